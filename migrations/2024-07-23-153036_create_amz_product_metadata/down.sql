@@ -1,0 +1,1 @@
+DROP TABLE amz_product_metadata;

@@ -1,0 +1,1 @@
+DROP TABLE tiktok_shop_product_metadata;

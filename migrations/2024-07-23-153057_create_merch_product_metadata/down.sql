@@ -1,0 +1,1 @@
+DROP TABLE merch_product_metadata;

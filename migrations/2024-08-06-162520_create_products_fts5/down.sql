@@ -1,0 +1,4 @@
+DROP TRIGGER IF EXISTS products_ad;
+DROP TRIGGER IF EXISTS products_au;
+DROP TRIGGER IF EXISTS products_ai;
+DROP TABLE IF EXISTS products_fts;

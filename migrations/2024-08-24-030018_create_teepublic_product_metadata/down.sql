@@ -1,0 +1,1 @@
+DROP TABLE teepublic_product_metadata;

@@ -1,0 +1,1 @@
+DROP TABLE redbubble_product_metadata;

@@ -1,0 +1,1 @@
+ALTER TABLE antidetect_profiles DROP COLUMN antidetect_profile_id;

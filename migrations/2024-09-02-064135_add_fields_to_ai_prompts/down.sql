@@ -1,0 +1,2 @@
+ALTER TABLE ai_prompts DROP COLUMN model;
+ALTER TABLE ai_prompts DROP COLUMN llm;

@@ -1,0 +1,1 @@
+ALTER TABLE ai_prompts ADD COLUMN platform VARCHAR(255) NOT NULL;

@@ -1,0 +1,1 @@
+ALTER TABLE ai_prompts DROP COLUMN name;

@@ -1,0 +1,1 @@
+DELETE FROM ai_prompts WHERE id IN (1, 2, 3);

@@ -1,0 +1,1 @@
+ALTER TABLE merch_product_metadata DROP COLUMN color;

@@ -1,0 +1,1 @@
+ALTER TABLE merch_product_metadata ADD COLUMN color VARCHAR(100) DEFAULT '';

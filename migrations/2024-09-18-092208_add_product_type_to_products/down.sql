@@ -1,0 +1,2 @@
+ALTER TABLE products DROP COLUMN product_type;
+ALTER TABLE products DROP COLUMN design_color;

@@ -1,0 +1,1 @@
+ALTER TABLE import_processes DROP COLUMN import_path;

@@ -1,0 +1,5 @@
+ALTER TABLE import_processes DROP COLUMN tiktokshop_uploaded_antidetect_profile_id;
+ALTER TABLE import_processes DROP COLUMN redbubble_uploaded_antidetect_profile_id;
+ALTER TABLE import_processes DROP COLUMN merch_uploaded_antidetect_profile_id;
+ALTER TABLE import_processes DROP COLUMN teepublic_uploaded_antidetect_profile_id;
+ALTER TABLE import_processes DROP COLUMN amz_uploaded_antidetect_profile_id;

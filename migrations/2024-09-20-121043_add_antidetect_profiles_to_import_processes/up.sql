@@ -1,0 +1,5 @@
+ALTER TABLE import_processes ADD COLUMN amz_uploaded_antidetect_profile_id INTEGER;
+ALTER TABLE import_processes ADD COLUMN teepublic_uploaded_antidetect_profile_id INTEGER;
+ALTER TABLE import_processes ADD COLUMN merch_uploaded_antidetect_profile_id INTEGER;
+ALTER TABLE import_processes ADD COLUMN redbubble_uploaded_antidetect_profile_id INTEGER;
+ALTER TABLE import_processes ADD COLUMN tiktokshop_uploaded_antidetect_profile_id INTEGER;

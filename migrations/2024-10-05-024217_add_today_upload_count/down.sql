@@ -1,0 +1,2 @@
+ALTER TABLE import_processes DROP COLUMN last_upload_teepublic_date;
+ALTER TABLE import_processes DROP COLUMN today_upload_count_teepublic;

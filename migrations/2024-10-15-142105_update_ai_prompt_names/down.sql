@@ -1,0 +1,1 @@
+-- The previous prompt names are not kept, so there is nothing to restore.

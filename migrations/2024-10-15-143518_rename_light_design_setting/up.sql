@@ -1,0 +1,2 @@
+ALTER TABLE merch_upload_settings DROP COLUMN white_design_setting;
+ALTER TABLE merch_upload_settings ADD COLUMN light_design_setting TEXT NOT NULL;

@@ -1,0 +1,1 @@
+-- Prompt texts stay as they are; users edit them from the prompt screens.

@@ -1,0 +1,1 @@
+ALTER TABLE products ADD COLUMN removed_watermark BOOLEAN NOT NULL DEFAULT FALSE;

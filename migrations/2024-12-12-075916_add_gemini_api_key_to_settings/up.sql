@@ -1,0 +1,1 @@
+ALTER TABLE settings ADD COLUMN gemini_api_key TEXT;

@@ -1,0 +1,1 @@
+-- mockup_settings is owned by its first creation; nothing to undo here.

@@ -1,0 +1,1 @@
+ALTER TABLE images ADD COLUMN mockup_id INTEGER;

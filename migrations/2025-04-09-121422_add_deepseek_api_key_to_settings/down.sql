@@ -1,0 +1,1 @@
+ALTER TABLE settings DROP COLUMN deepseek_api_key;

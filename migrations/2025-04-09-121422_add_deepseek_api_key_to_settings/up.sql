@@ -1,0 +1,1 @@
+ALTER TABLE settings ADD COLUMN deepseek_api_key TEXT NOT NULL DEFAULT '';

@@ -1,0 +1,60 @@
+#include "app/setup.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/text.hpp"
+#include "db/connection.hpp"
+#include "db/dotenv.hpp"
+#include "db/migrations.hpp"
+
+namespace app {
+
+using kestrune::Error;
+
+kestrune::Result<std::filesystem::path> app_data_dir() {
+  std::filesystem::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || !*home) return Error{"the home directory is unknown"};
+    base = std::filesystem::path(home) / ".local" / "share";
+  }
+  auto dir = base / kIdentifier;
+  if (!kestrune::is_valid_utf8(dir.string())) return Error{"the data directory is not valid UTF-8"};
+  return dir;
+}
+
+kestrune::Status setup_app() {
+  auto dir = app_data_dir();
+  if (!dir) return std::move(dir).take_error();
+  std::error_code ec;
+  std::filesystem::create_directories(*dir, ec);
+  if (ec) return Error{"Failed to create app data directory: " + ec.message()};
+
+  auto default_path = (*dir / kDefaultDatabaseFile).string();
+  std::cout << default_path << std::endl;
+  const char* current = std::getenv("DATABASE_URL");
+  if (!current || !kestrune::is_valid_utf8(current)) {
+    setenv("DATABASE_URL", default_path.c_str(), 1);
+  }
+  // ".env" is read only now, so it can never move the database and no thread is running yet.
+  db::load_dotenv_once();
+
+  auto connection = db::establish_connection();
+  if (!connection) return std::move(connection).take_error();
+  auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());
+  if (!applied) return Error{"Failed to run migrations: " + applied.error()};
+  return {};
+}
+
+}  // namespace app

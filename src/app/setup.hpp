@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace app {
+
+inline constexpr const char* kIdentifier = "kestrune";
+inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
+
+// $XDG_DATA_HOME/kestrune/ (by default ~/.local/share/kestrune/).
+kestrune::Result<std::filesystem::path> app_data_dir();
+
+// Prepares the catalogue before any command is served: creates the application data directory,
+// prints the default database path, points DATABASE_URL at it unless the environment already
+// holds a valid value, loads ".env" once, and applies every pending migration. The error is
+// the whole stop text ("Failed to run migrations: ...", "Error connecting to <url>").
+kestrune::Status setup_app();
+
+}  // namespace app

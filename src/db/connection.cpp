@@ -1,0 +1,30 @@
+#include "db/connection.hpp"
+
+#include <cstdlib>
+
+#include "core/text.hpp"
+#include "db/dotenv.hpp"
+
+namespace db {
+
+Result<Connection> establish_connection() {
+  load_dotenv_once();
+  const char* raw = std::getenv("DATABASE_URL");
+  if (!raw || !kestrune::is_valid_utf8(raw)) return Error{"DATABASE_URL must be set"};
+  std::string url = raw;
+  std::string name = url;
+  if (name.rfind("sqlite://", 0) == 0) name = "file:" + name.substr(9);
+
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(
+      name.c_str(), &handle,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+      nullptr);
+  Connection connection(handle);  // owns the handle even when opening failed
+  if (rc != SQLITE_OK) return Error{"Error connecting to " + url};
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  if (!connection.exec("PRAGMA foreign_keys = ON")) return Error{"Error connecting to " + url};
+  return connection;
+}
+
+}  // namespace db

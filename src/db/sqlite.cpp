@@ -1,0 +1,116 @@
+#include "db/sqlite.hpp"
+
+namespace db {
+
+Error Statement::last_error() const {
+  return Error{sqlite3_errmsg(db_)};
+}
+
+Status Statement::bind(int index, const Value& value) {
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<std::monostate>(value)) {
+    rc = sqlite3_bind_null(stmt_.get(), index);
+  } else if (auto* i = std::get_if<int64_t>(&value)) {
+    rc = sqlite3_bind_int64(stmt_.get(), index, *i);
+  } else {
+    const auto& text = std::get<std::string>(value);
+    rc = sqlite3_bind_text64(stmt_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
+  }
+  if (rc != SQLITE_OK) return last_error();
+  return {};
+}
+
+Status Statement::bind_all(const std::vector<Value>& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (auto st = bind(static_cast<int>(i) + 1, values[i]); !st) return st;
+  }
+  return {};
+}
+
+Result<bool> Statement::step() {
+  int rc = sqlite3_step(stmt_.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return last_error();
+}
+
+Status Statement::run() {
+  for (;;) {
+    auto more = step();
+    if (!more) return std::move(more).take_error();
+    if (!*more) return {};
+  }
+}
+
+int Statement::column_index(std::string_view name) const {
+  if (columns_.empty()) {
+    for (int i = 0; i < column_count(); ++i) {
+      const char* n = sqlite3_column_name(stmt_.get(), i);
+      if (n) columns_.emplace(n, i);
+    }
+  }
+  auto it = columns_.find(std::string(name));
+  return it == columns_.end() ? -1 : it->second;
+}
+
+bool Statement::is_null(int column) const {
+  return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
+}
+
+int64_t Statement::column_int64(int column) const {
+  return sqlite3_column_int64(stmt_.get(), column);
+}
+
+std::string_view Statement::column_text_view(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
+  if (!text) return {};
+  return {text, static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), column))};
+}
+
+std::string Statement::column_text(int column) const {
+  return std::string(column_text_view(column));
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return Error{last_error_text()};
+  }
+  return Statement(db_.get(), stmt);
+}
+
+Status Connection::exec(const std::string& sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return {};
+  std::string text = message ? message : last_error_text();
+  sqlite3_free(message);
+  return Error{std::move(text)};
+}
+
+Status Connection::run(std::string_view sql, const std::vector<Value>& values) {
+  auto stmt = prepare(sql);
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return st;
+  return stmt->run();
+}
+
+Result<Transaction> Transaction::begin(Connection& connection) {
+  if (auto st = connection.exec("BEGIN IMMEDIATE"); !st) return std::move(st).take_error();
+  return Transaction(connection);
+}
+
+Transaction::~Transaction() {
+  if (connection_) (void)connection_->exec("ROLLBACK");
+}
+
+Status Transaction::commit() {
+  auto st = connection_->exec("COMMIT");
+  if (st) connection_ = nullptr;
+  return st;
+}
+
+}  // namespace db

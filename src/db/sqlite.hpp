@@ -1,0 +1,96 @@
+#pragma once
+// A thin RAII layer over the SQLite C interface. Every value reaches SQL as a bound parameter.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace db {
+
+using kestrune::Error;
+using kestrune::Result;
+using kestrune::Status;
+
+// One bound value: NULL, an integer or a text. Flags bind as 1/0 and times as their stored text.
+using Value = std::variant<std::monostate, int64_t, std::string>;
+
+class Statement {
+ public:
+  Statement(sqlite3* owner, sqlite3_stmt* handle) : db_(owner), stmt_(handle) {}
+
+  Status bind(int index, const Value& value);
+  Status bind_all(const std::vector<Value>& values);
+
+  // Advances to the next row: true while a row is there, false when done.
+  Result<bool> step();
+  // Runs a statement that returns no rows (or whose rows are not wanted).
+  Status run();
+
+  int column_count() const { return sqlite3_column_count(stmt_.get()); }
+  // Column position by the name the statement gives it, or -1.
+  int column_index(std::string_view name) const;
+  bool is_null(int column) const;
+  int64_t column_int64(int column) const;
+  std::string column_text(int column) const;
+  std::string_view column_text_view(int column) const;
+
+  sqlite3_stmt* handle() const { return stmt_.get(); }
+
+ private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  Error last_error() const;
+
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
+  mutable std::unordered_map<std::string, int> columns_;
+};
+
+class Connection {
+ public:
+  explicit Connection(sqlite3* handle) : db_(handle) {}
+
+  Result<Statement> prepare(std::string_view sql);
+  // Runs a batch of statements (no values bound), as a migration's text.
+  Status exec(const std::string& sql);
+  // Prepares, binds and runs one statement that returns no rows.
+  Status run(std::string_view sql, const std::vector<Value>& values = {});
+
+  std::string last_error_text() const { return sqlite3_errmsg(db_.get()); }
+  sqlite3* handle() const { return db_.get(); }
+
+ private:
+  struct Close {
+    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
+  };
+  std::unique_ptr<sqlite3, Close> db_;
+};
+
+// A transaction that rolls back unless committed. Begins with BEGIN IMMEDIATE so that a writer
+// waits for the lock up front rather than failing half-way.
+class Transaction {
+ public:
+  static Result<Transaction> begin(Connection& connection);
+  Transaction(Transaction&& other) noexcept : connection_(other.connection_) {
+    other.connection_ = nullptr;
+  }
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+  Status commit();
+
+ private:
+  explicit Transaction(Connection& connection) : connection_(&connection) {}
+  Connection* connection_;
+};
+
+}  // namespace db

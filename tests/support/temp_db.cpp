@@ -1,0 +1,118 @@
+#include "support/temp_db.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "db/migrations.hpp"
+
+extern char** environ;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void MigratedDb::SetUp() {
+  db_path_ = (dir_.path() / "catalogue.sqlite").string();
+  setenv("DATABASE_URL", db_path_.c_str(), 1);
+  auto c = db::establish_connection();
+  ASSERT_TRUE(c) << c.error();
+  auto applied = db::run_pending_migrations(*c, db::embedded_migrations());
+  ASSERT_TRUE(applied) << applied.error();
+}
+
+db::Connection MigratedDb::connect() {
+  auto c = db::establish_connection();
+  if (!c) throw std::runtime_error(c.error());
+  return std::move(c).value();
+}
+
+std::vector<std::string> MigratedDb::column(const std::string& sql) {
+  auto c = connect();
+  auto stmt = c.prepare(sql);
+  if (!stmt) throw std::runtime_error(stmt.error());
+  std::vector<std::string> out;
+  while (true) {
+    auto row = stmt->step();
+    if (!row) throw std::runtime_error(row.error());
+    if (!*row) break;
+    out.push_back(stmt->is_null(0) ? "NULL" : stmt->column_text(0));
+  }
+  return out;
+}
+
+std::string MigratedDb::scalar(const std::string& sql) {
+  auto rows = column(sql);
+  return rows.empty() ? "" : rows.front();
+}
+
+namespace {
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extra_env,
+                          const std::filesystem::path& cwd) {
+  TempDir io;
+  auto out_path = io.path() / "out";
+  auto err_path = io.path() / "err";
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  for (const auto& kv : extra_env) {
+    auto name = kv.substr(0, kv.find('=') + 1);
+    std::erase_if(env_store, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+    env_store.push_back(kv);
+  }
+  std::vector<char*> envp;
+  for (auto& s : env_store) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = 0;
+  ProcessResult result;
+  int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return result;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = slurp(out_path);
+  result.err = slurp(err_path);
+  return result;
+}
+
+std::string bin(const std::string& name) {
+  return std::string(KESTRUNE_BIN_DIR) + "/" + name;
+}
+
+}  // namespace testing_support

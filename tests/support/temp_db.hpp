@@ -1,0 +1,52 @@
+#pragma once
+// Test fixtures: a scratch directory and a freshly migrated catalogue inside it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Points DATABASE_URL at a new file in a scratch directory and migrates it.
+class MigratedDb : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  db::Connection connect();
+  // Runs one statement and returns the first column of every row as text ("NULL" for null).
+  std::vector<std::string> column(const std::string& sql);
+  std::string scalar(const std::string& sql);
+
+  TempDir dir_;
+  std::string db_path_;
+};
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with extra environment variables (NAME=value) and a working directory.
+ProcessResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& extra_env = {},
+                          const std::filesystem::path& cwd = {});
+
+std::string bin(const std::string& name);
+
+}  // namespace testing_support
