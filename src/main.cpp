@@ -1,0 +1,82 @@
+// Kestrune: start-up and exit around the desktop window's main loop.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/exit_flags.hpp"
+#include "app/setup.hpp"
+#include "shell/bridge.hpp"
+#include "shell/gtk/desktop.hpp"
+#include "shell/processes.hpp"
+#include "shell/runner.hpp"
+#include "shell/secrets.hpp"
+#include "shell/settings_store.hpp"
+
+namespace {
+
+[[noreturn]] void stop(const std::string& text) {
+  std::cerr << text << std::endl;
+  std::cout.flush();
+  std::_Exit(1);
+}
+
+// Ends the process now: tasks still running (uploads, AI calls) end with it.
+[[noreturn]] void end_process(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+void kill_upload_servers(const std::filesystem::path& server) {
+  auto killed = shell::kill_program_instances(server);
+  if (killed && *killed > 0)
+    std::cout << "Successfully killed kestrune-upload process." << std::endl;
+  else
+    std::cout << "Failed to kill kestrune-upload process." << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  shell::import_login_shell_path();
+  std::cout << "Kestrune API start" << std::endl;
+
+  auto bin_dir = shell::executable_dir();
+  if (!bin_dir) stop("[Error] Failed to create `kestrune-upload.exe` binary command: " + bin_dir.error());
+  const auto server = *bin_dir / shell::kUploadServerName;
+  auto launched = shell::spawn_held(server);
+  if (!launched) stop("[Error] spawning api server process.: " + launched.error());
+
+  if (!gtk_init_check(&argc, &argv)) stop("Failed to build the window: cannot open the display");
+  // The launch child is never waited on for its result; the watch only reaps it if it ends.
+  g_child_watch_add(launched->pid, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); },
+                    nullptr);
+
+  auto data_dir = app::app_data_dir();
+  if (!data_dir) stop(data_dir.error());
+  shell::SettingsStore store(*data_dir / shell::kSettingsFileName);
+  auto secrets = shell::make_system_secret_store();
+  shell::desktop::FileDialogs dialogs;
+  shell::SystemRunner runner(server, shell::desktop::glib_child_waiter());
+  shell::ShellServices services{&store, secrets.get(), &dialogs, &runner, *data_dir, {}};
+
+  shell::desktop::Window window(services);
+  dialogs.set_parent(window.gtk_window());
+  services.show_window = [&window] { window.present(); };
+
+  // Commands arrive only through the main loop, so none is served before this returns.
+  auto ready = app::setup_app();
+  if (!ready) stop(ready.error());
+
+  window.run();
+
+  if (auto saved = store.save_if_open(); !saved) std::cerr << saved.error() << std::endl;
+  std::cout << "[RunEvent] App is quitting" << std::endl;
+  kill_upload_servers(server);
+  app::clear_uploading_flags();
+  end_process(0);
+}

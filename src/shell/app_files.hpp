@@ -1,0 +1,23 @@
+#pragma once
+// Files the page writes into the application data directory (mockup template photos).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace shell {
+
+// Writes `bytes` to the file `name` directly inside `dir` and answers its absolute path. The
+// name must be one plain file name: not empty, no "/", no "..", no NUL; an existing link of
+// that name is refused rather than replaced or followed.
+kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::path& dir,
+                                                       std::string_view name,
+                                                       std::string_view bytes);
+
+// Standard Base64 (padding optional, no line breaks); nullopt for anything else.
+std::optional<std::string> decode_base64(std::string_view text);
+
+}  // namespace shell

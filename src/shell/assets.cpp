@@ -1,0 +1,113 @@
+#include "shell/assets.hpp"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "shell/loopback_server.hpp"
+
+namespace shell {
+
+using kestrune::Error;
+
+const EmbeddedFile* find_embedded(std::string_view path) {
+  const auto& files = embedded_files();
+  auto it = std::find_if(files.begin(), files.end(),
+                         [&](const EmbeddedFile& f) { return f.path == path; });
+  return it == files.end() ? nullptr : &*it;
+}
+
+std::string asset_path_for(std::string_view request_path) {
+  while (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
+  std::string_view last = request_path.substr(
+      request_path.rfind('/') == std::string_view::npos ? 0 : request_path.rfind('/') + 1);
+  if (last.find('.') == std::string_view::npos) return "index.html";
+  return std::string(request_path);
+}
+
+std::string mime_type_for(std::string_view path) {
+  static const std::map<std::string, std::string, std::less<>> types = {
+      {"html", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"},
+      {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"avif", "image/avif"},
+      {"bmp", "image/bmp"},
+      {"tif", "image/tiff"},
+      {"tiff", "image/tiff"},
+      {"ico", "image/x-icon"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},
+      {"txt", "text/plain; charset=utf-8"},
+      {"csv", "text/csv; charset=utf-8"},
+      {"wasm", "application/wasm"},
+      {"psd", "image/vnd.adobe.photoshop"},
+  };
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
+  std::string extension(path.substr(dot + 1));
+  for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = types.find(extension);
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+kestrune::Result<std::string> gunzip(std::string_view packed) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return Error{"cannot start decompression"};
+  std::string out;
+  char buffer[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    rc = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+    if (rc == Z_BUF_ERROR && stream.avail_in == 0) break;
+  }
+  inflateEnd(&stream);
+  if (rc != Z_STREAM_END) return Error{"damaged compressed file"};
+  return out;
+}
+
+ServedFile serve_local_file(const std::string& path) {
+  ServedFile not_found{404, "text/plain; charset=utf-8", "not found", false};
+  struct stat info{};
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
+      ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return not_found;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return not_found;
+  std::string body((std::istreambuf_iterator<char>(in)), {});
+  return ServedFile{200, mime_type_for(path), std::move(body), false};
+}
+
+ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip) {
+  if (raw_path.starts_with(kLocalFilePrefix))
+    return serve_local_file(percent_decode(raw_path.substr(kLocalFilePrefix.size()), false));
+  std::string path = asset_path_for(percent_decode(raw_path, false));
+  const EmbeddedFile* file = find_embedded(path);
+  if (!file) return ServedFile{404, "text/plain; charset=utf-8", "not found", false};
+  if (keep_gzip) return ServedFile{200, mime_type_for(path), std::string(file->gzip), true};
+  auto body = gunzip(file->gzip);
+  if (!body) return ServedFile{500, "text/plain; charset=utf-8", body.error(), false};
+  return ServedFile{200, mime_type_for(path), std::move(*body), false};
+}
+
+}  // namespace shell

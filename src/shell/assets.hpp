@@ -1,0 +1,49 @@
+#pragma once
+// The user interface files compiled into the program (gzip-compressed) and the answers the app's
+// own origin gives: UI files, and local files under "/__file/".
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace shell {
+
+struct EmbeddedFile {
+  std::string_view path;  // relative, "/"-separated, e.g. "assets/index.js"
+  std::string_view gzip;  // the compressed bytes
+  size_t size;            // the size once decompressed
+};
+
+// Every embedded UI file (generated at build time).
+const std::vector<EmbeddedFile>& embedded_files();
+
+const EmbeddedFile* find_embedded(std::string_view path);
+
+// The embedded file that answers a request path: the path without its leading "/", or
+// "index.html" when the last segment has no extension (so the page's own routes reload).
+std::string asset_path_for(std::string_view request_path);
+
+std::string mime_type_for(std::string_view path);
+
+kestrune::Result<std::string> gunzip(std::string_view packed);
+
+struct ServedFile {
+  int status = 200;
+  std::string mime;
+  std::string body;
+  bool gzipped = false;  // body is still gzip-compressed
+};
+
+inline constexpr std::string_view kLocalFilePrefix = "/__file/";
+
+// Answers a path of the app's origin (still percent-encoded, without query or fragment).
+// `keep_gzip`: hand embedded files over compressed, for a client that accepts gzip.
+ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip);
+
+// A regular local file named by its absolute path; anything else answers 404.
+ServedFile serve_local_file(const std::string& path);
+
+}  // namespace shell

@@ -1,0 +1,278 @@
+#include "shell/gtk/desktop.hpp"
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "shell/assets.hpp"
+
+namespace shell::desktop {
+
+namespace {
+
+template <class T>
+struct GObjectDeleter {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+// GLib callbacks own a heap-held std::function through their user data and destroy notify.
+using Task = std::function<void()>;
+
+gboolean run_task(gpointer data) {
+  (*static_cast<Task*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void drop_task(gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); }
+
+std::string request_path(const std::string& uri) {
+  std::string origin = std::string(kOrigin);
+  if (!uri.starts_with(origin + "/")) return {};
+  std::string path = uri.substr(origin.size());
+  return path.substr(0, path.find_first_of("?#"));
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = request_path(webkit_uri_scheme_request_get_uri(request));
+  ServedFile file = path.empty() ? ServedFile{404, "text/plain", "not found", false}
+                                 : serve_app_path(path, false);
+  auto body = std::make_unique<std::string>(std::move(file.body));
+  const char* data = body->data();
+  size_t size = body->size();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); },
+      body.release());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(file.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), file.mime.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A reply the page awaits; answered once, on the main loop.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(const ordered_json& envelope) {
+    std::string text = to_text(envelope);
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, text.c_str()));
+    if (value)
+      webkit_script_message_reply_return_value(reply_, value.get());
+    else
+      webkit_script_message_reply_return_error_message(reply_, "unreadable answer");
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+void add_filters(GtkFileChooser* chooser, const ordered_json& args) {
+  auto it = args.find("filters");
+  if (it == args.end() || !it->is_array()) return;
+  for (const auto& item : *it) {
+    if (!item.is_object()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();  // owned by the chooser once added
+    gtk_file_filter_set_name(filter, item.value("name", "").c_str());
+    for (const auto& extension : item.value("extensions", ordered_json::array())) {
+      if (!extension.is_string()) continue;
+      std::string lower = extension.get<std::string>(), upper = lower;
+      for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
+      for (auto& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+      gtk_file_filter_add_pattern(filter, ("*." + lower).c_str());
+      gtk_file_filter_add_pattern(filter, ("*." + upper).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+struct DialogRun {
+  GtkFileChooserNative* native;
+  bool multiple;
+  Done done;
+};
+
+void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<DialogRun> run(static_cast<DialogRun*>(data));
+  ordered_json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    ordered_json paths = ordered_json::array();
+    for (GSList* f = files; f; f = f->next) paths.push_back(static_cast<char*>(f->data));
+    g_slist_free_full(files, g_free);
+    if (run->multiple)
+      answer = paths;
+    else if (!paths.empty())
+      answer = paths.front();
+  }
+  g_object_unref(run->native);
+  run->done(answer);
+}
+
+void show_dialog(GtkFileChooserNative* native, bool multiple, Done done) {
+  auto run = std::make_unique<DialogRun>(DialogRun{native, multiple, std::move(done)});
+  g_signal_connect(native, "response", G_CALLBACK(on_dialog_response), run.release());
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+}  // namespace
+
+void post_to_main_loop(std::function<void()> task) {
+  auto owned = std::make_unique<Task>(std::move(task));
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, owned.release(), drop_task);
+}
+
+ChildWaiter glib_child_waiter() {
+  return [](pid_t pid, std::function<void(int)> done) {
+    using Done = std::function<void(int)>;
+    auto owned = std::make_unique<Done>(std::move(done));
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, pid,
+        [](GPid child, gint status, gpointer data) {
+          (*static_cast<Done*>(data))(status);
+          g_spawn_close_pid(child);
+        },
+        owned.release(), [](gpointer data) { std::unique_ptr<Done>(static_cast<Done*>(data)); });
+  };
+}
+
+void FileDialogs::open(const ordered_json& args, Done done) {
+  bool directory = args.value("directory", false);
+  bool multiple = args.value("multiple", false);
+  std::string title = args.value("title", directory ? "Open Folder" : "Open File");
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      title.c_str(), parent_,
+      directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), multiple);
+  if (!directory) add_filters(GTK_FILE_CHOOSER(native), args);
+  show_dialog(native, multiple, std::move(done));
+}
+
+void FileDialogs::save(const ordered_json& args, Done done) {
+  std::string title = args.value("title", "Save File");
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  std::string default_path = args.value("default_path", "");
+  if (!default_path.empty()) {
+    GCharPtr base(g_path_get_basename(default_path.c_str()));
+    if (g_path_is_absolute(default_path.c_str())) {
+      GCharPtr dir(g_path_get_dirname(default_path.c_str()));
+      gtk_file_chooser_set_current_folder(chooser, dir.get());
+    }
+    gtk_file_chooser_set_current_name(chooser, base.get());
+  }
+  add_filters(chooser, args);
+  show_dialog(native, false, std::move(done));
+}
+
+Window::Window(ShellServices& services) : services_(services) {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_scheme_request, nullptr, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), kScheme);
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "kestrune",
+                                                                         nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::kestrune",
+                   G_CALLBACK(on_message), this);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", manager, nullptr));
+  g_object_unref(manager);  // the view holds it
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window_, "main");
+  gtk_window_set_role(GTK_WINDOW(window_), "main");
+  gtk_window_set_title(GTK_WINDOW(window_), kWindowTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window_), kWindowWidth, kWindowHeight);
+  gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+  gtk_window_maximize(GTK_WINDOW(window_));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  webkit_web_view_load_uri(view_, (std::string(kOrigin) + "/index.html").c_str());
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+Window::~Window() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void Window::present() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+void Window::run() { gtk_main(); }
+
+void Window::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->window_ = nullptr;
+  window->view_ = nullptr;
+  std::cout << "[Event] App closed" << std::endl;
+  gtk_main_quit();
+}
+
+bool Window::page_is_ours() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri && std::string(uri).starts_with(std::string(kOrigin) + "/");
+}
+
+gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->page_is_ours()) {
+    webkit_script_message_reply_return_error_message(reply, "not allowed from this page");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_json(value, 0));
+  ordered_json request = ordered_json::parse(text ? text.get() : "", nullptr, false);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  handle_request(window->services_, request, [pending](ordered_json envelope) {
+    post_to_main_loop([pending, envelope = std::move(envelope)] { pending->answer(envelope); });
+  });
+  return TRUE;
+}
+
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool ours = uri.starts_with(std::string(kOrigin) + "/");
+  if (ours && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // Outside addresses never load in the app's window; a link the user clicked opens in the
+  // system's browser instead.
+  webkit_policy_decision_ignore(decision);
+  bool web = uri.starts_with("https://") || uri.starts_with("http://");
+  if (web && webkit_navigation_action_is_user_gesture(action))
+    g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+  return TRUE;
+}
+
+}  // namespace shell::desktop

@@ -1,0 +1,248 @@
+#include "shell/loopback_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace shell {
+
+using kestrune::Error;
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool send_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Reads one request; nullopt when the peer closed early or sent something unusable.
+std::optional<HttpRequest> read_request(int fd, int& error_status) {
+  std::string buffer;
+  size_t header_end = std::string::npos;
+  char chunk[65536];
+  while (header_end == std::string::npos) {
+    if (buffer.size() > kMaxHeaderBytes) {
+      error_status = 431;
+      return std::nullopt;
+    }
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<size_t>(n));
+    header_end = buffer.find("\r\n\r\n");
+  }
+  HttpRequest request;
+  std::string_view head(buffer.data(), header_end);
+  size_t line_end = head.find("\r\n");
+  std::string_view line = head.substr(0, line_end);
+  size_t sp1 = line.find(' ');
+  size_t sp2 = line.rfind(' ');
+  error_status = 400;
+  if (sp1 == std::string_view::npos || sp2 <= sp1) return std::nullopt;
+  request.method = std::string(line.substr(0, sp1));
+  request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  size_t q = request.target.find('?');
+  request.path = request.target.substr(0, q);
+  if (q != std::string::npos) request.query = request.target.substr(q + 1);
+
+  size_t content_length = 0;
+  std::string_view rest = line_end == std::string_view::npos ? "" : head.substr(line_end + 2);
+  while (!rest.empty()) {
+    size_t end = rest.find("\r\n");
+    std::string_view field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 2);
+    size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string name(trim(field.substr(0, colon)));
+    std::string value(trim(field.substr(colon + 1)));
+    if (iequals(name, "Content-Length")) {
+      try {
+        content_length = std::stoull(value);
+      } catch (...) {
+        return std::nullopt;
+      }
+    }
+    if (iequals(name, "Transfer-Encoding")) {
+      error_status = 501;  // no client of ours sends chunked bodies
+      return std::nullopt;
+    }
+    request.headers.emplace_back(std::move(name), std::move(value));
+  }
+  if (content_length > kMaxBodyBytes) {
+    error_status = 413;
+    return std::nullopt;
+  }
+  request.body = buffer.substr(header_end + 4);
+  while (request.body.size() < content_length) {
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    request.body.append(chunk, static_cast<size_t>(n));
+  }
+  request.body.resize(content_length);
+  return request;
+}
+
+void write_response(int fd, const HttpResponse& response) {
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                     status_text(response.status) + "\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (send_all(fd, head)) send_all(fd, response.body);
+}
+
+void serve_connection(UniqueFd fd, const HttpHandler& handler) {
+  int error_status = 400;
+  auto request = read_request(fd.get(), error_status);
+  HttpResponse response;
+  if (request) {
+    try {
+      response = handler(*request);
+    } catch (...) {
+      response = HttpResponse{500, {}, "internal error"};
+    }
+  } else {
+    response = HttpResponse{error_status, {}, status_text(error_status)};
+  }
+  if (response.drop) return;
+  write_response(fd.get(), response);
+  ::shutdown(fd.get(), SHUT_WR);
+}
+
+}  // namespace
+
+std::optional<std::string> HttpRequest::header(std::string_view name) const {
+  for (const auto& [n, v] : headers)
+    if (iequals(n, name)) return v;
+  return std::nullopt;
+}
+
+kestrune::Result<std::unique_ptr<LoopbackServer>> LoopbackServer::listen(uint16_t port,
+                                                                         HttpHandler handler,
+                                                                         int bind_wait_ms) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return Error{std::string("socket: ") + std::strerror(errno)};
+  int one = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bind_wait_ms);
+  while (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EADDRINUSE || std::chrono::steady_clock::now() >= deadline)
+      return Error{"bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno)};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (::listen(fd.get(), 128) != 0) return Error{std::string("listen: ") + std::strerror(errno)};
+  socklen_t length = sizeof address;
+  ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+  return std::unique_ptr<LoopbackServer>(
+      new LoopbackServer(std::move(fd), ntohs(address.sin_port), std::move(handler)));
+}
+
+void LoopbackServer::run() {
+  while (true) {
+    int client = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
+        if (errno != EINTR && errno != ECONNABORTED)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      return;
+    }
+    std::thread([fd = UniqueFd(client), this]() mutable {
+      serve_connection(std::move(fd), handler_);
+    }).detach();
+  }
+}
+
+std::string status_text(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+std::string percent_decode(std::string_view text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else if (c == '+' && plus_is_space) {
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query) {
+  std::vector<std::pair<std::string, std::string>> out;
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view part = query.substr(0, amp);
+    query = amp == std::string_view::npos ? "" : query.substr(amp + 1);
+    if (part.empty()) continue;
+    size_t eq = part.find('=');
+    std::string name = percent_decode(part.substr(0, eq), true);
+    std::string value =
+        eq == std::string_view::npos ? "" : percent_decode(part.substr(eq + 1), true);
+    out.emplace_back(std::move(name), std::move(value));
+  }
+  return out;
+}
+
+}  // namespace shell

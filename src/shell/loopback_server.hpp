@@ -1,0 +1,71 @@
+#pragma once
+// A small HTTP/1.1 server bound to 127.0.0.1, one thread per connection and one request per
+// connection. The stand-in upload server and the test host use it; it accepts request targets
+// far longer than common libraries do (the upload calls carry whole listings in the query).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "shell/unique_fd.hpp"
+
+namespace shell {
+
+struct HttpRequest {
+  std::string method;
+  std::string target;  // as sent: path and query
+  std::string path;    // target before "?", still percent-encoded
+  std::string query;   // target after "?", still percent-encoded
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The first header of that name (case-insensitive), if any.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Close the connection without answering (a scripted network fault).
+  bool drop = false;
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+class LoopbackServer {
+ public:
+  // Binds 127.0.0.1:port (0 picks a free port), retrying for `bind_wait_ms` while the address
+  // is still held by a process that is going away.
+  static kestrune::Result<std::unique_ptr<LoopbackServer>> listen(uint16_t port,
+                                                                  HttpHandler handler,
+                                                                  int bind_wait_ms = 0);
+  uint16_t port() const { return port_; }
+  // Accepts connections until the process ends; each is served on a detached thread.
+  void run();
+
+ private:
+  LoopbackServer(UniqueFd fd, uint16_t port, HttpHandler handler)
+      : fd_(std::move(fd)), port_(port), handler_(std::move(handler)) {}
+  UniqueFd fd_;
+  uint16_t port_;
+  HttpHandler handler_;
+};
+
+// Longest header block (request line included) the server reads.
+inline constexpr size_t kMaxHeaderBytes = 4 * 1024 * 1024;
+inline constexpr size_t kMaxBodyBytes = 256 * 1024 * 1024;
+
+std::string status_text(int status);
+std::string percent_decode(std::string_view text, bool plus_is_space);
+// Decodes "a=1&b=2" into ordered pairs.
+std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
+
+}  // namespace shell

@@ -1,0 +1,286 @@
+// Test host for browser tests: the application's setup, dispatcher, shell services and embedded
+// interface over loopback HTTP. Never installed and never part of `kestrune`. Every request
+// needs the session cookie, which opening URL?token=TOKEN sets; the token is written only to the
+// info file (mode 0600).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/setup.hpp"
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+#include "shell/loopback_server.hpp"
+#include "shell/processes.hpp"
+#include "shell/runner.hpp"
+#include "shell/secrets.hpp"
+#include "shell/settings_store.hpp"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using shell::HttpRequest;
+using shell::HttpResponse;
+
+constexpr const char* kCookieName = "kestrune_session";
+
+struct Options {
+  std::string info_file;
+  uint16_t port = 0;
+  bool real_runner = false;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--info-file" && i + 1 < argc) {
+      options.info_file = argv[++i];
+    } else if (arg == "--port" && i + 1 < argc) {
+      options.port = static_cast<uint16_t>(std::atoi(argv[++i]));
+    } else if (arg == "--real-runner") {
+      options.real_runner = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.info_file.empty()) return std::nullopt;
+  return options;
+}
+
+std::string random_hex(size_t bytes) {
+  std::string raw(bytes, '\0');
+  for (size_t done = 0; done < bytes;) {
+    ssize_t n = ::getrandom(raw.data() + done, bytes - done, 0);
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// Answers file and folder pickers from a queue the test fills; an empty queue cancels.
+class QueuedDialogs final : public shell::Dialogs {
+ public:
+  void push(json answer) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+  }
+  void open(const json&, shell::Done done) override { done(next()); }
+  void save(const json&, shell::Done done) override { done(next()); }
+
+ private:
+  json next() {
+    std::lock_guard lock(mutex_);
+    if (answers_.empty()) return nullptr;
+    json answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+  }
+  std::mutex mutex_;
+  std::deque<json> answers_;
+};
+
+HttpResponse plain(int status, std::string text) {
+  return HttpResponse{status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text)};
+}
+
+HttpResponse json_response(const json& value) {
+  return HttpResponse{200, {{"Content-Type", "application/json"}}, shell::to_text(value)};
+}
+
+class TestHost {
+ public:
+  TestHost(shell::ShellServices& services, QueuedDialogs& dialogs,
+           shell::RecordingRunner* recorder, std::string token)
+      : services_(services),
+        dialogs_(dialogs),
+        recorder_(recorder),
+        token_(std::move(token)),
+        session_(random_hex(32)) {}
+
+  void set_port(uint16_t port) { port_ = port; }
+
+  HttpResponse handle(const HttpRequest& request) {
+    if (!host_allowed(request)) return plain(403, "forbidden host");
+    if (!origin_allowed(request)) return plain(403, "forbidden origin");
+    if (auto exchanged = exchange_token(request)) return *exchanged;
+    if (!has_session(request)) return plain(401, "unauthorized");
+    return route(request);
+  }
+
+ private:
+  bool host_allowed(const HttpRequest& request) const {
+    auto host = request.header("Host");
+    std::string port = ":" + std::to_string(port_);
+    return host && (*host == "127.0.0.1" + port || *host == "localhost" + port);
+  }
+
+  // Browsers send Origin on every POST; a request from another site is refused.
+  bool origin_allowed(const HttpRequest& request) const {
+    auto origin = request.header("Origin");
+    if (!origin) return true;
+    std::string port = ":" + std::to_string(port_);
+    return *origin == "http://127.0.0.1" + port || *origin == "http://localhost" + port;
+  }
+
+  std::optional<HttpResponse> exchange_token(const HttpRequest& request) const {
+    if (request.method != "GET") return std::nullopt;
+    for (const auto& [name, value] : shell::parse_query(request.query)) {
+      if (name != "token") continue;
+      if (!same_secret(value, token_)) return plain(401, "unauthorized");
+      return HttpResponse{302,
+                          {{"Location", request.path},
+                           {"Set-Cookie", std::string(kCookieName) + "=" + session_ +
+                                              "; Path=/; HttpOnly; SameSite=Strict"},
+                           {"Cache-Control", "no-store"}},
+                          ""};
+    }
+    return std::nullopt;
+  }
+
+  bool has_session(const HttpRequest& request) const {
+    for (const auto& [name, value] : request.headers) {
+      if (strcasecmp(name.c_str(), "Cookie") != 0) continue;
+      std::string_view rest = value;
+      while (!rest.empty()) {
+        size_t semi = rest.find(';');
+        std::string_view pair = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? "" : rest.substr(semi + 1);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        std::string prefix = std::string(kCookieName) + "=";
+        if (pair.starts_with(prefix) && same_secret(std::string(pair.substr(prefix.size())), session_))
+          return true;
+      }
+    }
+    return false;
+  }
+
+  HttpResponse route(const HttpRequest& request) {
+    if (request.path == "/__invoke") {
+      if (request.method != "POST") return plain(405, "method not allowed");
+      return invoke(request.body);
+    }
+    if (request.path == "/__test/dialog") {
+      if (request.method != "POST") return plain(405, "method not allowed");
+      json answers = json::parse(request.body, nullptr, false);
+      if (!answers.is_array()) return plain(400, "expected a JSON array");
+      for (auto& answer : answers) dialogs_.push(answer);
+      return json_response(nullptr);
+    }
+    if (request.path == "/__test/runs") {
+      if (request.method != "GET") return plain(405, "method not allowed");
+      return json_response(recorder_ ? recorder_->calls() : json::array());
+    }
+    if (request.method != "GET" && request.method != "HEAD") return plain(405, "method not allowed");
+    return serve(request);
+  }
+
+  HttpResponse invoke(const std::string& body) {
+    json call = json::parse(body, nullptr, false);
+    auto reply = std::make_shared<std::promise<json>>();
+    auto answered = reply->get_future();
+    shell::handle_request(services_, call,
+                          [reply](json envelope) { reply->set_value(std::move(envelope)); });
+    return json_response(answered.get());
+  }
+
+  static HttpResponse serve(const HttpRequest& request) {
+    auto accept = request.header("Accept-Encoding");
+    bool gzip = accept && accept->find("gzip") != std::string::npos;
+    shell::ServedFile file = shell::serve_app_path(request.path, gzip);
+    HttpResponse response{file.status,
+                          {{"Content-Type", file.mime},
+                           {"Cache-Control", "no-store"},
+                           {"X-Content-Type-Options", "nosniff"}},
+                          std::move(file.body)};
+    if (file.gzipped) response.headers.emplace_back("Content-Encoding", "gzip");
+    if (request.method == "HEAD") response.body.clear();
+    return response;
+  }
+
+  shell::ShellServices& services_;
+  QueuedDialogs& dialogs_;
+  shell::RecordingRunner* recorder_;
+  std::string token_;
+  std::string session_;
+  uint16_t port_ = 0;
+};
+
+bool write_info_file(const std::string& path, const json& info) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  shell::UniqueFd owned(fd);
+  ::fchmod(fd, 0600);
+  std::string text = shell::to_text(info) + "\n";
+  return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << "usage: kestrune-testhost --info-file FILE [--port PORT] [--real-runner]\n";
+    return 2;
+  }
+  auto ready = app::setup_app();
+  if (!ready) {
+    std::cerr << ready.error() << std::endl;
+    return 1;
+  }
+  auto data_dir = app::app_data_dir();
+  auto bin_dir = shell::executable_dir();
+  if (!data_dir || !bin_dir) {
+    std::cerr << (data_dir ? bin_dir.error() : data_dir.error()) << std::endl;
+    return 1;
+  }
+
+  shell::SettingsStore store(*data_dir / shell::kSettingsFileName);
+  shell::MemorySecretStore secrets;
+  QueuedDialogs dialogs;
+  shell::RecordingRunner recorder;
+  shell::SystemRunner system_runner(*bin_dir / shell::kUploadServerName,
+                                    shell::thread_child_waiter());
+  shell::Runner* runner = options->real_runner ? static_cast<shell::Runner*>(&system_runner)
+                                               : static_cast<shell::Runner*>(&recorder);
+  shell::ShellServices services{&store, &secrets, &dialogs, runner, *data_dir, {}};
+
+  std::string token = random_hex(32);
+  TestHost host(services, dialogs, options->real_runner ? nullptr : &recorder, token);
+  auto server = shell::LoopbackServer::listen(
+      options->port, [&host](const HttpRequest& request) { return host.handle(request); });
+  if (!server) {
+    std::cerr << server.error() << std::endl;
+    return 1;
+  }
+  host.set_port((*server)->port());
+  std::string url = "http://127.0.0.1:" + std::to_string((*server)->port()) + "/";
+  if (!write_info_file(options->info_file, {{"url", url}, {"token", token}})) {
+    std::cerr << "cannot write " << options->info_file << ": " << std::strerror(errno) << std::endl;
+    return 1;
+  }
+  std::cout << "Kestrune test host listening on " << url << std::endl;
+  (*server)->run();
+  return 1;
+}
