@@ -46,15 +46,16 @@ int main(int argc, char** argv) {
   std::cout << "Kestrune API start" << std::endl;
 
   auto bin_dir = shell::executable_dir();
-  if (!bin_dir) stop("[Error] Failed to create `kestrune-upload.exe` binary command: " + bin_dir.error());
+  if (!bin_dir)
+    stop("[Error] Failed to create `kestrune-upload.exe` binary command: " + bin_dir.error());
   const auto server = *bin_dir / shell::kUploadServerName;
   auto launched = shell::spawn_held(server);
   if (!launched) stop("[Error] spawning api server process.: " + launched.error());
 
   if (!gtk_init_check(&argc, &argv)) stop("Failed to build the window: cannot open the display");
   // The launch child is never waited on for its result; the watch only reaps it if it ends.
-  g_child_watch_add(launched->pid, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); },
-                    nullptr);
+  g_child_watch_add(
+      launched->pid, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
 
   auto data_dir = app::app_data_dir();
   if (!data_dir) stop(data_dir.error());

@@ -16,7 +16,7 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
       name == ".")
     return Error{"not a plain file name: " + std::string(name)};
   auto target = std::filesystem::absolute(dir) / std::string(name);
-  struct stat info{};
+  struct stat info {};
   if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return Error{"not a regular file: " + target.string()};
   auto written = write_file_atomically(target, bytes);

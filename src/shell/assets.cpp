@@ -88,7 +88,7 @@ kestrune::Result<std::string> gunzip(std::string_view packed) {
 
 ServedFile serve_local_file(const std::string& path) {
   ServedFile not_found{404, "text/plain; charset=utf-8", "not found", false};
-  struct stat info{};
+  struct stat info {};
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
       ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return not_found;

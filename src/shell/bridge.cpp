@@ -171,7 +171,8 @@ void handle_request(ShellServices& services, const ordered_json& request,
   if (!args.is_object()) return reject("invalid request: \"args\" must be an object");
 
   try {
-    if (name.starts_with(kPluginPrefix)) return plugin_call(services, name, {args, resolve, reject});
+    if (name.starts_with(kPluginPrefix))
+      return plugin_call(services, name, {args, resolve, reject});
     dispatch::dispatch_command(name, std::move(args), dispatch::Answer{resolve, reject_value});
   } catch (const std::exception& e) {
     reject(e.what());

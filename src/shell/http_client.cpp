@@ -35,8 +35,7 @@ bool is_allowed_url(const std::string& url) {
   const std::string base = kUploadServerBase;
   // The authority is fixed by the prefix; a backslash or a control character could still make a
   // parser read another host, so those are refused outright.
-  return url.starts_with(base) && !has_control_or_space(url) &&
-         url.find('\\') == std::string::npos;
+  return url.starts_with(base) && !has_control_or_space(url) && url.find('\\') == std::string::npos;
 }
 
 kestrune::Result<FetchResponse> fetch(const FetchRequest& request) {

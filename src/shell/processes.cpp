@@ -54,9 +54,8 @@ void reset_signals(SpawnAttr& attr, short extra_flags) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr.attr, &all);
   posix_spawnattr_setsigmask(&attr.attr, &none);
-  posix_spawnattr_setflags(&attr.attr,
-                           static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                              extra_flags));
+  posix_spawnattr_setflags(
+      &attr.attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
 }
 
 std::string read_link(const std::string& path) {
@@ -73,15 +72,16 @@ bool has_exited(pid_t pid) {
   std::string content((std::istreambuf_iterator<char>(stat)), {});
   if (content.empty()) return true;
   size_t paren = content.rfind(')');
-  return paren == std::string::npos || paren + 2 >= content.size() ||
-         content[paren + 2] == 'Z' || content[paren + 2] == 'X';
+  return paren == std::string::npos || paren + 2 >= content.size() || content[paren + 2] == 'Z' ||
+         content[paren + 2] == 'X';
 }
 
 }  // namespace
 
 kestrune::Result<fs::path> executable_dir() {
   std::string self = read_link("/proc/self/exe");
-  if (self.empty()) return Error{std::string("cannot read /proc/self/exe: ") + std::strerror(errno)};
+  if (self.empty())
+    return Error{std::string("cannot read /proc/self/exe: ") + std::strerror(errno)};
   return fs::path(self).parent_path();
 }
 
@@ -121,7 +121,7 @@ kestrune::Result<int> kill_program_instances(const fs::path& program) {
     long pid = std::strtol(entry->d_name, &end, 10);
     if (*end != '\0' || pid <= 0 || pid == self) continue;
     std::string base = std::string("/proc/") + entry->d_name;
-    struct stat info{};
+    struct stat info {};
     if (::stat(base.c_str(), &info) != 0 || info.st_uid != me) continue;
     std::string exe = read_link(base + "/exe");
     if (exe.ends_with(deleted)) exe.resize(exe.size() - deleted.size());

@@ -16,8 +16,7 @@ std::optional<RunnerEntry> runner_entry(const std::string& name) {
 }
 
 ordered_json exit_report(int wait_status) {
-  if (WIFSIGNALED(wait_status))
-    return {{"code", nullptr}, {"signal", WTERMSIG(wait_status)}};
+  if (WIFSIGNALED(wait_status)) return {{"code", nullptr}, {"signal", WTERMSIG(wait_status)}};
   return {{"code", WEXITSTATUS(wait_status)}, {"signal", nullptr}};
 }
 

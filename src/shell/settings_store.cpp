@@ -60,13 +60,14 @@ kestrune::Status SettingsStore::save_if_open() {
 }
 
 kestrune::Status SettingsStore::write_locked() {
-  return write_file_atomically(
-      file_, data_->dump(2, ' ', false, ordered_json::error_handler_t::replace));
+  return write_file_atomically(file_,
+                               data_->dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 kestrune::Status write_file_atomically(const std::filesystem::path& target,
                                        std::string_view bytes) {
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return Error{"cannot create " + temp + ": " + std::strerror(errno)};
   auto fail = [&](const char* what) {

@@ -40,7 +40,6 @@ class SettingsStore {
 
 // Writes `bytes` to `target` through a temporary file in the same directory, so a reader never
 // sees half a file.
-kestrune::Status write_file_atomically(const std::filesystem::path& target,
-                                       std::string_view bytes);
+kestrune::Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace shell

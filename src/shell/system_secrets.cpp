@@ -15,7 +15,14 @@ const SecretSchema* schema() {
       "org.kestrune.Credential",
       SECRET_SCHEMA_NONE,
       {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &value;
 }
 
@@ -34,8 +41,8 @@ class LibsecretStore final : public SecretStore {
  public:
   kestrune::Result<std::optional<std::string>> get(const std::string& name) override {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(),
-                                               nullptr);
+    gchar* found =
+        secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
     if (error) return to_error(error);
     if (!found) return std::optional<std::string>();
     std::optional<std::string> value(found);

@@ -3,8 +3,8 @@
 // needs the session cookie, which opening URL?token=TOKEN sets; the token is written only to the
 // info file (mode 0600).
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -111,8 +111,8 @@ HttpResponse json_response(const json& value) {
 
 class TestHost {
  public:
-  TestHost(shell::ShellServices& services, QueuedDialogs& dialogs,
-           shell::RecordingRunner* recorder, std::string token)
+  TestHost(shell::ShellServices& services, QueuedDialogs& dialogs, shell::RecordingRunner* recorder,
+           std::string token)
       : services_(services),
         dialogs_(dialogs),
         recorder_(recorder),
@@ -169,7 +169,8 @@ class TestHost {
         rest = semi == std::string_view::npos ? "" : rest.substr(semi + 1);
         while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
         std::string prefix = std::string(kCookieName) + "=";
-        if (pair.starts_with(prefix) && same_secret(std::string(pair.substr(prefix.size())), session_))
+        if (pair.starts_with(prefix) &&
+            same_secret(std::string(pair.substr(prefix.size())), session_))
           return true;
       }
     }
@@ -192,7 +193,8 @@ class TestHost {
       if (request.method != "GET") return plain(405, "method not allowed");
       return json_response(recorder_ ? recorder_->calls() : json::array());
     }
-    if (request.method != "GET" && request.method != "HEAD") return plain(405, "method not allowed");
+    if (request.method != "GET" && request.method != "HEAD")
+      return plain(405, "method not allowed");
     return serve(request);
   }
 

@@ -59,9 +59,8 @@ class State {
   }
 
   void record(const HttpRequest& request) {
-    json entry = {{"method", request.method}, {"path", request.path},
-                  {"query", request.query},   {"params", json::object()},
-                  {"headers", json::object()}, {"body", request.body}};
+    json entry = {{"method", request.method}, {"path", request.path},      {"query", request.query},
+                  {"params", json::object()}, {"headers", json::object()}, {"body", request.body}};
     for (const auto& [name, value] : shell::parse_query(request.query))
       entry["params"][name] = value;
     for (const auto& [name, value] : request.headers) entry["headers"][to_lower(name)] = value;
@@ -110,8 +109,8 @@ kestrune::Result<std::vector<Rule>> parse_rules(const std::string& text) {
     rule.method = item.value("method", "");
     rule.status = item.value("status", 200);
     if (item.contains("body"))
-      rule.body = item["body"].is_string() ? item["body"].get<std::string>()
-                                           : State::dump(item["body"]);
+      rule.body =
+          item["body"].is_string() ? item["body"].get<std::string>() : State::dump(item["body"]);
     else
       rule.body = R"({"success":true,"message":"ok"})";
     rule.content_type = item.value("content_type", "application/json");
@@ -145,9 +144,9 @@ HttpResponse control(State& state, const HttpRequest& request) {
   return json_answer(404, {{"error", "unknown control request"}});
 }
 
-const std::set<std::string> kPostPaths = {
-    "/api/v1/upload_merch", "/api/v1/upload_teepublic", "/api/v1/upload_redbubble",
-    "/api/v1/upload_tiktokshop", "/api/v1/remove_watermark"};
+const std::set<std::string> kPostPaths = {"/api/v1/upload_merch", "/api/v1/upload_teepublic",
+                                          "/api/v1/upload_redbubble", "/api/v1/upload_tiktokshop",
+                                          "/api/v1/remove_watermark"};
 
 HttpResponse api(State& state, const HttpRequest& request) {
   state.record(request);
@@ -162,8 +161,8 @@ HttpResponse api(State& state, const HttpRequest& request) {
   }
   bool known = request.path == "/api/v1/connect" || kPostPaths.contains(request.path);
   if (!known) return json_answer(404, {{"success", false}, {"message", "not found"}});
-  bool method_ok = request.path == "/api/v1/connect" ? request.method == "GET"
-                                                      : request.method == "POST";
+  bool method_ok =
+      request.path == "/api/v1/connect" ? request.method == "GET" : request.method == "POST";
   if (!method_ok) return json_answer(405, {{"success", false}, {"message", "method not allowed"}});
   return json_answer(200, {{"success", true}, {"message", "ok"}});
 }

@@ -30,7 +30,9 @@ gboolean run_task(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void drop_task(gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); }
+void drop_task(gpointer data) {
+  std::unique_ptr<Task>(static_cast<Task*>(data));
+}
 
 std::string request_path(const std::string& uri) {
   std::string origin = std::string(kOrigin);
@@ -195,8 +197,8 @@ Window::Window(ShellServices& services) : services_(services) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "kestrune",
                                                                          nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::kestrune",
-                   G_CALLBACK(on_message), this);
+  g_signal_connect(manager, "script-message-with-reply-received::kestrune", G_CALLBACK(on_message),
+                   this);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", manager, nullptr));
   g_object_unref(manager);  // the view holds it
@@ -224,7 +226,9 @@ void Window::present() {
   if (window_) gtk_window_present(GTK_WINDOW(window_));
 }
 
-void Window::run() { gtk_main(); }
+void Window::run() {
+  gtk_main();
+}
 
 void Window::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<Window*>(self);

@@ -1,0 +1,217 @@
+// The bridge's routing of shell services and commands, the embedded interface files, the
+// credential store and the exit's clearing of the uploading marks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "app/exit_flags.hpp"
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+#include "support/temp_db.hpp"
+
+namespace {
+
+using shell::ordered_json;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class NoDialogs final : public shell::Dialogs {
+ public:
+  void open(const ordered_json& args, shell::Done done) override {
+    seen = args;
+    done(ordered_json::array({"/picked/a.png", "/picked/b.png"}));
+  }
+  void save(const ordered_json&, shell::Done done) override { done(nullptr); }
+  ordered_json seen;
+};
+
+class Bridge : public ::testing::Test {
+ protected:
+  Bridge() : store_(dir_.path() / ".settings.json") {
+    services_ = {&store_, &secrets_, &dialogs_, &runner_, dir_.path(), [this] { ++shown_; }};
+  }
+  ordered_json call(const ordered_json& request) {
+    auto reply = std::make_shared<std::promise<ordered_json>>();
+    auto future = reply->get_future();
+    shell::handle_request(services_, request, [reply](ordered_json r) { reply->set_value(r); });
+    if (future.wait_for(5s) != std::future_status::ready) return "no reply";
+    return future.get();
+  }
+  ordered_json call(const std::string& cmd, ordered_json args = ordered_json::object()) {
+    return call(ordered_json{{"cmd", cmd}, {"args", std::move(args)}});
+  }
+  static ordered_json ok(ordered_json value) { return {{"ok", true}, {"value", value}}; }
+
+  TempDir dir_;
+  shell::SettingsStore store_;
+  shell::MemorySecretStore secrets_;
+  NoDialogs dialogs_;
+  shell::RecordingRunner runner_;
+  shell::ShellServices services_;
+  int shown_ = 0;
+};
+
+TEST_F(Bridge, AnswersTheShellsOwnServices) {
+  struct Case {
+    std::string cmd;
+    ordered_json args;
+    ordered_json reply;
+  } cases[] = {
+      {"plugin:os|platform", {}, ok("linux")},
+      {"plugin:path|app_data_dir", {}, ok(dir_.path().string() + "/")},
+      {"plugin:window|show", {}, ok(nullptr)},
+      {"plugin:store|get", {{"key", "folderDisplay"}}, ok(nullptr)},
+      {"plugin:store|set", {{"key", "folderDisplay"}, {"value", "id-asc"}}, ok(nullptr)},
+      {"plugin:store|get", {{"key", "folderDisplay"}}, ok("id-asc")},
+      {"plugin:store|entries", {}, ok({{"folderDisplay", "id-asc"}})},
+      {"plugin:store|delete", {{"key", "folderDisplay"}}, ok(true)},
+      {"plugin:store|delete", {{"key", "folderDisplay"}}, ok(false)},
+      {"plugin:store|save", {}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey1"}}, ok(nullptr)},
+      {"plugin:secrets|set", {{"name", "copilotkey1"}, {"value", "s3cret"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey1"}}, ok("s3cret")},
+      {"plugin:secrets|delete", {{"name", "copilotkey1"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey1"}}, ok(nullptr)},
+      {"plugin:dialog|open", {{"multiple", true}}, ok({"/picked/a.png", "/picked/b.png"})},
+      {"plugin:dialog|save", {}, ok(nullptr)},
+      {"plugin:shell|execute", {{"name", "pkill"}}, ok({{"code", 0}, {"signal", nullptr}})},
+      {"plugin:fs|write_file",
+       {{"name", "photo.png"}, {"data_base64", "aGk="}},
+       ok((dir_.path() / "photo.png").string())},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.cmd, c.args), c.reply) << c.cmd << c.args;
+  EXPECT_EQ(shown_, 1);
+  EXPECT_TRUE(fs::exists(dir_.path() / ".settings.json"));
+  std::ifstream written(dir_.path() / "photo.png");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), {}), "hi");
+}
+
+TEST_F(Bridge, RefusesWhatTheShellDoesNotAllow) {
+  struct Case {
+    std::string cmd;
+    ordered_json args;
+    std::string error_part;
+  } cases[] = {
+      {"plugin:fs|write_file", {{"name", "../x"}, {"data_base64", ""}}, "plain file name"},
+      {"plugin:fs|write_file", {{"name", "a/b"}, {"data_base64", ""}}, "plain file name"},
+      {"plugin:fs|write_file", {{"name", "x"}, {"data_base64", "!!"}}, "Base64"},
+      {"plugin:shell|execute", {{"name", "lsof"}}, "not allowed"},
+      {"plugin:shell|execute", {{"name", "taskkill"}}, "not allowed"},
+      {"plugin:http|fetch", {{"url", "http://127.0.0.1:59979/api/v1/connect"}}, "not allowed"},
+      {"plugin:http|fetch", {{"url", "https://example.com/"}}, "not allowed"},
+      {"plugin:store|get", {{"key", 5}}, "key"},
+      {"plugin:secrets|set", {{"name", "x"}}, "value"},
+      {"plugin:nothing|here", {}, "command plugin:nothing|here not found"},
+      {"no_such_command", {}, "command no_such_command not found"},
+  };
+  for (const auto& c : cases) {
+    auto reply = call(c.cmd, c.args);
+    ASSERT_EQ(reply["ok"], false) << c.cmd << c.args;
+    EXPECT_NE(reply["error"].get<std::string>().find(c.error_part), std::string::npos)
+        << c.cmd << ": " << reply["error"];
+  }
+  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "x"));
+  EXPECT_EQ(runner_.calls(), ordered_json::array());
+}
+
+TEST_F(Bridge, MalformedRequestsAreRejectedNotCrashed) {
+  for (const auto& request :
+       {ordered_json(nullptr), ordered_json("get_setting"),
+        ordered_json{{"args", ordered_json::object()}}, ordered_json{{"cmd", 7}},
+        ordered_json{{"cmd", "plugin:os|platform"}, {"args", "x"}}}) {
+    EXPECT_EQ(call(request)["ok"], false) << request;
+  }
+  EXPECT_EQ(call(ordered_json{{"cmd", "plugin:os|platform"}}), ok("linux"));  // args optional
+}
+
+TEST(EmbeddedUi, ServesIndexForRoutesAndFilesByExtension) {
+  struct Case {
+    std::string path;
+    std::string asset;
+  } cases[] = {{"/", "index.html"},
+               {"/import_processes/12", "index.html"},
+               {"/products", "index.html"},
+               {"/assets/index-1a2b.js", "assets/index-1a2b.js"},
+               {"/favicon.ico", "favicon.ico"}};
+  for (const auto& c : cases) EXPECT_EQ(shell::asset_path_for(c.path), c.asset) << c.path;
+
+  auto index = shell::serve_app_path("/import_processes/3", false);
+  EXPECT_EQ(index.status, 200);
+  EXPECT_EQ(index.mime, "text/html; charset=utf-8");
+  EXPECT_NE(index.body.find("<html"), std::string::npos);
+  auto packed = shell::serve_app_path("/", true);
+  ASSERT_TRUE(packed.gzipped);
+  EXPECT_EQ(*shell::gunzip(packed.body), index.body);
+  EXPECT_EQ(shell::serve_app_path("/missing.js", false).status, 404);
+  for (const auto& file : shell::embedded_files())
+    EXPECT_EQ(shell::gunzip(file.gzip)->size(), file.size) << file.path;
+}
+
+TEST(EmbeddedUi, LocalFilesAreRegularFilesOnly) {
+  TempDir dir;
+  auto image = dir.path() / "design 1#.png";
+  std::ofstream(image) << "PNGDATA";
+  fs::create_directory(dir.path() / "folder");
+  auto encoded = [](const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+      if (std::isalnum(c) ||
+          std::string("-_.!~*'()").find(static_cast<char>(c)) != std::string::npos) {
+        out += static_cast<char>(c);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+      }
+    }
+    return out;
+  };
+  auto served = shell::serve_app_path("/__file/" + encoded(image.string()), false);
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.mime, "image/png");
+  EXPECT_EQ(served.body, "PNGDATA");
+  for (const std::string& other :
+       {(dir.path() / "folder").string(), (dir.path() / "none.png").string(),
+        std::string("relative.png"), std::string("/proc/self/fd")}) {
+    EXPECT_EQ(shell::serve_app_path("/__file/" + encoded(other), false).status, 404) << other;
+  }
+}
+
+TEST(SystemSecrets, StoresReadsAndDeletesWithoutClearTextAtRest) {
+  TempDir dir;
+  auto file = dir.path() / "keyring";
+  ::setenv("SECRET_BACKEND", "file", 1);
+  ::setenv("SECRET_FILE_TEST_PATH", file.c_str(), 1);
+  ::setenv("SECRET_FILE_TEST_PASSWORD", "test-password", 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  auto store = shell::make_system_secret_store();
+  ASSERT_EQ(*store->get("copilotkey2"), std::nullopt);
+  ASSERT_TRUE(store->set("copilotkey2", "very-secret-value-42"));
+  ASSERT_TRUE(store->set("copilotkey3", "other"));
+  EXPECT_EQ(*store->get("copilotkey2"), "very-secret-value-42");
+  std::ifstream in(file, std::ios::binary);
+  std::string at_rest((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_FALSE(at_rest.empty());
+  EXPECT_EQ(at_rest.find("very-secret-value-42"), std::string::npos);
+  ASSERT_TRUE(store->remove("copilotkey2"));
+  EXPECT_EQ(*store->get("copilotkey2"), std::nullopt);
+  EXPECT_EQ(*store->get("copilotkey3"), "other");
+}
+
+class ExitFlags : public testing_support::MigratedDb {};
+
+TEST_F(ExitFlags, ClearsMerchAndTeePublicOnEveryProcessButNotRedBubble) {
+  auto c = connect();
+  ASSERT_TRUE(c.exec(
+      "INSERT INTO import_processes (id, note, deleted, uploading_merch, uploading_teepublic, "
+      "uploading_redbubble) VALUES (1, 'all', 0, 1, 1, 1), (2, 'deleted', 1, 1, 0, 0), "
+      "(3, 'redbubble only', 0, 0, 0, 1), (4, 'tee only', 1, 0, 1, 1)"));
+  app::clear_uploading_flags();
+  EXPECT_EQ(column("SELECT id || ':' || uploading_merch || uploading_teepublic || "
+                   "uploading_redbubble FROM import_processes ORDER BY id"),
+            (std::vector<std::string>{"1:001", "2:000", "3:001", "4:001"}));
+}
+
+}  // namespace
