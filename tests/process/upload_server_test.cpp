@@ -1,0 +1,167 @@
+// The stand-in upload server, and the shell's HTTP client talking to it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "process/support.hpp"
+#include "shell/http_client.hpp"
+#include "support/temp_db.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace process_tests;
+using namespace std::chrono_literals;
+const std::string kBase = "http://127.0.0.1:59978";
+
+shell::FetchRequest request(std::string url, std::string method = "GET",
+                            std::vector<std::pair<std::string, std::string>> headers = {},
+                            std::string body = {}, long timeout_ms = 5000) {
+  return {std::move(url), std::move(method), std::move(headers), std::move(body), timeout_ms};
+}
+
+class UploadServer : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> env = {}) {
+    server_ = std::make_unique<Child>(std::vector<std::string>{bin("kestrune-upload")}, env);
+    ASSERT_TRUE(wait_until_answering(kBase + "/__control/log", 5s)) << server_->err();
+  }
+  void script(const json& rules) {
+    ASSERT_EQ(http("PUT", kBase + "/__control/rules", {}, rules.dump()).status, 200);
+  }
+  json log() { return json::parse(http("GET", kBase + "/__control/log").body); }
+  std::unique_ptr<Child> server_;
+};
+
+TEST_F(UploadServer, AnswersTheApiByDefaultAndLogsEveryRequest) {
+  start();
+  struct Case {
+    std::string method, path;
+    long status;
+  } cases[] = {{"GET", "/api/v1/connect", 200},
+               {"POST", "/api/v1/upload_merch?id=1", 200},
+               {"POST", "/api/v1/upload_teepublic?id=2", 200},
+               {"POST", "/api/v1/upload_redbubble?id=3", 200},
+               {"POST", "/api/v1/upload_tiktokshop?id=4", 200},
+               {"POST", "/api/v1/remove_watermark?folder=%2Ftmp%2Fa%20b", 200},
+               {"GET", "/api/v1/upload_merch", 405},
+               {"GET", "/api/v1/unknown", 404}};
+  for (const auto& c : cases) {
+    auto answer = http(c.method, kBase + c.path);
+    EXPECT_EQ(answer.status, c.status) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(json::parse(answer.body), json::parse(R"({"success":true,"message":"ok"})"));
+    }
+  }
+  auto entries = log();
+  ASSERT_EQ(entries.size(), std::size(cases));
+  EXPECT_EQ(entries[1]["method"], "POST");
+  EXPECT_EQ(entries[1]["path"], "/api/v1/upload_merch");
+  EXPECT_EQ(entries[5]["params"]["folder"], "/tmp/a b");
+}
+
+TEST_F(UploadServer, AcceptsQueriesLongerThan64KB) {
+  start();
+  std::string title(70000, 'x');
+  auto answer = http("POST", kBase + "/api/v1/upload_merch?import_process_id=7&title=" + title,
+                     {}, "payload");
+  EXPECT_EQ(answer.status, 200);
+  auto entry = log().back();
+  EXPECT_EQ(entry["params"]["title"].get<std::string>().size(), title.size());
+  EXPECT_EQ(entry["params"]["import_process_id"], "7");
+  EXPECT_EQ(entry["body"], "payload");
+}
+
+TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
+  start();
+  script(json::parse(R"([
+    {"path": "/api/v1/connect", "status": 503, "body": "busy", "content_type": "text/plain", "times": 1},
+    {"path": "/api/v1/upload_teepublic", "drop": true},
+    {"path": "/api/v1/remove_watermark", "delay_ms": 400, "body": {"success": false, "message": "no"}}
+  ])"));
+  auto first = http("GET", kBase + "/api/v1/connect");
+  EXPECT_EQ(first.status, 503);
+  EXPECT_EQ(first.body, "busy");
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);  // the rule was used up
+  EXPECT_EQ(http("POST", kBase + "/api/v1/upload_teepublic").status, 0);
+  auto started = std::chrono::steady_clock::now();
+  auto slow = http("POST", kBase + "/api/v1/remove_watermark");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
+  EXPECT_EQ(json::parse(slow.body)["success"], false);
+  EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "{}").status, 400);
+  EXPECT_EQ(http("DELETE", kBase + "/__control/log").status, 200);
+  EXPECT_EQ(log(), json::array());
+}
+
+TEST_F(UploadServer, ReadsItsScriptAndWritesItsLogFileFromTheEnvironment) {
+  testing_support::TempDir dir;
+  auto rules = dir.path() / "rules.json";
+  auto log_file = dir.path() / "requests.jsonl";
+  std::ofstream(rules) << R"([{"path": "/api/v1/connect", "status": 404, "body": "gone"}])";
+  start({"KESTRUNE_UPLOAD_SCRIPT=" + rules.string(), "KESTRUNE_UPLOAD_LOG=" + log_file.string()});
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect?x=1").status, 404);
+  std::ifstream in(log_file);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(json::parse(line)["params"]["x"], "1");
+}
+
+TEST_F(UploadServer, EndsWhenItsInputIsClosed) {
+  start();
+  server_->close_stdin();
+  EXPECT_EQ(server_->wait(3s), 0);
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect", {}, {}, 500).status, 0);
+}
+
+TEST_F(UploadServer, HttpClientReportsEveryStatusAndRejectsOnlyWithoutAnAnswer) {
+  start();
+  script(json::parse(R"([
+    {"path": "/api/v1/connect", "status": 404, "body": "<html>not here</html>", "content_type": "text/html"},
+    {"path": "/api/v1/upload_merch", "status": 500, "body": "{\"success\":false}"},
+    {"path": "/api/v1/upload_teepublic", "drop": true},
+    {"path": "/api/v1/remove_watermark", "delay_ms": 3000}
+  ])"));
+  auto not_found = shell::fetch(request(kBase + "/api/v1/connect", "GET", {{"Connection", "close"}}));
+  ASSERT_TRUE(not_found) << not_found.error();
+  EXPECT_EQ(not_found->status, 404);
+  EXPECT_EQ(not_found->body, "<html>not here</html>");
+  auto failed = shell::fetch(request(kBase + "/api/v1/upload_merch?a=1", "POST", {}, "body"));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  EXPECT_EQ(log().back()["body"], "body");
+  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/upload_teepublic", "POST")));
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/remove_watermark", "POST", {}, "", 300)));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+
+  server_->close_stdin();
+  server_->wait(3s);
+  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/connect")));
+}
+
+TEST(HttpClientAllowList, OnlyTheUploadServerAddress) {
+  struct Case {
+    std::string url;
+    bool allowed;
+  } cases[] = {{"http://127.0.0.1:59978/api/v1/connect", true},
+               {"http://127.0.0.1:59978/api/v1/upload_merch?a=b%20c", true},
+               {"http://127.0.0.1:59978/", true},
+               {"http://127.0.0.1:59978", false},
+               {"https://127.0.0.1:59978/api/v1/connect", false},
+               {"http://127.0.0.1:59979/api/v1/connect", false},
+               {"http://127.0.0.1:599780/", false},
+               {"http://localhost:59978/api/v1/connect", false},
+               {"http://127.0.0.1:59978@example.com/", false},
+               {"http://example.com/?http://127.0.0.1:59978/", false},
+               {"http://127.0.0.1:59978/a b", false},
+               {"http://127.0.0.1:59978/\\@example.com", false},
+               {"file:///etc/passwd", false}};
+  for (const auto& c : cases) EXPECT_EQ(shell::is_allowed_url(c.url), c.allowed) << c.url;
+  auto refused = shell::fetch(request("http://127.0.0.1:1/"));
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("not allowed"), std::string::npos);
+}
+
+}  // namespace
