@@ -1,0 +1,190 @@
+// The loopback test host: its session rule, Host and Origin checks, the bridge over HTTP, the
+// dialog queue, the runner log, and the real runner restarting the upload server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "process/support.hpp"
+#include "support/temp_db.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace process_tests;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class TestHost : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> extra_args = {}) {
+    info_ = dir_.path() / "info.json";
+    std::vector<std::string> argv = {bin("kestrune-testhost"), "--info-file", info_.string()};
+    argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+    host_ = std::make_unique<Child>(
+        argv, std::vector<std::string>{"XDG_DATA_HOME=" + data_.string(), "DATABASE_URL="});
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(info_);
+      json info = json::parse(in, nullptr, false);
+      if (info.is_object()) {
+        url_ = info["url"];
+        token_ = info["token"];
+        port_ = url_.substr(std::string("http://127.0.0.1:").size());
+        port_.pop_back();
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    FAIL() << "no info file; stderr: " << host_->err();
+  }
+
+  std::string login() {
+    auto answer = http("GET", url_ + "?token=" + token_);
+    EXPECT_EQ(answer.status, 302);
+    auto cookie = answer.headers["set-cookie"];
+    return "Cookie: " + cookie.substr(0, cookie.find(';'));
+  }
+
+  json invoke(const std::string& cookie, const json& request, long timeout_ms = 5000) {
+    auto answer = http("POST", url_ + "__invoke", {cookie, "Content-Type: application/json"},
+                       request.dump(), timeout_ms);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return json::parse(answer.body, nullptr, false);
+  }
+
+  testing_support::TempDir dir_;
+  fs::path data_ = dir_.path() / "data";
+  fs::path info_;
+  std::unique_ptr<Child> host_;
+  std::string url_, token_, port_;
+};
+
+TEST_F(TestHost, RefusesCallsWithoutTheSessionOrFromAnotherHostAndLeavesTheDatabaseAlone) {
+  start();
+  std::string cookie = login();
+  auto database = data_ / "kestrune" / "kestrune-1.0.1.sqlite";
+  ASSERT_TRUE(fs::exists(database));
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database.string() + suffix);
+
+  std::string set_call = R"({"cmd":"plugin:store|set","args":{"key":"k","value":"v"}})";
+  std::string save_call = R"({"cmd":"plugin:store|save","args":{}})";
+  std::string command_call = R"({"cmd":"get_setting","args":{}})";
+  struct Case {
+    std::string what, method, path;
+    std::vector<std::string> headers;
+    std::string body;
+    long status;
+  } cases[] = {
+      {"page without cookie", "GET", "", {}, "", 401},
+      {"route without cookie", "GET", "products/3", {}, "", 401},
+      {"invoke without cookie", "POST", "__invoke", {}, command_call, 401},
+      {"store without cookie", "POST", "__invoke", {}, save_call, 401},
+      {"runs without cookie", "GET", "__test/runs", {}, "", 401},
+      {"dialog without cookie", "POST", "__test/dialog", {}, "[null]", 401},
+      {"wrong token", "GET", "?token=" + std::string(64, '0'), {}, "", 401},
+      {"wrong cookie", "POST", "__invoke", {"Cookie: kestrune_session=abc"}, command_call, 401},
+      {"foreign host", "POST", "__invoke", {cookie, "Host: evil.example:" + port_}, set_call, 403},
+      {"other port", "POST", "__invoke", {cookie, "Host: 127.0.0.1:1"}, save_call, 403},
+      {"foreign host, token", "GET", "?token=" + token_, {"Host: evil.example"}, "", 403},
+      {"foreign origin", "POST", "__invoke", {cookie, "Origin: http://evil.example"}, save_call,
+       403},
+  };
+  for (const auto& c : cases) {
+    auto answer = http(c.method, url_ + c.path, c.headers, c.body);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    EXPECT_EQ(answer.headers.count("set-cookie"), 0u) << c.what;
+    EXPECT_EQ(answer.headers.count("access-control-allow-origin"), 0u) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(database));
+  EXPECT_FALSE(fs::exists(data_ / "kestrune" / ".settings.json"));
+}
+
+TEST_F(TestHost, KeepsTheTokenPrivateAndExchangesItForAStrictCookie) {
+  start();
+  struct stat info{};
+  ASSERT_EQ(::stat(info_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(url_.rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_GE(token_.size(), 32u);
+  EXPECT_EQ(host_->out().find(token_), std::string::npos);
+  EXPECT_EQ(host_->err().find(token_), std::string::npos);
+
+  auto exchange = http("GET", url_ + "?token=" + token_);
+  ASSERT_EQ(exchange.status, 302);
+  const auto& set_cookie = exchange.headers["set-cookie"];
+  EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(set_cookie.find("SameSite=Strict"), std::string::npos);
+  EXPECT_EQ(set_cookie.find(token_), std::string::npos);
+  EXPECT_EQ(exchange.headers["location"], "/");
+  std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';'));
+
+  for (const char* path : {"", "import_processes/4", "setting"}) {
+    auto page = http("GET", url_ + path, {cookie});
+    EXPECT_EQ(page.status, 200) << path;
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("<html"), std::string::npos);
+  }
+  auto packed = http("GET", url_, {cookie, "Accept-Encoding: gzip"});
+  EXPECT_EQ(packed.headers["content-encoding"], "gzip");
+  EXPECT_EQ(http("GET", url_ + "assets/missing.js", {cookie}).status, 404);
+  EXPECT_EQ(http("OPTIONS", url_ + "__invoke", {cookie, "Origin: http://evil.example"}).status,
+            403);
+}
+
+TEST_F(TestHost, CarriesTheBridgeAndAnswersDialogsFromTheQueue) {
+  start();
+  std::string cookie = login();
+  EXPECT_EQ(invoke(cookie, {{"cmd", "plugin:os|platform"}}),
+            json::parse(R"({"ok":true,"value":"linux"})"));
+  EXPECT_EQ(invoke(cookie, {{"cmd", "no_such_command"}, {"args", json::object()}}),
+            json::parse(R"({"ok":false,"error":"command no_such_command not found"})"));
+  EXPECT_EQ(invoke(cookie, {{"cmd", "plugin:path|app_data_dir"}})["value"],
+            (data_ / "kestrune").string() + "/");
+
+  ASSERT_EQ(http("POST", url_ + "__test/dialog", {cookie}, R"([["/a.png","/b.png"],"/dir",null])")
+                .status,
+            200);
+  json open = {{"cmd", "plugin:dialog|open"}, {"args", {{"multiple", true}}}};
+  EXPECT_EQ(invoke(cookie, open)["value"], json::parse(R"(["/a.png","/b.png"])"));
+  EXPECT_EQ(invoke(cookie, open)["value"], "/dir");
+  EXPECT_EQ(invoke(cookie, open)["value"], nullptr);
+  EXPECT_EQ(invoke(cookie, open)["value"], nullptr);  // an empty queue cancels
+
+  invoke(cookie, {{"cmd", "plugin:store|set"}, {"args", {{"key", "folderDisplay"}, {"value", "id-asc"}}}});
+  invoke(cookie, {{"cmd", "plugin:store|save"}});
+  std::ifstream store(data_ / "kestrune" / ".settings.json");
+  EXPECT_EQ(json::parse(store), json::parse(R"({"folderDisplay":"id-asc"})"));
+
+  invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "pkill"}}}});
+  invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "bin/api/kestrune-upload"}}}});
+  EXPECT_FALSE(invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "lsof"}}}})["ok"]);
+  EXPECT_EQ(json::parse(http("GET", url_ + "__test/runs", {cookie}).body),
+            json::parse(R"([{"name":"pkill","args":[]},{"name":"bin/api/kestrune-upload","args":[]}])"));
+}
+
+TEST_F(TestHost, RealRunnerRestartsTheUploadServerWhileTheHostKeepsAnswering) {
+  start({"--real-runner"});
+  std::string cookie = login();
+  const std::string connect = "http://127.0.0.1:59978/api/v1/connect";
+  json server = {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "bin/api/kestrune-upload"}}}};
+  json kill = {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "pkill"}}}};
+
+  for (int round = 0; round < 2; ++round) {
+    auto running = std::async(std::launch::async, [&] { return invoke(cookie, server, 20000); });
+    ASSERT_TRUE(wait_until_answering(connect, 5s)) << "round " << round;
+    EXPECT_EQ(running.wait_for(200ms), std::future_status::timeout);  // answers once it ends
+    EXPECT_EQ(invoke(cookie, {{"cmd", "plugin:os|platform"}})["value"], "linux");
+    EXPECT_EQ(invoke(cookie, kill), json::parse(R"({"ok":true,"value":{"code":0,"signal":null}})"));
+    ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(running.get(), json::parse(R"({"ok":true,"value":{"code":null,"signal":9}})"));
+    EXPECT_EQ(http("GET", connect, {}, {}, 500).status, 0);
+  }
+  EXPECT_EQ(invoke(cookie, kill)["value"]["code"], 1);
+}
+
+}  // namespace
