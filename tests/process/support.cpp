@@ -23,7 +23,9 @@ namespace process_tests {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string bin(const std::string& name) { return std::string(KESTRUNE_BIN_DIR) + "/" + name; }
+std::string bin(const std::string& name) {
+  return std::string(KESTRUNE_BIN_DIR) + "/" + name;
+}
 
 namespace {
 
@@ -101,10 +103,16 @@ std::optional<int> Child::wait(std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
-bool Child::running() { return pid_ > 0 && !wait(0ms); }
+bool Child::running() {
+  return pid_ > 0 && !wait(0ms);
+}
 
-std::string Child::out() const { return slurp(io_dir_ / "out"); }
-std::string Child::err() const { return slurp(io_dir_ / "err"); }
+std::string Child::out() const {
+  return slurp(io_dir_ / "out");
+}
+std::string Child::err() const {
+  return slurp(io_dir_ / "err");
+}
 
 bool Child::wait_for_output(const std::string& text, std::chrono::milliseconds limit) const {
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -139,8 +147,7 @@ size_t collect_header(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 HttpAnswer http(const std::string& method, const std::string& url,
-                const std::vector<std::string>& headers, const std::string& body,
-                long timeout_ms) {
+                const std::vector<std::string>& headers, const std::string& body, long timeout_ms) {
   HttpAnswer answer;
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   curl_slist* list = nullptr;
@@ -184,7 +191,7 @@ Display::Display() {
   if (::pipe(fds) != 0) return;
   std::string fd_text = std::to_string(fds[1]);
   std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", fd_text, "-screen", "0",
-                                   "1400x900x24", "-nolisten", "tcp"};
+                                   "1400x900x24",   "-nolisten",  "tcp"};
   std::vector<char*> args;
   for (auto& s : argv) args.push_back(s.data());
   args.push_back(nullptr);

@@ -91,7 +91,11 @@ TEST_F(TestHost, RefusesCallsWithoutTheSessionOrFromAnotherHostAndLeavesTheDatab
       {"foreign host", "POST", "__invoke", {cookie, "Host: evil.example:" + port_}, set_call, 403},
       {"other port", "POST", "__invoke", {cookie, "Host: 127.0.0.1:1"}, save_call, 403},
       {"foreign host, token", "GET", "?token=" + token_, {"Host: evil.example"}, "", 403},
-      {"foreign origin", "POST", "__invoke", {cookie, "Origin: http://evil.example"}, save_call,
+      {"foreign origin",
+       "POST",
+       "__invoke",
+       {cookie, "Origin: http://evil.example"},
+       save_call,
        403},
   };
   for (const auto& c : cases) {
@@ -106,7 +110,7 @@ TEST_F(TestHost, RefusesCallsWithoutTheSessionOrFromAnotherHostAndLeavesTheDatab
 
 TEST_F(TestHost, KeepsTheTokenPrivateAndExchangesItForAStrictCookie) {
   start();
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(info_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(url_.rfind("http://127.0.0.1:", 0), 0u);
@@ -146,25 +150,29 @@ TEST_F(TestHost, CarriesTheBridgeAndAnswersDialogsFromTheQueue) {
   EXPECT_EQ(invoke(cookie, {{"cmd", "plugin:path|app_data_dir"}})["value"],
             (data_ / "kestrune").string() + "/");
 
-  ASSERT_EQ(http("POST", url_ + "__test/dialog", {cookie}, R"([["/a.png","/b.png"],"/dir",null])")
-                .status,
-            200);
+  ASSERT_EQ(
+      http("POST", url_ + "__test/dialog", {cookie}, R"([["/a.png","/b.png"],"/dir",null])").status,
+      200);
   json open = {{"cmd", "plugin:dialog|open"}, {"args", {{"multiple", true}}}};
   EXPECT_EQ(invoke(cookie, open)["value"], json::parse(R"(["/a.png","/b.png"])"));
   EXPECT_EQ(invoke(cookie, open)["value"], "/dir");
   EXPECT_EQ(invoke(cookie, open)["value"], nullptr);
   EXPECT_EQ(invoke(cookie, open)["value"], nullptr);  // an empty queue cancels
 
-  invoke(cookie, {{"cmd", "plugin:store|set"}, {"args", {{"key", "folderDisplay"}, {"value", "id-asc"}}}});
+  invoke(cookie,
+         {{"cmd", "plugin:store|set"}, {"args", {{"key", "folderDisplay"}, {"value", "id-asc"}}}});
   invoke(cookie, {{"cmd", "plugin:store|save"}});
   std::ifstream store(data_ / "kestrune" / ".settings.json");
   EXPECT_EQ(json::parse(store), json::parse(R"({"folderDisplay":"id-asc"})"));
 
   invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "pkill"}}}});
-  invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "bin/api/kestrune-upload"}}}});
-  EXPECT_FALSE(invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "lsof"}}}})["ok"]);
-  EXPECT_EQ(json::parse(http("GET", url_ + "__test/runs", {cookie}).body),
-            json::parse(R"([{"name":"pkill","args":[]},{"name":"bin/api/kestrune-upload","args":[]}])"));
+  invoke(cookie,
+         {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "bin/api/kestrune-upload"}}}});
+  EXPECT_FALSE(
+      invoke(cookie, {{"cmd", "plugin:shell|execute"}, {"args", {{"name", "lsof"}}}})["ok"]);
+  EXPECT_EQ(
+      json::parse(http("GET", url_ + "__test/runs", {cookie}).body),
+      json::parse(R"([{"name":"pkill","args":[]},{"name":"bin/api/kestrune-upload","args":[]}])"));
 }
 
 TEST_F(TestHost, RealRunnerRestartsTheUploadServerWhileTheHostKeepsAnswering) {

@@ -65,8 +65,8 @@ TEST_F(UploadServer, AnswersTheApiByDefaultAndLogsEveryRequest) {
 TEST_F(UploadServer, AcceptsQueriesLongerThan64KB) {
   start();
   std::string title(70000, 'x');
-  auto answer = http("POST", kBase + "/api/v1/upload_merch?import_process_id=7&title=" + title,
-                     {}, "payload");
+  auto answer = http("POST", kBase + "/api/v1/upload_merch?import_process_id=7&title=" + title, {},
+                     "payload");
   EXPECT_EQ(answer.status, 200);
   auto entry = log().back();
   EXPECT_EQ(entry["params"]["title"].get<std::string>().size(), title.size());
@@ -123,7 +123,8 @@ TEST_F(UploadServer, HttpClientReportsEveryStatusAndRejectsOnlyWithoutAnAnswer) 
     {"path": "/api/v1/upload_teepublic", "drop": true},
     {"path": "/api/v1/remove_watermark", "delay_ms": 3000}
   ])"));
-  auto not_found = shell::fetch(request(kBase + "/api/v1/connect", "GET", {{"Connection", "close"}}));
+  auto not_found =
+      shell::fetch(request(kBase + "/api/v1/connect", "GET", {{"Connection", "close"}}));
   ASSERT_TRUE(not_found) << not_found.error();
   EXPECT_EQ(not_found->status, 404);
   EXPECT_EQ(not_found->body, "<html>not here</html>");

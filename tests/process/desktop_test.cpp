@@ -1,0 +1,156 @@
+// The desktop program from start to exit, under a private X server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "db/connection.hpp"
+#include "db/migrations.hpp"
+#include "process/support.hpp"
+#include "support/temp_db.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace process_tests;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using testing_support::run_process;
+using testing_support::TempDir;
+
+constexpr const char* kTitle = "Kestrune V2.0.0";
+
+TEST(Desktop, MissingUploadServerStopsStartUpBeforeTheDataDirectoryExists) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "bin");
+  fs::copy_file(bin("kestrune"), dir.path() / "bin" / "kestrune");
+  auto data = dir.path() / "data";
+  auto result = run_process({(dir.path() / "bin" / "kestrune").string()},
+                            {"XDG_DATA_HOME=" + data.string(), "DISPLAY=:99999"});
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Kestrune API start\n");
+  EXPECT_EQ(result.err.rfind("[Error] spawning api server process.: No such file or directory", 0),
+            0u)
+      << result.err;
+  EXPECT_FALSE(fs::exists(data));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+json read_log(const fs::path& file) {
+  json entries = json::array();
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) entries.push_back(json::parse(line));
+  return entries;
+}
+
+bool page_checked_server(const fs::path& log_file) {
+  for (const auto& entry : read_log(log_file))
+    if (entry["path"] == "/api/v1/connect") return true;
+  return false;
+}
+
+// Number of distinct colours on the screen: a blank screen has one.
+int screen_colours(const std::string& display, const fs::path& shot) {
+  auto taken =
+      run_process({"/usr/bin/import", "-display", display, "-window", "root", shot.string()});
+  if (taken.exit_code != 0) return 0;
+  auto counted = run_process({"/usr/bin/convert", shot.string(), "-format", "%k", "info:"});
+  return std::atoi(counted.out.c_str());
+}
+
+class DesktopRun : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
+    database_ = data_ / "kestrune" / "kestrune-1.0.1.sqlite";
+    fs::create_directories(database_.parent_path());
+    ::setenv("DATABASE_URL", database_.c_str(), 1);
+    auto c = db::establish_connection();
+    ASSERT_TRUE(c) << c.error();
+    ASSERT_TRUE(db::run_pending_migrations(*c, db::embedded_migrations()));
+    ASSERT_TRUE(c->exec(
+        "INSERT INTO import_processes (id, note, deleted, uploading_merch, uploading_teepublic, "
+        "uploading_redbubble) VALUES (1, 'a', 0, 1, 1, 1), (2, 'b', 1, 1, 1, 0), "
+        "(3, 'c', 0, 0, 0, 1)"));
+  }
+
+  std::vector<std::string> flags() {
+    auto c = db::establish_connection();
+    auto s = c->prepare(
+        "SELECT id || ':' || uploading_merch || uploading_teepublic || uploading_redbubble "
+        "FROM import_processes ORDER BY id");
+    std::vector<std::string> out;
+    while (*s->step()) out.push_back(s->column_text(0));
+    return out;
+  }
+
+  Display display_;
+  TempDir dir_;
+  fs::path data_ = dir_.path() / "data";
+  fs::path database_;
+};
+
+// With the stand-in running at exit, and with it already gone.
+TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
+  const bool server_alive_at_exit = GetParam();
+  auto log_file = dir_.path() / "upload.jsonl";
+  auto rules = dir_.path() / "rules.json";
+  // The page's server check stays blocked in a worker thread until its own time-out.
+  std::ofstream(rules) << R"([{"path": "/api/v1/connect", "delay_ms": 60000}])";
+  Child decoy_name({"/bin/bash", "-c", "exec -a kestrune-upload sleep 60"});
+  Child decoy_path({"/bin/bash", "-c", "exec -a " + bin("kestrune-upload") + " sleep 60"});
+
+  Child app({bin("kestrune")}, {"DISPLAY=" + display_.name(), "XDG_DATA_HOME=" + data_.string(),
+                                "DATABASE_URL=", "KESTRUNE_UPLOAD_LOG=" + log_file.string(),
+                                "KESTRUNE_UPLOAD_SCRIPT=" + rules.string()});
+  ASSERT_TRUE(app.wait_for_output(database_.string() + "\n", 15s)) << app.err();
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!page_checked_server(log_file) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  // The page asks for the server only after its earlier calls were answered.
+  ASSERT_TRUE(page_checked_server(log_file)) << app.err();
+  // The first paint may follow the page's first calls by a moment.
+  int colours = 0;
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       colours <= 16 && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(100ms))
+    colours = screen_colours(display_.name(), dir_.path() / "shot.png");
+  EXPECT_GT(colours, 16);
+
+  if (!server_alive_at_exit) {
+    auto pid = json::parse(http("GET", "http://127.0.0.1:59978/__control/pid").body)["pid"];
+    ::kill(pid.get<pid_t>(), SIGKILL);
+  }
+  ASSERT_TRUE(close_window(display_.name(), kTitle));
+  const std::string kill_line = server_alive_at_exit
+                                    ? "Successfully killed kestrune-upload process.\n"
+                                    : "Failed to kill kestrune-upload process.\n";
+  ASSERT_TRUE(app.wait_for_output(kill_line, 10s)) << app.out() << app.err();
+  auto kill_seen = std::chrono::steady_clock::now();
+  auto code = app.wait(5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - kill_seen, 1s);
+  EXPECT_EQ(code, 0);
+
+  EXPECT_EQ(lines(app.out()),
+            (std::vector<std::string>{"Kestrune API start", database_.string(),
+                                      "[Event] App closed", "[RunEvent] App is quitting",
+                                      kill_line.substr(0, kill_line.size() - 1)}));
+  EXPECT_EQ(flags(), (std::vector<std::string>{"1:001", "2:000", "3:001"}));
+  EXPECT_TRUE(decoy_name.running());
+  EXPECT_TRUE(decoy_path.running());
+  EXPECT_EQ(http("GET", "http://127.0.0.1:59978/__control/log", {}, {}, 500).status, 0);
+  EXPECT_FALSE(window_exists(display_.name(), kTitle));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Running" : "AlreadyGone"; });
+
+}  // namespace
