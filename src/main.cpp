@@ -10,6 +10,7 @@
 #include "app/setup.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
+#include "shell/main_loop.hpp"
 #include "shell/processes.hpp"
 #include "shell/runner.hpp"
 #include "shell/secrets.hpp"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   shell::SettingsStore store(*data_dir / shell::kSettingsFileName);
   auto secrets = shell::make_system_secret_store();
   shell::desktop::FileDialogs dialogs;
-  shell::SystemRunner runner(server, shell::desktop::glib_child_waiter());
+  shell::SystemRunner runner(server, shell::glib_child_waiter());
   shell::ShellServices services{&store, secrets.get(), &dialogs, &runner, *data_dir, {}};
 
   shell::desktop::Window window(services);

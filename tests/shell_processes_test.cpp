@@ -2,6 +2,7 @@
 // A copy of `cat` stands in for the server program: like the server, it runs until its
 // standard input reaches end of file.
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <future>
 #include <thread>
 
+#include "shell/main_loop.hpp"
 #include "shell/processes.hpp"
 #include "shell/runner.hpp"
 #include "support/temp_db.hpp"
@@ -164,6 +166,59 @@ TEST(Runner, RestartsTheServerAndReportsHowEachProgramEnded) {
   auto missing = run("bin/api/kestrune-upload").get();
   ASSERT_TRUE(missing.contains("rejected"));
   EXPECT_NE(missing["rejected"].get<std::string>().find("No such file"), std::string::npos);
+}
+
+// The desktop waits through GLib child watches: the main loop keeps running while the server
+// runs, and the server's end is answered there.
+TEST(Runner, DesktopWaitsForTheServerOnTheMainLoop) {
+  TempDir dir;
+  auto program = make_server_copy(dir);
+  struct State {
+    shell::SystemRunner runner;
+    std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop;
+    std::vector<ordered_json> answers;
+    int ticks = 0;
+    void record(ordered_json v) {
+      answers.push_back(std::move(v));
+      if (answers.size() == 2) g_main_loop_quit(loop.get());
+    }
+  } state{shell::SystemRunner(program, shell::glib_child_waiter()),
+          {g_main_loop_new(nullptr, FALSE), g_main_loop_unref},
+          {}};
+  auto fail = [](std::string e) { ADD_FAILURE() << e; };
+
+  state.runner.execute(
+      "bin/api/kestrune-upload", [&](ordered_json v) { state.record(v); }, fail);
+  g_timeout_add(
+      20,
+      [](gpointer s) -> gboolean {
+        ++static_cast<State*>(s)->ticks;
+        return G_SOURCE_CONTINUE;
+      },
+      &state);
+  g_timeout_add(
+      300,
+      [](gpointer p) -> gboolean {
+        auto* s = static_cast<State*>(p);
+        s->runner.execute(
+            "pkill", [s](ordered_json v) { s->record(v); }, [](std::string) {});
+        return G_SOURCE_REMOVE;
+      },
+      &state);
+  g_timeout_add(
+      5000,
+      [](gpointer l) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+      },
+      state.loop.get());
+  std::thread([] { shell::post_to_main_loop([] {}); }).detach();  // posts from other threads
+  g_main_loop_run(state.loop.get());
+
+  ASSERT_EQ(state.answers.size(), 2u);
+  EXPECT_EQ(state.answers[0], ordered_json::parse(R"({"code":0,"signal":null})"));
+  EXPECT_EQ(state.answers[1], ordered_json::parse(R"({"code":null,"signal":9})"));
+  EXPECT_GE(state.ticks, 5);  // the loop was never blocked while the server ran
 }
 
 class LoginPath : public ::testing::Test {

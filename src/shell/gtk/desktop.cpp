@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/assets.hpp"
+#include "shell/main_loop.hpp"
 
 namespace shell::desktop {
 
@@ -21,18 +22,6 @@ struct GFreeDeleter {
   void operator()(void* p) const { g_free(p); }
 };
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
-
-// GLib callbacks own a heap-held std::function through their user data and destroy notify.
-using Task = std::function<void()>;
-
-gboolean run_task(gpointer data) {
-  (*static_cast<Task*>(data))();
-  return G_SOURCE_REMOVE;
-}
-
-void drop_task(gpointer data) {
-  std::unique_ptr<Task>(static_cast<Task*>(data));
-}
 
 std::string request_path(const std::string& uri) {
   std::string origin = std::string(kOrigin);
@@ -136,25 +125,6 @@ void show_dialog(GtkFileChooserNative* native, bool multiple, Done done) {
 }
 
 }  // namespace
-
-void post_to_main_loop(std::function<void()> task) {
-  auto owned = std::make_unique<Task>(std::move(task));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, owned.release(), drop_task);
-}
-
-ChildWaiter glib_child_waiter() {
-  return [](pid_t pid, std::function<void(int)> done) {
-    using Done = std::function<void(int)>;
-    auto owned = std::make_unique<Done>(std::move(done));
-    g_child_watch_add_full(
-        G_PRIORITY_DEFAULT, pid,
-        [](GPid child, gint status, gpointer data) {
-          (*static_cast<Done*>(data))(status);
-          g_spawn_close_pid(child);
-        },
-        owned.release(), [](gpointer data) { std::unique_ptr<Done>(static_cast<Done*>(data)); });
-  };
-}
 
 void FileDialogs::open(const ordered_json& args, Done done) {
   bool directory = args.value("directory", false);

@@ -21,12 +21,6 @@ inline constexpr const char* kWindowTitle = "Kestrune V2.0.0";
 inline constexpr int kWindowWidth = 1350;
 inline constexpr int kWindowHeight = 780;
 
-// Runs `task` on the GTK main loop (at once when already there).
-void post_to_main_loop(std::function<void()> task);
-
-// Waits for children through GLib child watches on the main loop.
-ChildWaiter glib_child_waiter();
-
 class FileDialogs final : public Dialogs {
  public:
   void set_parent(GtkWindow* parent) { parent_ = parent; }
