@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Kestrune.
+# Installs what is missing, builds, and starts Kestrune in its desktop window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-if [[ -x build/bin/kestrune ]]; then
-  exec build/bin/kestrune
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "No display: Kestrune needs a desktop session (or run it under xvfb-run)." >&2
+  echo "Preparing the catalogue database only." >&2
+  exec build/bin/kestrune-invoke --migrate
 fi
-echo "The desktop window is not built yet: preparing the catalogue database only."
-exec build/bin/kestrune-invoke --migrate
+exec build/bin/kestrune
