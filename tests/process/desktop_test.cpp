@@ -148,6 +148,9 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
   EXPECT_TRUE(decoy_path.running());
   EXPECT_EQ(http("GET", "http://127.0.0.1:59978/__control/log", {}, {}, 500).status, 0);
   EXPECT_FALSE(window_exists(display_.name(), kTitle));
+  // The page read its store, so the exit wrote the store file back.
+  std::ifstream store(data_ / "kestrune" / ".settings.json");
+  EXPECT_TRUE(json::parse(store, nullptr, false).is_object());
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),
