@@ -3,6 +3,7 @@
 #include "services/delete_import_processes_service.hpp"
 #include "services/import_process_service.hpp"
 #include "services/query_import_processes_service.hpp"
+#include "services/query_products_service.hpp"
 
 namespace commands {
 
@@ -18,9 +19,10 @@ kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
 }
 
 kestrune::Result<int64_t> count_products_by_import_progress_id(int32_t import_process_id) {
-  auto ids = services::query_import_processes_service::get_product_ids(import_process_id);
-  if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
-  return static_cast<int64_t>(ids->size());
+  auto products =
+      services::query_products_service::get_products_by_import_process(import_process_id);
+  if (!products) return kestrune::fail("Error retrieving product: " + products.error());
+  return static_cast<int64_t>(products->size());
 }
 
 // The three writes below answer null whatever happened: the folder screens read again.

@@ -3,7 +3,6 @@
 #include "controllers/metadata.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"
-#include "services/query_import_processes_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
@@ -29,7 +28,7 @@ kestrune::Result<std::optional<R>> retrieval(kestrune::Result<std::optional<R>> 
 template <class Count>
 kestrune::Result<int64_t> count_of_import_process(int32_t import_process_id,
                                                   Count count_by_product_ids) {
-  auto ids = services::query_import_processes_service::get_product_ids(import_process_id);
+  auto ids = controllers::metadata::product_ids_of_import_process(import_process_id);
   if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
   auto count = count_by_product_ids(*ids);
   if (!count) return kestrune::fail("Query error: " + count.error());

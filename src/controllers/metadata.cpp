@@ -1,17 +1,27 @@
 #include "controllers/metadata.hpp"
 
 #include "services/metadata_rows.hpp"
-#include "services/query_import_processes_service.hpp"
+#include "services/query_products_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"
 
 namespace controllers::metadata {
 
+kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(int32_t import_process_id) {
+  auto products =
+      services::query_products_service::get_products_by_import_process(import_process_id);
+  if (!products) return std::move(products).take_error();
+  std::vector<int32_t> ids;
+  ids.reserve(products->size());
+  for (const auto& p : *products) ids.push_back(p.product.id);
+  return ids;
+}
+
 namespace {
 
 template <class R, class Read>
 std::vector<R> rows_of_import_process(int32_t import_process_id, Read read_rows) {
-  auto ids = services::query_import_processes_service::get_product_ids(import_process_id);
+  auto ids = product_ids_of_import_process(import_process_id);
   if (!ids) return {};
   auto rows = read_rows(*ids);
   if (!rows) return {};

@@ -63,26 +63,4 @@ kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_antidet
       .first(*c);
 }
 
-kestrune::Result<std::vector<int32_t>> get_product_ids(int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  const char* products = models::Product::table;
-  auto condition = db::eq(kLinks, "import_process_id", int64_t{import_process_id});
-  const std::string sql = "SELECT " + db::qualified(products, "id") + " FROM (" +
-                          db::quote(products) + " INNER JOIN " + db::quote(kLinks) + " ON (" +
-                          db::qualified(products, "id") + " = " +
-                          db::qualified(kLinks, "product_id") + "))" + db::where_clause(condition) +
-                          " ORDER BY " + db::qualified(products, "id") + " DESC";
-  auto stmt = c->prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = stmt->bind_all(condition.values); !st) return std::move(st).take_error();
-  std::vector<int32_t> ids;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return std::move(more).take_error();
-    if (!*more) return ids;
-    ids.push_back(static_cast<int32_t>(stmt->column_int64(0)));
-  }
-}
-
 }  // namespace services::query_import_processes_service

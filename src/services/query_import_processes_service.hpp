@@ -23,7 +23,4 @@ kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import
 kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_antidetect_profile_id(
     const std::string& antidetect_profile_id);
 
-// Ids of the products linked to the import process, newest product first, once per link.
-kestrune::Result<std::vector<int32_t>> get_product_ids(int32_t import_process_id);
-
 }  // namespace services::query_import_processes_service
