@@ -154,8 +154,9 @@ kestrune::Status update_upload_count(int32_t import_process_id) {
     return kestrune::fail("No import process has the id " + std::to_string(import_process_id));
   }
   const auto& last = (*process)->last_upload_teepublic_date;
-  // The stored time is UTC and is compared as stored with the local date: the count restarts
-  // whenever those two dates differ, as the uploads have always counted.
+  // The stored time is UTC and its date is compared, unconverted, with the local date. Between
+  // local midnight and the UTC date change (or the other way round west of UTC) the two differ,
+  // so every upload then restarts the count at 1; nothing reads the count, so this is kept.
   const bool same_day = last && date_text(last->year, last->month, last->day) == local_today();
   const int32_t count = same_day ? (*process)->today_upload_count_teepublic + 1 : 1;
 
