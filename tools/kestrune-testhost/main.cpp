@@ -149,8 +149,10 @@ class TestHost {
     for (const auto& [name, value] : shell::parse_query(request.query)) {
       if (name != "token") continue;
       if (!same_secret(value, token_)) return plain(401, "unauthorized");
+      // Back to the same page of this host; "//x" would name another host.
+      std::string location = request.path.starts_with("//") ? "/" : request.path;
       return HttpResponse{302,
-                          {{"Location", request.path},
+                          {{"Location", location},
                            {"Set-Cookie", std::string(kCookieName) + "=" + session_ +
                                               "; Path=/; HttpOnly; SameSite=Strict"},
                            {"Cache-Control", "no-store"}},
