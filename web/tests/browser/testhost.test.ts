@@ -1,0 +1,132 @@
+// The real interface against kestrune-testhost (the back end's dispatcher and shell services
+// over loopback HTTP) and the stand-in upload server.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import {
+  portOpen, startStandIn, startTestHost, testHostMissing, UPLOAD_PORT, type StandIn, type TestHost,
+} from "./support/testhost";
+
+const missing = chromiumMissing() ?? testHostMissing();
+if (missing) console.warn(`Skipping the test-host browser tests: ${missing}`);
+
+describe.skipIf(missing !== null)("interface against the test host", () => {
+  let host: TestHost;
+  let browser: Browser;
+  let standIn: StandIn | undefined;
+
+  beforeAll(async () => {
+    host = await startTestHost();
+    browser = await launchChromium();
+    // Opening the address with the token sets the session cookie for the page.
+    const page = await browser.context.newPage();
+    await page.goto(`${host.url}/?token=${host.token}`);
+    await page.close();
+  });
+
+  afterEach(async () => {
+    await standIn?.stop();
+    standIn = undefined;
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  async function openPage(path: string, fakeClock = false): Promise<Page> {
+    const page = await browser.context.newPage();
+    if (fakeClock) await page.clock.install();
+    await page.goto(host.url + path);
+    await page.locator(".app").waitFor({ state: "attached" });
+    return page;
+  }
+
+  const status = (page: Page) =>
+    page.locator(".app").evaluate((e) => ({
+      available: e.getAttribute("data-upload-api-available"),
+      starting: e.getAttribute("data-starting-server"),
+    }));
+
+  const waitStatus = (page: Page, available: "true" | "false") =>
+    page.waitForFunction((a) => document.querySelector(".app")?.getAttribute("data-upload-api-available") === a, available);
+
+  it("sidebar routes work on the real host, and a deep path reloads", async () => {
+    const page = await openPage("/products/12");
+    await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
+    await page.reload();
+    await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
+    for (const [target, screen] of [["/setting", "settings"], ["/antidetect_profiles", "profiles"], ["/", "home"]] as const) {
+      await page.locator(`.sidebar-link[data-target="${target}"]`).click();
+      await page.locator(`[data-screen="${screen}"]`).waitFor({ state: "attached" });
+      await expect(page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target")).resolves.toBe(target);
+    }
+    await page.close();
+  });
+
+  it("a command round-trips through the page's transport", async () => {
+    const page = await openPage("/");
+    const reply = await page.evaluate(async () => {
+      const res = await fetch("/__invoke", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        credentials: "same-origin",
+        body: JSON.stringify({ cmd: "plugin:os|platform", args: {} }),
+      });
+      return (await res.json()) as unknown;
+    });
+    expect(reply).toEqual({ ok: true, value: "linux" });
+    await page.close();
+  });
+
+  it("the watchdog marks a running stand-in available", async () => {
+    standIn = await startStandIn();
+    const page = await openPage("/");
+    await waitStatus(page, "true");
+    await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    await page.close();
+  });
+
+  it.each([
+    [404, "Not Found"],
+    [404, ""],
+    [200, ""],
+  ])("an answer of %i with body %j keeps the server available", async (code, body) => {
+    standIn = await startStandIn();
+    await standIn.scriptConnect(code, body);
+    const page = await openPage("/", true);
+    await waitStatus(page, "true");
+    await page.clock.runFor(10_000);
+    await page.waitForTimeout(500);
+    await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    await page.close();
+  });
+
+  it("a 200 answer whose body is not JSON turns the server unavailable", async () => {
+    standIn = await startStandIn();
+    const page = await openPage("/", true);
+    await waitStatus(page, "true");
+    await standIn.scriptConnect(200, "<html>upload server</html>");
+    await page.clock.runFor(10_000);
+    await waitStatus(page, "false");
+    await page.close();
+  });
+
+  it("with the port closed, 120 s of checks kill and restart the server once", async () => {
+    expect(await portOpen(UPLOAD_PORT)).toBe(false);
+    const before = (await host.runs()).length;
+    const page = await openPage("/", true);
+    const failures: string[] = [];
+    page.on("console", (m) => {
+      if (m.text().startsWith("failedAttempts")) failures.push(m.text());
+    });
+    await page.clock.runFor(120_000);
+    const deadline = Date.now() + 15_000;
+    while (failures.length < 13 && Date.now() < deadline) await page.waitForTimeout(100);
+    await page.waitForTimeout(1000);
+    const runs = (await host.runs()).slice(before).map((r) => r.name);
+    expect(failures).toHaveLength(13);
+    expect(runs).toEqual(["pkill", "bin/api/kestrune-upload"]);
+    await page.close();
+  });
+});
