@@ -56,3 +56,16 @@ TEST(Invoke, DotEnvCannotMoveTheDatabase) {
   EXPECT_TRUE(std::filesystem::exists(data / "kestrune" / "kestrune-1.0.1.sqlite"));
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
+
+TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
+  TempDir dir;
+  std::vector<std::string> env = {"DATABASE_URL=" + (dir.path() / "c.sqlite").string(),
+                                  "XDG_DATA_HOME=" + dir.path().string()};
+  auto missing = run_process({bin("kestrune-invoke"), "nope", "{}"}, env);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "command nope not found\n");
+
+  auto stub = run_process({bin("kestrune-invoke"), "get_design", R"({"design_id": 4})"}, env);
+  EXPECT_EQ(stub.exit_code, 0) << stub.err;
+  EXPECT_EQ(stub.out.substr(stub.out.rfind('\n', stub.out.size() - 2) + 1), "null\n");
+}

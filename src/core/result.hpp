@@ -57,4 +57,7 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+// The result of a command whose work is not built yet; it answers "not implemented: <name>".
+struct NotBuilt {};
+
 }  // namespace kestrune

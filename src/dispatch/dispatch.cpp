@@ -1,11 +1,280 @@
+// The command table: every command the interface can call, as data.
 #include "dispatch/dispatch.hpp"
+
+#include <memory>
+#include <unordered_map>
+
+#include "commands/ai.hpp"
+#include "commands/design_import.hpp"
+#include "commands/images.hpp"
+#include "commands/import_processes.hpp"
+#include "commands/metadata.hpp"
+#include "commands/mockups.hpp"
+#include "commands/products.hpp"
+#include "commands/publishing.hpp"
+#include "commands/settings.hpp"
+#include "dispatch/pool.hpp"
+#include "dispatch/table.hpp"
 
 namespace dispatch {
 
-bool is_command(const std::string&) { return false; }
+const std::vector<CommandRow>& command_table() {
+  static const std::vector<CommandRow> table = {
+      sync<&commands::get_all_products_count>("get_all_products_count"),
+      sync<&commands::get_product>("get_product", "product_id"),
+      sync<&commands::query_products>("query_products", "search_term", "from_created_at",
+                                      "to_created_at", "tag_ids"),
+      sync<&commands::get_products_by_import_process>("get_products_by_import_process",
+                                                      "import_process_id"),
+      sync<&commands::get_product_images>("get_product_images", "product_id"),
+      sync<&commands::get_product_tags>("get_product_tags", "product_id"),
+      sync<&commands::get_product_categories>("get_product_categories", "product_id"),
+      sync<&commands::delete_products>("delete_products", "product_ids"),
+      sync<&commands::update_products>("update_products", "product_ids", "new_title"),
+      sync<&commands::update_product_title>("update_product_title", "product_id", "new_title"),
+      sync<&commands::update_products_design_color>("update_products_design_color", "product_ids",
+                                                    "design_color"),
+      sync<&commands::create_product_tags>("create_product_tags", "product_id", "tags"),
+      sync<&commands::create_product_categories>("create_product_categories", "product_id",
+                                                 "categories"),
+      sync<&commands::delete_product_tag>("delete_product_tag", "product_tag_id"),
+      sync<&commands::query_import_processes>("query_import_processes"),
+      sync<&commands::get_import_process>("get_import_process", "import_process_id"),
+      sync<&commands::count_products_by_import_progress_id>("count_products_by_import_progress_id",
+                                                            "import_process_id"),
+      sync<&commands::delete_import_processes>("delete_import_processes", "import_process_id"),
+      sync<&commands::update_import_progress>("update_import_progress", "import_process_id",
+                                              "title"),
+      sync<&commands::delete_product_import_process>("delete_product_import_process",
+                                                     "import_process_id", "product_id"),
+      sync<&commands::get_merch_metadata>("get_merch_metadata", "product_id"),
+      sync<&commands::create_merch_metadata>("create_merch_metadata", "product_id", "title_value",
+                                             "bullet1", "bullet2", "brand", "description",
+                                             "design_link", "design_width", "design_height"),
+      sync<&commands::update_merch_metadata>("update_merch_metadata", "product_id", "title_value",
+                                             "bullet1", "bullet2", "brand", "color", "description",
+                                             "design_link", "design_width", "design_height"),
+      sync<&commands::get_merch_metadata_by_import_progress_id>(
+          "get_merch_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::count_merch_metadata_by_import_progress_id>(
+          "count_merch_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::get_amz_metadata>("get_amz_metadata", "product_id"),
+      sync<&commands::create_amz_metadata>(
+          "create_amz_metadata", "product_id", "title", "description", "keywords", "sku",
+          "image_url_1", "image_url_2", "image_url_3", "image_url_4", "image_url_5"),
+      stub<int32_t>("update_amz_metadata", "product_id"),
+      sync<&commands::get_tiktokshop_metadata>("get_tiktokshop_metadata", "product_id"),
+      sync<&commands::create_tiktokshop_metadata>("create_tiktokshop_metadata", "product_id",
+                                                  "title", "brand", "category",
+                                                  "product_description_generator"),
+      sync<&commands::update_tiktokshop_metadata>("update_tiktokshop_metadata", "product_id",
+                                                  "title", "brand", "category",
+                                                  "product_description_generator"),
+      sync<&commands::get_tiktokshop_metadata_by_import_progress_id>(
+          "get_tiktokshop_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::get_teepublic_metadata>("get_teepublic_metadata", "product_id"),
+      sync<&commands::create_teepublic_metadata>("create_teepublic_metadata", "product_id", "title",
+                                                 "description", "main_tag", "supporting_tags",
+                                                 "color"),
+      sync<&commands::update_teepublic_metadata>("update_teepublic_metadata", "product_id", "title",
+                                                 "description", "main_tag", "supporting_tags",
+                                                 "color"),
+      sync<&commands::get_teepublic_metadata_by_import_progress_id>(
+          "get_teepublic_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::count_teepublic_metadata_by_import_progress_id>(
+          "count_teepublic_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::count_teepublic_metadata_by_product_ids>(
+          "count_teepublic_metadata_by_product_ids", "product_ids"),
+      sync<&commands::get_redbubble_metadata>("get_redbubble_metadata", "product_id"),
+      sync<&commands::create_redbubble_metadata>("create_redbubble_metadata", "product_id", "title",
+                                                 "tags", "description", "color"),
+      sync<&commands::update_redbubble_metadata>("update_redbubble_metadata", "product_id", "title",
+                                                 "tags", "description", "color"),
+      sync<&commands::get_redbubble_metadata_by_import_progress_id>(
+          "get_redbubble_metadata_by_import_progress_id", "import_process_id"),
+      sync<&commands::get_setting>("get_setting"),
+      serial<&commands::update_setting>("update_setting", "open_api_key", "gemini_api_key",
+                                        "deepseek_api_key", "anthropic_api_key",
+                                        "perperplexity_api_key", "flux_pro_api_key", "gpm_url",
+                                        "genlogin_url", "gologin_url", "multilogin_url"),
+      sync<&commands::import_product_from_folder>("import_product_from_folder", "folder_path"),
+      sync<&commands::import_designs_from_file>("import_designs_from_file", "file_path"),
+      sync<&commands::import_designs>("import_designs", "import_name", "import_path",
+                                      "design_params", "import_process_id"),
+      sync<&commands::import_products>("import_products", "import_path", "product_params"),
+      stub<std::string>("import_product_from_gpmcrawler_output", "folder_path"),
+      stub<int32_t>("query_designs", "design_id"),
+      stub<int32_t>("get_design", "design_id"),
+      stub<std::vector<int32_t>>("create_mockups", "product_ids"),
+      async<&commands::start_resize_images>("start_resize_images", "input_folder", "output_folder",
+                                            "max_width"),
+      async<&commands::start_resize_images_by_import_process_id>(
+          "start_resize_images_by_import_process_id", "import_process_id", "max_width"),
+      async<&commands::start_resize_images_by_local_link>("start_resize_images_by_local_link",
+                                                          "local_link"),
+      async<&commands::remove_duplicate_files>("remove_duplicate_files", "input_folder"),
+      async<&commands::remove_watermark_for_product>("remove_watermark_for_product", "product_id"),
+      async<&commands::remove_watermark_for_products>("remove_watermark_for_products",
+                                                      "product_ids"),
+      async<&commands::extract_dominant_color>("extract_dominant_color", "image_path"),
+      sync<&commands::create_mockup_setting>("create_mockup_setting", "name_value",
+                                             "background_color_value", "group_str_value",
+                                             "crop_list", "file_list"),
+      sync<&commands::get_mockup_setting>("get_mockup_setting", "id_value"),
+      async<&commands::query_mockup_settings>("query_mockup_settings"),
+      async<&commands::update_mockup>("update_mockup", "mockup_id", "name_value",
+                                      "background_color_value", "group_str_value", "crop_list",
+                                      "file_list"),
+      sync<&commands::delete_mockup>("delete_mockup", "mockup_id"),
+      sync<&commands::delete_image>("delete_image", "image_id"),
+      sync<&commands::update_mockup_setting_to_import_process>(
+          "update_mockup_setting_to_import_process", "import_process_id", "group_name", "mockup_id",
+          "output_folder"),
+      async<&commands::create_product_mockup>("create_product_mockup", "product_id", "mockup_id",
+                                              "output_path", "mockup_group_name"),
+      async<&commands::create_mockup_images_for_import_process>(
+          "create_mockup_images_for_import_process", "import_process_id", "group", "mockup_id",
+          "output_path"),
+      sync<&commands::query_ai_prompts>("query_ai_prompts"),
+      sync<&commands::get_ai_prompt>("get_ai_prompt", "prompt_id"),
+      sync<&commands::create_ai_prompt>("create_ai_prompt", "prompt", "output_json_format",
+                                        "additional_info", "llm", "model", "platform", "name"),
+      sync<&commands::update_ai_prompt>("update_ai_prompt", "prompt_id", "prompt",
+                                        "additional_info", "llm", "model", "platform", "name",
+                                        "output_json_format"),
+      sync<&commands::delete_ai_prompt>("delete_ai_prompt", "prompt_id"),
+      async<&commands::test_ai_prompt>("test_ai_prompt", "prompt_id", "test_title",
+                                       "additional_info"),
+      async<&commands::gen_merch_metadata>("gen_merch_metadata", "product_id", "ai_prompt_id",
+                                           "additional_info"),
+      async<&commands::gen_amz_metadata>("gen_amz_metadata", "product_id_value", "ai_prompt_id",
+                                         "additional_info"),
+      async<&commands::gen_tiktokshop_metadata>("gen_tiktokshop_metadata", "product_id",
+                                                "ai_prompt_id", "additional_info"),
+      async<&commands::gen_teepublic_metadata>("gen_teepublic_metadata", "product_id",
+                                               "ai_prompt_id", "additional_info"),
+      async<&commands::gen_redbubble_metadata>("gen_redbubble_metadata", "product_id",
+                                               "ai_prompt_id", "additional_info"),
+      async<&commands::gen_metadata_for_product_import_process>(
+          "gen_metadata_for_product_import_process", "import_process_id", "platform",
+          "ai_prompt_id", "additional_info"),
+      sync<&commands::query_antidetect_profiles>("query_antidetect_profiles", "search_term",
+                                                 "antidetect_platform"),
+      sync<&commands::get_antidetect_profile>("get_antidetect_profile", "id_value"),
+      async<&commands::sync_antidetect_profiles>("sync_antidetect_profiles", "antidetect_name"),
+      async<&commands::start_antidetect_profile>("start_antidetect_profile",
+                                                 "antidetect_profile_id"),
+      async<&commands::delete_antidetect_profile>("delete_antidetect_profile",
+                                                  "antidetect_profile_id"),
+      async<&commands::ping>("ping", "url"),
+      async<&commands::check_upload_api>("check_upload_api"),
+      sync<&commands::query_merch_upload_settings>("query_merch_upload_settings"),
+      sync<&commands::get_merch_upload_setting>("get_merch_upload_setting",
+                                                "merch_upload_setting_id"),
+      sync<&commands::create_merch_upload_setting>("create_merch_upload_setting", "name",
+                                                   "dark_design_setting", "light_design_setting"),
+      sync<&commands::update_merch_upload_setting>("update_merch_upload_setting",
+                                                   "merch_upload_setting_id", "name",
+                                                   "dark_design_setting", "light_design_setting"),
+      sync<&commands::delete_merch_upload_setting>("delete_merch_upload_setting",
+                                                   "merch_upload_setting_id"),
+      sync<&commands::toggle_merch_uploaded>("toggle_merch_uploaded", "product_id",
+                                             "merch_uploaded"),
+      sync<&commands::toggle_teepublic_uploaded>("toggle_teepublic_uploaded", "product_id",
+                                                 "teepublic_uploaded"),
+      sync<&commands::toggle_redbubble_uploaded>("toggle_redbubble_uploaded", "product_id",
+                                                 "redbubble_uploaded"),
+      sync<&commands::toggle_tiktokshop_uploaded>("toggle_tiktokshop_uploaded", "product_id",
+                                                  "teepublic_uploaded"),
+      sync<&commands::count_uploaded_merch_by_import_progress_id>(
+          "count_uploaded_merch_by_import_progress_id", "import_process_id"),
+      sync<&commands::count_uploaded_teepublic_by_import_progress_id>(
+          "count_uploaded_teepublic_by_import_progress_id", "import_process_id"),
+      async<&commands::upload_import_process_to_merch>(
+          "upload_import_process_to_merch", "import_process_id", "port", "antidetect_name",
+          "antidetect_profile_id", "merch_upload_setting_id", "driver_path",
+          "number_of_upload_product"),
+      async<&commands::upload_import_process_to_teepublic>(
+          "upload_import_process_to_teepublic", "import_process_id", "port", "antidetect_name",
+          "antidetect_profile_id", "driver_path", "number_of_upload_product"),
+      async<&commands::upload_import_process_to_redbubble>(
+          "upload_import_process_to_redbubble", "import_process_id", "port", "antidetect_name",
+          "antidetect_profile_id", "driver_path", "number_of_upload_product"),
+      async<&commands::upload_import_process_to_tiktokshop>(
+          "upload_import_process_to_tiktokshop", "import_process_id", "port", "antidetect_name",
+          "antidetect_profile_id", "driver_path", "clone_url"),
+      async<&commands::upload_merch>("upload_merch", "antidetect_profile_id_value",
+                                     "product_id_value", "design_url", "merch_upload_setting_id",
+                                     "bg_color"),
+      async<&commands::upload_teepublic>("upload_teepublic", "antidetect_profile_id_value",
+                                         "product_id_value", "design_url", "bg_color"),
+      async<&commands::upload_redbubble>("upload_redbubble", "antidetect_profile_id_value",
+                                         "product_id_value", "design_url"),
+      async<&commands::create_merch_excel>("create_merch_excel", "input_folder", "copilot_key"),
+      async<&commands::upload_to_printerval>("upload_to_printerval"),
+  };
+  return table;
+}
 
-void dispatch_command(const std::string& name, json, Answer answer) {
-  answer.reject("command " + name + " not found");
+namespace {
+
+const std::unordered_map<std::string, const CommandRow*>& index_by_name() {
+  static const auto index = [] {
+    std::unordered_map<std::string, const CommandRow*> map;
+    for (const auto& row : command_table()) map.emplace(row.name, &row);
+    return map;
+  }();
+  return index;
+}
+
+void deliver(const Answer& answer, Outcome outcome) {
+  if (outcome.resolved) {
+    answer.resolve(std::move(outcome.value));
+  } else {
+    answer.reject(std::move(outcome.value));
+  }
+}
+
+Strand& strand_for(const std::string& name) {
+  // One strand per serial command, made before any worker can ask for it.
+  static const auto strands = [] {
+    std::unordered_map<std::string, std::unique_ptr<Strand>> map;
+    for (const auto& row : command_table()) {
+      if (row.mode == Mode::serial) map.emplace(row.name, std::make_unique<Strand>());
+    }
+    return map;
+  }();
+  return *strands.at(name);
+}
+
+}  // namespace
+
+bool is_command(const std::string& name) {
+  return index_by_name().contains(name);
+}
+
+void dispatch_command(const std::string& name, json args, Answer answer) {
+  auto found = index_by_name().find(name);
+  if (found == index_by_name().end()) {
+    answer.reject("command " + name + " not found");
+    return;
+  }
+  const CommandRow& row = *found->second;
+  auto task = [&row, args = std::move(args), answer = std::move(answer)] {
+    deliver(answer, row.run(args));
+  };
+  switch (row.mode) {
+    case Mode::sync:
+    case Mode::stub:
+      task();
+      return;
+    case Mode::async:
+      ElasticPool::instance().submit(std::move(task));
+      return;
+    case Mode::serial:
+      strand_for(row.name).submit(std::move(task));
+      return;
+  }
 }
 
 }  // namespace dispatch

@@ -1,12 +1,51 @@
 // Developer tool: prepares the database as the application does and, given a command name,
-// runs it once through the dispatcher.
+// runs it once through the dispatcher. The answer is the last line of standard output; a
+// rejection goes to standard error with exit status 1.
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iostream>
+#include <memory>
 
 #include "app/setup.hpp"
+#include "dispatch/args.hpp"
+#include "dispatch/dispatch.hpp"
+
+namespace {
+
+struct Reply {
+  bool resolved;
+  dispatch::json value;
+};
+
+int run_command(const std::string& name, const std::string& args_text) {
+  auto args = dispatch::parse_args(args_text);
+  if (!args) {
+    std::cerr << "invalid JSON arguments: " << args.error() << std::endl;
+    return 2;
+  }
+  std::promise<Reply> reply;
+  auto answered = reply.get_future();
+  // Either function is called once; the shared promise is kept alive by both.
+  auto shared = std::make_shared<std::promise<Reply>>(std::move(reply));
+  dispatch::dispatch_command(
+      name, std::move(*args),
+      {[shared](dispatch::json v) { shared->set_value({true, std::move(v)}); },
+       [shared](dispatch::json v) { shared->set_value({false, std::move(v)}); }});
+  Reply result = answered.get();
+  if (result.resolved) {
+    std::cout << result.value.dump() << std::endl;
+    return 0;
+  }
+  std::cerr << (result.value.is_string() ? result.value.get<std::string>() : result.value.dump())
+            << std::endl;
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  if (argc < 2 || argc > 3) {
     std::cerr << "usage: kestrune-invoke --migrate | COMMAND [JSON]\n";
     return 2;
   }
@@ -16,6 +55,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::strcmp(argv[1], "--migrate") == 0) return 0;
-  std::cerr << "command " << argv[1] << " not found" << std::endl;
-  return 1;
+  int status = run_command(argv[1], argc == 3 ? argv[2] : "{}");
+  std::cout.flush();
+  // Workers of other tasks may still run; nothing is waited for.
+  std::_Exit(status);
 }

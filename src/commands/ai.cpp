@@ -1,0 +1,59 @@
+#include "commands/ai.hpp"
+
+namespace commands {
+
+kestrune::NotBuilt query_ai_prompts() {
+  return {};
+}
+kestrune::NotBuilt get_ai_prompt(int32_t /*prompt_id*/) {
+  return {};
+}
+kestrune::NotBuilt create_ai_prompt(std::optional<std::string> /*prompt*/,
+                                    std::optional<std::string> /*output_json_format*/,
+                                    std::optional<std::string> /*additional_info*/,
+                                    std::string /*llm*/, std::string /*model*/,
+                                    std::string /*platform*/, std::string /*name*/) {
+  return {};
+}
+kestrune::NotBuilt update_ai_prompt(int32_t /*prompt_id*/, std::optional<std::string> /*prompt*/,
+                                    std::optional<std::string> /*additional_info*/,
+                                    std::string /*llm*/, std::string /*model*/,
+                                    std::string /*platform*/, std::string /*name*/,
+                                    std::optional<std::string> /*output_json_format*/) {
+  return {};
+}
+kestrune::NotBuilt delete_ai_prompt(int32_t /*prompt_id*/) {
+  return {};
+}
+kestrune::NotBuilt test_ai_prompt(int32_t /*prompt_id*/, std::string /*test_title*/,
+                                  std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_merch_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
+                                      std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_amz_metadata(int32_t /*product_id_value*/, int32_t /*ai_prompt_id*/,
+                                    std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_tiktokshop_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
+                                           std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_teepublic_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
+                                          std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_redbubble_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
+                                          std::string /*additional_info*/) {
+  return {};
+}
+kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t /*import_process_id*/,
+                                                           std::string /*platform*/,
+                                                           int32_t /*ai_prompt_id*/,
+                                                           std::string /*additional_info*/) {
+  return {};
+}
+
+}  // namespace commands

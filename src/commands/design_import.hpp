@@ -1,0 +1,23 @@
+#pragma once
+// Import of designs and products: one function per command.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "models/inputs.hpp"
+#include "models/models.hpp"
+
+namespace commands {
+
+kestrune::NotBuilt import_product_from_folder(std::string folder_path);
+kestrune::NotBuilt import_designs_from_file(std::string file_path);
+kestrune::NotBuilt import_designs(std::string import_name, std::string import_path,
+                                  std::vector<DesignFiles> design_params,
+                                  std::optional<int32_t> import_process_id);
+kestrune::NotBuilt import_products(std::string import_path,
+                                   std::vector<models::FolderFiles> product_params);
+
+}  // namespace commands

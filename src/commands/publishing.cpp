@@ -1,0 +1,113 @@
+#include "commands/publishing.hpp"
+
+namespace commands {
+
+kestrune::NotBuilt query_antidetect_profiles(std::string /*search_term*/,
+                                             std::optional<std::string> /*antidetect_platform*/) {
+  return {};
+}
+kestrune::NotBuilt get_antidetect_profile(int32_t /*id_value*/) {
+  return {};
+}
+kestrune::NotBuilt sync_antidetect_profiles(std::string /*antidetect_name*/) {
+  return {};
+}
+kestrune::NotBuilt start_antidetect_profile(std::string /*antidetect_profile_id*/) {
+  return {};
+}
+kestrune::NotBuilt delete_antidetect_profile(std::string /*antidetect_profile_id*/) {
+  return {};
+}
+kestrune::NotBuilt ping(std::string /*url*/) {
+  return {};
+}
+kestrune::NotBuilt check_upload_api() {
+  return {};
+}
+kestrune::NotBuilt query_merch_upload_settings() {
+  return {};
+}
+kestrune::NotBuilt get_merch_upload_setting(int32_t /*merch_upload_setting_id*/) {
+  return {};
+}
+kestrune::NotBuilt create_merch_upload_setting(std::string /*name*/,
+                                               std::string /*dark_design_setting*/,
+                                               std::string /*light_design_setting*/) {
+  return {};
+}
+kestrune::NotBuilt update_merch_upload_setting(
+    int32_t /*merch_upload_setting_id*/, std::optional<std::string> /*name*/,
+    std::optional<std::string> /*dark_design_setting*/,
+    std::optional<std::string> /*light_design_setting*/) {
+  return {};
+}
+kestrune::NotBuilt delete_merch_upload_setting(int32_t /*merch_upload_setting_id*/) {
+  return {};
+}
+kestrune::NotBuilt toggle_merch_uploaded(int32_t /*product_id*/, bool /*merch_uploaded*/) {
+  return {};
+}
+kestrune::NotBuilt toggle_teepublic_uploaded(int32_t /*product_id*/, bool /*teepublic_uploaded*/) {
+  return {};
+}
+kestrune::NotBuilt toggle_redbubble_uploaded(int32_t /*product_id*/, bool /*redbubble_uploaded*/) {
+  return {};
+}
+kestrune::NotBuilt toggle_tiktokshop_uploaded(int32_t /*product_id*/, bool /*teepublic_uploaded*/) {
+  return {};
+}
+kestrune::NotBuilt count_uploaded_merch_by_import_progress_id(int32_t /*import_process_id*/) {
+  return {};
+}
+kestrune::NotBuilt count_uploaded_teepublic_by_import_progress_id(int32_t /*import_process_id*/) {
+  return {};
+}
+kestrune::NotBuilt upload_import_process_to_merch(
+    int32_t /*import_process_id*/, std::string /*port*/, std::string /*antidetect_name*/,
+    std::string /*antidetect_profile_id*/, int32_t /*merch_upload_setting_id*/,
+    std::string /*driver_path*/, int32_t /*number_of_upload_product*/) {
+  return {};
+}
+kestrune::NotBuilt upload_import_process_to_teepublic(int32_t /*import_process_id*/,
+                                                      std::string /*port*/,
+                                                      std::string /*antidetect_name*/,
+                                                      std::string /*antidetect_profile_id*/,
+                                                      std::string /*driver_path*/,
+                                                      int32_t /*number_of_upload_product*/) {
+  return {};
+}
+kestrune::NotBuilt upload_import_process_to_redbubble(int32_t /*import_process_id*/,
+                                                      std::string /*port*/,
+                                                      std::string /*antidetect_name*/,
+                                                      std::string /*antidetect_profile_id*/,
+                                                      std::string /*driver_path*/,
+                                                      int32_t /*number_of_upload_product*/) {
+  return {};
+}
+kestrune::NotBuilt upload_import_process_to_tiktokshop(
+    int32_t /*import_process_id*/, std::string /*port*/, std::string /*antidetect_name*/,
+    std::string /*antidetect_profile_id*/, std::string /*driver_path*/, std::string /*clone_url*/) {
+  return {};
+}
+kestrune::NotBuilt upload_merch(std::string /*antidetect_profile_id_value*/,
+                                int32_t /*product_id_value*/, std::string /*design_url*/,
+                                int32_t /*merch_upload_setting_id*/, std::string /*bg_color*/) {
+  return {};
+}
+kestrune::NotBuilt upload_teepublic(std::string /*antidetect_profile_id_value*/,
+                                    int32_t /*product_id_value*/, std::string /*design_url*/,
+                                    std::string /*bg_color*/) {
+  return {};
+}
+kestrune::NotBuilt upload_redbubble(std::string /*antidetect_profile_id_value*/,
+                                    int32_t /*product_id_value*/, std::string /*design_url*/) {
+  return {};
+}
+kestrune::NotBuilt create_merch_excel(std::string /*input_folder*/, std::string /*copilot_key*/) {
+  return {};
+}
+kestrune::NotBuilt upload_to_printerval() {
+  return {};
+}
+
+}  // namespace commands

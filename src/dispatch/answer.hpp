@@ -1,0 +1,88 @@
+#pragma once
+// Turns a handler's result into the call's one answer.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "models/field.hpp"
+
+namespace dispatch {
+
+using json = nlohmann::ordered_json;
+
+// What a call answers: resolved with a value or rejected with one.
+struct Outcome {
+  bool resolved = true;
+  json value;
+};
+
+inline Outcome resolve(json v) {
+  return {true, std::move(v)};
+}
+inline Outcome reject(json v) {
+  return {false, std::move(v)};
+}
+
+template <class T>
+concept Record = requires {
+  T::fields();
+};
+
+template <class T>
+json to_answer(const T& value);
+
+template <class T>
+json to_answer_impl(const T& value) {
+  if constexpr (std::is_same_v<T, json>) {
+    return value;
+  } else if constexpr (Record<T>) {
+    return models::to_json(value);
+  } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::optional<typename T::value_type>>) {
+      return value ? to_answer(*value) : json();
+    } else {
+      json out = json::array();
+      auto& items = out.get_ref<json::array_t&>();
+      items.reserve(value.size());
+      for (const auto& item : value) items.push_back(to_answer(item));
+      return out;
+    }
+  } else if constexpr (requires {
+                         value.first;
+                         value.second;
+                       }) {
+    return json::array({to_answer(value.first), to_answer(value.second)});
+  } else {
+    return json(value);
+  }
+}
+
+template <class T>
+json to_answer(const T& value) {
+  return to_answer_impl(value);
+}
+
+template <class T>
+Outcome to_outcome(T&& result, const std::string& command) {
+  using R = std::decay_t<T>;
+  if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
+    return reject("not implemented: " + command);
+  } else if constexpr (std::is_same_v<R, kestrune::Status>) {
+    return result ? resolve(nullptr) : reject(result.error());
+  } else if constexpr (requires {
+                         result.ok();
+                         result.error();
+                         result.value();
+                       }) {
+    return result ? resolve(to_answer(result.value())) : reject(result.error());
+  } else {
+    return resolve(to_answer(result));
+  }
+}
+
+}  // namespace dispatch

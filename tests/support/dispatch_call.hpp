@@ -1,0 +1,45 @@
+#pragma once
+// Runs one command through dispatch_command and waits for its one answer.
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "dispatch/args.hpp"
+#include "dispatch/dispatch.hpp"
+
+namespace testing_support {
+
+struct Answered {
+  bool resolved = false;
+  dispatch::json value;
+  // The rejection text, or "" when the call resolved.
+  std::string error() const {
+    if (resolved) return "";
+    return value.is_string() ? value.get<std::string>() : value.dump();
+  }
+};
+
+inline Answered call(const std::string& name, dispatch::json args,
+                     std::chrono::seconds limit = std::chrono::seconds(30)) {
+  auto promise = std::make_shared<std::promise<Answered>>();
+  auto future = promise->get_future();
+  dispatch::dispatch_command(
+      name, std::move(args),
+      {[promise](dispatch::json v) { promise->set_value({true, std::move(v)}); },
+       [promise](dispatch::json v) { promise->set_value({false, std::move(v)}); }});
+  if (future.wait_for(limit) != std::future_status::ready) {
+    return {false, "no answer within the time limit"};
+  }
+  return future.get();
+}
+
+// The same, with the arguments given as JSON text.
+inline Answered call(const std::string& name, const std::string& args_text) {
+  auto args = dispatch::parse_args(args_text);
+  if (!args) return {false, "bad test JSON: " + args.error()};
+  return call(name, std::move(*args));
+}
+
+}  // namespace testing_support
