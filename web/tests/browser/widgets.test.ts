@@ -94,6 +94,47 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await expect(page.locator(".toast-description").textContent()).resolves.toBe("Mô tả");
   });
 
+  it("a toast closes after 5000 ms unless it sets its own time", async () => {
+    const shared = page;
+    page = await browser.context.newPage();
+    await page.clock.install();
+    await open("/?widget=toasts");
+    const show = (duration?: number) =>
+      page.evaluate((d) => {
+        const w = window as unknown as { __toast: (t: { title: string; duration?: number }) => void };
+        w.__toast(d === null ? { title: "Mặc định" } : { title: "Riêng", duration: d });
+      }, duration ?? null);
+    const openToasts = () => page.locator('.toast[data-state="open"]').count();
+    await show();
+    await page.locator(".toast").waitFor();
+    await page.clock.runFor(4_900);
+    expect(await openToasts()).toBe(1);
+    await page.clock.runFor(200);
+    await page.waitForFunction(() => document.querySelectorAll('.toast[data-state="open"]').length === 0);
+    await show(2_000);
+    await page.locator('.toast[data-state="open"]').waitFor();
+    await page.clock.runFor(2_100);
+    await page.waitForFunction(() => document.querySelectorAll('.toast[data-state="open"]').length === 0);
+    await page.close();
+    page = shared;
+  });
+
+  it("the command loader: data on open, reload on a dependency change, error keeps data, refetch", async () => {
+    await open("/?widget=loader");
+    const out = page.locator("[data-loader]");
+    const state = async () => ({
+      text: await out.textContent(), loading: await out.getAttribute("data-loading"), error: await out.getAttribute("data-error"),
+    });
+    await page.waitForFunction(() => document.querySelector("[data-loader]")?.getAttribute("data-loading") === "false");
+    expect(await state()).toEqual({ text: "1", loading: "false", error: "" });
+    await page.getByRole("button", { name: "next" }).click();
+    await page.waitForFunction(() => document.querySelector("[data-loader]")?.getAttribute("data-error") !== "");
+    expect(await state()).toEqual({ text: "1", loading: "false", error: "lỗi thử" });
+    await page.getByRole("button", { name: "refetch" }).click();
+    await page.waitForFunction(() => document.querySelector("[data-loader]")?.textContent === "2");
+    expect(await state()).toEqual({ text: "2", loading: "false", error: "" });
+  });
+
   const rowsShown = () => page.locator("tbody tr[data-row]").count();
   const footer = () => page.locator(".pager-status").textContent();
   const disabled = (label: string) => page.getByRole("button", { name: label, exact: true }).isDisabled();

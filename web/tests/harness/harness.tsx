@@ -7,6 +7,7 @@ import { BrowserRouter } from "react-router";
 import { FakeTransport, setTransport, type Args } from "../../src/platform";
 import { startInterface } from "../../src/frame/start";
 import { toast } from "../../src/frame/toastStore";
+import { useCommand } from "../../src/frame/useCommand";
 import { Toaster } from "../../src/frame/Toaster";
 import { DataTable, type DataColumn } from "../../src/widgets/DataTable";
 import { ProductTable, type ProductRow } from "../../src/widgets/ProductTable";
@@ -36,7 +37,16 @@ const fake = new FakeTransport({
     { id: 2, name: "Hồ sơ B", antidetect_profile_id: "gpm-b", antidetect_name: "gpmlogin" },
   ],
   "update_products_design_color": () => null,
+  // Answers its argument back, except that the first call with n = 2 is rejected.
+  "echo_n": (a: Args) => {
+    if (a.n === 2 && !failedOnce) {
+      failedOnce = true;
+      throw "lỗi thử";
+    }
+    return { n: a.n };
+  },
 });
+let failedOnce = false;
 setTransport(fake);
 
 const reports: unknown[] = [];
@@ -82,7 +92,20 @@ function PanelFixture() {
   );
 }
 
+function LoaderFixture() {
+  const [n, setN] = useState(1);
+  const { data, isLoading, error, refetch } = useCommand<{ n: number }>("echo_n", { n }, [n]);
+  return (
+    <div>
+      <output data-loader="" data-loading={isLoading} data-error={error === null ? "" : String(error)}>{data ? data.n : "null"}</output>
+      <button type="button" onClick={() => setN((x) => x + 1)}>next</button>
+      <button type="button" onClick={refetch}>refetch</button>
+    </div>
+  );
+}
+
 const fixtures: Record<string, () => ReactNode> = {
+  "loader": () => <LoaderFixture />,
   "table-owner-26": () => <OwnerPaged count={26} />,
   "table-self-11": () => <DataTable columns={itemColumns} rows={items(11)} />,
   "table-empty": () => <DataTable columns={itemColumns} rows={[]} />,
