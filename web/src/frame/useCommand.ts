@@ -44,7 +44,6 @@ export function useCommand<T = unknown>(cmd: string, args: Args = {}, deps: Depe
     return () => {
       mounted.current = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [run, ...deps]);
 
   return { data, isLoading, error, refetch: run };

@@ -22,6 +22,8 @@ export interface DataTableProps<Row> {
   /** With both, the owner holds the page and the table shows 25 rows a page. */
   pageIndex?: number;
   onPageChange?: (pageIndex: number) => void;
+  /** Keeps a row's own cell state with the row when the table is sorted. */
+  getRowId?: (row: Row) => string;
 }
 
 function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
@@ -61,7 +63,7 @@ function PageField({ page, pages, onPage }: { page: number; pages: number; onPag
   );
 }
 
-export function DataTable<Row>({ columns, rows, pageIndex, onPageChange }: DataTableProps<Row>) {
+export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowId }: DataTableProps<Row>) {
   const ownerPaged = pageIndex !== undefined && onPageChange !== undefined;
   const pageSize = ownerPaged ? OWNER_PAGE_SIZE : SELF_PAGE_SIZE;
   const [selfPage, setSelfPage] = useState(0);
@@ -108,6 +110,7 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange }: DataT
       const next = typeof updater === "function" ? updater(pagination) : updater;
       move(next.pageIndex);
     },
+    ...(getRowId ? { getRowId: (row: Row) => getRowId(row) } : {}),
     getCoreRowModel: getCoreRowModel(),
     getSortedRowModel: getSortedRowModel(),
     getPaginationRowModel: getPaginationRowModel(),

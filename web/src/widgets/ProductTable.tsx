@@ -86,9 +86,9 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
         ),
       },
     ],
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [colors, navigate],
   );
 
-  return <DataTable columns={columns} rows={rows} pageIndex={pageIndex} onPageChange={onPageChange} />;
+  return <DataTable columns={columns} rows={rows} pageIndex={pageIndex} onPageChange={onPageChange}
+    getRowId={(row) => String(row.id)} />;
 }
