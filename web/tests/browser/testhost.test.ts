@@ -64,18 +64,20 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     await page.close();
   });
 
-  it("a command round-trips through the page's transport", async () => {
+  it("requests in the bridge's form round-trip through the page's origin with its session", async () => {
     const page = await openPage("/");
-    const reply = await page.evaluate(async () => {
-      const res = await fetch("/__invoke", {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        credentials: "same-origin",
-        body: JSON.stringify({ cmd: "plugin:os|platform", args: {} }),
-      });
-      return (await res.json()) as unknown;
-    });
-    expect(reply).toEqual({ ok: true, value: "linux" });
+    const send = (cmd: string) =>
+      page.evaluate(async (name) => {
+        const res = await fetch("/__invoke", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          credentials: "same-origin",
+          body: JSON.stringify({ cmd: name, args: {} }),
+        });
+        return (await res.json()) as unknown;
+      }, cmd);
+    await expect(send("plugin:os|platform")).resolves.toEqual({ ok: true, value: "linux" });
+    await expect(send("no_such_command")).resolves.toEqual({ ok: false, error: "command no_such_command not found" });
     await page.close();
   });
 
