@@ -42,6 +42,10 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     return page;
   }
 
+  /** The runner's log (every program the page asked to run), read with the page's session. */
+  const runs = async () =>
+    (await (await browser.context.request.get(`${host.url}/__test/runs`)).json()) as { name: string; args: unknown }[];
+
   const status = (page: Page) =>
     page.locator(".app").evaluate((e) => ({
       available: e.getAttribute("data-upload-api-available"),
@@ -116,7 +120,7 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
 
   it("with the port closed, 120 s of checks kill and restart the server once", async () => {
     expect(await portOpen(UPLOAD_PORT)).toBe(false);
-    const before = (await host.runs()).length;
+    const before = (await runs()).length;
     const page = await openPage("/", true);
     const failures: string[] = [];
     page.on("console", (m) => {
@@ -126,9 +130,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const deadline = Date.now() + 15_000;
     while (failures.length < 13 && Date.now() < deadline) await page.waitForTimeout(100);
     await page.waitForTimeout(1000);
-    const runs = (await host.runs()).slice(before).map((r) => r.name);
+    const ran = (await runs()).slice(before).map((r) => r.name);
     expect(failures).toHaveLength(13);
-    expect(runs).toEqual(["pkill", "bin/api/kestrune-upload"]);
+    expect(ran).toEqual(["pkill", "bin/api/kestrune-upload"]);
     await page.close();
   });
 });

@@ -48,8 +48,6 @@ async function stop(child: ChildProcess | undefined): Promise<void> {
 export interface TestHost {
   url: string;
   token: string;
-  /** The runner's log: every program the page asked to run. */
-  runs(): Promise<{ name: string; args: unknown }[]>;
   stop(): Promise<void>;
 }
 
@@ -74,10 +72,6 @@ export async function startTestHost(): Promise<TestHost> {
   });
   return {
     ...info,
-    async runs() {
-      const res = await fetch(`${info.url}/__test/runs`, { headers: { Cookie: `token=${info.token}` } });
-      return (await res.json()) as { name: string; args: unknown }[];
-    },
     async stop() {
       await stop(child);
       rmSync(dir, { recursive: true, force: true });
