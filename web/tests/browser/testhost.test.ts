@@ -119,7 +119,7 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
   });
 
   it("with the port closed, 120 s of checks kill and restart the server once", async () => {
-    expect(await portOpen(UPLOAD_PORT)).toBe(false);
+    if (await portOpen(UPLOAD_PORT)) throw new Error(`port ${UPLOAD_PORT} is in use by another process`);
     const before = (await runs()).length;
     const page = await openPage("/", true);
     const failures: string[] = [];
