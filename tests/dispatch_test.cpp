@@ -44,7 +44,7 @@ TEST_F(Dispatch, TableHoldsEveryCommandOnceWithItsMode) {
 TEST_F(Dispatch, EmptyArgumentsNameTheFirstRequiredKey) {
   // Only two commands begin with optional keys; every other one names its first key.
   const std::map<std::string, std::string> first_required = {{"create_ai_prompt", "llm"},
-                                                              {"update_setting", "gpm_url"}};
+                                                             {"update_setting", "gpm_url"}};
   for (const auto& row : dispatch::command_table()) {
     auto answer = call(row.name, json::object());
     if (row.keys.empty()) {
@@ -80,8 +80,8 @@ TEST_F(Dispatch, EmptyArgumentsNameTheFirstRequiredKey) {
 }
 
 TEST_F(Dispatch, UnknownNamesAreRejectedByExactMatch) {
-  for (const char* name : {"update_title", "get_all_ai_prompts", "query_tags", "Get_Product",
-                           "get_product ", ""}) {
+  for (const char* name :
+       {"update_title", "get_all_ai_prompts", "query_tags", "Get_Product", "get_product ", ""}) {
     auto answer = call(name, json::object());
     EXPECT_FALSE(answer.resolved);
     EXPECT_EQ(answer.error(), std::string("command ") + name + " not found");
@@ -156,8 +156,9 @@ TEST_F(Dispatch, ArgumentKindsAcceptAndRefuseByTheirRules) {
        R"( "number_of_upload_product": 5})",
        "invalid args `port` for command `upload_import_process_to_merch`: invalid type: integer "
        "`9222`, expected a string"},
-      {"import_products", R"({"import_path": "/p", "import_name": "x",)"
-                          R"( "product_params": [["t", ["a.png"]], {"title": "u", "images": []}]})",
+      {"import_products",
+       R"({"import_path": "/p", "import_name": "x",)"
+       R"( "product_params": [["t", ["a.png"]], {"title": "u", "images": []}]})",
        nullptr},
       {"import_products", R"({"import_path": "/p", "product_params": [{"title": "t"}]})",
        "invalid args `product_params` for command `import_products`: missing field `images`"},
@@ -173,14 +174,16 @@ TEST_F(Dispatch, ArgumentKindsAcceptAndRefuseByTheirRules) {
     if (c.rejection) {
       EXPECT_EQ(answer.error(), c.rejection) << c.command << " " << c.args;
     } else {
-      EXPECT_FALSE(is_decoding_rejection(answer)) << c.command << " " << c.args << ": "
-                                                  << answer.error();
+      EXPECT_FALSE(is_decoding_rejection(answer))
+          << c.command << " " << c.args << ": " << answer.error();
     }
   }
 }
 
 namespace {
-int explode(int32_t) { throw std::runtime_error("boom"); }
+int explode(int32_t) {
+  throw std::runtime_error("boom");
+}
 }  // namespace
 
 TEST(DispatchRows, AThrowingHandlerStillAnswers) {

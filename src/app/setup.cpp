@@ -1,8 +1,5 @@
 #include "app/setup.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 
@@ -15,27 +12,8 @@ namespace app {
 
 using kestrune::Error;
 
-kestrune::Result<std::filesystem::path> app_data_dir() {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || !*home) return Error{"the home directory is unknown"};
-    base = std::filesystem::path(home) / ".local" / "share";
-  }
-  auto dir = base / kIdentifier;
-  if (!kestrune::is_valid_utf8(dir.string())) return Error{"the data directory is not valid UTF-8"};
-  return dir;
-}
-
 kestrune::Status setup_app() {
-  auto dir = app_data_dir();
+  auto dir = kestrune::app_data_dir();
   if (!dir) return std::move(dir).take_error();
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);

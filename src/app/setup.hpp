@@ -2,15 +2,16 @@
 #include <filesystem>
 #include <string>
 
+#include "core/paths.hpp"
 #include "core/result.hpp"
 
 namespace app {
 
-inline constexpr const char* kIdentifier = "kestrune";
 inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 
-// $XDG_DATA_HOME/kestrune/ (by default ~/.local/share/kestrune/).
-kestrune::Result<std::filesystem::path> app_data_dir();
+inline kestrune::Result<std::filesystem::path> app_data_dir() {
+  return kestrune::app_data_dir();
+}
 
 // Prepares the catalogue before any command is served: creates the application data directory,
 // prints the default database path, points DATABASE_URL at it unless the environment already

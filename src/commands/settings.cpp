@@ -1,19 +1,25 @@
 #include "commands/settings.hpp"
 
+#include "services/settings_service.hpp"
+
 namespace commands {
 
-kestrune::NotBuilt get_setting() {
-  return {};
+kestrune::Result<std::optional<models::Setting>> get_setting() {
+  auto row = services::settings_service::get_detail();
+  if (!row) return kestrune::Error{"Error retrieving settings: " + row.error()};
+  return row;
 }
-kestrune::NotBuilt update_setting(std::optional<std::string> /*open_api_key*/,
-                                  std::optional<std::string> /*gemini_api_key*/,
-                                  std::optional<std::string> /*deepseek_api_key*/,
-                                  std::optional<std::string> /*anthropic_api_key*/,
-                                  std::optional<std::string> /*perperplexity_api_key*/,
-                                  std::optional<std::string> /*flux_pro_api_key*/,
-                                  std::string /*gpm_url*/, std::string /*genlogin_url*/,
-                                  std::string /*gologin_url*/, std::string /*multilogin_url*/) {
-  return {};
+
+void update_setting(std::optional<std::string> open_api_key,
+                    std::optional<std::string> gemini_api_key,
+                    std::optional<std::string> deepseek_api_key,
+                    std::optional<std::string> anthropic_api_key,
+                    std::optional<std::string> perperplexity_api_key,
+                    std::optional<std::string> flux_pro_api_key, std::string gpm_url,
+                    std::string genlogin_url, std::string gologin_url, std::string multilogin_url) {
+  (void)services::settings_service::update(
+      open_api_key, gemini_api_key, deepseek_api_key, anthropic_api_key, perperplexity_api_key,
+      flux_pro_api_key, gpm_url, genlogin_url, gologin_url, multilogin_url);
 }
 
 }  // namespace commands

@@ -47,11 +47,14 @@ int Statement::column_index(std::string_view name) const {
   if (columns_.empty()) {
     for (int i = 0; i < column_count(); ++i) {
       const char* n = sqlite3_column_name(stmt_.get(), i);
-      if (n) columns_.emplace(n, i);
+      if (n) columns_.emplace_back(n, i);
     }
   }
-  auto it = columns_.find(std::string(name));
-  return it == columns_.end() ? -1 : it->second;
+  // A short linear scan: records have a few dozen columns and this avoids any allocation.
+  for (const auto& [column, index] : columns_) {
+    if (column == name) return index;
+  }
+  return -1;
 }
 
 bool Statement::is_null(int column) const {

@@ -53,7 +53,7 @@ class Statement {
 
   sqlite3* db_;
   std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
-  mutable std::unordered_map<std::string, int> columns_;
+  mutable std::vector<std::pair<std::string, int>> columns_;
 };
 
 class Connection {

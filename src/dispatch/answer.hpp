@@ -40,6 +40,8 @@ template <class T>
 json to_answer_impl(const T& value) {
   if constexpr (std::is_same_v<T, json>) {
     return value;
+  } else if constexpr (requires { value.to_json(); }) {
+    return value.to_json();
   } else if constexpr (Record<T>) {
     return models::to_json(value);
   } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {

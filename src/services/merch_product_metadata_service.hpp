@@ -11,6 +11,6 @@ namespace services::merch_product_metadata_service {
 
 // Sets `color` on every row of the product; answers like `update`.
 kestrune::Result<models::MerchProductMetadata> update_color(int32_t product_id,
-                                                          const std::string& color);
+                                                            const std::string& color);
 
 }  // namespace services::merch_product_metadata_service

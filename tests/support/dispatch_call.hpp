@@ -25,10 +25,13 @@ inline Answered call(const std::string& name, dispatch::json args,
                      std::chrono::seconds limit = std::chrono::seconds(30)) {
   auto promise = std::make_shared<std::promise<Answered>>();
   auto future = promise->get_future();
-  dispatch::dispatch_command(
-      name, std::move(args),
-      {[promise](dispatch::json v) { promise->set_value({true, std::move(v)}); },
-       [promise](dispatch::json v) { promise->set_value({false, std::move(v)}); }});
+  dispatch::dispatch_command(name, std::move(args),
+                             {[promise](dispatch::json v) {
+                                promise->set_value({true, std::move(v)});
+                              },
+                              [promise](dispatch::json v) {
+                                promise->set_value({false, std::move(v)});
+                              }});
   if (future.wait_for(limit) != std::future_status::ready) {
     return {false, "no answer within the time limit"};
   }

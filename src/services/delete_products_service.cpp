@@ -1,0 +1,13 @@
+#include "services/delete_products_service.hpp"
+
+#include "db/connection.hpp"
+#include "db/statement.hpp"
+
+namespace services::delete_products_service {
+
+void call(const std::vector<int32_t>& product_ids) {
+  auto c = db::establish_connection();
+  if (c) (void)db::delete_where(*c, "products", db::in("products", "id", product_ids));
+}
+
+}  // namespace services::delete_products_service

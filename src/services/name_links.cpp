@@ -1,0 +1,78 @@
+#include "services/name_links.hpp"
+
+#include "db/connection.hpp"
+#include "db/statement.hpp"
+#include "models/models.hpp"
+#include "models/query.hpp"
+
+namespace services::name_links {
+namespace {
+
+// The id of the first row with exactly this name, 0 when there is none.
+kestrune::Result<int64_t> find_name(db::Connection& c, const LinkTables& t,
+                                    const std::string& name) {
+  auto condition = db::eq(t.names, "name", name);
+  auto values = condition.values;
+  values.emplace_back(int64_t{1});
+  return db::read_int64(c,
+                        "SELECT " + db::qualified(t.names, "id") + " FROM " + db::quote(t.names) +
+                            db::where_clause(condition) + " LIMIT ?",
+                        values);
+}
+
+int64_t insert_name(db::Connection& c, const LinkTables& t, const std::string& name) {
+  auto id = db::read_int64(c,
+                           "INSERT INTO " + db::quote(t.names) + " (" + db::quote("name") +
+                               ") VALUES (?) RETURNING " + db::qualified(t.names, "id"),
+                           {name});
+  return id ? *id : 0;
+}
+
+void insert_link(db::Connection& c, const LinkTables& t, int32_t product_id, int64_t name_id) {
+  (void)c.run("INSERT INTO " + db::quote(t.links) + " (" + db::quote("product_id") + ", " +
+                  db::quote(t.name_key) + ") VALUES (?, ?)",
+              {int64_t{product_id}, name_id});
+}
+
+}  // namespace
+
+std::vector<std::pair<int32_t, std::optional<std::string>>> links_of(const LinkTables& t,
+                                                                     int32_t product_id) {
+  std::vector<std::pair<int32_t, std::optional<std::string>>> out;
+  auto c = db::establish_connection();
+  if (!c) return out;
+  auto condition = db::eq(t.links, "product_id", product_id);
+  auto stmt =
+      c->prepare("SELECT " + db::qualified(t.links, "id") + ", " + db::qualified(t.names, "name") +
+                 " FROM (" + db::quote(t.links) + " INNER JOIN " + db::quote(t.names) + " ON (" +
+                 db::qualified(t.links, t.name_key) + " = " + db::qualified(t.names, "id") + "))" +
+                 db::where_clause(condition));
+  if (!stmt || !stmt->bind_all(condition.values)) return out;
+  for (;;) {
+    auto row = stmt->step();
+    if (!row) return {};
+    if (!*row) return out;
+    auto id = models::Codec<int32_t>::read(*stmt, 0);
+    if (!id || stmt->is_null(0)) return {};
+    std::optional<std::string> name;
+    if (!stmt->is_null(1)) name = stmt->column_text(1);
+    out.emplace_back(*id, std::move(name));
+  }
+}
+
+kestrune::Status attach(const LinkTables& t, int32_t product_id,
+                        const std::vector<std::string>& names) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto tx = db::Transaction::begin(*c);
+  if (!tx) return std::move(tx).take_error();
+  for (const auto& name : names) {
+    auto found = find_name(*c, t, name);
+    if (!found) return std::move(found).take_error();  // rolls everything back
+    int64_t id = *found != 0 ? *found : insert_name(*c, t, name);
+    insert_link(*c, t, product_id, id);
+  }
+  return tx->commit();
+}
+
+}  // namespace services::name_links

@@ -1,0 +1,32 @@
+#pragma once
+// Tags and categories: named rows linked to products through a link table.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace services::name_links {
+
+struct LinkTables {
+  const char* names;     // "tags"
+  const char* links;     // "product_tags"
+  const char* name_key;  // "tag_id"
+};
+
+inline constexpr LinkTables kTags{"tags", "product_tags", "tag_id"};
+inline constexpr LinkTables kCategories{"categories", "product_categories", "category_id"};
+
+// The product's links as [link id, name or nothing]; empty on any failure.
+std::vector<std::pair<int32_t, std::optional<std::string>>> links_of(const LinkTables& t,
+                                                                     int32_t product_id);
+
+// Links the product to each name in order, creating missing names, in one transaction. A failed
+// insert is skipped; a failed lookup rolls the whole call back.
+kestrune::Status attach(const LinkTables& t, int32_t product_id,
+                        const std::vector<std::string>& names);
+
+}  // namespace services::name_links

@@ -1,0 +1,16 @@
+#include "services/product_categories_service.hpp"
+
+#include "services/name_links.hpp"
+
+namespace services::product_categories_service {
+
+std::vector<std::pair<int32_t, std::optional<std::string>>> get_product_categories(
+    int32_t product_id) {
+  return name_links::links_of(name_links::kCategories, product_id);
+}
+
+kestrune::Status create(int32_t product_id, const std::vector<std::string>& categories) {
+  return name_links::attach(name_links::kCategories, product_id, categories);
+}
+
+}  // namespace services::product_categories_service

@@ -1,0 +1,87 @@
+#include "services/settings_service.hpp"
+
+#include "db/connection.hpp"
+#include "models/query.hpp"
+#include "services/key_protection.hpp"
+
+namespace services::settings_service {
+namespace {
+
+using models::Setting;
+
+// Every key column, with the member that holds it.
+constexpr std::pair<const char*, std::optional<std::string> Setting::*> kKeyColumns[] = {
+    {"open_api_key", &Setting::open_api_key},
+    {"anthropic_api_key", &Setting::anthropic_api_key},
+    {"perperplexity_api_key", &Setting::perperplexity_api_key},
+    {"flux_pro_api_key", &Setting::flux_pro_api_key},
+    {"gemini_api_key", &Setting::gemini_api_key},
+    {"deepseek_api_key", &Setting::deepseek_api_key},
+};
+
+Setting revealed(Setting row) {
+  for (const auto& [column, member] : kKeyColumns) {
+    auto& value = row.*member;
+    if (value) value = key_protection::reveal(column, *value);
+  }
+  return row;
+}
+
+kestrune::Result<db::Value> stored_key(const char* column, const std::optional<std::string>& key) {
+  if (!key) return db::Value{};
+  auto protected_key = key_protection::protect(column, *key);
+  if (!protected_key) return std::move(protected_key).take_error();
+  return db::Value{std::move(*protected_key)};
+}
+
+}  // namespace
+
+kestrune::Result<std::optional<Setting>> get_detail() {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto row = models::Select<Setting>().first(*c);
+  if (!row) return std::move(row).take_error();
+  if (!*row) return std::optional<Setting>{};
+  return std::optional<Setting>(revealed(std::move(**row)));
+}
+
+kestrune::Result<Setting> update(const std::optional<std::string>& open_api_key,
+                                 const std::optional<std::string>& gemini_api_key,
+                                 const std::optional<std::string>& deepseek_api_key,
+                                 const std::optional<std::string>& anthropic_api_key,
+                                 const std::optional<std::string>& perperplexity_api_key,
+                                 const std::optional<std::string>& flux_pro_api_key,
+                                 const std::string& gpm_url, const std::string& genlogin_url,
+                                 const std::string& gologin_url,
+                                 const std::string& multilogin_url) {
+  auto c = db::establish_connection();
+  if (!c) return kestrune::Error{"Error updating settings: " + c.error()};
+  auto current = get_detail();
+  if (!current) return kestrune::Error{"Error updating settings: " + current.error()};
+  if (!*current) return kestrune::Error{"Error updating settings: there is no settings row"};
+
+  db::Update update("settings");
+  const std::pair<const char*, const std::optional<std::string>*> keys[] = {
+      {"open_api_key", &open_api_key},
+      {"gemini_api_key", &gemini_api_key},
+      {"deepseek_api_key", &deepseek_api_key},
+      {"anthropic_api_key", &anthropic_api_key},
+      {"perperplexity_api_key", &perperplexity_api_key},
+      {"flux_pro_api_key", &flux_pro_api_key},
+  };
+  for (const auto& [column, key] : keys) {
+    auto value = stored_key(column, *key);
+    if (!value) return kestrune::Error{"Error updating settings: " + value.error()};
+    update.set(column, std::move(*value));
+  }
+  update.set("gpm_url", gpm_url)
+      .set("genlogin_url", genlogin_url)
+      .set("gologin_url", gologin_url)
+      .set("multilogin_url", multilogin_url)
+      .where(db::eq("settings", "id", (*current)->id));
+  auto row = models::update_returning<Setting>(*c, update);
+  if (!row) return kestrune::Error{"Error updating settings: " + row.error()};
+  return revealed(std::move(*row));
+}
+
+}  // namespace services::settings_service

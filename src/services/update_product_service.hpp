@@ -1,0 +1,26 @@
+#pragma once
+// Changes to products by id list; every failure reads "Error updating products: " + error.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace services::update_product_service {
+
+using Ids = std::vector<int32_t>;
+
+kestrune::Status uploaded_to_teepublic(const Ids& ids, bool value);
+kestrune::Status uploaded_to_merch(const Ids& ids, bool value);
+kestrune::Status uploaded_to_redbubble(const Ids& ids, bool value);
+kestrune::Status uploaded_to_tiktokshop(const Ids& ids, bool value);
+kestrune::Status update_products_design_color(const Ids& ids, const std::string& design_color);
+// Sets the flag and keeps `updated_at` as it was.
+kestrune::Status removed_watermark(const Ids& ids);
+// Title and description, each only when given; `updated_at` always.
+kestrune::Status call(const Ids& ids, const std::optional<std::string>& title,
+                      const std::optional<std::string>& description);
+
+}  // namespace services::update_product_service
