@@ -13,3 +13,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
   npm run --silent test
   npm run --silent test:browser
 )
+
+# The real desktop window under a virtual display (also uses port 59978 through the upload
+# server it starts, so it too runs last).
+bash tests/desktop_smoke.sh
