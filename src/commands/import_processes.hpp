@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -12,11 +13,12 @@
 
 namespace commands {
 
-kestrune::NotBuilt query_import_processes();
-kestrune::NotBuilt get_import_process(int32_t import_process_id);
-kestrune::NotBuilt count_products_by_import_progress_id(int32_t import_process_id);
-kestrune::NotBuilt delete_import_processes(int32_t import_process_id);
-kestrune::NotBuilt update_import_progress(int32_t import_process_id, std::string title);
-kestrune::NotBuilt delete_product_import_process(int32_t import_process_id, int32_t product_id);
+std::vector<std::pair<models::ImportProcess, int64_t>> query_import_processes();
+kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
+    int32_t import_process_id);
+kestrune::Result<int64_t> count_products_by_import_progress_id(int32_t import_process_id);
+void delete_import_processes(int32_t import_process_id);
+void update_import_progress(int32_t import_process_id, std::string title);
+void delete_product_import_process(int32_t import_process_id, int32_t product_id);
 
 }  // namespace commands

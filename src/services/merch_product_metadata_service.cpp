@@ -1,20 +1,68 @@
 #include "services/merch_product_metadata_service.hpp"
 
-#include "db/connection.hpp"
-#include "models/query.hpp"
+#include "services/metadata_rows.hpp"
 
 namespace services::merch_product_metadata_service {
 
-kestrune::Result<models::MerchProductMetadata> update_color(int32_t product_id,
-                                                          const std::string& color) {
-  auto c = db::establish_connection();
-  if (!c) return kestrune::Error{"Error updating merch metadata: " + c.error()};
-  auto row = models::update_returning<models::MerchProductMetadata>(
-      *c, db::Update("merch_product_metadata")
-              .set("color", color)
-              .where(db::eq("merch_product_metadata", "product_id", product_id)));
-  if (!row) return kestrune::Error{"Error updating merch metadata: " + row.error()};
-  return row;
+namespace {
+
+using models::MerchProductMetadata;
+
+constexpr const char* kUpdateFailure = "Error updating merch metadata: ";
+
+}  // namespace
+
+kestrune::Result<std::optional<MerchProductMetadata>> get_detail(int32_t product_id) {
+  return metadata_rows::product_row<MerchProductMetadata>(product_id, /*newest=*/true);
+}
+
+kestrune::Result<MerchProductMetadata> create(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
+    std::optional<std::string> bullet2, std::optional<std::string> brand,
+    std::optional<std::string> description, std::optional<std::string> design_link,
+    std::optional<int32_t> design_width, std::optional<int32_t> design_height) {
+  models::NewMerchProductMetadata row{
+      product_id,       std::move(title),       std::move(bullet1),     std::move(bullet2),
+      std::move(brand), std::move(description), std::move(design_link), design_width,
+      design_height};
+  return metadata_rows::create<MerchProductMetadata>(row, "Error creating merch metadata: ");
+}
+
+kestrune::Result<MerchProductMetadata> update(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
+    std::optional<std::string> bullet2, std::optional<std::string> brand,
+    std::optional<std::string> color, std::optional<std::string> description,
+    std::optional<std::string> design_link, std::optional<int32_t> design_width,
+    std::optional<int32_t> design_height) {
+  db::Update change(MerchProductMetadata::table);
+  change.set("title", models::bind_value(title))
+      .set("bullet1", models::bind_value(bullet1))
+      .set("bullet2", models::bind_value(bullet2))
+      .set("brand", models::bind_value(brand))
+      .set("color", models::bind_value(color))
+      .set("description", models::bind_value(description))
+      .set("design_link", models::bind_value(design_link))
+      .set("design_width", models::bind_value(design_width))
+      .set("design_height", models::bind_value(design_height));
+  return metadata_rows::update_product_rows<MerchProductMetadata>(product_id, std::move(change),
+                                                                  kUpdateFailure);
+}
+
+kestrune::Result<MerchProductMetadata> update_color(int32_t product_id, const std::string& color) {
+  db::Update change(MerchProductMetadata::table);
+  change.set("color", color);
+  return metadata_rows::update_product_rows<MerchProductMetadata>(product_id, std::move(change),
+                                                                  kUpdateFailure);
+}
+
+kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_products_with_rows<MerchProductMetadata>(product_ids);
+}
+
+kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_uploaded(product_ids, "merch_uploaded");
 }
 
 }  // namespace services::merch_product_metadata_service

@@ -2,15 +2,57 @@
 // Merch listing texts, keyed by product.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
 #include "models/models.hpp"
 
 namespace services::merch_product_metadata_service {
 
+// Texts generated for a Merch listing. `section` goes to the row's `description`; the caller
+// turns the record into a row.
+struct MerchGenData {
+  std::string title, bullet_1, bullet_2, section, brand;
+
+  static constexpr auto fields() {
+    using G = MerchGenData;
+    return std::make_tuple(
+        models::field("title", &G::title), models::field("bullet_1", &G::bullet_1),
+        models::field("bullet_2", &G::bullet_2), models::field("section", &G::section),
+        models::field("brand", &G::brand));
+  }
+};
+
+// The product's newest row (highest id), or nothing.
+kestrune::Result<std::optional<models::MerchProductMetadata>> get_detail(int32_t product_id);
+
+// Adds a row; absent values take the column defaults (`color` is never written here).
+kestrune::Result<models::MerchProductMetadata> create(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
+    std::optional<std::string> bullet2, std::optional<std::string> brand,
+    std::optional<std::string> description, std::optional<std::string> design_link,
+    std::optional<int32_t> design_width, std::optional<int32_t> design_height);
+
+// Writes all nine columns on every row of the product, NULL for an absent value, and answers
+// the updated row with the lowest id.
+kestrune::Result<models::MerchProductMetadata> update(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
+    std::optional<std::string> bullet2, std::optional<std::string> brand,
+    std::optional<std::string> color, std::optional<std::string> description,
+    std::optional<std::string> design_link, std::optional<int32_t> design_width,
+    std::optional<int32_t> design_height);
+
 // Sets `color` on every row of the product; answers like `update`.
 kestrune::Result<models::MerchProductMetadata> update_color(int32_t product_id,
                                                             const std::string& color);
+
+// Distinct products of the list that have at least one row.
+kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
+    const std::vector<int32_t>& product_ids);
+// Products of the list marked uploaded to Merch.
+kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
+    const std::vector<int32_t>& product_ids);
 
 }  // namespace services::merch_product_metadata_service

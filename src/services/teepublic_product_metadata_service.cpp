@@ -1,20 +1,75 @@
 #include "services/teepublic_product_metadata_service.hpp"
 
-#include "db/connection.hpp"
-#include "models/query.hpp"
+#include "services/metadata_rows.hpp"
 
 namespace services::teepublic_product_metadata_service {
 
-kestrune::Result<models::TeepublicProductMetadata> update_color(int32_t product_id,
-                                                          const std::string& color) {
-  auto c = db::establish_connection();
-  if (!c) return kestrune::Error{"Error updating teepublic metadata: " + c.error()};
-  auto row = models::update_returning<models::TeepublicProductMetadata>(
-      *c, db::Update("teepublic_product_metadata")
-              .set("color", color)
-              .where(db::eq("teepublic_product_metadata", "product_id", product_id)));
-  if (!row) return kestrune::Error{"Error updating teepublic metadata: " + row.error()};
-  return row;
+namespace {
+
+using models::TeepublicProductMetadata;
+
+constexpr const char* kUpdateFailure = "Error updating teepublic metadata: ";
+
+}  // namespace
+
+kestrune::Result<std::optional<TeepublicProductMetadata>> get_detail(int32_t product_id) {
+  return metadata_rows::product_row<TeepublicProductMetadata>(product_id, /*newest=*/false);
+}
+
+kestrune::Result<TeepublicProductMetadata> create(int32_t product_id,
+                                                  std::optional<std::string> title,
+                                                  std::optional<std::string> description,
+                                                  std::optional<std::string> main_tag,
+                                                  std::optional<std::string> supporting_tags,
+                                                  std::optional<std::string> color) {
+  models::NewTeepublicProductMetadata row;
+  row.product_id = product_id;
+  row.title = std::move(title);
+  row.description = std::move(description);
+  row.main_tag = std::move(main_tag);
+  row.supporting_tags = std::move(supporting_tags);
+  row.color = std::move(color);
+  return metadata_rows::create<TeepublicProductMetadata>(row,
+                                                         "Error creating teepublic metadata: ");
+}
+
+kestrune::Result<TeepublicProductMetadata> update(int32_t product_id,
+                                                  std::optional<std::string> title,
+                                                  std::optional<std::string> description,
+                                                  std::optional<std::string> main_tag,
+                                                  std::optional<std::string> supporting_tags,
+                                                  std::optional<std::string> color) {
+  db::Update change(TeepublicProductMetadata::table);
+  change.set("title", models::bind_value(title))
+      .set("description", models::bind_value(description))
+      .set("main_tag", models::bind_value(main_tag))
+      .set("supporting_tags", models::bind_value(supporting_tags))
+      .set("color", models::bind_value(color));
+  return metadata_rows::update_product_rows<TeepublicProductMetadata>(product_id, std::move(change),
+                                                                      kUpdateFailure);
+}
+
+kestrune::Result<TeepublicProductMetadata> update_color(int32_t product_id,
+                                                        const std::string& color) {
+  db::Update change(TeepublicProductMetadata::table);
+  change.set("color", color);
+  return metadata_rows::update_product_rows<TeepublicProductMetadata>(product_id, std::move(change),
+                                                                      kUpdateFailure);
+}
+
+kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_products_with_rows<TeepublicProductMetadata>(product_ids);
+}
+
+kestrune::Result<int64_t> count_uploaded_teepublic_by_product_ids(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_uploaded(product_ids, "teepublic_uploaded");
+}
+
+kestrune::Result<std::vector<TeepublicProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<TeepublicProductMetadata>(product_ids);
 }
 
 }  // namespace services::teepublic_product_metadata_service

@@ -2,15 +2,57 @@
 // Teepublic listing texts, keyed by product.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
 #include "models/models.hpp"
+#include "services/gen_data.hpp"
 
 namespace services::teepublic_product_metadata_service {
+
+// Texts generated for a TeePublic listing.
+struct TeepublicGenData {
+  std::string title, description, main_tag;
+  std::vector<std::string> supporting_tags;
+
+  static constexpr auto fields() {
+    using G = TeepublicGenData;
+    return std::make_tuple(models::field("title", &G::title),
+                           models::field("description", &G::description),
+                           models::field("main_tag", &G::main_tag),
+                           models::field("supporting_tags", &G::supporting_tags));
+  }
+};
+
+// The product's row with the lowest id, or nothing.
+kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_detail(int32_t product_id);
+
+// Adds a row; `print_on_front` and `print_on_back` stay NULL.
+kestrune::Result<models::TeepublicProductMetadata> create(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
+    std::optional<std::string> main_tag, std::optional<std::string> supporting_tags,
+    std::optional<std::string> color);
+
+// Writes the five texts on every row of the product, NULL for an absent value, and answers the
+// updated row with the lowest id.
+kestrune::Result<models::TeepublicProductMetadata> update(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
+    std::optional<std::string> main_tag, std::optional<std::string> supporting_tags,
+    std::optional<std::string> color);
 
 // Sets `color` on every row of the product; answers like `update`.
 kestrune::Result<models::TeepublicProductMetadata> update_color(int32_t product_id,
                                                                 const std::string& color);
+
+kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
+    const std::vector<int32_t>& product_ids);
+kestrune::Result<int64_t> count_uploaded_teepublic_by_product_ids(
+    const std::vector<int32_t>& product_ids);
+
+// Every row of the listed products, in ascending row id.
+kestrune::Result<std::vector<models::TeepublicProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids);
 
 }  // namespace services::teepublic_product_metadata_service

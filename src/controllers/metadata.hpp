@@ -1,0 +1,26 @@
+#pragma once
+// One marketplace's listing texts for every product of an import process.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/result.hpp"
+#include "models/models.hpp"
+
+namespace controllers::metadata {
+
+// Ids of the import process's products, highest first, once per link.
+kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(int32_t import_process_id);
+
+// Rows come in ascending row id, not in product order; a product with several rows gives all of
+// them. Any failure answers an empty list: the folder views show nothing rather than an error.
+std::vector<models::MerchProductMetadata> get_merch_metadata_by_import_progress_id(
+    int32_t import_process_id);
+std::vector<models::TeepublicProductMetadata> get_teepublic_metadata_by_import_progress_id(
+    int32_t import_process_id);
+std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
+    int32_t import_process_id);
+std::vector<models::TiktokShopProductMetadata> get_tiktokshop_metadata_by_import_progress_id(
+    int32_t import_process_id);
+
+}  // namespace controllers::metadata

@@ -1,0 +1,35 @@
+#pragma once
+// Amazon listing texts, keyed by product. They are read and added, never changed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/result.hpp"
+#include "models/models.hpp"
+
+namespace services::amz_product_metadata_service {
+
+// Texts generated for an Amazon listing.
+struct AmzGenData {
+  std::string title, description, keywords;
+
+  static constexpr auto fields() {
+    using G = AmzGenData;
+    return std::make_tuple(models::field("title", &G::title),
+                           models::field("description", &G::description),
+                           models::field("keywords", &G::keywords));
+  }
+};
+
+// The product's row with the lowest id, or nothing.
+kestrune::Result<std::optional<models::AmzProductMetadata>> get_detail(int32_t product_id);
+
+kestrune::Result<models::AmzProductMetadata> create(
+    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
+    std::optional<std::string> keywords, std::optional<std::string> sku,
+    std::optional<std::string> image_url_1, std::optional<std::string> image_url_2,
+    std::optional<std::string> image_url_3, std::optional<std::string> image_url_4,
+    std::optional<std::string> image_url_5);
+
+}  // namespace services::amz_product_metadata_service

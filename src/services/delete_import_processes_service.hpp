@@ -1,0 +1,13 @@
+#pragma once
+// The soft delete of an import process: the row stays, marked `deleted`.
+
+#include <cstdint>
+
+#include "core/result.hpp"
+#include "models/models.hpp"
+
+namespace services::delete_import_processes_service {
+
+kestrune::Result<models::ImportProcess> call(int32_t import_process_id, bool deleted);
+
+}  // namespace services::delete_import_processes_service

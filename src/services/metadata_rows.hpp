@@ -1,0 +1,90 @@
+#pragma once
+// Statements shared by the five listing-text services. Their tables all key rows by
+// `product_id` without a uniqueness rule, so a product may have several rows in one table.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/query.hpp"
+
+namespace services::metadata_rows {
+
+inline db::Condition of_product(const char* table, int32_t product_id) {
+  return db::eq(table, "product_id", int64_t{product_id});
+}
+
+// One row of the product: the newest (highest id) or the first in scan order (lowest id).
+template <class R>
+kestrune::Result<std::optional<R>> product_row(int32_t product_id, bool newest) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  models::Select<R> select;
+  select.where(of_product(R::table, product_id));
+  if (newest) select.order_by_desc("id");
+  return select.first(*c);
+}
+
+template <class R, class N>
+kestrune::Result<R> create(const N& record, const std::string& failure_text) {
+  auto c = db::establish_connection();
+  if (!c) return kestrune::fail(failure_text + c.error());
+  auto row = models::insert_returning<R>(*c, record);
+  if (!row) return kestrune::fail(failure_text + row.error());
+  return row;
+}
+
+// Runs the update on every row of the product and answers the updated row with the lowest id.
+// RETURNING gives rows in no promised order, so the lowest is picked here.
+template <class R>
+kestrune::Result<R> update_product_rows(int32_t product_id, db::Update update,
+                                        const std::string& failure_text) {
+  auto c = db::establish_connection();
+  if (!c) return kestrune::fail(failure_text + c.error());
+  if (update.empty()) return kestrune::fail(failure_text + db::kNoChanges);
+  update.where(of_product(R::table, product_id));
+  auto rows = models::fetch_all<R>(*c, update.sql(models::select_list<R>()), update.values());
+  if (!rows) return kestrune::fail(failure_text + rows.error());
+  if (rows->empty()) return kestrune::fail(failure_text + db::kRecordNotFound);
+  return *std::min_element(rows->begin(), rows->end(),
+                           [](const R& a, const R& b) { return a.id < b.id; });
+}
+
+// Every row whose product is in the list, in ascending row id.
+template <class R>
+kestrune::Result<std::vector<R>> rows_of_products(const std::vector<int32_t>& product_ids) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  return models::Select<R>().where(db::in(R::table, "product_id", product_ids)).all(*c);
+}
+
+// How many distinct products of the list have at least one row in the table.
+template <class R>
+kestrune::Result<int64_t> count_products_with_rows(const std::vector<int32_t>& product_ids) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto condition = db::in(R::table, "product_id", product_ids);
+  auto values = condition.values;
+  values.emplace_back(int64_t{1});
+  return db::read_int64(*c,
+                        "SELECT COUNT(DISTINCT " + db::qualified(R::table, "product_id") +
+                            ") FROM " + db::quote(R::table) + db::where_clause(condition) +
+                            " LIMIT ?",
+                        values);
+}
+
+// How many products of the list carry the given uploaded flag.
+inline kestrune::Result<int64_t> count_uploaded(const std::vector<int32_t>& product_ids,
+                                                const char* uploaded_column) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  const char* products = models::Product::table;
+  return db::count_where(
+      *c, products,
+      db::in(products, "id", product_ids) && db::eq(products, uploaded_column, int64_t{1}));
+}
+
+}  // namespace services::metadata_rows

@@ -1,0 +1,26 @@
+#pragma once
+// Reads of import processes (folders) and of the profile rows their uploads record.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "models/models.hpp"
+
+namespace services::query_import_processes_service {
+
+// Every import process, newest first, deleted ones included, each with its number of product
+// links. Empty when the database fails: the folder list has nothing better to show.
+std::vector<std::pair<models::ImportProcess, int64_t>> get_all();
+
+// The import process with that id, or nothing when there is none.
+kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import_process_id);
+
+// The profile row carrying the manager's own profile id; the lowest `id` when several do.
+kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_antidetect_profile_id(
+    const std::string& antidetect_profile_id);
+
+}  // namespace services::query_import_processes_service

@@ -1,0 +1,47 @@
+#include "services/redbubble_product_metadata_service.hpp"
+
+#include "services/metadata_rows.hpp"
+
+namespace services::redbubble_product_metadata_service {
+
+using models::RedbubbleProductMetadata;
+
+kestrune::Result<std::optional<RedbubbleProductMetadata>> get_detail(int32_t product_id) {
+  return metadata_rows::product_row<RedbubbleProductMetadata>(product_id, /*newest=*/false);
+}
+
+kestrune::Result<RedbubbleProductMetadata> create(int32_t product_id,
+                                                  std::optional<std::string> title,
+                                                  std::optional<std::string> tags,
+                                                  std::optional<std::string> description,
+                                                  std::optional<std::string> color) {
+  models::NewRedbubbleProductMetadata row;
+  row.product_id = product_id;
+  row.title = std::move(title);
+  row.tags = std::move(tags);
+  row.description = std::move(description);
+  row.color = std::move(color);
+  return metadata_rows::create<RedbubbleProductMetadata>(row,
+                                                         "Error creating redbubble metadata: ");
+}
+
+kestrune::Result<RedbubbleProductMetadata> update(int32_t product_id,
+                                                  std::optional<std::string> title,
+                                                  const std::string& tags,
+                                                  std::optional<std::string> description,
+                                                  std::optional<std::string> color) {
+  db::Update change(RedbubbleProductMetadata::table);
+  change.set("title", models::bind_value(title))
+      .set("description", models::bind_value(description))
+      .set("tags", tags)
+      .set("color", models::bind_value(color));
+  return metadata_rows::update_product_rows<RedbubbleProductMetadata>(
+      product_id, std::move(change), "Error updating redbubble metadata: ");
+}
+
+kestrune::Result<std::vector<RedbubbleProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<RedbubbleProductMetadata>(product_ids);
+}
+
+}  // namespace services::redbubble_product_metadata_service

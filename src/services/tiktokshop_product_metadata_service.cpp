@@ -1,0 +1,34 @@
+#include "services/tiktokshop_product_metadata_service.hpp"
+
+#include "services/metadata_rows.hpp"
+
+namespace services::tiktokshop_product_metadata_service {
+
+using models::TiktokShopProductMetadata;
+
+kestrune::Result<std::optional<TiktokShopProductMetadata>> get_detail(int32_t product_id) {
+  return metadata_rows::product_row<TiktokShopProductMetadata>(product_id, /*newest=*/false);
+}
+
+kestrune::Result<TiktokShopProductMetadata> create(
+    int32_t product_id, std::optional<std::string> title, const std::string& brand,
+    const std::string& category, const std::string& product_description_generator) {
+  models::NewTiktokShopProductMetadata row{product_id, std::move(title), brand, category,
+                                           product_description_generator};
+  return metadata_rows::create<TiktokShopProductMetadata>(row,
+                                                          "Error creating tiktokshop metadata: ");
+}
+
+kestrune::Result<TiktokShopProductMetadata> update(
+    int32_t product_id, std::optional<std::string> title, const std::string& brand,
+    const std::string& category, const std::string& product_description_generator) {
+  db::Update change(TiktokShopProductMetadata::table);
+  change.set("title", models::bind_value(title))
+      .set("brand", brand)
+      .set("category", category)
+      .set("product_description_generator", product_description_generator);
+  return metadata_rows::update_product_rows<TiktokShopProductMetadata>(
+      product_id, std::move(change), "Error updating tiktokshop metadata: ");
+}
+
+}  // namespace services::tiktokshop_product_metadata_service
