@@ -5,3 +5,15 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The interface: logic tests, then the browser suite. The browser suite starts the stand-in
+# upload server on port 59978, so it runs only after ctest has finished with that port.
+(
+  cd web
+  npm run --silent test
+  npm run --silent test:browser
+)
+
+# The real desktop window under a virtual display (also uses port 59978 through the upload
+# server it starts, so it too runs last).
+bash tests/desktop_smoke.sh

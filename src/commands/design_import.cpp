@@ -1,21 +1,29 @@
 #include "commands/design_import.hpp"
 
+#include "helpers/folder_helper.hpp"
+#include "services/import_designs_service.hpp"
+#include "services/import_products_service.hpp"
+
 namespace commands {
 
-kestrune::NotBuilt import_product_from_folder(std::string /*folder_path*/) {
-  return {};
+kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
+    std::string folder_path) {
+  return helpers::folder_helper::import_product_from_folder(folder_path);
 }
-kestrune::NotBuilt import_designs_from_file(std::string /*file_path*/) {
-  return {};
+
+std::vector<DesignFiles> import_designs_from_file(std::string file_path) {
+  return helpers::folder_helper::import_designs_from_file(file_path);
 }
-kestrune::NotBuilt import_designs(std::string /*import_name*/, std::string /*import_path*/,
-                                  std::vector<DesignFiles> /*design_params*/,
-                                  std::optional<int32_t> /*import_process_id*/) {
-  return {};
+
+int32_t import_designs(std::string import_name, std::string import_path,
+                       std::vector<DesignFiles> design_params,
+                       std::optional<int32_t> import_process_id) {
+  return services::import_designs_service::call(import_name, import_path, design_params,
+                                                import_process_id);
 }
-kestrune::NotBuilt import_products(std::string /*import_path*/,
-                                   std::vector<models::FolderFiles> /*product_params*/) {
-  return {};
+
+int32_t import_products(std::string import_path, std::vector<models::FolderFiles> product_params) {
+  return services::import_products_service::call(import_path, product_params);
 }
 
 }  // namespace commands

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "db/datetime.hpp"
 #include "db/sqlite.hpp"
@@ -78,6 +79,13 @@ struct Codec<db::DateTime> {
   static db::Value bind(const db::DateTime& v) { return v.stored(); }
   static kestrune::Result<db::DateTime> read(const db::Statement& s, int column);
   static json to_json(const db::DateTime& v) { return v.json(); }
+};
+
+// Lists of texts travel only as JSON (input records, generated listing texts): never bound to a
+// statement or read from a row.
+template <>
+struct Codec<std::vector<std::string>> {
+  static json to_json(const std::vector<std::string>& v) { return v; }
 };
 
 template <class T>

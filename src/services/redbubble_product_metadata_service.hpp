@@ -8,7 +8,7 @@
 
 #include "core/result.hpp"
 #include "models/models.hpp"
-#include "services/gen_data.hpp"
+#include "models/field.hpp"
 
 namespace services::redbubble_product_metadata_service {
 

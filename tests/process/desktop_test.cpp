@@ -9,6 +9,7 @@
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
 #include "process/support.hpp"
+#include "shell/assets.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
@@ -64,6 +65,13 @@ int screen_colours(const std::string& display, const fs::path& shot) {
   if (taken.exit_code != 0) return 0;
   auto counted = run_process({"/usr/bin/convert", shot.string(), "-format", "%k", "info:"});
   return std::atoi(counted.out.c_str());
+}
+
+bool embedded_page_is_minimal() {
+  const auto* index = shell::find_embedded("index.html");
+  auto text =
+      index ? shell::gunzip(index->gzip) : kestrune::Result<std::string>(kestrune::Error{""});
+  return text && text->find(R"(<meta name="kestrune-ui" content="fallback">)") != std::string::npos;
 }
 
 class DesktopRun : public ::testing::TestWithParam<bool> {
@@ -148,9 +156,13 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
   EXPECT_TRUE(decoy_path.running());
   EXPECT_EQ(http("GET", "http://127.0.0.1:59978/__control/log", {}, {}, 500).status, 0);
   EXPECT_FALSE(window_exists(display_.name(), kTitle));
-  // The page read its store, so the exit wrote the store file back.
-  std::ifstream store(data_ / "kestrune" / ".settings.json");
-  EXPECT_TRUE(json::parse(store, nullptr, false).is_object());
+  // The minimal page reads its store at start, so the exit must have written the file back.
+  // The full interface reads it only on some screens; a file written there must be whole.
+  auto store_file = data_ / "kestrune" / ".settings.json";
+  if (embedded_page_is_minimal() || fs::exists(store_file)) {
+    std::ifstream store(store_file);
+    EXPECT_TRUE(json::parse(store, nullptr, false).is_object());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),

@@ -1,0 +1,22 @@
+#pragma once
+// The light or dark background decision for a design colour #RRGGBB.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace helpers {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// "Invalid hex color format", or the first invalid component's text.
+kestrune::Result<Rgb> hex_to_rgb(std::string_view color);
+
+// "#000000" for a strong colour or where black contrasts at least as well, else "#FFFFFF";
+// the error text of `hex_to_rgb` for anything that is not #RRGGBB.
+kestrune::Result<std::string> get_background_color(std::string_view color);
+
+}  // namespace helpers

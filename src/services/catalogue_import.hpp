@@ -1,0 +1,30 @@
+#pragma once
+// The write side shared by both imports: one import process, then per candidate a product,
+// its images and its link, all in one transaction.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services::catalogue_import {
+
+struct Candidate {
+  std::string title;
+  std::vector<std::string> images;
+  std::string design_color;
+};
+
+struct Batch {
+  // An existing import process to add to; nothing means a new one with `note`/`import_path`.
+  std::optional<int32_t> existing_process_id;
+  std::string note;
+  std::string import_path;
+  std::string product_type;
+  std::vector<Candidate> candidates;
+};
+
+// The import process id, or 0 when anything failed; then nothing of the batch is stored.
+int32_t store(const Batch& batch);
+
+}  // namespace services::catalogue_import

@@ -1,0 +1,3 @@
+import { startInterface } from "./frame/start";
+
+startInterface(document.getElementById("root")!);

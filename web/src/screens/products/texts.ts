@@ -1,0 +1,3 @@
+export const productsTexts = {
+  listHeading: "Quản lý Design",
+} as const;

@@ -1,0 +1,3 @@
+export const profilesTexts = {
+  heading: "Quản lý Profiles",
+} as const;

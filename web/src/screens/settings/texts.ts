@@ -1,0 +1,3 @@
+export const settingsTexts = {
+  heading: "Cài đặt",
+} as const;

@@ -1,0 +1,163 @@
+import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
+import {
+  flexRender, getCoreRowModel, getPaginationRowModel, getSortedRowModel, useReactTable,
+  type Column, type ColumnDef, type PaginationState, type SortingState, type VisibilityState,
+} from "@tanstack/react-table";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
+import { widgetTexts as T } from "./texts";
+
+export interface DataColumn<Row> {
+  /** The record field the column reads; a column without one is an actions column. */
+  accessorKey?: keyof Row & string;
+  /** Defaults to the accessor key; needed when two columns read one field. */
+  id?: string;
+  title?: string;
+  cell?: (row: Row) => ReactNode;
+}
+
+export interface DataTableProps<Row> {
+  columns: DataColumn<Row>[];
+  rows: Row[];
+  /** With both, the owner holds the page and the table shows 25 rows a page. */
+  pageIndex?: number;
+  onPageChange?: (pageIndex: number) => void;
+  /** Keeps a row's own cell state with the row when the table is sorted. */
+  getRowId?: (row: Row) => string;
+}
+
+function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
+  const glyph = direction === "asc" ? "↑" : direction === "desc" ? "↓" : "↕";
+  return <span className="sort-indicator" data-direction={direction || "none"} aria-hidden="true">{glyph}</span>;
+}
+
+function SortableHeader<Row>({ column, title }: { column: Column<Row, unknown>; title: string }) {
+  return (
+    <DropdownMenu.Root>
+      <DropdownMenu.Trigger className="header-button">
+        {title} <SortIndicator direction={column.getIsSorted()} />
+      </DropdownMenu.Trigger>
+      <DropdownMenu.Portal>
+        <DropdownMenu.Content className="menu" align="start">
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(false)}>{T.sortAscending}</DropdownMenu.Item>
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(true)}>{T.sortDescending}</DropdownMenu.Item>
+          <DropdownMenu.Separator className="menu-separator" />
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleVisibility(false)}>{T.hideColumn}</DropdownMenu.Item>
+        </DropdownMenu.Content>
+      </DropdownMenu.Portal>
+    </DropdownMenu.Root>
+  );
+}
+
+function PageField({ page, pages, onPage }: { page: number; pages: number; onPage: (index: number) => void }) {
+  const [text, setText] = useState(String(page + 1));
+  useEffect(() => setText(String(page + 1)), [page]);
+  return (
+    <input className="page-field" type="number" value={text}
+      onChange={(e) => {
+        setText(e.target.value);
+        const target = typedPage(e.target.value, pages);
+        if (target !== null) onPage(target);
+      }}
+      onBlur={() => setText(String(page + 1))} />
+  );
+}
+
+export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowId }: DataTableProps<Row>) {
+  const ownerPaged = pageIndex !== undefined && onPageChange !== undefined;
+  const pageSize = ownerPaged ? OWNER_PAGE_SIZE : SELF_PAGE_SIZE;
+  const [selfPage, setSelfPage] = useState(0);
+  const [sorting, setSorting] = useState<SortingState>([]);
+  const [visibility, setVisibility] = useState<VisibilityState>({});
+  const currentPage = ownerPaged ? pageIndex : selfPage;
+
+  const defs = useMemo<ColumnDef<Row>[]>(
+    () =>
+      columns.map((c, i): ColumnDef<Row> => {
+        const id = c.id ?? c.accessorKey ?? `column-${i}`;
+        const cell = c.cell;
+        const render = cell ? ({ row }: { row: { original: Row } }) => cell(row.original) : undefined;
+        if (c.accessorKey !== undefined) {
+          const title = c.title;
+          return {
+            id,
+            accessorKey: c.accessorKey,
+            header: title !== undefined ? ({ column }) => <SortableHeader column={column} title={title} /> : () => null,
+            enableSorting: true,
+            ...(render ? { cell: render } : {}),
+          } as ColumnDef<Row>;
+        }
+        return { id, header: () => c.title ?? null, enableSorting: false, cell: render ?? (() => null) };
+      }),
+    [columns],
+  );
+
+  const pages = pageCount(rows.length, pageSize);
+  const move = (index: number) => {
+    const target = Math.min(Math.max(index, 0), pages - 1);
+    if (ownerPaged) onPageChange(target);
+    else setSelfPage(target);
+  };
+
+  const pagination: PaginationState = { pageIndex: currentPage, pageSize };
+  const table = useReactTable({
+    data: rows,
+    columns: defs,
+    state: { sorting, columnVisibility: visibility, pagination },
+    onSortingChange: setSorting,
+    onColumnVisibilityChange: setVisibility,
+    onPaginationChange: (updater) => {
+      const next = typeof updater === "function" ? updater(pagination) : updater;
+      move(next.pageIndex);
+    },
+    ...(getRowId ? { getRowId: (row: Row) => getRowId(row) } : {}),
+    getCoreRowModel: getCoreRowModel(),
+    getSortedRowModel: getSortedRowModel(),
+    getPaginationRowModel: getPaginationRowModel(),
+    autoResetPageIndex: false,
+    enableRowSelection: false,
+  });
+
+  const buttons = enabledButtons(currentPage, pages);
+  const visibleRows = table.getRowModel().rows;
+  const columnCount = table.getVisibleLeafColumns().length;
+
+  return (
+    <div className="data-table">
+      <table>
+        <thead>
+          {table.getHeaderGroups().map((group) => (
+            <tr key={group.id}>
+              {group.headers.map((header) => (
+                <th key={header.id}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
+              ))}
+            </tr>
+          ))}
+        </thead>
+        <tbody>
+          {visibleRows.length > 0 ? (
+            visibleRows.map((row) => (
+              <tr key={row.id} data-row="">
+                {row.getVisibleCells().map((cell) => (
+                  <td key={cell.id}>{flexRender(cell.column.columnDef.cell, cell.getContext())}</td>
+                ))}
+              </tr>
+            ))
+          ) : (
+            <tr data-empty-row="">
+              <td colSpan={columnCount} />
+            </tr>
+          )}
+        </tbody>
+      </table>
+      <div className="pager">
+        <span className="pager-status">{currentPage + 1}{T.pageSeparator}{pages}</span>
+        <button type="button" className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</button>
+        <button type="button" aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</button>
+        <PageField page={currentPage} pages={pages} onPage={move} />
+        <button type="button" aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</button>
+        <button type="button" className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,138 @@
+// The real interface against kestrune-testhost (the back end's dispatcher and shell services
+// over loopback HTTP) and the stand-in upload server.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import {
+  portOpen, startStandIn, startTestHost, testHostMissing, UPLOAD_PORT, type StandIn, type TestHost,
+} from "./support/testhost";
+
+const missing = chromiumMissing() ?? testHostMissing();
+if (missing) console.warn(`Skipping the test-host browser tests: ${missing}`);
+
+describe.skipIf(missing !== null)("interface against the test host", () => {
+  let host: TestHost;
+  let browser: Browser;
+  let standIn: StandIn | undefined;
+
+  beforeAll(async () => {
+    host = await startTestHost();
+    browser = await launchChromium();
+    // Opening the address with the token sets the session cookie for the page.
+    const page = await browser.context.newPage();
+    await page.goto(`${host.url}/?token=${host.token}`);
+    await page.close();
+  });
+
+  afterEach(async () => {
+    await standIn?.stop();
+    standIn = undefined;
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  async function openPage(path: string, fakeClock = false): Promise<Page> {
+    const page = await browser.context.newPage();
+    if (fakeClock) await page.clock.install();
+    await page.goto(host.url + path);
+    await page.locator(".app").waitFor({ state: "attached" });
+    return page;
+  }
+
+  /** The runner's log (every program the page asked to run), read with the page's session. */
+  const runs = async () =>
+    (await (await browser.context.request.get(`${host.url}/__test/runs`)).json()) as { name: string; args: unknown }[];
+
+  const status = (page: Page) =>
+    page.locator(".app").evaluate((e) => ({
+      available: e.getAttribute("data-upload-api-available"),
+      starting: e.getAttribute("data-starting-server"),
+    }));
+
+  const waitStatus = (page: Page, available: "true" | "false") =>
+    page.waitForFunction((a) => document.querySelector(".app")?.getAttribute("data-upload-api-available") === a, available);
+
+  it("sidebar routes work on the real host, and a deep path reloads", async () => {
+    const page = await openPage("/products/12");
+    await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
+    await page.reload();
+    await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
+    for (const [target, screen] of [["/setting", "settings"], ["/antidetect_profiles", "profiles"], ["/", "home"]] as const) {
+      await page.locator(`.sidebar-link[data-target="${target}"]`).click();
+      await page.locator(`[data-screen="${screen}"]`).waitFor({ state: "attached" });
+      await expect(page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target")).resolves.toBe(target);
+    }
+    await page.close();
+  });
+
+  it("requests in the bridge's form round-trip through the page's origin with its session", async () => {
+    const page = await openPage("/");
+    const send = (cmd: string) =>
+      page.evaluate(async (name) => {
+        const res = await fetch("/__invoke", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          credentials: "same-origin",
+          body: JSON.stringify({ cmd: name, args: {} }),
+        });
+        return (await res.json()) as unknown;
+      }, cmd);
+    await expect(send("plugin:os|platform")).resolves.toEqual({ ok: true, value: "linux" });
+    await expect(send("no_such_command")).resolves.toEqual({ ok: false, error: "command no_such_command not found" });
+    await page.close();
+  });
+
+  it("the watchdog marks a running stand-in available", async () => {
+    standIn = await startStandIn();
+    const page = await openPage("/");
+    await waitStatus(page, "true");
+    await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    await page.close();
+  });
+
+  it.each([
+    [404, "Not Found"],
+    [404, ""],
+    [200, ""],
+  ])("an answer of %i with body %j keeps the server available", async (code, body) => {
+    standIn = await startStandIn();
+    await standIn.scriptConnect(code, body);
+    const page = await openPage("/", true);
+    await waitStatus(page, "true");
+    await page.clock.runFor(10_000);
+    await page.waitForTimeout(500);
+    await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    await page.close();
+  });
+
+  it("a 200 answer whose body is not JSON turns the server unavailable", async () => {
+    standIn = await startStandIn();
+    const page = await openPage("/", true);
+    await waitStatus(page, "true");
+    await standIn.scriptConnect(200, "<html>upload server</html>");
+    await page.clock.runFor(10_000);
+    await waitStatus(page, "false");
+    await page.close();
+  });
+
+  it("with the port closed, 120 s of checks kill and restart the server once", async () => {
+    if (await portOpen(UPLOAD_PORT)) throw new Error(`port ${UPLOAD_PORT} is in use by another process`);
+    const before = (await runs()).length;
+    const page = await openPage("/", true);
+    const failures: string[] = [];
+    page.on("console", (m) => {
+      if (m.text().startsWith("failedAttempts")) failures.push(m.text());
+    });
+    await page.clock.runFor(120_000);
+    const deadline = Date.now() + 15_000;
+    while (failures.length < 13 && Date.now() < deadline) await page.waitForTimeout(100);
+    await page.waitForTimeout(1000);
+    const ran = (await runs()).slice(before).map((r) => r.name);
+    expect(failures).toHaveLength(13);
+    expect(ran).toEqual(["pkill", "bin/api/kestrune-upload"]);
+    await page.close();
+  });
+});
