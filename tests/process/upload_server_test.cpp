@@ -91,6 +91,13 @@ TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
   EXPECT_EQ(json::parse(slow.body)["success"], false);
   EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "{}").status, 400);
+  // Adding one answer replaces the rule of the same path and method and keeps the others.
+  ASSERT_EQ(http("POST", kBase + "/__control/answers", {},
+                 R"({"method": "POST", "path": "/api/v1/remove_watermark", "status": 202})")
+                .status,
+            200);
+  EXPECT_EQ(http("POST", kBase + "/api/v1/remove_watermark").status, 202);
+  EXPECT_EQ(http("POST", kBase + "/api/v1/upload_teepublic").status, 0);
   EXPECT_EQ(http("DELETE", kBase + "/__control/log").status, 200);
   EXPECT_EQ(log(), json::array());
 }
@@ -113,6 +120,13 @@ TEST_F(UploadServer, EndsWhenItsInputIsClosed) {
   server_->close_stdin();
   EXPECT_EQ(server_->wait(3s), 0);
   EXPECT_EQ(http("GET", kBase + "/api/v1/connect", {}, {}, 500).status, 0);
+}
+
+TEST_F(UploadServer, WithNoParentToWatchItRunsUntilEnded) {
+  Child server({"/bin/sh", "-c", "exec " + bin("kestrune-upload") + " </dev/null"});
+  ASSERT_TRUE(wait_until_answering(kBase + "/api/v1/connect", 5s)) << server.err();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(server.running());
 }
 
 TEST_F(UploadServer, HttpClientReportsEveryStatusAndRejectsOnlyWithoutAnAnswer) {

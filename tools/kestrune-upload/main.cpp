@@ -2,6 +2,7 @@
 // 127.0.0.1:59978 without uploading anything. Tests script its answers and read its request log
 // (see README.md beside this file). It ends when its standard input reaches end of file, which
 // happens when the application that started it is gone.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +44,17 @@ class State {
   void set_rules(std::vector<Rule> rules) {
     std::lock_guard lock(mutex_);
     rules_ = std::move(rules);
+  }
+
+  // Puts rules in front of the older ones, so they answer from now on; an older rule of the
+  // same path and method is dropped.
+  void put_rules(std::vector<Rule> rules) {
+    std::lock_guard lock(mutex_);
+    for (const auto& rule : rules) {
+      std::erase_if(rules_,
+                    [&](const Rule& r) { return r.path == rule.path && r.method == rule.method; });
+    }
+    rules_.insert(rules_.begin(), rules.begin(), rules.end());
   }
 
   // Takes the first rule matching the request, counting down limited ones.
@@ -97,8 +109,9 @@ class State {
   std::string log_file_;
 };
 
-kestrune::Result<std::vector<Rule>> parse_rules(const std::string& text) {
+kestrune::Result<std::vector<Rule>> parse_rules(const std::string& text, bool single_allowed) {
   json value = json::parse(text, nullptr, false);
+  if (single_allowed && value.is_object()) value = json::array({value});
   if (!value.is_array()) return kestrune::Error{"rules must be a JSON array"};
   std::vector<Rule> rules;
   for (const auto& item : value) {
@@ -128,9 +141,15 @@ HttpResponse json_answer(int status, const json& body) {
 
 HttpResponse control(State& state, const HttpRequest& request) {
   if (request.path == "/__control/rules" && request.method == "PUT") {
-    auto rules = parse_rules(request.body);
+    auto rules = parse_rules(request.body, false);
     if (!rules) return json_answer(400, {{"error", rules.error()}});
     state.set_rules(std::move(*rules));
+    return json_answer(200, {{"ok", true}});
+  }
+  if (request.path == "/__control/answers" && request.method == "POST") {
+    auto rules = parse_rules(request.body, true);
+    if (!rules) return json_answer(400, {{"error", rules.error()}});
+    state.put_rules(std::move(*rules));
     return json_answer(200, {{"ok", true}});
   }
   if (request.path == "/__control/log" && request.method == "GET")
@@ -167,8 +186,14 @@ HttpResponse api(State& state, const HttpRequest& request) {
   return json_answer(200, {{"success", true}, {"message", "ok"}});
 }
 
-// Ends the process once standard input is closed by the other side.
+// Ends the process once standard input is closed by the other side. Only a pipe, socket or
+// terminal can tell that the parent is gone; with /dev/null or a file as input the server runs
+// until it is ended.
 void exit_at_end_of_input() {
+  struct stat input {};
+  if (::fstat(STDIN_FILENO, &input) != 0 ||
+      !(S_ISFIFO(input.st_mode) || S_ISSOCK(input.st_mode) || ::isatty(STDIN_FILENO)))
+    return;
   std::thread([] {
     char buffer[256];
     while (true) {
@@ -193,7 +218,7 @@ int main(int argc, char** argv) {
   const char* log_file = std::getenv("KESTRUNE_UPLOAD_LOG");
   State state(log_file ? log_file : "");
   if (const char* script = std::getenv("KESTRUNE_UPLOAD_SCRIPT")) {
-    auto rules = parse_rules(read_file(script));
+    auto rules = parse_rules(read_file(script), false);
     if (!rules) {
       std::cerr << "kestrune-upload: " << script << ": " << rules.error() << std::endl;
       return 2;
