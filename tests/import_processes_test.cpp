@@ -13,14 +13,6 @@
 using dispatch::json;
 using testing_support::call;
 
-namespace {
-
-// Arguments written as JSON text.
-testing_support::Answered call(const char* command, const char* args_text) {
-  return testing_support::call(std::string(command), std::string(args_text));
-}
-
-}  // namespace
 namespace ips = services::import_process_service;
 
 namespace {

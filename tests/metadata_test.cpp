@@ -14,15 +14,6 @@
 using dispatch::json;
 using testing_support::call;
 
-namespace {
-
-// Arguments written as JSON text.
-testing_support::Answered call(const char* command, const char* args_text) {
-  return testing_support::call(std::string(command), std::string(args_text));
-}
-
-}  // namespace
-
 // Products 7, 8 and 9; folder 1 holds 9 and 7 (in that link order), folder 2 holds nothing.
 class Metadata : public testing_support::MigratedDb {
  protected:

@@ -1,5 +1,7 @@
 #include "db/sqlite.hpp"
 
+#include <memory>
+
 namespace db {
 
 Error Statement::last_error() const {
@@ -73,6 +75,24 @@ std::string_view Statement::column_text_view(int column) const {
 
 std::string Statement::column_text(int column) const {
   return std::string(column_text_view(column));
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+}
+
+Result<Statement*> StatementCache::get(const std::string& sql) {
+  for (auto& [text, stmt] : statements_) {
+    if (text == sql) {
+      stmt->reset();
+      return stmt.get();
+    }
+  }
+  auto prepared = connection_.prepare(sql);
+  if (!prepared) return std::move(prepared).take_error();
+  statements_.emplace_back(sql, std::make_unique<Statement>(std::move(*prepared)));
+  return statements_.back().second.get();
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {

@@ -44,6 +44,8 @@ class Statement {
   std::string_view column_text_view(int column) const;
 
   sqlite3_stmt* handle() const { return stmt_.get(); }
+  // Makes the statement ready to run again with new values.
+  void reset();
 
  private:
   struct Finalize {
@@ -74,6 +76,19 @@ class Connection {
     void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
   };
   std::unique_ptr<sqlite3, Close> db_;
+};
+
+// Prepared statements kept for reuse by their text, for loops that run the same few statements
+// many times on one connection. The cache must not outlive its connection.
+class StatementCache {
+ public:
+  explicit StatementCache(Connection& connection) : connection_(connection) {}
+  // The statement for `sql`, reset and with no values bound.
+  Result<Statement*> get(const std::string& sql);
+
+ private:
+  Connection& connection_;
+  std::vector<std::pair<std::string, std::unique_ptr<Statement>>> statements_;
 };
 
 // A transaction that rolls back unless committed. Begins with BEGIN IMMEDIATE so that a writer

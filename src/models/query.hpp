@@ -143,6 +143,30 @@ Result<Row> insert_returning(db::Connection& c, const N& record) {
   return fetch_required<Row>(c, sql + " RETURNING " + select_list<Row>(), values);
 }
 
+// The same inserts through a statement cache, for loops that insert many rows of one kind.
+template <class N>
+Status insert(db::StatementCache& cache, const N& record) {
+  auto [sql, values] = insert_statement(record);
+  auto stmt = cache.get(sql);
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = (*stmt)->bind_all(values); !st) return st;
+  return (*stmt)->run();
+}
+
+template <class Row, class N>
+Result<Row> insert_returning(db::StatementCache& cache, const N& record) {
+  auto [sql, values] = insert_statement(record);
+  auto stmt = cache.get(sql + " RETURNING " + select_list<Row>());
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = (*stmt)->bind_all(values); !st) return std::move(st).take_error();
+  auto row = read_first<Row>(**stmt);
+  // Step to the end so the insert is complete before the statement is reused.
+  if (row && *row) (void)(*stmt)->run();
+  if (!row) return std::move(row).take_error();
+  if (!*row) return Error{db::kRecordNotFound};
+  return std::move(**row);
+}
+
 // The update with RETURNING of the record's columns: no matching row is "Record not found".
 template <class R>
 Result<R> update_returning(db::Connection& c, const db::Update& update) {

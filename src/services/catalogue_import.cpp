@@ -78,22 +78,23 @@ int32_t store(const Batch& batch) {
     }
     process_id = process->id;
   }
+  db::StatementCache statements(*c);
   for (auto& p : prepared) {
-    auto product = models::insert_returning<models::Product>(*c, p.product);
+    auto product = models::insert_returning<models::Product>(statements, p.product);
     if (!product) {
       std::cerr << "Error inserting product: " << product.error() << std::endl;
       return 0;  // the transaction rolls back: nothing of the batch stays
     }
     for (auto& image : p.images) {
       image.product_id = product->id;
-      if (auto st = models::insert(*c, image); !st) {
+      if (auto st = models::insert(statements, image); !st) {
         std::cerr << "Error inserting image: " << st.error() << std::endl;
         return 0;
       }
     }
     // A link that cannot be written is passed over; the product stays without it.
     (void)models::insert_returning<ProductImportProcess>(
-        *c, models::NewProductImportProcess{product->id, process_id});
+        statements, models::NewProductImportProcess{product->id, process_id});
   }
   if (auto committed = tx->commit(); !committed) {
     std::cerr << "Error when import product from folder: " << committed.error() << std::endl;

@@ -45,4 +45,9 @@ inline Answered call(const std::string& name, const std::string& args_text) {
   return call(name, std::move(*args));
 }
 
+// Both written as literals: the arguments are JSON text.
+inline Answered call(const char* name, const char* args_text) {
+  return call(std::string(name), std::string(args_text));
+}
+
 }  // namespace testing_support
