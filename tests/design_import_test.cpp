@@ -90,6 +90,12 @@ TEST_F(DesignImport, CsvPreviewKeepsFieldsExactly) {
   EXPECT_EQ(call("import_designs_from_file", json{{"file_path", csv.string()}}).value[0]["title"],
             "He said \"hi\"");
 
+  std::ofstream(csv) << "title,im\xFF"
+                        "age,color\nT,"
+                     << (dir / "a.png").string() << ",c\n";
+  EXPECT_EQ(call("import_designs_from_file", json{{"file_path", csv.string()}}).value,
+            json::array());
+
   std::ofstream(csv) << "title,image,color\nshort," << (dir / "a.png").string() << "\n";
   EXPECT_EQ(call("import_designs_from_file", json{{"file_path", csv.string()}}).value,
             json::array());

@@ -120,9 +120,13 @@ TEST_F(Bridge, MalformedRequestsAreRejectedNotCrashed) {
   for (const auto& request :
        {ordered_json(nullptr), ordered_json("get_setting"),
         ordered_json{{"args", ordered_json::object()}}, ordered_json{{"cmd", 7}},
-        ordered_json{{"cmd", "plugin:os|platform"}, {"args", "x"}}}) {
+        ordered_json{{"cmd", "plugin:store|get"}, {"args", "x"}}}) {
     EXPECT_EQ(call(request)["ok"], false) << request;
   }
+  // Arguments that are not an object reach the dispatcher, for which every key is missing.
+  EXPECT_EQ(call(ordered_json{{"cmd", "get_product"}, {"args", ordered_json::array({1})}})["error"],
+            "invalid args `product_id` for command `get_product`: command get_product missing "
+            "required key product_id");
   EXPECT_EQ(call(ordered_json{{"cmd", "plugin:os|platform"}}), ok("linux"));  // args optional
 }
 

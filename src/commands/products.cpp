@@ -53,6 +53,8 @@ std::vector<models::Product> query_products(std::string search_term, std::string
                                             std::optional<std::string> to_created_at,
                                             std::vector<int32_t> tag_ids) {
   std::cout << search_term << std::endl;
+  auto c = db::establish_connection();
+  if (!c) return {};
   std::string sql =
       "SELECT `p`.* FROM `products` AS `p` INNER JOIN `products_fts` AS `f` ON `p`.`id` = "
       "`f`.`rowid`";
@@ -78,8 +80,6 @@ std::vector<models::Product> query_products(std::string search_term, std::string
     values.emplace_back(*to_created_at);
   }
   sql += " ORDER BY `p`.`created_at` DESC";
-  auto c = db::establish_connection();
-  if (!c) return {};
   auto products = models::fetch_all<models::Product>(*c, sql, values);
   return products ? std::move(*products) : std::vector<models::Product>{};
 }

@@ -144,6 +144,18 @@ class CsvReader {
   size_t line_ = 0;
 };
 
+// Every field of a record must be UTF-8; otherwise the record cannot be read.
+bool all_utf8(const std::vector<std::string>& record, size_t line) {
+  for (const auto& field : record) {
+    if (!kestrune::is_valid_utf8(field)) {
+      std::cerr << "Error reading record: invalid UTF-8 in a field (line " << line << ")"
+                << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 kestrune::Status scan_import_folder(const std::string& root, const std::string& dir,
@@ -179,6 +191,7 @@ std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) 
 
   std::vector<std::string> record;
   if (!reader.next(record)) return {};
+  if (!all_utf8(record, reader.line())) return {};
   const size_t width = record.size();
   std::vector<DesignFiles> designs;
   while (reader.next(record)) {
@@ -188,13 +201,7 @@ std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) 
                 << reader.line() << ")" << std::endl;
       return {};
     }
-    for (const auto& field : record) {
-      if (!kestrune::is_valid_utf8(field)) {
-        std::cerr << "Error reading record: invalid UTF-8 in a field (line " << reader.line() << ")"
-                  << std::endl;
-        return {};
-      }
-    }
+    if (!all_utf8(record, reader.line())) return {};
     if (width < 3) {
       std::cerr << "Error reading record: a record needs a title, an image and a colour (line "
                 << reader.line() << ")" << std::endl;

@@ -168,7 +168,6 @@ void handle_request(ShellServices& services, const ordered_json& request,
   const std::string name = request["cmd"];
   ordered_json args = request.contains("args") ? request["args"] : ordered_json::object();
   if (args.is_null()) args = ordered_json::object();
-  if (!args.is_object()) return reject("invalid request: \"args\" must be an object");
 
   try {
     if (name.starts_with(kPluginPrefix))

@@ -4,8 +4,19 @@ import { appWindow, os } from "../platform";
 import { App } from "./App";
 import "../styles.css";
 
+/**
+ * The window opens the page file itself ("/index.html"); the interface starts at its home
+ * route instead, so that "/" is what the router and the sidebar see.
+ */
+function startAtHome(): void {
+  if (window.location.pathname === "/index.html") {
+    window.history.replaceState(null, "", "/" + window.location.search + window.location.hash);
+  }
+}
+
 /** Start of the interface: read the platform name once, show the window, mount the frame. */
 export function startInterface(root: HTMLElement): void {
+  startAtHome();
   const platform = os.platform().catch((error: unknown) => {
     console.error("plugin:os|platform", error);
     return "";

@@ -68,6 +68,14 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     await page.close();
   });
 
+  it("the page file itself opens the home screen, as the desktop window loads it", async () => {
+    const page = await openPage("/index.html");
+    await page.locator('[data-screen="home"]').waitFor({ state: "attached" });
+    expect(new URL(page.url()).pathname).toBe("/");
+    await expect(page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target")).resolves.toBe("/");
+    await page.close();
+  });
+
   it("requests in the bridge's form round-trip through the page's origin with its session", async () => {
     const page = await openPage("/");
     const send = (cmd: string) =>
