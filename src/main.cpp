@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   g_child_watch_add(
       launched->pid, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
 
-  auto data_dir = app::app_data_dir();
+  auto data_dir = kestrune::app_data_dir();
   if (!data_dir) stop(data_dir.error());
   shell::SettingsStore store(*data_dir / shell::kSettingsFileName);
   auto secrets = shell::make_system_secret_store();

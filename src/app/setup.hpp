@@ -9,10 +9,6 @@ namespace app {
 
 inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 
-inline kestrune::Result<std::filesystem::path> app_data_dir() {
-  return kestrune::app_data_dir();
-}
-
 // Prepares the catalogue before any command is served: creates the application data directory,
 // prints the default database path, points DATABASE_URL at it unless the environment already
 // holds a valid value, loads ".env" once, and applies every pending migration. The error is

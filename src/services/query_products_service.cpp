@@ -74,9 +74,8 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
   out.reserve(products->size());
   for (auto& p : *products) {
     std::vector<Image> own;
-    if (auto it = by_product.find(p.id); it != by_product.end()) own = std::move(it->second);
-    // A product linked twice carries its images only the first time.
-    if (auto it = by_product.find(p.id); it != by_product.end()) by_product.erase(it);
+    // Taken out of the map: a product linked twice carries its images only the first time.
+    if (auto node = by_product.extract(p.id)) own = std::move(node.mapped());
     out.push_back({std::move(p), std::move(own)});
   }
   return out;

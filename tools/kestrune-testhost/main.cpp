@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     std::cerr << ready.error() << std::endl;
     return 1;
   }
-  auto data_dir = app::app_data_dir();
+  auto data_dir = kestrune::app_data_dir();
   auto bin_dir = shell::executable_dir();
   if (!data_dir || !bin_dir) {
     std::cerr << (data_dir ? bin_dir.error() : data_dir.error()) << std::endl;
