@@ -6,25 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "ai/metadata_generator.hpp"
 #include "core/result.hpp"
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
 namespace commands {
 
-kestrune::NotBuilt query_ai_prompts();
-kestrune::NotBuilt get_ai_prompt(int32_t prompt_id);
-kestrune::NotBuilt create_ai_prompt(std::optional<std::string> prompt,
-                                    std::optional<std::string> output_json_format,
-                                    std::optional<std::string> additional_info, std::string llm,
-                                    std::string model, std::string platform, std::string name);
-kestrune::NotBuilt update_ai_prompt(int32_t prompt_id, std::optional<std::string> prompt,
-                                    std::optional<std::string> additional_info, std::string llm,
-                                    std::string model, std::string platform, std::string name,
-                                    std::optional<std::string> output_json_format);
-kestrune::NotBuilt delete_ai_prompt(int32_t prompt_id);
-kestrune::NotBuilt test_ai_prompt(int32_t prompt_id, std::string test_title,
-                                  std::string additional_info);
+// Every prompt, newest first; an empty list when the database fails.
+std::vector<models::AiPrompt> query_ai_prompts();
+// The prompt, or null when there is none or the database fails.
+std::optional<models::AiPrompt> get_ai_prompt(int32_t prompt_id);
+kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
+                                                    std::optional<std::string> output_json_format,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name);
+kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
+                                                    std::optional<std::string> prompt,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name,
+                                                    std::optional<std::string> output_json_format);
+void delete_ai_prompt(int32_t prompt_id);
+kestrune::Result<ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+                                                              std::string test_title,
+                                                              std::string additional_info);
 kestrune::NotBuilt gen_merch_metadata(int32_t product_id, int32_t ai_prompt_id,
                                       std::string additional_info);
 kestrune::NotBuilt gen_amz_metadata(int32_t product_id_value, int32_t ai_prompt_id,
