@@ -231,16 +231,21 @@ TEST(MetadataGenerator, ReadsTheAnswerOutOfEachReply) {
        chat_reply("```json\n{\"title\":\n```\n```json\n{\"title\":\"Cat\"}\n```"), "{}"},
       {"error reply with status 400", "claude", 400,
        R"({"type":"error","error":{"type":"invalid_request_error","message":"bad key"}})", "{}"},
+      {"error reply quoting the key", "openai", 401,
+       R"({"error":{"message":"Incorrect API key provided: sk-table-key."}})", "{}"},
   };
   FakeService fake;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake.answer(c.status, c.body);
-    auto e = run(generator(c.llm, "m", "k"), fake.base());
+    auto e = run(generator(c.llm, "m", "sk-table-key"), fake.base());
     EXPECT_EQ(e.result.dump(), c.expected);
     std::string last_line = e.printed.substr(e.printed.rfind('\n', e.printed.size() - 2) + 1);
     if (json::accept(c.body)) {
-      EXPECT_EQ(last_line, json::parse(c.body).dump() + "\n");
+      std::string printed = json::parse(c.body).dump();
+      if (auto at = printed.find("sk-table-key"); at != std::string::npos)
+        printed.replace(at, 12, "***");
+      EXPECT_EQ(last_line, printed + "\n");
     } else {
       EXPECT_EQ(last_line, "Error: \n");
     }

@@ -56,6 +56,14 @@ std::optional<std::string_view> first_fenced(std::string_view text) {
   return text.substr(start, close - start);
 }
 
+// A service that repeats the key in its reply (a refusal quoting it, say) does not get it printed.
+std::string masked(std::string text, std::string_view key) {
+  if (key.empty()) return text;
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3))
+    text.replace(at, key.size(), "***");
+  return text;
+}
+
 }  // namespace
 
 json extract_json(std::string_view text, std::string_view llm) {
@@ -71,13 +79,15 @@ json extract_json(std::string_view text, std::string_view llm) {
   return value.is_discarded() ? json::object() : value;
 }
 
-json read_reply(const std::string& body, std::string_view llm, std::ostream& out) {
+json read_reply(const std::string& body, std::string_view llm, std::ostream& out,
+                std::string_view key) {
   auto reply = parsed_or_nothing(body);
   if (reply.is_discarded()) {
-    out << "Error: " << std::endl;
+    out << "Error: \n" << std::flush;
     return json::object();
   }
-  out << reply.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
+  out << masked(reply.dump(-1, ' ', false, json::error_handler_t::replace), key) + "\n"
+      << std::flush;
   auto text = answer_text(reply, llm);
   auto whole = parsed_or_nothing(text);
   if (!whole.is_discarded()) return whole;

@@ -38,6 +38,11 @@ std::optional<net::Peer> peer_of(std::string_view llm) {
   return std::nullopt;
 }
 
+void print_line(std::ostream& out, std::string line) {
+  line += '\n';
+  out << line << std::flush;
+}
+
 std::string dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -83,36 +88,42 @@ json gemini_body(const Texts& texts) {
               {"contents", json::array({{{"parts", json::array({{{"text", texts.user()}}})}}})}};
 }
 
-std::string key(const std::optional<std::string>& stored) {
-  return stored.value_or("");
-}
-
-ProviderCall bearer_call(std::string_view path, const std::optional<std::string>& k, json body) {
-  return {std::string(path), {{"Authorization", "Bearer " + key(k)}}, std::move(body)};
-}
-
-ProviderCall provider_call(net::Peer peer, const MetadataGenerator& g) {
-  Texts texts(g);
-  const auto& s = g.setting;
+// The settings row's key for the service; an absent one is sent empty.
+std::string key_for(net::Peer peer, const models::Setting& s) {
   switch (peer) {
     case net::Peer::deepseek:
-      return bearer_call(net::kDeepSeekChatPath, s.deepseek_api_key, chat_body(g, texts));
+      return s.deepseek_api_key.value_or("");
     case net::Peer::perplexity:
-      return bearer_call(net::kPerplexityChatPath, s.perperplexity_api_key, chat_body(g, texts));
+      return s.perperplexity_api_key.value_or("");
+    case net::Peer::anthropic:
+      return s.anthropic_api_key.value_or("");
+    case net::Peer::gemini:
+      return s.gemini_api_key.value_or("");
+    default:
+      return s.open_api_key.value_or("");
+  }
+}
+
+ProviderCall provider_call(net::Peer peer, const MetadataGenerator& g, const std::string& key) {
+  Texts texts(g);
+  switch (peer) {
     case net::Peer::anthropic:
       return {std::string(net::kAnthropicMessagesPath),
-              {{"x-api-key", key(s.anthropic_api_key)}, {"anthropic-version", "2023-06-01"}},
+              {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}},
               anthropic_body(g, texts)};
     case net::Peer::gemini:
       return {std::string(net::kGeminiModelsPath) + net::http::percent_encode(g.ai_prompt.model) +
                   std::string(net::kGeminiGenerateSuffix) +
-                  "?key=" + net::http::percent_encode(key(s.gemini_api_key)),
+                  "?key=" + net::http::percent_encode(key),
               {},
               gemini_body(texts)};
-    case net::Peer::openai:
     default:
-      return bearer_call(net::kOpenAiChatPath, s.open_api_key, chat_body(g, texts));
+      break;
   }
+  auto path = peer == net::Peer::deepseek     ? net::kDeepSeekChatPath
+              : peer == net::Peer::perplexity ? net::kPerplexityChatPath
+                                              : net::kOpenAiChatPath;
+  return {std::string(path), {{"Authorization", "Bearer " + key}}, chat_body(g, texts)};
 }
 
 // The answer format as an object, printed for tracing before a Gemini request.
@@ -131,16 +142,17 @@ json MetadataGenerator::execute() const {
 json MetadataGenerator::call_ai(const std::string& base, std::ostream& out) const {
   auto peer = peer_of(ai_prompt.llm);
   if (!peer) {
-    out << "Error: no AI service is named " << dump(json(ai_prompt.llm)) << std::endl;
+    print_line(out, "Error: no AI service is named " + dump(json(ai_prompt.llm)));
     return json::object();
   }
-  // The Gemini key travels in the address; held to the same rule as a key in a header.
-  if (*peer == net::Peer::gemini && net::http::has_control_character(key(setting.gemini_api_key))) {
-    out << "Error: the gemini_api_key holds a control character and cannot be sent" << std::endl;
+  auto key = key_for(*peer, setting);
+  // The Gemini key travels in the address; it is held to the same rule as a key in a header.
+  if (*peer == net::Peer::gemini && net::http::has_control_character(key)) {
+    print_line(out, "Error: the gemini_api_key holds a control character and cannot be sent");
     return json::object();
   }
-  auto call = provider_call(*peer, *this);
-  if (*peer == net::Peer::gemini) out << dump(gemini_format_trace(*this)) << std::endl;
+  auto call = provider_call(*peer, *this, key);
+  if (*peer == net::Peer::gemini) print_line(out, dump(gemini_format_trace(*this)));
 
   net::http::Request request;
   request.method = "POST";
@@ -150,10 +162,10 @@ json MetadataGenerator::call_ai(const std::string& base, std::ostream& out) cons
   request.body = dump(call.body);
   auto reply = net::http::send(request);
   if (!reply) {
-    out << "Error: " << reply.error() << std::endl;
+    print_line(out, "Error: " + reply.error());
     return json::object();
   }
-  return read_reply(reply->body, ai_prompt.llm, out);
+  return read_reply(reply->body, ai_prompt.llm, out, key);
 }
 
 }  // namespace ai::metadata_generator

@@ -32,8 +32,10 @@ struct MetadataGenerator {
 
 // Reads the JSON value out of a service's reply body: the answer text at the provider's place
 // in the reply, parsed whole, else dug out by `extract_json`. The reply is printed on one line
-// of `out`; a body that is not JSON prints "Error: " and gives the empty object.
-json read_reply(const std::string& body, std::string_view llm, std::ostream& out);
+// of `out`, with `key` masked wherever it appears; a body that is not JSON prints "Error: " and
+// gives the empty object.
+json read_reply(const std::string& body, std::string_view llm, std::ostream& out,
+                std::string_view key = {});
 
 // The JSON inside an answer text that is not JSON as a whole. For "claude": the text from the
 // first "{" to the first "}" after it. For every other service: the text after the first
