@@ -39,8 +39,9 @@ kestrune::Result<Record> CsvReader::parse_record() {
     if (!at_end() && text_[pos_] == '"') {
       ++pos_;
       for (;;) {
-        if (at_end())
+        if (at_end()) {
           return Error{"quoted field not closed at the end of the file" + at_line(record_line_)};
+        }
         if (text_[pos_] == '"') {
           ++pos_;
           if (at_end() || text_[pos_] != '"') break;
@@ -91,20 +92,20 @@ kestrune::Result<std::optional<Record>> CsvReader::next() {
   return std::optional<Record>{std::move(*record)};
 }
 
-std::optional<CsvFile> CsvFile::open(const std::string& path) {
+kestrune::Result<CsvFile> CsvFile::open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (fd < 0) return Error{std::strerror(errno)};
   std::FILE* file = fdopen(fd, "rb");
   if (!file) {
+    Error failed{std::strerror(errno)};
     ::close(fd);
-    return std::nullopt;
+    return failed;
   }
-  return CsvFile(file);
+  CsvFile opened(file);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return Error{std::strerror(errno)};
+  if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
+  return opened;
 }
 
 kestrune::Result<CsvReader> CsvFile::read() {

@@ -51,8 +51,8 @@ class CsvReader {
 // blocking, so a FIFO or a device is refused at once instead of stalling or flooding the caller.
 class CsvFile {
  public:
-  // Nothing when the path cannot be opened or is not a regular file.
-  static std::optional<CsvFile> open(const std::string& path);
+  // The open file, or why it cannot be opened (the system's text, or "not a regular file").
+  static kestrune::Result<CsvFile> open(const std::string& path);
 
   // A reader over the whole file, or "file larger than 256 MB".
   kestrune::Result<CsvReader> read();
