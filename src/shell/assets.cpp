@@ -1,13 +1,17 @@
 #include "shell/assets.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <map>
+#include <optional>
 
 #include "shell/loopback_server.hpp"
+#include "shell/unique_fd.hpp"
 
 namespace shell {
 
@@ -86,28 +90,74 @@ kestrune::Result<std::string> gunzip(std::string_view packed) {
   return out;
 }
 
-ServedFile serve_local_file(const std::string& path) {
-  ServedFile not_found{404, "text/plain; charset=utf-8", "not found", false};
+namespace {
+
+ServedFile not_found() {
+  return ServedFile{404, "text/plain; charset=utf-8", "not found", false, {}};
+}
+
+// Even an answer that passed the checks must not run as a page or be read as another type.
+ServedFile sealed(ServedFile file) {
+  file.headers.emplace_back("Content-Security-Policy", "sandbox");
+  file.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return file;
+}
+
+// The whole file, read from one open descriptor so that the checked file is the one served;
+// nothing for anything but a regular file within the size limit.
+std::optional<std::string> read_regular_file(const std::string& path) {
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return {};
+  // Non-blocking, so that a FIFO named here cannot hold the caller.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
-      ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return not_found;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return not_found;
-  std::string body((std::istreambuf_iterator<char>(in)), {});
-  return ServedFile{200, mime_type_for(path), std::move(body), false};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uintmax_t>(info.st_size) > kMaxLocalFileSize)
+    return {};
+  std::string body;
+  body.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    body.append(buffer, static_cast<size_t>(n));
+    if (body.size() > kMaxLocalFileSize) return {};
+  }
+  return body;
+}
+
+}  // namespace
+
+bool is_local_file_path(std::string_view path) {
+  return path.starts_with(kLocalFilePrefix);
+}
+
+std::string image_type_of(std::string_view head) {
+  if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (head.starts_with("\xff\xd8\xff")) return "image/jpeg";
+  if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+    return "image/webp";
+  return {};
+}
+
+ServedFile serve_local_file(const std::string& path) {
+  auto body = read_regular_file(path);
+  std::string type = body ? image_type_of(*body) : std::string();
+  if (type.empty()) return sealed(not_found());
+  return sealed(ServedFile{200, std::move(type), std::move(*body), false, {}});
 }
 
 ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip) {
-  if (raw_path.starts_with(kLocalFilePrefix))
+  if (is_local_file_path(raw_path))
     return serve_local_file(percent_decode(raw_path.substr(kLocalFilePrefix.size()), false));
   std::string path = asset_path_for(percent_decode(raw_path, false));
   const EmbeddedFile* file = find_embedded(path);
-  if (!file) return ServedFile{404, "text/plain; charset=utf-8", "not found", false};
-  if (keep_gzip) return ServedFile{200, mime_type_for(path), std::string(file->gzip), true};
+  if (!file) return not_found();
+  if (keep_gzip) return ServedFile{200, mime_type_for(path), std::string(file->gzip), true, {}};
   auto body = gunzip(file->gzip);
-  if (!body) return ServedFile{500, "text/plain; charset=utf-8", body.error(), false};
-  return ServedFile{200, mime_type_for(path), std::move(*body), false};
+  if (!body) return ServedFile{500, "text/plain; charset=utf-8", body.error(), false, {}};
+  return ServedFile{200, mime_type_for(path), std::move(*body), false, {}};
 }
 
 }  // namespace shell
