@@ -5,25 +5,32 @@
 namespace kestrune::credential_store {
 namespace {
 
-SecretSchema make_schema(const char* name) {
-  return {name,
-          SECRET_SCHEMA_NONE,
-          {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-          0,
-          nullptr,
-          nullptr,
-          nullptr,
-          nullptr,
-          nullptr,
-          nullptr,
-          nullptr};
+struct Keyring {
+  SecretSchema schema;
+  const char* attribute;  // the attribute that holds the name
+};
+
+Keyring make_keyring(const char* schema_name, const char* attribute) {
+  return {{schema_name,
+           SECRET_SCHEMA_NONE,
+           {{attribute, SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+           0,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr},
+          attribute};
 }
 
-// The schema's name is part of every search, so one owner's names never match the other's.
-const SecretSchema* schema(Owner owner) {
-  static const SecretSchema program = make_schema("org.kestrune.Secret");
-  static const SecretSchema page = make_schema("org.kestrune.PageSecret");
-  return owner == Owner::page ? &page : &program;
+// Each owner names its secrets by an attribute of its own, so a search for one owner's name
+// never matches the other's items, whichever keyring backend answers.
+const Keyring& keyring(Owner owner) {
+  static const Keyring program = make_keyring("org.kestrune.Secret", "name");
+  static const Keyring page = make_keyring("org.kestrune.PageSecret", "page_name");
+  return owner == Owner::page ? page : program;
 }
 
 // Takes ownership of a GError and turns it into an error value.
@@ -37,8 +44,9 @@ Error take(GError* error) {
 
 Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
   GError* error = nullptr;
+  const Keyring& k = keyring(owner);
   gchar* secret =
-      secret_password_lookup_sync(schema(owner), nullptr, &error, "name", name.c_str(), nullptr);
+      secret_password_lookup_sync(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
   if (error) return take(error);
   if (!secret) return std::optional<std::string>{};
   std::string value = secret;
@@ -49,16 +57,18 @@ Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
 Status set(const std::string& name, const std::string& secret, Owner owner) {
   GError* error = nullptr;
   std::string label = "Kestrune: " + name;
-  gboolean ok =
-      secret_password_store_sync(schema(owner), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                 secret.c_str(), nullptr, &error, "name", name.c_str(), nullptr);
+  const Keyring& k = keyring(owner);
+  gboolean ok = secret_password_store_sync(&k.schema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                           secret.c_str(), nullptr, &error, k.attribute,
+                                           name.c_str(), nullptr);
   if (error || !ok) return take(error);
   return {};
 }
 
 Status remove(const std::string& name, Owner owner) {
   GError* error = nullptr;
-  secret_password_clear_sync(schema(owner), nullptr, &error, "name", name.c_str(), nullptr);
+  const Keyring& k = keyring(owner);
+  secret_password_clear_sync(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
   if (error) return take(error);
   return {};
 }
