@@ -96,43 +96,14 @@ ServedFile not_found() {
   return ServedFile{404, "text/plain; charset=utf-8", "not found", false, {}};
 }
 
-// Even an answer that passed the checks must not run as a page or be read as another type.
+// Whatever a local-file answer holds, it must not run as a page or be read as another type.
 ServedFile sealed(ServedFile file) {
   file.headers.emplace_back("Content-Security-Policy", "sandbox");
   file.headers.emplace_back("X-Content-Type-Options", "nosniff");
   return file;
 }
 
-// The whole file, read from one open descriptor so that the checked file is the one served;
-// nothing for anything but a regular file within the size limit.
-std::optional<std::string> read_regular_file(const std::string& path) {
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return {};
-  // Non-blocking, so that a FIFO named here cannot hold the caller.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<uintmax_t>(info.st_size) > kMaxLocalFileSize)
-    return {};
-  std::string body;
-  body.reserve(static_cast<size_t>(info.st_size));
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    body.append(buffer, static_cast<size_t>(n));
-    if (body.size() > kMaxLocalFileSize) return {};
-  }
-  return body;
-}
-
-}  // namespace
-
-bool is_local_file_path(std::string_view path) {
-  return path.starts_with(kLocalFilePrefix);
-}
-
+// The image type that a file's first bytes announce, or empty for anything else.
 std::string image_type_of(std::string_view head) {
   if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   if (head.starts_with("\xff\xd8\xff")) return "image/jpeg";
@@ -141,10 +112,42 @@ std::string image_type_of(std::string_view head) {
   return {};
 }
 
+// Reads to the end, or up to one byte past the size limit for a file that grew meanwhile.
+std::optional<std::string> read_rest(int fd, std::string body) {
+  char buffer[65536];
+  while (body.size() <= kMaxLocalFileSize) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return body;
+    if (n < 0 && errno != EINTR) return {};
+    if (n > 0) body.append(buffer, static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_local_file_path(std::string_view path) {
+  return path.starts_with(kLocalFilePrefix);
+}
+
+// Checked and read through one open descriptor, so the file checked is the file served.
 ServedFile serve_local_file(const std::string& path) {
-  auto body = read_regular_file(path);
-  std::string type = body ? image_type_of(*body) : std::string();
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+    return sealed(not_found());
+  // Non-blocking, so that a FIFO named here cannot hold the caller.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uintmax_t>(info.st_size) > kMaxLocalFileSize)
+    return sealed(not_found());
+  std::string head(12, '\0');
+  ssize_t n = ::read(fd.get(), head.data(), head.size());
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string type = image_type_of(head);
   if (type.empty()) return sealed(not_found());
+  head.reserve(static_cast<size_t>(info.st_size) + 1);
+  auto body = read_rest(fd.get(), std::move(head));
+  if (!body) return sealed(not_found());
   return sealed(ServedFile{200, std::move(type), std::move(*body), false, {}});
 }
 

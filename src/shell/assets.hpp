@@ -51,9 +51,6 @@ inline constexpr uintmax_t kMaxLocalFileSize = 256ull * 1024 * 1024;
 // Whether `path` (of the app's origin, as the page or the transport sees it) names a local file.
 bool is_local_file_path(std::string_view path);
 
-// The image type that `head` (a file's first bytes) begins with, or empty for anything else.
-std::string image_type_of(std::string_view head);
-
 // Answers a path of the app's origin (still percent-encoded, without query or fragment).
 // `keep_gzip`: hand embedded files over compressed, for a client that accepts gzip.
 ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip);
