@@ -263,12 +263,18 @@ TEST(MetadataGenerator, FiveMegabyteRepliesAreReadInOnePass) {
       {"openai", "```json\n" + filler, "{}"},
       {"claude", open_braces, "{}"},
       {"claude", filler + "{\"title\":\"big\"}", R"({"title":"big"})"},
+      // Nested far too deep to print or answer: not JSON.
+      {"openai", std::string(2'500'000, '[') + std::string(2'500'000, ']'), "{}"},
   };
   FakeService fake;
   for (const auto& c : cases) {
     fake.answer(200, c.llm == "claude" ? claude_reply(c.answer) : chat_reply(c.answer));
     EXPECT_EQ(run(generator(c.llm, "m", "k"), fake.base()).result.dump(), c.expected);
   }
+  fake.answer(200, std::string(2'500'000, '[') + std::string(2'500'000, ']'));
+  auto nested = run(generator("openai", "m", "k"), fake.base());
+  EXPECT_EQ(nested.result, json::object());
+  EXPECT_EQ(nested.printed, "Error: \n");
 }
 
 TEST(MetadataGenerator, NothingIsSentForAnUnknownServiceOrAnUnsendableKey) {

@@ -9,8 +9,36 @@ namespace {
 
 constexpr std::string_view kFenceOpen = "```json\n";
 constexpr std::string_view kFenceClose = "\n```";
+// Printing and answering a value walk it recursively, so a reply nested deeper than any answer
+// format could need is treated as not JSON rather than allowed to exhaust the stack.
+constexpr size_t kMaxNesting = 256;
+
+bool nesting_within(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
 
 json parsed_or_nothing(std::string_view text) {
+  if (!nesting_within(text, kMaxNesting)) return json(json::value_t::discarded);
   return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
