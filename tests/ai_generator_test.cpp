@@ -84,6 +84,14 @@ TEST(MetadataGenerator, SendsEachProviderItsOwnRequest) {
   const std::string chat_messages =
       std::string(R"("messages":[{"role":"system","content":")") + kSystem +
       R"("},{"role":"user","content":"*My design title is: Retro Cat."}]})";
+  const std::string gemini_body =
+      std::string(R"({"system_instruction":{"parts":{"text":")") + kSystem +
+      R"("}},"contents":[{"parts":[{"text":"*My design title is: Retro Cat."}]}]})";
+  auto claude_body = [](const std::string& model) {
+    return R"({"model":")" + model + R"(","max_tokens":4096,"system":")" + kSystem +
+           R"(","messages":[{"role":"user","content":"*My design title is: Retro Cat)" +
+           R"(. Respond in the following JSON format: {\"title\":\"\"}"}]})";
+  };
   const std::vector<Case> cases = {
       {"openai",
        "gpt-4o-mini",
@@ -111,24 +119,20 @@ TEST(MetadataGenerator, SendsEachProviderItsOwnRequest) {
        {{"x-api-key", "an-k"},
         {"anthropic-version", "2023-06-01"},
         {"Content-Type", "application/json"}},
-       std::string(R"({"model":"claude-3-5-haiku","max_tokens":4096,"system":")") + kSystem +
-           R"(","messages":[{"role":"user","content":"*My design title is: Retro Cat)" +
-           R"(. Respond in the following JSON format: {\"title\":\"\"}"}]})"},
+       claude_body("claude-3-5-haiku")},
       {"gemini",
        "gemini-1.5-flash",
        "gm-k",
        "/v1beta/models/gemini-1.5-flash:generateContent?key=gm-k",
        {{"Content-Type", "application/json"}},
-       std::string(R"({"system_instruction":{"parts":{"text":")") + kSystem +
-           R"("}},"contents":[{"parts":[{"text":"*My design title is: Retro Cat."}]}]})"},
+       gemini_body},
       // Model and key are percent-encoded in the Gemini address.
       {"gemini",
        "my model/2",
        "k&y=1",
        "/v1beta/models/my%20model%2F2:generateContent?key=k%26y%3D1",
        {{"Content-Type", "application/json"}},
-       std::string(R"({"system_instruction":{"parts":{"text":")") + kSystem +
-           R"("}},"contents":[{"parts":[{"text":"*My design title is: Retro Cat."}]}]})"},
+       gemini_body},
       // An absent key still goes out, empty (the stand-in trims the space after "Bearer").
       {"openai",
        "m",
@@ -143,9 +147,7 @@ TEST(MetadataGenerator, SendsEachProviderItsOwnRequest) {
        {{"x-api-key", ""},
         {"anthropic-version", "2023-06-01"},
         {"Content-Type", "application/json"}},
-       std::string(R"({"model":"m","max_tokens":4096,"system":")") + kSystem +
-           R"(","messages":[{"role":"user","content":"*My design title is: Retro Cat)" +
-           R"(. Respond in the following JSON format: {\"title\":\"\"}"}]})"},
+       claude_body("m")},
   };
   FakeService fake;
   fake.answer(200, chat_reply(R"({"title":"T"})"));
