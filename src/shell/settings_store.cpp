@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/json_text.hpp"
 #include "shell/unique_fd.hpp"
 
 namespace shell {
@@ -19,8 +20,8 @@ ordered_json& SettingsStore::data() {
     std::ifstream in(file_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     // A missing or damaged file starts an empty store; the next save replaces it.
-    ordered_json parsed = ordered_json::parse(text, nullptr, false);
-    data_ = parsed.is_object() ? std::move(parsed) : ordered_json::object();
+    auto parsed = kestrune::parse_json(text, kestrune::RepeatedMembers::last_wins);
+    data_ = parsed && parsed->is_object() ? std::move(*parsed) : ordered_json::object();
   }
   return *data_;
 }
