@@ -16,6 +16,24 @@ using testing_support::ProcessResult;
 using testing_support::run_process;
 using testing_support::TempDir;
 
+namespace {
+
+// The answer printed on the last line of standard output.
+nlohmann::json last_line(const std::string& out) {
+  auto start = out.rfind('\n', out.size() - 2);
+  return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr,
+                               false);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
 TEST(Invoke, MigrateCreatesTheFileOnceAndKeepsRunTimes) {
   TempDir dir;
   auto db = (dir.path() / "a.sqlite").string();
@@ -65,6 +83,39 @@ TEST(Invoke, DotEnvCannotMoveTheDatabase) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+// An empty DATABASE_URL means the default file; a value that names no file stops start-up
+// before any command runs and leaves nothing behind.
+TEST(Invoke, EmptyDatabaseUrlIsTheDefaultFileAndInMemoryOnesStop) {
+  const std::string save =
+      R"({"deepseek_api_key": "", "gpm_url": "saved", "genlogin_url": "", "gologin_url": "",)"
+      R"( "multilogin_url": ""})";
+  for (const std::string url : {"", ":memory:", "file::memory:", "sqlite://"}) {
+    SCOPED_TRACE("DATABASE_URL=" + url);
+    TempDir dir;
+    auto data = dir.path() / "data";
+    auto default_file = data / "kestrune" / "kestrune-1.0.1.sqlite";
+    std::vector<std::string> env = {"DATABASE_URL=" + url, "XDG_DATA_HOME=" + data.string()};
+    auto run = [&](std::vector<std::string> argv) {
+      argv.insert(argv.begin(), bin("kestrune-invoke"));
+      return run_process(argv, env, dir.path());
+    };
+    auto saved = run({"update_setting", save});
+    if (url.empty()) {
+      ASSERT_EQ(saved.exit_code, 0) << saved.err;
+      auto read = run({"get_setting"});
+      ASSERT_EQ(read.exit_code, 0) << read.err;
+      EXPECT_EQ(last_line(read.out)["gpm_url"], "saved");
+      EXPECT_TRUE(std::filesystem::exists(default_file));
+    } else {
+      EXPECT_EQ(saved.exit_code, 1);
+      EXPECT_EQ(saved.err, "Error connecting to " + url + "\n");
+      EXPECT_EQ(saved.out, default_file.string() + "\n");
+      EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data"});
+      EXPECT_TRUE(std::filesystem::is_empty(data / "kestrune"));
+    }
+  }
+}
+
 TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   TempDir dir;
   std::vector<std::string> env = {"DATABASE_URL=" + (dir.path() / "c.sqlite").string(),
@@ -77,24 +128,6 @@ TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   EXPECT_EQ(stub.exit_code, 0) << stub.err;
   EXPECT_EQ(stub.out.substr(stub.out.rfind('\n', stub.out.size() - 2) + 1), "null\n");
 }
-
-namespace {
-
-// The answer printed on the last line of standard output.
-nlohmann::json last_line(const std::string& out) {
-  auto start = out.rfind('\n', out.size() - 2);
-  return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr,
-                               false);
-}
-
-std::set<std::string> names_in(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 // Twenty processes save the AI keys for the first time at once, each with keys of its own: all
 // of them must encrypt with the one master key that ends up stored, in the keyring or, where
