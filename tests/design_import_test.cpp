@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
@@ -182,5 +188,124 @@ TEST_F(DesignImport, AFailedImportLeavesNothingBehind) {
   EXPECT_EQ(answer.value, 0);
   for (const char* table : {"products", "images", "product_import_processes", "import_processes"}) {
     EXPECT_EQ(scalar(std::string("SELECT count(*) FROM ") + table), "0") << table;
+  }
+}
+
+TEST_F(DesignImport, CsvQuotesOpenAFieldOnlyAtItsStart) {
+  auto dir = dir_.path();
+  touch(dir / "a.png");
+  const std::string image = (dir / "a.png").string();
+  struct Case {
+    const char* rows;  // after the header; {img} stands for an existing image path
+    std::vector<std::pair<std::string, std::string>> designs;  // title, colour
+  };
+  const Case cases[] = {
+      {"12\" Vinyl,{img},black\nNext,{img},white\n", {{"12\" Vinyl", "black"}, {"Next", "white"}}},
+      {"Retro \"Rad\" Tee,{img},red\n", {{"Retro \"Rad\" Tee", "red"}}},
+      {"\"a \"\"b\"\" c\",{img},c\n", {{"a \"b\" c", "c"}}},
+      {"\"x, y\",{img},\"dark, grey\"\n", {{"x, y", "dark, grey"}}},
+      {"\"one\ntwo\",{img},c\r\n\"three\r\nfour\",{img},d",
+       {{"one\ntwo", "c"}, {"three\r\nfour", "d"}}},
+      {"T,{img},\"red\n", {}},
+      {"T,{img},c\n\"open,{img},c\n", {}},
+  };
+  auto csv = dir / "list.csv";
+  for (const auto& c : cases) {
+    std::string rows = c.rows;
+    for (auto at = rows.find("{img}"); at != std::string::npos; at = rows.find("{img}", at)) {
+      rows.replace(at, 5, image);
+    }
+    std::ofstream(csv, std::ios::binary) << "title,image,color\n" << rows;
+    testing::internal::CaptureStderr();
+    auto answer = call("import_designs_from_file", json{{"file_path", csv.string()}});
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answer.resolved) << c.rows;
+    json expected = json::array();
+    for (const auto& [title, color] : c.designs) {
+      expected.push_back({{"images", {image}}, {"title", title}, {"color", color}});
+    }
+    EXPECT_EQ(answer.value, expected) << c.rows;
+    if (c.designs.empty()) {
+      EXPECT_NE(err.find("Error reading record: "), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(DesignImport, CsvPreviewRefusesWhatIsNotARegularFile) {
+  auto fifo = dir_.path() / "list.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The test holds the FIFO's write end with a header waiting in it, so a reader that opened it
+  // would block for more. The guard lets go after a few seconds so such a reader still returns.
+  int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string header = "title,image,color\n";
+  ASSERT_EQ(::write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+  std::promise<void> answered;
+  std::atomic<bool> gave_up{false};
+  std::thread guard([&, done = answered.get_future()] {
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+      gave_up = true;
+      ::close(writer);
+    }
+  });
+
+  for (std::string path : {fifo.string(), std::string("/dev/zero"), dir_.path().string()}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto answer = call("import_designs_from_file", json{{"file_path", path}});
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.value, json::array()) << path;
+    EXPECT_EQ(out + err, "") << path;
+  }
+  answered.set_value();
+  guard.join();
+  ASSERT_FALSE(gave_up) << "the preview waited on the FIFO";
+  // Nothing was taken out of the FIFO.
+  char left[64] = {};
+  EXPECT_EQ(::read(writer, left, sizeof left), static_cast<ssize_t>(header.size()));
+  ::close(writer);
+}
+
+TEST_F(DesignImport, CsvPreviewRefusesAFileOver256MB) {
+  auto csv = dir_.path() / "huge.csv";
+  std::ofstream(csv) << "title,image,color\n";
+  std::filesystem::resize_file(csv, (std::uintmax_t{256} << 20) + 1);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  auto answer = call("import_designs_from_file", json{{"file_path", csv.string()}});
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer.value, json::array());
+  EXPECT_EQ(out, "File path: " + csv.string() + "\n");
+  EXPECT_EQ(err, "Error reading record: file larger than 256 MB\n");
+}
+
+TEST_F(DesignImport, FolderScanEndsWhenLinksReachOneFolderTooOften) {
+  // Level k holds two links to level k + 1, so the bottom level is reached 2^levels times.
+  struct Case {
+    int levels;
+    bool ends_with_error;
+  };
+  for (const Case c : {Case{5, false}, Case{6, true}, Case{16, true}}) {
+    auto base = dir_.path() / ("fan" + std::to_string(c.levels));
+    for (int k = 0; k < c.levels; ++k) {
+      auto level = base / ("level" + std::to_string(k));
+      std::filesystem::create_directories(level);
+      auto next = base / ("level" + std::to_string(k + 1));
+      std::filesystem::create_directory_symlink(next, level / "a");
+      std::filesystem::create_directory_symlink(next, level / "b");
+    }
+    touch(base / ("level" + std::to_string(c.levels)) / "x.png");
+
+    auto answer =
+        call("import_product_from_folder", json{{"folder_path", (base / "level0").string()}});
+    if (c.ends_with_error) {
+      EXPECT_EQ(answer.error(), "Error scanning folder: Too many levels of symbolic links")
+          << c.levels;
+    } else {
+      ASSERT_TRUE(answer.resolved) << answer.error();
+      EXPECT_EQ(answer.value.size(), 32u);
+    }
   }
 }

@@ -1,11 +1,13 @@
 // The bridge's routing of shell services and commands, the embedded interface files, the
 // credential store and the exit's clearing of the uploading marks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <future>
 
 #include "app/exit_flags.hpp"
+#include "core/credential_store.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "support/temp_db.hpp"
@@ -124,6 +126,25 @@ TEST_F(Bridge, RefusesWhatTheShellDoesNotAllow) {
   EXPECT_EQ(runner_.calls(), ordered_json::array());
 }
 
+// The directory's own files: the store, the settings key and the catalogue with its journals.
+TEST_F(Bridge, PageWritesNeverReplaceTheDirectorysOwnFiles) {
+  const std::string names[] = {
+      ".settings.json",           ".settings-master-key",          ".hidden.png",
+      "kestrune-1.0.1.sqlite",    "kestrune-1.0.1.sqlite-journal", "kestrune-1.0.1.sqlite-wal",
+      "kestrune-1.0.1.sqlite-shm"};
+  for (const auto& name : names) std::ofstream(dir_.path() / name) << "original " << name;
+  for (const auto& name : names) {
+    auto reply = call("plugin:fs|write_file", {{"name", name}, {"data_base64", "aGk="}});
+    EXPECT_EQ(reply, (ordered_json{{"ok", false}, {"error", "reserved file name: " + name}}));
+    std::ifstream in(dir_.path() / name);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "original " + name);
+  }
+  // A template photo is named uuid.extension: any such name still goes through.
+  EXPECT_EQ(
+      call("plugin:fs|write_file", {{"name", "kestrune-1.0.1.png"}, {"data_base64", "aGk="}})["ok"],
+      true);
+}
+
 TEST_F(Bridge, MalformedRequestsAreRejectedNotCrashed) {
   for (const auto& request :
        {ordered_json(nullptr), ordered_json("get_setting"),
@@ -201,43 +222,96 @@ TEST(EmbeddedUi, ServesIndexForRoutesAndFilesByExtension) {
     EXPECT_EQ(shell::gunzip(file.gzip)->size(), file.size) << file.path;
 }
 
-TEST(EmbeddedUi, LocalFilesAreRegularFilesOnly) {
-  TempDir dir;
-  auto image = dir.path() / "design 1#.png";
-  std::ofstream(image) << "PNGDATA";
-  fs::create_directory(dir.path() / "folder");
-  auto encoded = [](const std::string& path) {
-    std::string out;
-    for (unsigned char c : path) {
-      if (std::isalnum(c) ||
-          std::string("-_.!~*'()").find(static_cast<char>(c)) != std::string::npos) {
-        out += static_cast<char>(c);
-      } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        out += hex;
-      }
+std::string encoded(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) ||
+        std::string("-_.!~*'()").find(static_cast<char>(c)) != std::string::npos) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
     }
-    return out;
+  }
+  return out;
+}
+
+shell::ServedFile serve_local(const fs::path& path) {
+  return shell::serve_app_path("/__file/" + encoded(path.string()), false);
+}
+
+const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
+// Local files are the user's data: served as images only, and never as something that runs.
+TEST(EmbeddedUi, LocalFilesAreImagesByTheirFirstBytesOnly) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string mime;  // empty: not served
+  } cases[] = {
+      {"design 1#.png", kPng, "image/png"},
+      {"photo.jpg", "\xff\xd8\xff\xe0\0\x10JFIF", "image/jpeg"},
+      {"photo.webp", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), "image/webp"},
+      {"named-png.bin", kPng, "image/png"},
+      {"page.html", "<html><script>alert(1)</script></html>", ""},
+      {"drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script>x()</script></svg>", ""},
+      {"html-named.png", "<html><body>not an image</body></html>", ""},
+      {"riff.webp", "RIFF\x24\0\0\0WAVEfmt ", ""},
+      {"empty.png", "", ""},
   };
-  auto served = shell::serve_app_path("/__file/" + encoded(image.string()), false);
-  EXPECT_EQ(served.status, 200);
-  EXPECT_EQ(served.mime, "image/png");
-  EXPECT_EQ(served.body, "PNGDATA");
+  for (const auto& c : cases) {
+    std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
+    auto served = serve_local(dir.path() / c.name);
+    EXPECT_EQ(served.status, c.mime.empty() ? 404 : 200) << c.name;
+    if (!c.mime.empty()) {
+      EXPECT_EQ(served.mime, c.mime) << c.name;
+      EXPECT_EQ(served.body, c.bytes) << c.name;
+    }
+    EXPECT_EQ(served.headers, (shell::HeaderList{{"Content-Security-Policy", "sandbox"},
+                                                 {"X-Content-Type-Options", "nosniff"}}))
+        << c.name;
+  }
+
+  fs::create_directory(dir.path() / "folder");
+  ::mkfifo((dir.path() / "pipe.png").c_str(), 0600);
   for (const std::string& other :
        {(dir.path() / "folder").string(), (dir.path() / "none.png").string(),
-        std::string("relative.png"), std::string("/proc/self/fd")}) {
-    EXPECT_EQ(shell::serve_app_path("/__file/" + encoded(other), false).status, 404) << other;
+        (dir.path() / "pipe.png").string(), std::string("relative.png"),
+        std::string("/proc/self/fd")}) {
+    EXPECT_EQ(serve_local(other).status, 404) << other;
   }
 }
 
-TEST(SystemSecrets, StoresReadsAndDeletesWithoutClearTextAtRest) {
+TEST(EmbeddedUi, LocalImagesAreServedUpToTheSizeLimitOnly) {
   TempDir dir;
+  for (uintmax_t size : {shell::kMaxLocalFileSize, shell::kMaxLocalFileSize + 1}) {
+    auto path = dir.path() / ("big-" + std::to_string(size) + ".png");
+    std::ofstream(path, std::ios::binary) << kPng;
+    fs::resize_file(path, size);  // sparse: no disk space taken
+    auto served = serve_local(path);
+    bool within = size == shell::kMaxLocalFileSize;
+    EXPECT_EQ(served.status, within ? 200 : 404) << size;
+    if (within) {
+      EXPECT_EQ(served.body.size(), size);
+    }
+  }
+}
+
+// libsecret opens its file keyring once per process, so every test here shares that one file.
+fs::path use_file_keyring() {
+  static TempDir dir;
   auto file = dir.path() / "keyring";
   ::setenv("SECRET_BACKEND", "file", 1);
   ::setenv("SECRET_FILE_TEST_PATH", file.c_str(), 1);
   ::setenv("SECRET_FILE_TEST_PASSWORD", "test-password", 1);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  return file;
+}
+
+TEST(SystemSecrets, StoresReadsAndDeletesWithoutClearTextAtRest) {
+  auto file = use_file_keyring();
   auto store = shell::make_system_secret_store();
   ASSERT_EQ(*store->get("copilotkey2"), std::nullopt);
   ASSERT_TRUE(store->set("copilotkey2", "very-secret-value-42"));
@@ -250,6 +324,40 @@ TEST(SystemSecrets, StoresReadsAndDeletesWithoutClearTextAtRest) {
   ASSERT_TRUE(store->remove("copilotkey2"));
   EXPECT_EQ(*store->get("copilotkey2"), std::nullopt);
   EXPECT_EQ(*store->get("copilotkey3"), "other");
+}
+
+// The page names its secrets freely, but none of its names reaches the program's own secrets;
+// Copilot keys stored among those before stay readable.
+TEST_F(Bridge, PageSecretsStayApartFromTheProgramsOwn) {
+  namespace keyring = kestrune::credential_store;
+  use_file_keyring();
+  const std::string master = "kestrune-settings-master-key";
+  ASSERT_TRUE(keyring::set(master, "the-master-key"));
+  ASSERT_TRUE(keyring::set("copilotkey4", "stored-earlier"));
+  ASSERT_TRUE(keyring::set("copilotkey5", "also-earlier"));
+  auto system = shell::make_system_secret_store();
+  services_.secrets = system.get();
+
+  struct Case {
+    std::string cmd;
+    ordered_json args;
+    ordered_json reply;
+  } cases[] = {
+      {"plugin:secrets|get", {{"name", master}}, ok(nullptr)},
+      {"plugin:secrets|set", {{"name", master}, {"value", "replaced"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", master}}, ok("replaced")},
+      {"plugin:secrets|delete", {{"name", master}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey4"}}, ok("stored-earlier")},
+      {"plugin:secrets|set", {{"name", "copilotkey4"}, {"value", "typed-now"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey4"}}, ok("typed-now")},
+      {"plugin:secrets|delete", {{"name", "copilotkey4"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey4"}}, ok(nullptr)},
+      {"plugin:secrets|delete", {{"name", "copilotkey5"}}, ok(nullptr)},
+      {"plugin:secrets|get", {{"name", "copilotkey5"}}, ok(nullptr)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.cmd, c.args), c.reply) << c.cmd << c.args;
+  EXPECT_EQ(*keyring::get(master), "the-master-key");
+  EXPECT_EQ(*keyring::get("copilotkey4"), std::nullopt);
 }
 
 class ExitFlags : public testing_support::MigratedDb {};

@@ -137,19 +137,4 @@ TEST(AppFiles, WritesAndReplacesARegularFile) {
   EXPECT_EQ(file_count(dir.path()), 1u);
 }
 
-TEST(AppFiles, DecodesBase64) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> bytes;
-  } cases[] = {{"", ""},
-               {"aGVsbG8=", "hello"},
-               {"aGVsbG8", "hello"},
-               {"AAEC/w==", std::string("\0\1\2\xff", 4)},
-               {"a+b/", std::string("\x6b\xe6\xff", 3)},
-               {"aGV sbG8=", std::nullopt},
-               {"a", std::nullopt},
-               {"a-_b", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(shell::decode_base64(c.text), c.bytes) << c.text;
-}
-
 }  // namespace

@@ -5,20 +5,32 @@
 namespace kestrune::credential_store {
 namespace {
 
-const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "org.kestrune.Secret",
-      SECRET_SCHEMA_NONE,
-      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr};
-  return &s;
+struct Keyring {
+  SecretSchema schema;
+  const char* attribute;  // the attribute that holds the name
+};
+
+Keyring make_keyring(const char* schema_name, const char* attribute) {
+  return {{schema_name,
+           SECRET_SCHEMA_NONE,
+           {{attribute, SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+           0,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr,
+           nullptr},
+          attribute};
+}
+
+// Each owner names its secrets by an attribute of its own, so a search for one owner's name
+// never matches the other's items, whichever keyring backend answers.
+const Keyring& keyring(Owner owner) {
+  static const Keyring program = make_keyring("org.kestrune.Secret", "name");
+  static const Keyring page = make_keyring("org.kestrune.PageSecret", "page_name");
+  return owner == Owner::page ? page : program;
 }
 
 // Takes ownership of a GError and turns it into an error value.
@@ -30,10 +42,11 @@ Error take(GError* error) {
 
 }  // namespace
 
-Result<std::optional<std::string>> get(const std::string& name) {
+Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
   GError* error = nullptr;
+  const Keyring& k = keyring(owner);
   gchar* secret =
-      secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+      secret_password_lookup_sync(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
   if (error) return take(error);
   if (!secret) return std::optional<std::string>{};
   std::string value = secret;
@@ -41,19 +54,21 @@ Result<std::optional<std::string>> get(const std::string& name) {
   return std::optional<std::string>(std::move(value));
 }
 
-Status set(const std::string& name, const std::string& secret) {
+Status set(const std::string& name, const std::string& secret, Owner owner) {
   GError* error = nullptr;
   std::string label = "Kestrune: " + name;
-  gboolean ok =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                 nullptr, &error, "name", name.c_str(), nullptr);
+  const Keyring& k = keyring(owner);
+  gboolean ok = secret_password_store_sync(&k.schema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                           secret.c_str(), nullptr, &error, k.attribute,
+                                           name.c_str(), nullptr);
   if (error || !ok) return take(error);
   return {};
 }
 
-Status remove(const std::string& name) {
+Status remove(const std::string& name, Owner owner) {
   GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+  const Keyring& k = keyring(owner);
+  secret_password_clear_sync(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
   if (error) return take(error);
   return {};
 }

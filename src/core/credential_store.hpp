@@ -8,9 +8,13 @@
 
 namespace kestrune::credential_store {
 
+// Whose secret a name refers to. The page's secrets live apart from the program's own, so no
+// name the page sends can reach a secret of the program's.
+enum class Owner { program, page };
+
 // The secret stored under `name`, nothing when none is; an error when no store answers.
-Result<std::optional<std::string>> get(const std::string& name);
-Status set(const std::string& name, const std::string& secret);
-Status remove(const std::string& name);
+Result<std::optional<std::string>> get(const std::string& name, Owner owner = Owner::program);
+Status set(const std::string& name, const std::string& secret, Owner owner = Owner::program);
+Status remove(const std::string& name, Owner owner = Owner::program);
 
 }  // namespace kestrune::credential_store

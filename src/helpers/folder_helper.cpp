@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "core/text.hpp"
+#include "helpers/csv_reader.hpp"
 
 namespace helpers::folder_helper {
 namespace {
@@ -41,16 +41,28 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
-using Ancestors = std::set<std::pair<dev_t, ino_t>>;
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The folders open on the current path, and how often each folder has been entered. Links may
+// reach one folder along many paths without forming a cycle, doubling the work at every level;
+// a folder entered this often ends the scan as the system ends a path with too many links.
+struct Visits {
+  static constexpr int max_entries = 63;
+  std::set<FolderId> open;
+  std::map<FolderId, int> entered;
+};
 
 kestrune::Status scan(const std::string& root, const std::string& dir, Groups& groups,
-                      Ancestors& ancestors, bool at_root) {
+                      Visits& visits, bool at_root) {
   std::unique_ptr<DIR, DirCloser> listing(opendir(dir.c_str()));
   if (!listing) return Error{std::strerror(errno)};
   struct stat self {};
   if (fstat(dirfd(listing.get()), &self) != 0) return Error{std::strerror(errno)};
+  const FolderId id{self.st_dev, self.st_ino};
   // A folder already open higher up this path is a link cycle: it is not entered again.
-  if (!ancestors.insert({self.st_dev, self.st_ino}).second) return {};
+  if (visits.open.contains(id)) return {};
+  if (++visits.entered[id] > Visits::max_entries) return Error{std::strerror(ELOOP)};
+  visits.open.insert(id);
 
   kestrune::Status result;
   for (;;) {
@@ -71,7 +83,7 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
     struct stat info {};
     bool is_dir = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (is_dir) {
-      result = scan(root, path, groups, ancestors, false);
+      result = scan(root, path, groups, visits, false);
       if (!result) break;
       continue;
     }
@@ -91,77 +103,42 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
     }
     groups[key].push_back(std::move(path));
   }
-  ancestors.erase({self.st_dev, self.st_ino});
+  visits.open.erase(id);
   return result;
 }
 
-// A CSV reader that keeps every field exactly as written: comma separated, double quotes with
-// "" for a quote inside, records ending at CR, LF or CR LF. Blank lines are skipped.
-class CsvReader {
- public:
-  explicit CsvReader(std::string text) : text_(std::move(text)) {}
-
-  // False at the end of the text.
-  bool next(std::vector<std::string>& record) {
-    record.clear();
-    while (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) ++pos_;
-    if (pos_ >= text_.size()) return false;
-    std::string field;
-    bool quoted = false;
-    for (; pos_ < text_.size(); ++pos_) {
-      char c = text_[pos_];
-      if (quoted) {
-        if (c == '"' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
-          field += '"';
-          ++pos_;
-        } else if (c == '"') {
-          quoted = false;
-        } else {
-          field += c;
-        }
-      } else if (c == '"') {
-        quoted = true;
-      } else if (c == ',') {
-        record.push_back(std::move(field));
-        field.clear();
-      } else if (c == '\n' || c == '\r') {
-        if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-        ++pos_;
-        break;
-      } else {
-        field += c;
-      }
+// Reads the designs of a CSV list; the error is why a record cannot be read.
+kestrune::Result<std::vector<DesignFiles>> read_designs(csv_reader::CsvFile& file) {
+  auto text = file.read();
+  if (!text) return std::move(text).take_error();
+  auto& reader = *text;
+  auto header = reader.next();
+  if (!header) return std::move(header).take_error();
+  std::vector<DesignFiles> designs;
+  for (;;) {
+    auto record = reader.next();
+    if (!record) return std::move(record).take_error();
+    if (!*record) return designs;
+    const auto& fields = **record;
+    if (fields.size() < 3) {
+      return Error{"a record needs a title, an image and a colour (line " +
+                   std::to_string(reader.line()) + ")"};
     }
-    record.push_back(std::move(field));
-    ++line_;
-    return true;
-  }
-  size_t line() const { return line_; }
-
- private:
-  std::string text_;
-  size_t pos_ = 0;
-  size_t line_ = 0;
-};
-
-// Every field of a record must be UTF-8; otherwise the record cannot be read.
-bool all_utf8(const std::vector<std::string>& record, size_t line) {
-  for (const auto& field : record) {
-    if (!kestrune::is_valid_utf8(field)) {
-      std::cerr << "Error reading record: invalid UTF-8 in a field (line " << line << ")"
-                << std::endl;
-      return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(fields[1], ec)) {
+      std::cerr << "File does not exist: " << fields[1] << std::endl;
+      continue;
     }
+    designs.push_back({{fields[1]}, fields[0], fields[2]});
   }
-  return true;
 }
 
 }  // namespace
 
 kestrune::Status scan_import_folder(const std::string& root, const std::string& dir,
                                     Groups& groups) {
-  Ancestors ancestors;
-  return scan(root, dir, groups, ancestors,
+  Visits visits;
+  return scan(root, dir, groups, visits,
               std::filesystem::path(dir).lexically_normal() ==
                   std::filesystem::path(root).lexically_normal());
 }
@@ -182,39 +159,15 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
 }
 
 std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) {
-  std::ifstream in(file_path, std::ios::binary);
-  if (!in) return {};
+  auto file = csv_reader::CsvFile::open(file_path);
+  if (!file) return {};
   std::cout << "File path: " << file_path << std::endl;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  CsvReader reader(buffer.str());
-
-  std::vector<std::string> record;
-  if (!reader.next(record)) return {};
-  if (!all_utf8(record, reader.line())) return {};
-  const size_t width = record.size();
-  std::vector<DesignFiles> designs;
-  while (reader.next(record)) {
-    if (record.size() != width) {
-      std::cerr << "Error reading record: found record with " << record.size()
-                << " fields, but the previous record has " << width << " fields (line "
-                << reader.line() << ")" << std::endl;
-      return {};
-    }
-    if (!all_utf8(record, reader.line())) return {};
-    if (width < 3) {
-      std::cerr << "Error reading record: a record needs a title, an image and a colour (line "
-                << reader.line() << ")" << std::endl;
-      return {};
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(record[1], ec)) {
-      std::cerr << "File does not exist: " << record[1] << std::endl;
-      continue;
-    }
-    designs.push_back({{record[1]}, record[0], record[2]});
+  auto designs = read_designs(*file);
+  if (!designs) {
+    std::cerr << "Error reading record: " << designs.error() << std::endl;
+    return {};
   }
-  return designs;
+  return std::move(*designs);
 }
 
 }  // namespace helpers::folder_helper

@@ -16,7 +16,9 @@ using Groups = std::unordered_map<std::string, std::vector<std::string>>;
 
 // Adds every file under `dir` to its group: image files directly in `root` by their name
 // without image extensions, any file of a subfolder by its folder path without `root` and
-// separators. The first file-system error ends the scan.
+// separators. Links to folders are followed; a link cycle is cut, and a folder reached a 64th
+// time through links ends the scan with the system's text for too many links. The first
+// file-system error ends the scan.
 kestrune::Status scan_import_folder(const std::string& root, const std::string& dir,
                                     Groups& groups);
 
@@ -25,7 +27,8 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
     const std::string& folder_path);
 
 // The designs of a CSV list (header row skipped): title, image path, colour, kept exactly as
-// written. Rows whose image is missing are left out; any unreadable record empties the answer.
+// written. Rows whose image is missing are left out; any unreadable record, or a file over
+// 256 MB, empties the answer. A path that is not a regular file cannot be opened: [] at once.
 std::vector<DesignFiles> import_designs_from_file(const std::string& file_path);
 
 }  // namespace helpers::folder_helper

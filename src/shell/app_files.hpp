@@ -11,13 +11,11 @@
 namespace shell {
 
 // Writes `bytes` to the file `name` directly inside `dir` and answers its absolute path. The
-// name must be one plain file name: not empty, no "/", no "..", no NUL; an existing link of
-// that name is refused rather than replaced or followed.
+// name must be one plain file name: not empty, no "/", no "..", no NUL; names beginning with
+// "." or with the catalogue file's name are the directory's own and refused; an existing link
+// of that name is refused rather than replaced or followed.
 kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::path& dir,
                                                        std::string_view name,
                                                        std::string_view bytes);
-
-// Standard Base64 (padding optional, no line breaks); nullopt for anything else.
-std::optional<std::string> decode_base64(std::string_view text);
 
 }  // namespace shell

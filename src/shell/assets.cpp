@@ -1,13 +1,17 @@
 #include "shell/assets.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <map>
+#include <optional>
 
 #include "shell/loopback_server.hpp"
+#include "shell/unique_fd.hpp"
 
 namespace shell {
 
@@ -86,28 +90,77 @@ kestrune::Result<std::string> gunzip(std::string_view packed) {
   return out;
 }
 
+namespace {
+
+ServedFile not_found() {
+  return ServedFile{404, "text/plain; charset=utf-8", "not found", false, {}};
+}
+
+// Whatever a local-file answer holds, it must not run as a page or be read as another type.
+ServedFile sealed(ServedFile file) {
+  file.headers.emplace_back("Content-Security-Policy", "sandbox");
+  file.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return file;
+}
+
+// The image type that a file's first bytes announce, or empty for anything else.
+std::string image_type_of(std::string_view head) {
+  if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (head.starts_with("\xff\xd8\xff")) return "image/jpeg";
+  if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+    return "image/webp";
+  return {};
+}
+
+// Reads to the end, or up to one byte past the size limit for a file that grew meanwhile.
+std::optional<std::string> read_rest(int fd, std::string body) {
+  char buffer[65536];
+  while (body.size() <= kMaxLocalFileSize) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return body;
+    if (n < 0 && errno != EINTR) return {};
+    if (n > 0) body.append(buffer, static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_local_file_path(std::string_view path) {
+  return path.starts_with(kLocalFilePrefix);
+}
+
+// Checked and read through one open descriptor, so the file checked is the file served.
 ServedFile serve_local_file(const std::string& path) {
-  ServedFile not_found{404, "text/plain; charset=utf-8", "not found", false};
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+    return sealed(not_found());
+  // Non-blocking, so that a FIFO named here cannot hold the caller.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
-      ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return not_found;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return not_found;
-  std::string body((std::istreambuf_iterator<char>(in)), {});
-  return ServedFile{200, mime_type_for(path), std::move(body), false};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uintmax_t>(info.st_size) > kMaxLocalFileSize)
+    return sealed(not_found());
+  std::string head(12, '\0');
+  ssize_t n = ::read(fd.get(), head.data(), head.size());
+  head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string type = image_type_of(head);
+  if (type.empty()) return sealed(not_found());
+  head.reserve(static_cast<size_t>(info.st_size) + 1);
+  auto body = read_rest(fd.get(), std::move(head));
+  if (!body) return sealed(not_found());
+  return sealed(ServedFile{200, std::move(type), std::move(*body), false, {}});
 }
 
 ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip) {
-  if (raw_path.starts_with(kLocalFilePrefix))
+  if (is_local_file_path(raw_path))
     return serve_local_file(percent_decode(raw_path.substr(kLocalFilePrefix.size()), false));
   std::string path = asset_path_for(percent_decode(raw_path, false));
   const EmbeddedFile* file = find_embedded(path);
-  if (!file) return ServedFile{404, "text/plain; charset=utf-8", "not found", false};
-  if (keep_gzip) return ServedFile{200, mime_type_for(path), std::string(file->gzip), true};
+  if (!file) return not_found();
+  if (keep_gzip) return ServedFile{200, mime_type_for(path), std::string(file->gzip), true, {}};
   auto body = gunzip(file->gzip);
-  if (!body) return ServedFile{500, "text/plain; charset=utf-8", body.error(), false};
-  return ServedFile{200, mime_type_for(path), std::move(*body), false};
+  if (!body) return ServedFile{500, "text/plain; charset=utf-8", body.error(), false, {}};
+  return ServedFile{200, mime_type_for(path), std::move(*body), false, {}};
 }
 
 }  // namespace shell

@@ -3,8 +3,10 @@
 // own origin gives: UI files, and local files under "/__file/".
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -30,20 +32,31 @@ std::string mime_type_for(std::string_view path);
 
 kestrune::Result<std::string> gunzip(std::string_view packed);
 
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
 struct ServedFile {
   int status = 200;
   std::string mime;
   std::string body;
   bool gzipped = false;  // body is still gzip-compressed
+  HeaderList headers;    // sent as they are, besides the content type
 };
 
 inline constexpr std::string_view kLocalFilePrefix = "/__file/";
+
+// Local files are the user's own and never trusted as pages: at most this large, and only
+// images whose first bytes say PNG, JPEG or WebP.
+inline constexpr uintmax_t kMaxLocalFileSize = 256ull * 1024 * 1024;
+
+// Whether `path` (of the app's origin, as the page or the transport sees it) names a local file.
+bool is_local_file_path(std::string_view path);
 
 // Answers a path of the app's origin (still percent-encoded, without query or fragment).
 // `keep_gzip`: hand embedded files over compressed, for a client that accepts gzip.
 ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip);
 
-// A regular local file named by its absolute path; anything else answers 404.
+// A regular local file named by its absolute path, served as an image that can never run as a
+// page: anything but a PNG, JPEG or WebP image within the size limit answers 404.
 ServedFile serve_local_file(const std::string& path);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -163,6 +164,57 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
     std::ifstream store(store_file);
     EXPECT_TRUE(json::parse(store, nullptr, false).is_object());
   }
+}
+
+std::string percent_encoded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", c);
+    out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+  }
+  return out;
+}
+
+// Local files opened in the window never act as the app's page: their scripts cannot reach
+// the bridge, neither by themselves nor when asked to, while the app's own page still can.
+TEST(DesktopWindow, LocalFilePagesCannotReachTheBridge) {
+  Display display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir dir;
+  auto data = dir.path() / "data";
+  fs::create_directory(data);
+  auto script = [](const std::string& name) {
+    return "<script>window.webkit.messageHandlers.kestrune.postMessage({cmd: "
+           "'plugin:fs|write_file', args: {name: '" +
+           name + "', data_base64: 'aGk='}})</script>";
+  };
+  const std::map<std::string, std::string> files = {
+      {"page.html", "<html><body>" + script("from-html.txt") + "</body></html>"},
+      {"drawing.svg",
+       "<svg xmlns='http://www.w3.org/2000/svg'>" + script("from-svg.txt") + "</svg>"},
+      {"image.png", std::string("\x89PNG\r\n\x1a\n", 8) + "<html>" + script("from-png.txt")},
+  };
+  std::vector<std::string> argv = {bin("kestrune-window-probe"), data.string()};
+  for (const auto& [name, text] : files) {
+    std::ofstream(dir.path() / name, std::ios::binary) << text;
+    argv.push_back("/__file/" + percent_encoded((dir.path() / name).string()));
+  }
+
+  Child probe(argv, {"DISPLAY=" + display.name(),
+                     "DATABASE_URL=" + (dir.path() / "kestrune.sqlite").string()});
+  ASSERT_EQ(probe.wait(90s), 0) << probe.out() << probe.err();
+  auto answers = lines(probe.out());
+  ASSERT_GE(answers.size(), files.size() + 1) << probe.out();
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(answers[i].find("\"ok\":true"), std::string::npos) << answers[i];
+    EXPECT_FALSE(fs::exists(data / ("step-" + std::to_string(i) + ".txt"))) << answers[i];
+  }
+  for (const char* trace : {"from-html.txt", "from-svg.txt", "from-png.txt"})
+    EXPECT_FALSE(fs::exists(data / trace)) << trace;
+  // The app's own page, opened last, is answered.
+  EXPECT_NE(answers[files.size()].find("\"ok\":true"), std::string::npos) << answers[files.size()];
+  EXPECT_TRUE(fs::exists(data / ("step-" + std::to_string(files.size()) + ".txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),

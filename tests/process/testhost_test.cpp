@@ -231,6 +231,29 @@ TEST_F(TestHost, CarriesTheBridgeAndAnswersDialogsFromTheQueue) {
       json::parse(R"([{"name":"pkill","args":[]},{"name":"bin/api/kestrune-upload","args":[]}])"));
 }
 
+// The test host shows local files as the window does: images only, in a sandbox.
+TEST_F(TestHost, ServesLocalFilesAsSandboxedImagesOnly) {
+  start();
+  std::string cookie = login();
+  const std::string png("\x89PNG\r\n\x1a\n<html><script>x()</script>", 36);
+  std::ofstream(dir_.path() / "image.png", std::ios::binary) << png;
+  std::ofstream(dir_.path() / "page.html") << "<html><script>x()</script></html>";
+  auto local = [&](const std::string& name) {
+    std::string encoded;
+    for (char c : (dir_.path() / name).string()) encoded += c == '/' ? "%2F" : std::string(1, c);
+    return http("GET", url_ + "__file/" + encoded, {cookie});
+  };
+  auto image = local("image.png");
+  EXPECT_EQ(image.status, 200);
+  EXPECT_EQ(image.body, png);
+  EXPECT_EQ(image.headers["content-type"], "image/png");
+  EXPECT_EQ(image.headers["content-security-policy"], "sandbox");
+  EXPECT_EQ(image.headers["x-content-type-options"], "nosniff");
+  auto page = local("page.html");
+  EXPECT_EQ(page.status, 404);
+  EXPECT_EQ(page.headers["content-security-policy"], "sandbox");
+}
+
 TEST_F(TestHost, RealRunnerRestartsTheUploadServerWhileTheHostKeepsAnswering) {
   start({"--real-runner"});
   std::string cookie = login();

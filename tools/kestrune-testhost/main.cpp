@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -222,6 +223,10 @@ class TestHost {
                            {"Cache-Control", "no-store"},
                            {"X-Content-Type-Options", "nosniff"}},
                           std::move(file.body)};
+    // Every answer here is already nosniff; the local-file answers add their sandbox.
+    for (auto& header : file.headers)
+      if (std::ranges::find(response.headers, header) == response.headers.end())
+        response.headers.push_back(std::move(header));
     if (file.gzipped) response.headers.emplace_back("Content-Encoding", "gzip");
     if (request.method == "HEAD") response.body.clear();
     return response;

@@ -32,7 +32,7 @@ std::string request_path(const std::string& uri) {
 
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   std::string path = request_path(webkit_uri_scheme_request_get_uri(request));
-  ServedFile file = path.empty() ? ServedFile{404, "text/plain", "not found", false}
+  ServedFile file = path.empty() ? ServedFile{404, "text/plain", "not found", false, {}}
                                  : serve_app_path(path, false);
   auto body = std::make_unique<std::string>(std::move(file.body));
   const char* data = body->data();
@@ -46,6 +46,12 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(file.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), file.mime.c_str());
+  if (!file.headers.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : file.headers)
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
+  }
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -208,9 +214,11 @@ void Window::on_destroy(GtkWidget*, gpointer self) {
   gtk_main_quit();
 }
 
+// A local file shown under the app's origin is the user's data, never the app's page.
 bool Window::page_is_ours() const {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  return uri && std::string(uri).starts_with(std::string(kOrigin) + "/");
+  std::string path = uri ? request_path(uri) : std::string();
+  return !path.empty() && !is_local_file_path(path);
 }
 
 gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
