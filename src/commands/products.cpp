@@ -30,8 +30,8 @@ int64_t count_flag(const char* column) {
 
 }  // namespace
 
-ProductsCount get_all_products_count() {
-  ProductsCount counts;
+models::ProductsCount get_all_products_count() {
+  models::ProductsCount counts;
   if (auto c = db::establish_connection())
     counts.total = count_or_zero(db::count_all(*c, "products"));
   counts.total_teepublic_uploaded = count_flag("teepublic_uploaded");

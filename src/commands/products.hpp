@@ -15,7 +15,7 @@ namespace commands {
 
 using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
-ProductsCount get_all_products_count();
+models::ProductsCount get_all_products_count();
 kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id);
 std::vector<models::Product> query_products(std::string search_term, std::string from_created_at,
                                             std::optional<std::string> to_created_at,

@@ -181,7 +181,7 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
   return out;
 }
 
-std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) {
+std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path) {
   std::ifstream in(file_path, std::ios::binary);
   if (!in) return {};
   std::cout << "File path: " << file_path << std::endl;
@@ -193,7 +193,7 @@ std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) 
   if (!reader.next(record)) return {};
   if (!all_utf8(record, reader.line())) return {};
   const size_t width = record.size();
-  std::vector<DesignFiles> designs;
+  std::vector<models::DesignFiles> designs;
   while (reader.next(record)) {
     if (record.size() != width) {
       std::cerr << "Error reading record: found record with " << record.size()

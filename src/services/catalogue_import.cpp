@@ -9,21 +9,6 @@
 namespace services::catalogue_import {
 namespace {
 
-// The link row as its insert reads it back.
-struct ProductImportProcess {
-  int32_t id{};
-  int32_t import_process_id{};
-  int32_t product_id{};
-
-  static constexpr const char* table = "product_import_processes";
-  static constexpr auto fields() {
-    using P = ProductImportProcess;
-    return std::make_tuple(models::field("id", &P::id),
-                           models::field("import_process_id", &P::import_process_id),
-                           models::field("product_id", &P::product_id));
-  }
-};
-
 struct PreparedProduct {
   models::NewProduct product;
   std::vector<models::NewImage> images;  // product_id filled in once the product exists
@@ -93,7 +78,7 @@ int32_t store(const Batch& batch) {
       }
     }
     // A link that cannot be written is passed over; the product stays without it.
-    (void)models::insert_returning<ProductImportProcess>(
+    (void)models::insert_returning<models::ProductImportProcess>(
         statements, models::NewProductImportProcess{product->id, process_id});
   }
   if (auto committed = tx->commit(); !committed) {

@@ -86,7 +86,7 @@ std::string normalize_color(const std::string& color) {
 }
 
 int32_t call(const std::string& import_name, const std::string& import_path,
-             const std::vector<DesignFiles>& design_params,
+             const std::vector<models::DesignFiles>& design_params,
              std::optional<int32_t> import_process_id) {
   catalogue_import::Batch batch{std::nullopt, import_name, import_path, "design", {}};
   if (import_process_id && *import_process_id != 0) {

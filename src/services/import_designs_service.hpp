@@ -15,7 +15,7 @@ std::string normalize_color(const std::string& color);
 // Stores the designs in a new import process, or in `import_process_id` when that names one
 // (0 counts as none); answers the process id, or 0 when the import failed.
 int32_t call(const std::string& import_name, const std::string& import_path,
-             const std::vector<DesignFiles>& design_params,
+             const std::vector<models::DesignFiles>& design_params,
              std::optional<int32_t> import_process_id);
 
 }  // namespace services::import_designs_service

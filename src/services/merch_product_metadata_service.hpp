@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
 
 namespace services::merch_product_metadata_service {
 
-// Texts generated for a Merch listing. `section` goes to the row's `description`; the caller
-// turns the record into a row.
-struct MerchGenData {
-  std::string title, bullet_1, bullet_2, section, brand;
-
-  static constexpr auto fields() {
-    using G = MerchGenData;
-    return std::make_tuple(
-        models::field("title", &G::title), models::field("bullet_1", &G::bullet_1),
-        models::field("bullet_2", &G::bullet_2), models::field("section", &G::section),
-        models::field("brand", &G::brand));
-  }
-};
+using MerchGenData = models::MerchGenData;
 
 // The product's newest row (highest id), or nothing.
 kestrune::Result<std::optional<models::MerchProductMetadata>> get_detail(int32_t product_id);

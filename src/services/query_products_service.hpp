@@ -10,14 +10,7 @@
 
 namespace services::query_products_service {
 
-// A product followed by its images. Its JSON form lists the uploaded flags in the order
-// TeePublic, TikTok Shop, Merch, Redbubble.
-struct ProductWithImages {
-  models::Product product;
-  std::vector<models::Image> images;
-
-  models::json to_json() const;
-};
+using ProductWithImages = models::ProductWithImages;
 
 kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
 

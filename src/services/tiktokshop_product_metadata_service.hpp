@@ -6,22 +6,12 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
 
 namespace services::tiktokshop_product_metadata_service {
 
-// Texts generated for a TikTok Shop listing.
-struct TiktokShopGenData {
-  std::string title, category, brand, product_description_generator;
-
-  static constexpr auto fields() {
-    using G = TiktokShopGenData;
-    return std::make_tuple(
-        models::field("title", &G::title), models::field("category", &G::category),
-        models::field("brand", &G::brand),
-        models::field("product_description_generator", &G::product_description_generator));
-  }
-};
+using TiktokShopGenData = models::TiktokShopGenData;
 
 // The product's row with the lowest id, or nothing.
 kestrune::Result<std::optional<models::TiktokShopProductMetadata>> get_detail(int32_t product_id);
