@@ -4,7 +4,7 @@
 #include "services/import_designs_service.hpp"
 #include "services/import_products_service.hpp"
 
-namespace commands {
+namespace commands::design_import {
 
 kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
     std::string folder_path) {
@@ -26,4 +26,4 @@ int32_t import_products(std::string import_path, std::vector<models::FolderFiles
   return services::import_products_service::call(import_path, product_params);
 }
 
-}  // namespace commands
+}  // namespace commands::design_import

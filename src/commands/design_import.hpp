@@ -9,7 +9,7 @@
 #include "core/result.hpp"
 #include "models/inputs.hpp"
 
-namespace commands {
+namespace commands::design_import {
 
 kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
     std::string folder_path);
@@ -19,4 +19,4 @@ int32_t import_designs(std::string import_name, std::string import_path,
                        std::optional<int32_t> import_process_id);
 int32_t import_products(std::string import_path, std::vector<models::FolderFiles> product_params);
 
-}  // namespace commands
+}  // namespace commands::design_import

@@ -5,7 +5,7 @@
 #include "services/query_import_processes_service.hpp"
 #include "services/query_products_service.hpp"
 
-namespace commands {
+namespace commands::import_processes {
 
 std::vector<std::pair<models::ImportProcess, int64_t>> query_import_processes() {
   return services::query_import_processes_service::get_all();
@@ -39,4 +39,4 @@ void delete_product_import_process(int32_t import_process_id, int32_t product_id
   services::import_process_service::delete_product_import_progress(import_process_id, product_id);
 }
 
-}  // namespace commands
+}  // namespace commands::import_processes

@@ -11,7 +11,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::import_processes {
 
 std::vector<std::pair<models::ImportProcess, int64_t>> query_import_processes();
 kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
@@ -21,4 +21,4 @@ void delete_import_processes(int32_t import_process_id);
 void update_import_progress(int32_t import_process_id, std::string title);
 void delete_product_import_process(int32_t import_process_id, int32_t product_id);
 
-}  // namespace commands
+}  // namespace commands::import_processes

@@ -7,7 +7,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace commands {
+namespace commands::metadata {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_p
   return controllers::metadata::get_redbubble_metadata_by_import_progress_id(import_process_id);
 }
 
-}  // namespace commands
+}  // namespace commands::metadata

@@ -10,7 +10,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::metadata {
 
 std::optional<models::MerchProductMetadata> get_merch_metadata(int32_t product_id);
 kestrune::Result<models::MerchProductMetadata> create_merch_metadata(
@@ -69,4 +69,4 @@ kestrune::Result<models::RedbubbleProductMetadata> update_redbubble_metadata(
 std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
     int32_t import_process_id);
 
-}  // namespace commands
+}  // namespace commands::metadata

@@ -13,7 +13,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace commands {
+namespace commands::products {
 namespace {
 
 int64_t count_or_zero(kestrune::Result<int64_t> count) {
@@ -137,4 +137,4 @@ void delete_product_tag(int32_t product_tag_id) {
   services::product_tags_service::delete_(product_tag_id);
 }
 
-}  // namespace commands
+}  // namespace commands::products

@@ -11,7 +11,7 @@
 #include "models/models.hpp"
 #include "services/query_products_service.hpp"
 
-namespace commands {
+namespace commands::products {
 
 using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
@@ -33,4 +33,4 @@ void create_product_tags(int32_t product_id, std::vector<std::string> tags);
 void create_product_categories(int32_t product_id, std::vector<std::string> categories);
 void delete_product_tag(int32_t product_tag_id);
 
-}  // namespace commands
+}  // namespace commands::products

@@ -2,7 +2,7 @@
 
 #include "services/settings_service.hpp"
 
-namespace commands {
+namespace commands::settings {
 
 kestrune::Result<std::optional<models::Setting>> get_setting() {
   auto row = services::settings_service::get_detail();
@@ -22,4 +22,4 @@ void update_setting(std::optional<std::string> open_api_key,
       flux_pro_api_key, gpm_url, genlogin_url, gologin_url, multilogin_url);
 }
 
-}  // namespace commands
+}  // namespace commands::settings

@@ -7,7 +7,7 @@
 #include "core/result.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::settings {
 
 kestrune::Result<std::optional<models::Setting>> get_setting();
 // Answers null whatever the update did; calls are applied one after another in arrival order.
@@ -19,4 +19,4 @@ void update_setting(std::optional<std::string> open_api_key,
                     std::optional<std::string> flux_pro_api_key, std::string gpm_url,
                     std::string genlogin_url, std::string gologin_url, std::string multilogin_url);
 
-}  // namespace commands
+}  // namespace commands::settings
