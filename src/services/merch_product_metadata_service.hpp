@@ -44,4 +44,8 @@ kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
 kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
     const std::vector<int32_t>& product_ids);
 
+// Every row of the listed products, in ascending row id.
+kestrune::Result<std::vector<models::MerchProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids);
+
 }  // namespace services::merch_product_metadata_service

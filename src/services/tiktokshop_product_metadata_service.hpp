@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
 #include "models/gen_data.hpp"
@@ -25,5 +26,9 @@ kestrune::Result<models::TiktokShopProductMetadata> create(
 kestrune::Result<models::TiktokShopProductMetadata> update(
     int32_t product_id, std::optional<std::string> title, const std::string& brand,
     const std::string& category, const std::string& product_description_generator);
+
+// Every row of the listed products, in ascending row id.
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids);
 
 }  // namespace services::tiktokshop_product_metadata_service
