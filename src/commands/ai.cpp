@@ -1,6 +1,6 @@
 #include "commands/ai.hpp"
 
-namespace commands {
+namespace commands::ai {
 
 kestrune::NotBuilt query_ai_prompts() {
   return {};
@@ -56,4 +56,4 @@ kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t /*import_proc
   return {};
 }
 
-}  // namespace commands
+}  // namespace commands::ai

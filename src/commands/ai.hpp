@@ -10,7 +10,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::ai {
 
 kestrune::NotBuilt query_ai_prompts();
 kestrune::NotBuilt get_ai_prompt(int32_t prompt_id);
@@ -40,4 +40,4 @@ kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t import_proces
                                                            int32_t ai_prompt_id,
                                                            std::string additional_info);
 
-}  // namespace commands
+}  // namespace commands::ai
