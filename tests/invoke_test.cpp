@@ -129,6 +129,52 @@ TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   EXPECT_EQ(stub.out.substr(stub.out.rfind('\n', stub.out.size() - 2) + 1), "null\n");
 }
 
+// Arguments nested too deep, or a record field given many times, are refused at once and leave
+// the catalogue as it was; a stored title that is not UTF-8 is printed replaced.
+TEST(Invoke, RefusesHostileArgumentsAtOnceAndPrintsAnyStoredText) {
+  TempDir dir;
+  auto db = (dir.path() / "h.sqlite").string();
+  std::vector<std::string> env = {"DATABASE_URL=" + db, "XDG_DATA_HOME=" + dir.path().string()};
+  ASSERT_EQ(run_process({bin("kestrune-invoke"), "--migrate"}, env).exit_code, 0);
+  auto sql = [&](const std::string& statement) {
+    return run_process({"/usr/bin/sqlite3", db, statement}).out;
+  };
+  sql("INSERT INTO products (title, created_at, updated_at) VALUES (CAST(X'41FF42' AS TEXT), "
+      "'2024-05-01 10:00:00', '2024-05-01 10:00:00')");
+
+  // 60 000 levels fit in one command-line argument.
+  std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  std::string repeated = R"({"import_path": "/p", "product_params": [{"images": [])";
+  for (int i = 0; i < 6000; ++i) repeated += R"(, "title": "t)" + std::to_string(i) + "\"";
+  repeated += "}]}";
+  struct Case {
+    std::string command, args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"get_product", R"({"product_id": 1, "x": )" + deep + "}", 2,
+       "invalid JSON arguments: nesting deeper than 512 levels\n"},
+      {"import_products", repeated, 1,
+       "invalid args `product_params` for command `import_products`: duplicate field `title`\n"},
+  };
+  for (const auto& c : cases) {
+    auto started = std::chrono::steady_clock::now();
+    auto r = run_process({bin("kestrune-invoke"), c.command, c.args}, env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.command;
+  }
+  EXPECT_EQ(sql("SELECT count(*) FROM products; SELECT count(*) FROM import_processes"), "1\n0\n");
+
+  auto product = run_process({bin("kestrune-invoke"), "get_product", R"({"product_id": 1})"}, env);
+  ASSERT_EQ(product.exit_code, 0) << product.err;
+  EXPECT_NE(product.out.find(R"("title":"A)"
+                             "\xEF\xBF\xBD"
+                             R"(B")"),
+            std::string::npos)
+      << product.out;
+}
+
 // Twenty processes save the AI keys for the first time at once, each with keys of its own: all
 // of them must encrypt with the one master key that ends up stored, in the keyring or, where
 // none answers, in the key file.

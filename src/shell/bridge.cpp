@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/base64.hpp"
+#include "core/json_text.hpp"
 #include "dispatch/dispatch.hpp"
 #include "shell/app_files.hpp"
 #include "shell/http_client.hpp"
@@ -179,6 +180,16 @@ void handle_request(ShellServices& services, const ordered_json& request,
   } catch (...) {
     reject("internal error");
   }
+}
+
+void handle_request_text(ShellServices& services, std::string_view text,
+                         std::function<void(ordered_json)> reply) {
+  auto request = kestrune::parse_json(text);
+  if (!request) {
+    reply({{"ok", false}, {"error", "invalid request: " + request.error()}});
+    return;
+  }
+  handle_request(services, *request, std::move(reply));
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/atomic_file.hpp"
+#include "core/json_text.hpp"
 
 namespace shell {
 
@@ -11,8 +12,8 @@ ordered_json& SettingsStore::data() {
     std::ifstream in(file_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     // A missing or damaged file starts an empty store; the next save replaces it.
-    ordered_json parsed = ordered_json::parse(text, nullptr, false);
-    data_ = parsed.is_object() ? std::move(parsed) : ordered_json::object();
+    auto parsed = kestrune::parse_json(text, kestrune::RepeatedMembers::last_wins);
+    data_ = parsed && parsed->is_object() ? std::move(*parsed) : ordered_json::object();
   }
   return *data_;
 }
