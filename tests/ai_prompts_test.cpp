@@ -117,6 +117,44 @@ TEST_F(AiPrompts, DeleteAnswersNullWhetherOrNotThePromptExists) {
   EXPECT_EQ(column("SELECT id FROM ai_prompts ORDER BY id"), (std::vector<std::string>{"1", "3"}));
 }
 
+TEST_F(AiPrompts, ADatabaseFailureAnswersEachCommandsOwnWay) {
+  auto c = connect();
+  ASSERT_TRUE(c.exec("DROP TABLE ai_prompts"));
+  struct Case {
+    const char* command;
+    json args;
+    bool resolved;
+    std::string answer;  // the whole value, or the start of the rejection text
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {"query_ai_prompts", json::object(), true, "[]", ""},
+      {"get_ai_prompt", {{"prompt_id", 1}}, true, "null", ""},
+      {"delete_ai_prompt", {{"prompt_id", 1}}, true, "null", "error\n"},
+      {"create_ai_prompt", new_prompt(), false, "Error creating amz metadata: ", ""},
+      {"update_ai_prompt", new_prompt({{"prompt_id", 1}}), false,
+       "Error updating merch metadata: ", ""},
+      {"test_ai_prompt",
+       {{"prompt_id", 1}, {"test_title", "t"}, {"additional_info", ""}},
+       false,
+       "Error testing AI prompt: ",
+       ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    testing::internal::CaptureStdout();
+    auto answer = call(k.command, k.args);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), k.printed);
+    ASSERT_EQ(answer.resolved, k.resolved) << answer.error();
+    if (k.resolved) {
+      EXPECT_EQ(answer.value.dump(), k.answer);
+    } else {
+      EXPECT_TRUE(answer.error().starts_with(k.answer)) << answer.error();
+      EXPECT_GT(answer.error().size(), k.answer.size()) << "the database's own text follows";
+    }
+  }
+}
+
 TEST_F(AiPrompts, PromptTestFailsBeforeSendingWithoutAPromptOrSettings) {
   auto missing = call("test_ai_prompt", R"({"prompt_id": 999, "test_title": "t",
                                             "additional_info": ""})");

@@ -249,6 +249,24 @@ TEST(Connection, FailuresAreValuesNamingTheUrl) {
   EXPECT_EQ(bad.error(), "Error connecting to /nonexistent-dir/x/y.sqlite");
 }
 
+// Each of these would give every connection a new empty database, so no write would last.
+TEST(Connection, ValuesThatNameNoFileAreRefused) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());  // where a relative name would land
+  setenv("DATABASE_URL", "", 1);
+  auto empty = db::establish_connection();
+  EXPECT_EQ(empty ? "opened" : empty.error(), "DATABASE_URL must be set");
+  for (const char* url :
+       {":memory:", "file::memory:", "file:db?mode=memory&cache=shared", "sqlite://", "file:"}) {
+    setenv("DATABASE_URL", url, 1);
+    auto refused = db::establish_connection();
+    EXPECT_EQ(refused ? "opened" : refused.error(), std::string("Error connecting to ") + url);
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(Connection, FlagsReadAnyNonZeroAsTrue) {
   TempDir dir;
   setenv("DATABASE_URL", (dir.path() / "f.sqlite").c_str(), 1);

@@ -219,3 +219,75 @@ TEST_F(Dispatch, ShortTasksAnswerWhileLongOnesBlock) {
   }
   cv.notify_all();
 }
+
+// Every command that touches the catalogue, with the database out of reach: those whose row
+// answers a plain value on failure give exactly that value, the others reject with their text.
+TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
+  setenv("DATABASE_URL", (dir_.path() / "missing" / "catalogue.sqlite").c_str(), 1);
+  const json ids = json{{"product_ids", {1, 2}}};
+  const json product = json{{"product_id", 1}};
+  const json folder = json{{"import_process_id", 1}};
+  const json no_counts = json{{"total", 0},
+                              {"total_merch_uploaded", 0},
+                              {"total_teepublic_uploaded", 0},
+                              {"total_tiktok_uploaded", 0},
+                              {"total_redbubble_uploaded", 0}};
+  struct Case {
+    const char* command;
+    json args;
+    json answer;              // what a resolving command answers
+    const char* rejection{};  // or how a rejecting one's text begins
+  };
+  const Case cases[] = {
+      {"get_all_products_count", json::object(), no_counts},
+      {"query_products", json{{"search_term", ""}, {"from_created_at", ""}, {"tag_ids", {3}}},
+       json::array()},
+      {"get_product_images", product, json::array()},
+      {"get_product_tags", product, json::array()},
+      {"get_product_categories", product, json::array()},
+      {"query_import_processes", json::object(), json::array()},
+      {"get_merch_metadata_by_import_progress_id", folder, json::array()},
+      {"get_teepublic_metadata_by_import_progress_id", folder, json::array()},
+      {"get_redbubble_metadata_by_import_progress_id", folder, json::array()},
+      {"get_tiktokshop_metadata_by_import_progress_id", folder, json::array()},
+      {"get_merch_metadata", product, nullptr},
+      {"delete_products", ids, nullptr},
+      {"update_products", json{{"product_ids", {1}}, {"new_title", "T"}}, nullptr},
+      {"update_product_title", json{{"product_id", 1}, {"new_title", "T"}}, nullptr},
+      {"update_products_design_color", json{{"product_ids", {1}}, {"design_color", "#FFFFFF"}},
+       nullptr},
+      {"create_product_tags", json{{"product_id", 1}, {"tags", {"a"}}}, nullptr},
+      {"create_product_categories", json{{"product_id", 1}, {"categories", {"a"}}}, nullptr},
+      {"delete_product_tag", json{{"product_tag_id", 1}}, nullptr},
+      {"delete_import_processes", folder, nullptr},
+      {"update_import_progress", json{{"import_process_id", 1}, {"title", "T"}}, nullptr},
+      {"delete_product_import_process", json{{"import_process_id", 1}, {"product_id", 1}}, nullptr},
+      {"update_setting",
+       json{{"gpm_url", ""}, {"genlogin_url", ""}, {"gologin_url", ""}, {"multilogin_url", ""}},
+       nullptr},
+      {"import_designs",
+       json{{"import_name", "n"}, {"import_path", "/p"}, {"design_params", json::array()}}, 0},
+      {"import_products", json{{"import_path", "/p"}, {"product_params", json::array()}}, 0},
+      {"get_product", product, nullptr, "Error retrieving product: "},
+      {"get_products_by_import_process", folder, nullptr, "Error retrieving product: "},
+      {"get_import_process", folder, nullptr, "Error retrieving import process: "},
+      {"count_products_by_import_progress_id", folder, nullptr, "Error retrieving product: "},
+      {"count_merch_metadata_by_import_progress_id", folder, nullptr, "Error retrieving product: "},
+      {"count_teepublic_metadata_by_product_ids", ids, nullptr, "Query error: "},
+      {"get_amz_metadata", product, nullptr, "Error retrieving merch_metadata: "},
+      {"update_redbubble_metadata", json{{"product_id", 1}, {"tags", ""}}, nullptr,
+       "Error updating redbubble metadata: "},
+      {"get_setting", json::object(), nullptr, "Error retrieving settings: "},
+  };
+  for (const auto& c : cases) {
+    auto answered = call(c.command, c.args);
+    if (c.rejection) {
+      EXPECT_FALSE(answered.resolved) << c.command;
+      EXPECT_EQ(answered.error().rfind(c.rejection, 0), 0u)
+          << c.command << ": " << answered.error();
+    } else {
+      EXPECT_TRUE(answered.resolved) << c.command << ": " << answered.error();
+      EXPECT_EQ(answered.value, c.answer) << c.command;
+    }
+  }
+}

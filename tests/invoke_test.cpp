@@ -1,12 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
+#include "db/connection.hpp"
 #include "support/temp_db.hpp"
 
 using testing_support::bin;
+using testing_support::ProcessResult;
 using testing_support::run_process;
 using testing_support::TempDir;
+
+namespace {
+
+// The answer printed on the last line of standard output.
+nlohmann::json last_line(const std::string& out) {
+  auto start = out.rfind('\n', out.size() - 2);
+  return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr,
+                               false);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
 
 TEST(Invoke, MigrateCreatesTheFileOnceAndKeepsRunTimes) {
   TempDir dir;
@@ -57,6 +83,39 @@ TEST(Invoke, DotEnvCannotMoveTheDatabase) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+// An empty DATABASE_URL means the default file; a value that names no file stops start-up
+// before any command runs and leaves nothing behind.
+TEST(Invoke, EmptyDatabaseUrlIsTheDefaultFileAndInMemoryOnesStop) {
+  const std::string save =
+      R"({"deepseek_api_key": "", "gpm_url": "saved", "genlogin_url": "", "gologin_url": "",)"
+      R"( "multilogin_url": ""})";
+  for (const std::string url : {"", ":memory:", "file::memory:", "sqlite://"}) {
+    SCOPED_TRACE("DATABASE_URL=" + url);
+    TempDir dir;
+    auto data = dir.path() / "data";
+    auto default_file = data / "kestrune" / "kestrune-1.0.1.sqlite";
+    std::vector<std::string> env = {"DATABASE_URL=" + url, "XDG_DATA_HOME=" + data.string()};
+    auto run = [&](std::vector<std::string> argv) {
+      argv.insert(argv.begin(), bin("kestrune-invoke"));
+      return run_process(argv, env, dir.path());
+    };
+    auto saved = run({"update_setting", save});
+    if (url.empty()) {
+      ASSERT_EQ(saved.exit_code, 0) << saved.err;
+      auto read = run({"get_setting"});
+      ASSERT_EQ(read.exit_code, 0) << read.err;
+      EXPECT_EQ(last_line(read.out)["gpm_url"], "saved");
+      EXPECT_TRUE(std::filesystem::exists(default_file));
+    } else {
+      EXPECT_EQ(saved.exit_code, 1);
+      EXPECT_EQ(saved.err, "Error connecting to " + url + "\n");
+      EXPECT_EQ(saved.out, default_file.string() + "\n");
+      EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data"});
+      EXPECT_TRUE(std::filesystem::is_empty(data / "kestrune"));
+    }
+  }
+}
+
 TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   TempDir dir;
   std::vector<std::string> env = {"DATABASE_URL=" + (dir.path() / "c.sqlite").string(),
@@ -68,4 +127,113 @@ TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   auto stub = run_process({bin("kestrune-invoke"), "get_design", R"({"design_id": 4})"}, env);
   EXPECT_EQ(stub.exit_code, 0) << stub.err;
   EXPECT_EQ(stub.out.substr(stub.out.rfind('\n', stub.out.size() - 2) + 1), "null\n");
+}
+
+// Arguments nested too deep, or a record field given many times, are refused at once and leave
+// the catalogue as it was; a stored title that is not UTF-8 is printed replaced.
+TEST(Invoke, RefusesHostileArgumentsAtOnceAndPrintsAnyStoredText) {
+  TempDir dir;
+  auto db = (dir.path() / "h.sqlite").string();
+  std::vector<std::string> env = {"DATABASE_URL=" + db, "XDG_DATA_HOME=" + dir.path().string()};
+  ASSERT_EQ(run_process({bin("kestrune-invoke"), "--migrate"}, env).exit_code, 0);
+  auto sql = [&](const std::string& statement) {
+    return run_process({"/usr/bin/sqlite3", db, statement}).out;
+  };
+  sql("INSERT INTO products (title, created_at, updated_at) VALUES (CAST(X'41FF42' AS TEXT), "
+      "'2024-05-01 10:00:00', '2024-05-01 10:00:00')");
+
+  // 60 000 levels fit in one command-line argument.
+  std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  std::string repeated = R"({"import_path": "/p", "product_params": [{"images": [])";
+  for (int i = 0; i < 6000; ++i) repeated += R"(, "title": "t)" + std::to_string(i) + "\"";
+  repeated += "}]}";
+  struct Case {
+    std::string command, args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"get_product", R"({"product_id": 1, "x": )" + deep + "}", 2,
+       "invalid JSON arguments: nesting deeper than 512 levels\n"},
+      {"import_products", repeated, 1,
+       "invalid args `product_params` for command `import_products`: duplicate field `title`\n"},
+  };
+  for (const auto& c : cases) {
+    auto started = std::chrono::steady_clock::now();
+    auto r = run_process({bin("kestrune-invoke"), c.command, c.args}, env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.command;
+  }
+  EXPECT_EQ(sql("SELECT count(*) FROM products; SELECT count(*) FROM import_processes"), "1\n0\n");
+
+  auto product = run_process({bin("kestrune-invoke"), "get_product", R"({"product_id": 1})"}, env);
+  ASSERT_EQ(product.exit_code, 0) << product.err;
+  EXPECT_NE(product.out.find(R"("title":"A)"
+                             "\xEF\xBF\xBD"
+                             R"(B")"),
+            std::string::npos)
+      << product.out;
+}
+
+// Twenty processes save the AI keys for the first time at once, each with keys of its own: all
+// of them must encrypt with the one master key that ends up stored, in the keyring or, where
+// none answers, in the key file.
+TEST(Invoke, FirstKeySavesOfManyProcessesAllUseTheStoredKey) {
+  constexpr int kProcesses = 20;
+  // The keyring twice: one round of a faulty build may by chance end with readable keys.
+  for (bool keyring : {true, true, false}) {
+    SCOPED_TRACE(keyring ? "keyring" : "key file");
+    TempDir dir;
+    auto db = (dir.path() / "c.sqlite").string();
+    auto data = dir.path() / "data";
+    std::vector<std::string> env = {"DATABASE_URL=" + db,
+                                    "XDG_DATA_HOME=" + data.string(),
+                                    "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                    std::string("SECRET_BACKEND=") + (keyring ? "file" : ""),
+                                    "SECRET_FILE_TEST_PATH=" + (dir.path() / "keyring").string(),
+                                    "SECRET_FILE_TEST_PASSWORD=test-password"};
+    ASSERT_EQ(run_process({bin("kestrune-invoke"), "--migrate"}, env).exit_code, 0);
+
+    // The catalogue stays locked while the processes start, so that they all come to their
+    // first save together.
+    setenv("DATABASE_URL", db.c_str(), 1);
+    auto hold = db::establish_connection();
+    ASSERT_TRUE(hold && hold->exec("BEGIN EXCLUSIVE"));
+    std::vector<std::future<ProcessResult>> saves;
+    for (int i = 1; i <= kProcesses; ++i) {
+      auto n = std::to_string(i);
+      nlohmann::json args = {{"open_api_key", "sk-open-" + n},
+                             {"anthropic_api_key", "sk-ant-" + n},
+                             {"deepseek_api_key", "sk-ds-" + n},
+                             {"gpm_url", n},
+                             {"genlogin_url", ""},
+                             {"gologin_url", ""},
+                             {"multilogin_url", ""}};
+      saves.push_back(std::async(std::launch::async, [&env, args] {
+        return run_process({bin("kestrune-invoke"), "update_setting", args.dump()}, env);
+      }));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(hold->exec("COMMIT"));
+    for (auto& save : saves) {
+      auto done = save.get();
+      EXPECT_EQ(done.exit_code, 0) << done.err;
+      // Every process reads the row before it writes: none may find a key it cannot read.
+      EXPECT_EQ(done.err.find("cannot be read"), std::string::npos) << done.err;
+    }
+
+    auto read = run_process({bin("kestrune-invoke"), "get_setting"}, env);
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    auto row = last_line(read.out);
+    ASSERT_TRUE(row.is_object()) << read.out;
+    const std::string n = row["gpm_url"];
+    EXPECT_EQ(row["open_api_key"], "sk-open-" + n);
+    EXPECT_EQ(row["anthropic_api_key"], "sk-ant-" + n);
+    EXPECT_EQ(row["deepseek_api_key"], "sk-ds-" + n);
+    EXPECT_EQ(read.err.find("cannot be read"), std::string::npos) << read.err;
+
+    std::set<std::string> expected = {".settings-master-key.lock"};
+    if (!keyring) expected.insert(".settings-master-key");
+    EXPECT_EQ(names_in(data / "kestrune"), expected);
+  }
 }

@@ -41,6 +41,14 @@ class Bridge : public ::testing::Test {
     if (future.wait_for(5s) != std::future_status::ready) return "no reply";
     return future.get();
   }
+  // As the window hands a request over: still JSON text.
+  ordered_json call_text(std::string_view text) {
+    auto reply = std::make_shared<std::promise<ordered_json>>();
+    auto future = reply->get_future();
+    shell::handle_request_text(services_, text, [reply](ordered_json r) { reply->set_value(r); });
+    if (future.wait_for(5s) != std::future_status::ready) return "no reply";
+    return future.get();
+  }
   ordered_json call(const std::string& cmd, ordered_json args = ordered_json::object()) {
     return call(ordered_json{{"cmd", cmd}, {"args", std::move(args)}});
   }
@@ -149,6 +157,46 @@ TEST_F(Bridge, MalformedRequestsAreRejectedNotCrashed) {
             "invalid args `product_id` for command `get_product`: command get_product missing "
             "required key product_id");
   EXPECT_EQ(call(ordered_json{{"cmd", "plugin:os|platform"}}), ok("linux"));  // args optional
+}
+
+// Text nesting `levels` arrays in all, the envelope object and `args` object included.
+std::string nested_request(const std::string& cmd, size_t levels) {
+  size_t arrays = levels - 2;
+  return R"({"cmd": ")" + cmd + R"(", "args": {"key": "k", "value": )" + std::string(arrays, '[') +
+         std::string(arrays, ']') + "}}";
+}
+
+TEST_F(Bridge, RequestTextIsBoundedInDepthAndMarksRepeatedMembers) {
+  const std::string too_deep = "invalid request: nesting deeper than 512 levels";
+  std::string repeated_title = R"({"cmd": "import_products", "args": {"import_path": "/p",)"
+                               R"( "product_params": [{"images": [])";
+  for (int i = 0; i < 6000; ++i) repeated_title += R"(, "title": "t)" + std::to_string(i) + "\"";
+  repeated_title += "}]}}";
+  struct Case {
+    std::string what, text;
+    std::string error;  // how the rejection begins; empty: resolved
+  } cases[] = {
+      {"512 levels", nested_request("plugin:store|set", 512), ""},
+      {"513 levels", nested_request("plugin:store|set", 513), too_deep},
+      {"100 000 levels", nested_request("plugin:store|set", 100000), too_deep},
+      {"repeated record field", repeated_title,
+       "invalid args `product_params` for command `import_products`: duplicate field `title`"},
+      {"not JSON", R"({"cmd": "plugin:os|platform")", "invalid request: "},
+  };
+  for (const auto& c : cases) {
+    store_.erase("k");
+    auto started = std::chrono::steady_clock::now();
+    auto reply = call_text(c.text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.what;
+    if (c.error.empty()) {
+      EXPECT_EQ(reply, ok(nullptr)) << c.what;
+      EXPECT_TRUE(store_.get("k").is_array()) << c.what;
+    } else {
+      EXPECT_EQ(reply["ok"], false) << c.what;
+      EXPECT_EQ(reply["error"].get<std::string>().substr(0, c.error.size()), c.error) << c.what;
+      EXPECT_EQ(store_.get("k"), nullptr) << c.what;  // nothing was stored
+    }
+  }
 }
 
 TEST(EmbeddedUi, ServesIndexForRoutesAndFilesByExtension) {

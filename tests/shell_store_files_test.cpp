@@ -39,16 +39,27 @@ TEST(SettingsStore, ReadsTheFileOnFirstUseNotBefore) {
 }
 
 TEST(SettingsStore, MissingOrDamagedFileIsAnEmptyStoreAndSaveReplacesIt) {
-  for (const std::string damaged : {"", "{not json", "[1,2]", "\"text\"", "\xff\xfe"}) {
+  const std::string too_deep =
+      R"({"k": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& damaged : {std::string(), std::string("{not json"), std::string("[1,2]"),
+                                     std::string("\"text\""), std::string("\xff\xfe"), too_deep}) {
     TempDir dir;
     auto file = dir.path() / ".settings.json";
     if (!damaged.empty()) write(file, damaged);
     shell::SettingsStore store(file);
-    EXPECT_EQ(store.entries(), ordered_json::object()) << damaged;
+    EXPECT_EQ(store.entries(), ordered_json::object()) << damaged.substr(0, 40);
     store.set("k", "v");
     ASSERT_TRUE(store.save());
-    EXPECT_EQ(ordered_json::parse(read(file)), ordered_json({{"k", "v"}})) << damaged;
+    EXPECT_EQ(ordered_json::parse(read(file)), ordered_json({{"k", "v"}})) << damaged.substr(0, 40);
   }
+}
+
+TEST(SettingsStore, AKeyWrittenTwiceInTheFileKeepsItsPlaceAndTheLastValue) {
+  TempDir dir;
+  auto file = dir.path() / ".settings.json";
+  write(file, R"({"a": "1", "b": {"x": 1, "x": 2}, "a": "3"})");
+  shell::SettingsStore store(file);
+  EXPECT_EQ(store.entries().dump(), R"({"a":"3","b":{"x":2}})");
 }
 
 TEST(SettingsStore, KeepsKeyOrderAndWritesAtomicallyWithoutLeftovers) {
@@ -124,21 +135,6 @@ TEST(AppFiles, WritesAndReplacesARegularFile) {
   ASSERT_TRUE(shell::write_app_file(dir.path(), "template 1.png", "second"));
   EXPECT_EQ(read(*written), "second");
   EXPECT_EQ(file_count(dir.path()), 1u);
-}
-
-TEST(AppFiles, DecodesBase64) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> bytes;
-  } cases[] = {{"", ""},
-               {"aGVsbG8=", "hello"},
-               {"aGVsbG8", "hello"},
-               {"AAEC/w==", std::string("\0\1\2\xff", 4)},
-               {"a+b/", std::string("\x6b\xe6\xff", 3)},
-               {"aGV sbG8=", std::nullopt},
-               {"a", std::nullopt},
-               {"a-_b", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(shell::decode_base64(c.text), c.bytes) << c.text;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace app {
 
 void clear_uploading_flags() {
   // Each update opens its own connection; its answer (record or error) is of no use here.
-  for (const auto& [process, product_count] : services::query_import_processes_service::get_all()) {
+  auto processes = services::query_import_processes_service::get_all();
+  if (!processes) return;
+  for (const auto& [process, product_count] : *processes) {
     (void)product_count;
     if (process.uploading_merch)
       (void)services::import_process_service::update_uploading_merch(process.id, false);

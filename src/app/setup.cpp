@@ -22,8 +22,9 @@ kestrune::Status setup_app() {
 
   auto default_path = (*dir / kDefaultDatabaseFile).string();
   std::cout << default_path << std::endl;
+  // An empty value counts as unset: it would otherwise open a new empty database each time.
   const char* current = std::getenv("DATABASE_URL");
-  if (!current || !kestrune::is_valid_utf8(current)) {
+  if (!current || !*current || !kestrune::is_valid_utf8(current)) {
     setenv("DATABASE_URL", default_path.c_str(), 1);
   }
   // ".env" is read only now, so it can never move the database and no thread is running yet.

@@ -11,8 +11,9 @@ inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 
 // Prepares the catalogue before any command is served: creates the application data directory,
 // prints the default database path, points DATABASE_URL at it unless the environment already
-// holds a valid value, loads ".env" once, and applies every pending migration. The error is
-// the whole stop text ("Failed to run migrations: ...", "Error connecting to <url>").
+// holds a valid, non-empty value, loads ".env" once, and applies every pending migration. The
+// error is the whole stop text ("Failed to run migrations: ...", "Error connecting to <url>",
+// the latter also for a value that opens no file, such as an in-memory database).
 kestrune::Status setup_app();
 
 }  // namespace app

@@ -2,16 +2,16 @@
 
 #include "services/ai_prompts_service.hpp"
 
-namespace commands {
+namespace commands::ai {
 
-std::vector<models::AiPrompt> query_ai_prompts() {
-  auto rows = services::ai_prompts_service::get_all();
-  return rows ? std::move(*rows) : std::vector<models::AiPrompt>{};
+namespace prompts = services::ai_prompts_service;
+
+kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts() {
+  return prompts::get_all();
 }
 
-std::optional<models::AiPrompt> get_ai_prompt(int32_t prompt_id) {
-  auto row = services::ai_prompts_service::get_detail(prompt_id);
-  return row ? std::move(*row) : std::nullopt;
+kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(int32_t prompt_id) {
+  return prompts::get_detail(prompt_id);
 }
 
 kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
@@ -19,9 +19,9 @@ kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> p
                                                     std::optional<std::string> additional_info,
                                                     std::string llm, std::string model,
                                                     std::string platform, std::string name) {
-  return services::ai_prompts_service::create(
-      std::move(prompt), std::move(output_json_format), std::move(additional_info), std::move(llm),
-      std::move(model), std::move(platform), std::move(name));
+  return prompts::create(std::move(prompt), std::move(output_json_format),
+                         std::move(additional_info), std::move(llm), std::move(model),
+                         std::move(platform), std::move(name));
 }
 
 kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
@@ -30,19 +30,19 @@ kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
                                                     std::string llm, std::string model,
                                                     std::string platform, std::string name,
                                                     std::optional<std::string> output_json_format) {
-  return services::ai_prompts_service::update(
-      prompt_id, std::move(prompt), std::move(additional_info), std::move(llm), std::move(model),
-      std::move(platform), std::move(name), std::move(output_json_format));
+  return prompts::update(prompt_id, std::move(prompt), std::move(additional_info), std::move(llm),
+                         std::move(model), std::move(platform), std::move(name),
+                         std::move(output_json_format));
 }
 
-void delete_ai_prompt(int32_t prompt_id) {
-  services::ai_prompts_service::delete_(prompt_id);
+kestrune::Status delete_ai_prompt(int32_t prompt_id) {
+  return prompts::delete_(prompt_id);
 }
 
-kestrune::Result<ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
-                                                              std::string test_title,
-                                                              std::string additional_info) {
-  return services::ai_prompts_service::test(prompt_id, test_title, additional_info);
+kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+                                                                std::string test_title,
+                                                                std::string additional_info) {
+  return prompts::test(prompt_id, test_title, additional_info);
 }
 
 kestrune::NotBuilt gen_merch_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
@@ -72,4 +72,4 @@ kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t /*import_proc
   return {};
 }
 
-}  // namespace commands
+}  // namespace commands::ai

@@ -11,12 +11,10 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::ai {
 
-// Every prompt, newest first; an empty list when the database fails.
-std::vector<models::AiPrompt> query_ai_prompts();
-// The prompt, or null when there is none or the database fails.
-std::optional<models::AiPrompt> get_ai_prompt(int32_t prompt_id);
+kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts();
+kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(int32_t prompt_id);
 kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
                                                     std::optional<std::string> output_json_format,
                                                     std::optional<std::string> additional_info,
@@ -28,10 +26,10 @@ kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
                                                     std::string llm, std::string model,
                                                     std::string platform, std::string name,
                                                     std::optional<std::string> output_json_format);
-void delete_ai_prompt(int32_t prompt_id);
-kestrune::Result<ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
-                                                              std::string test_title,
-                                                              std::string additional_info);
+kestrune::Status delete_ai_prompt(int32_t prompt_id);
+kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+                                                                std::string test_title,
+                                                                std::string additional_info);
 kestrune::NotBuilt gen_merch_metadata(int32_t product_id, int32_t ai_prompt_id,
                                       std::string additional_info);
 kestrune::NotBuilt gen_amz_metadata(int32_t product_id_value, int32_t ai_prompt_id,
@@ -47,4 +45,4 @@ kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t import_proces
                                                            int32_t ai_prompt_id,
                                                            std::string additional_info);
 
-}  // namespace commands
+}  // namespace commands::ai

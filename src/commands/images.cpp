@@ -1,6 +1,6 @@
 #include "commands/images.hpp"
 
-namespace commands {
+namespace commands::images {
 
 kestrune::NotBuilt start_resize_images(std::string /*input_folder*/, std::string /*output_folder*/,
                                        uint32_t /*max_width*/) {
@@ -26,4 +26,4 @@ kestrune::NotBuilt extract_dominant_color(std::string /*image_path*/) {
   return {};
 }
 
-}  // namespace commands
+}  // namespace commands::images

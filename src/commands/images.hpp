@@ -10,7 +10,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::images {
 
 kestrune::NotBuilt start_resize_images(std::string input_folder, std::string output_folder,
                                        uint32_t max_width);
@@ -22,4 +22,4 @@ kestrune::NotBuilt remove_watermark_for_product(int32_t product_id);
 kestrune::NotBuilt remove_watermark_for_products(std::vector<int32_t> product_ids);
 kestrune::NotBuilt extract_dominant_color(std::string image_path);
 
-}  // namespace commands
+}  // namespace commands::images

@@ -7,7 +7,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace commands {
+namespace commands::metadata {
 
 namespace {
 
@@ -24,24 +24,11 @@ kestrune::Result<std::optional<R>> retrieval(kestrune::Result<std::optional<R>> 
   return row;
 }
 
-// How many of an import process's products have a row, counted by `count_by_product_ids`.
-template <class Count>
-kestrune::Result<int64_t> count_of_import_process(int32_t import_process_id,
-                                                  Count count_by_product_ids) {
-  auto ids = controllers::metadata::product_ids_of_import_process(import_process_id);
-  if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
-  auto count = count_by_product_ids(*ids);
-  if (!count) return kestrune::fail("Query error: " + count.error());
-  return count;
-}
-
 }  // namespace
 
-std::optional<models::MerchProductMetadata> get_merch_metadata(int32_t product_id) {
-  // A failed read shows like a product without texts.
-  auto row = merch::get_detail(product_id);
-  if (!row) return std::nullopt;
-  return std::move(*row);
+kestrune::Result<std::optional<models::MerchProductMetadata>> get_merch_metadata(
+    int32_t product_id) {
+  return merch::get_detail(product_id);
 }
 
 kestrune::Result<models::MerchProductMetadata> create_merch_metadata(
@@ -65,13 +52,13 @@ kestrune::Result<models::MerchProductMetadata> update_merch_metadata(
                        std::move(design_link), design_width, design_height);
 }
 
-std::vector<models::MerchProductMetadata> get_merch_metadata_by_import_progress_id(
-    int32_t import_process_id) {
+kestrune::Result<std::vector<models::MerchProductMetadata>>
+get_merch_metadata_by_import_progress_id(int32_t import_process_id) {
   return controllers::metadata::get_merch_metadata_by_import_progress_id(import_process_id);
 }
 
 kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id) {
-  return count_of_import_process(import_process_id, merch::count_merch_metadata_by_product_ids);
+  return controllers::metadata::count_merch_metadata_by_import_progress_id(import_process_id);
 }
 
 kestrune::Result<std::optional<models::AmzProductMetadata>> get_amz_metadata(int32_t product_id) {
@@ -108,8 +95,8 @@ kestrune::Result<models::TiktokShopProductMetadata> update_tiktokshop_metadata(
                             product_description_generator);
 }
 
-std::vector<models::TiktokShopProductMetadata> get_tiktokshop_metadata_by_import_progress_id(
-    int32_t import_process_id) {
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
+get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id) {
   return controllers::metadata::get_tiktokshop_metadata_by_import_progress_id(import_process_id);
 }
 
@@ -134,15 +121,14 @@ kestrune::Result<models::TeepublicProductMetadata> update_teepublic_metadata(
                            std::move(main_tag), std::move(supporting_tags), std::move(color));
 }
 
-std::vector<models::TeepublicProductMetadata> get_teepublic_metadata_by_import_progress_id(
-    int32_t import_process_id) {
+kestrune::Result<std::vector<models::TeepublicProductMetadata>>
+get_teepublic_metadata_by_import_progress_id(int32_t import_process_id) {
   return controllers::metadata::get_teepublic_metadata_by_import_progress_id(import_process_id);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
     int32_t import_process_id) {
-  return count_of_import_process(import_process_id,
-                                 teepublic::count_teepublic_metadata_by_product_ids);
+  return controllers::metadata::count_teepublic_metadata_by_import_progress_id(import_process_id);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
@@ -171,9 +157,9 @@ kestrune::Result<models::RedbubbleProductMetadata> update_redbubble_metadata(
                            std::move(color));
 }
 
-std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
-    int32_t import_process_id) {
+kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
+get_redbubble_metadata_by_import_progress_id(int32_t import_process_id) {
   return controllers::metadata::get_redbubble_metadata_by_import_progress_id(import_process_id);
 }
 
-}  // namespace commands
+}  // namespace commands::metadata

@@ -10,9 +10,10 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::metadata {
 
-std::optional<models::MerchProductMetadata> get_merch_metadata(int32_t product_id);
+kestrune::Result<std::optional<models::MerchProductMetadata>> get_merch_metadata(
+    int32_t product_id);
 kestrune::Result<models::MerchProductMetadata> create_merch_metadata(
     int32_t product_id, std::optional<std::string> title_value, std::optional<std::string> bullet1,
     std::optional<std::string> bullet2, std::optional<std::string> brand,
@@ -24,8 +25,8 @@ kestrune::Result<models::MerchProductMetadata> update_merch_metadata(
     std::optional<std::string> color, std::optional<std::string> description,
     std::optional<std::string> design_link, std::optional<int32_t> design_width,
     std::optional<int32_t> design_height);
-std::vector<models::MerchProductMetadata> get_merch_metadata_by_import_progress_id(
-    int32_t import_process_id);
+kestrune::Result<std::vector<models::MerchProductMetadata>>
+get_merch_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<std::optional<models::AmzProductMetadata>> get_amz_metadata(int32_t product_id);
 kestrune::Result<models::AmzProductMetadata> create_amz_metadata(
@@ -42,8 +43,8 @@ kestrune::Result<models::TiktokShopProductMetadata> create_tiktokshop_metadata(
 kestrune::Result<models::TiktokShopProductMetadata> update_tiktokshop_metadata(
     int32_t product_id, std::optional<std::string> title, std::string brand, std::string category,
     std::string product_description_generator);
-std::vector<models::TiktokShopProductMetadata> get_tiktokshop_metadata_by_import_progress_id(
-    int32_t import_process_id);
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
+get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_teepublic_metadata(
     int32_t product_id);
 kestrune::Result<models::TeepublicProductMetadata> create_teepublic_metadata(
@@ -54,8 +55,8 @@ kestrune::Result<models::TeepublicProductMetadata> update_teepublic_metadata(
     int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
     std::optional<std::string> main_tag, std::optional<std::string> supporting_tags,
     std::optional<std::string> color);
-std::vector<models::TeepublicProductMetadata> get_teepublic_metadata_by_import_progress_id(
-    int32_t import_process_id);
+kestrune::Result<std::vector<models::TeepublicProductMetadata>>
+get_teepublic_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(std::vector<int32_t> product_ids);
 kestrune::Result<std::optional<models::RedbubbleProductMetadata>> get_redbubble_metadata(
@@ -66,7 +67,7 @@ kestrune::Result<models::RedbubbleProductMetadata> create_redbubble_metadata(
 kestrune::Result<models::RedbubbleProductMetadata> update_redbubble_metadata(
     int32_t product_id, std::optional<std::string> title, std::string tags,
     std::optional<std::string> description, std::optional<std::string> color);
-std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
-    int32_t import_process_id);
+kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
+get_redbubble_metadata_by_import_progress_id(int32_t import_process_id);
 
-}  // namespace commands
+}  // namespace commands::metadata

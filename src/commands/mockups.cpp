@@ -1,6 +1,6 @@
 #include "commands/mockups.hpp"
 
-namespace commands {
+namespace commands::mockups {
 
 kestrune::NotBuilt create_mockup_setting(std::string /*name_value*/,
                                          std::string /*background_color_value*/,
@@ -46,4 +46,4 @@ kestrune::NotBuilt create_mockup_images_for_import_process(int32_t /*import_proc
   return {};
 }
 
-}  // namespace commands
+}  // namespace commands::mockups

@@ -10,7 +10,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::mockups {
 
 kestrune::NotBuilt create_mockup_setting(std::string name_value, std::string background_color_value,
                                          std::string group_str_value,
@@ -34,4 +34,4 @@ kestrune::NotBuilt create_mockup_images_for_import_process(int32_t import_proces
                                                            std::string group, int32_t mockup_id,
                                                            std::string output_path);
 
-}  // namespace commands
+}  // namespace commands::mockups

@@ -9,28 +9,29 @@
 
 #include "core/result.hpp"
 #include "models/models.hpp"
-#include "services/query_products_service.hpp"
 
-namespace commands {
+namespace commands::products {
 
 using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
-ProductsCount get_all_products_count();
+models::ProductsCount get_all_products_count();
 kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id);
-std::vector<models::Product> query_products(std::string search_term, std::string from_created_at,
-                                            std::optional<std::string> to_created_at,
-                                            std::vector<int32_t> tag_ids);
-kestrune::Result<std::vector<services::query_products_service::ProductWithImages>>
-get_products_by_import_process(int32_t import_process_id);
-std::vector<models::Image> get_product_images(int32_t product_id);
-LinkPairs get_product_tags(int32_t product_id);
-LinkPairs get_product_categories(int32_t product_id);
-void delete_products(std::vector<int32_t> product_ids);
-void update_products(std::vector<int32_t> product_ids, std::optional<std::string> new_title);
-void update_product_title(int32_t product_id, std::string new_title);
-void update_products_design_color(std::vector<int32_t> product_ids, std::string design_color);
-void create_product_tags(int32_t product_id, std::vector<std::string> tags);
-void create_product_categories(int32_t product_id, std::vector<std::string> categories);
-void delete_product_tag(int32_t product_tag_id);
+kestrune::Result<std::vector<models::Product>> query_products(
+    std::string search_term, std::string from_created_at, std::optional<std::string> to_created_at,
+    std::vector<int32_t> tag_ids);
+kestrune::Result<std::vector<models::ProductWithImages>> get_products_by_import_process(
+    int32_t import_process_id);
+kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id);
+kestrune::Result<LinkPairs> get_product_tags(int32_t product_id);
+kestrune::Result<LinkPairs> get_product_categories(int32_t product_id);
+kestrune::Status delete_products(std::vector<int32_t> product_ids);
+kestrune::Status update_products(std::vector<int32_t> product_ids,
+                                 std::optional<std::string> new_title);
+kestrune::Status update_product_title(int32_t product_id, std::string new_title);
+kestrune::Status update_products_design_color(std::vector<int32_t> product_ids,
+                                              std::string design_color);
+kestrune::Status create_product_tags(int32_t product_id, std::vector<std::string> tags);
+kestrune::Status create_product_categories(int32_t product_id, std::vector<std::string> categories);
+kestrune::Status delete_product_tag(int32_t product_tag_id);
 
-}  // namespace commands
+}  // namespace commands::products

@@ -1,6 +1,6 @@
 #include "commands/publishing.hpp"
 
-namespace commands {
+namespace commands::publishing {
 
 kestrune::NotBuilt query_antidetect_profiles(std::string /*search_term*/,
                                              std::optional<std::string> /*antidetect_platform*/) {
@@ -110,4 +110,4 @@ kestrune::NotBuilt upload_to_printerval() {
   return {};
 }
 
-}  // namespace commands
+}  // namespace commands::publishing

@@ -10,7 +10,7 @@
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::publishing {
 
 kestrune::NotBuilt query_antidetect_profiles(std::string search_term,
                                              std::optional<std::string> antidetect_platform);
@@ -67,4 +67,4 @@ kestrune::NotBuilt upload_redbubble(std::string antidetect_profile_id_value,
 kestrune::NotBuilt create_merch_excel(std::string input_folder, std::string copilot_key);
 kestrune::NotBuilt upload_to_printerval();
 
-}  // namespace commands
+}  // namespace commands::publishing

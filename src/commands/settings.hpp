@@ -7,16 +7,14 @@
 #include "core/result.hpp"
 #include "models/models.hpp"
 
-namespace commands {
+namespace commands::settings {
 
 kestrune::Result<std::optional<models::Setting>> get_setting();
-// Answers null whatever the update did; calls are applied one after another in arrival order.
-void update_setting(std::optional<std::string> open_api_key,
-                    std::optional<std::string> gemini_api_key,
-                    std::optional<std::string> deepseek_api_key,
-                    std::optional<std::string> anthropic_api_key,
-                    std::optional<std::string> perperplexity_api_key,
-                    std::optional<std::string> flux_pro_api_key, std::string gpm_url,
-                    std::string genlogin_url, std::string gologin_url, std::string multilogin_url);
+kestrune::Result<models::Setting> update_setting(
+    std::optional<std::string> open_api_key, std::optional<std::string> gemini_api_key,
+    std::optional<std::string> deepseek_api_key, std::optional<std::string> anthropic_api_key,
+    std::optional<std::string> perperplexity_api_key, std::optional<std::string> flux_pro_api_key,
+    std::string gpm_url, std::string genlogin_url, std::string gologin_url,
+    std::string multilogin_url);
 
-}  // namespace commands
+}  // namespace commands::settings

@@ -1,9 +1,10 @@
 #include "controllers/metadata.hpp"
 
-#include "services/metadata_rows.hpp"
+#include "services/merch_product_metadata_service.hpp"
 #include "services/query_products_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"
+#include "services/tiktokshop_product_metadata_service.hpp"
 
 namespace controllers::metadata {
 
@@ -19,40 +20,62 @@ kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(int32_t imp
 
 namespace {
 
-template <class R, class Read>
-std::vector<R> rows_of_import_process(int32_t import_process_id, Read read_rows) {
+template <class R>
+kestrune::Result<std::vector<R>> rows_of_import_process(
+    int32_t import_process_id,
+    kestrune::Result<std::vector<R>> (*get_details)(const std::vector<int32_t>&)) {
   auto ids = product_ids_of_import_process(import_process_id);
-  if (!ids) return {};
-  auto rows = read_rows(*ids);
-  if (!rows) return {};
-  return std::move(*rows);
+  if (!ids) return std::move(ids).take_error();
+  return get_details(*ids);
+}
+
+kestrune::Result<int64_t> count_of_import_process(
+    int32_t import_process_id,
+    kestrune::Result<int64_t> (*count_by_product_ids)(const std::vector<int32_t>&)) {
+  auto ids = product_ids_of_import_process(import_process_id);
+  if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
+  auto count = count_by_product_ids(*ids);
+  if (!count) return kestrune::fail("Query error: " + count.error());
+  return count;
 }
 
 }  // namespace
 
-std::vector<models::MerchProductMetadata> get_merch_metadata_by_import_progress_id(
-    int32_t import_process_id) {
-  return rows_of_import_process<models::MerchProductMetadata>(
-      import_process_id, services::metadata_rows::rows_of_products<models::MerchProductMetadata>);
+kestrune::Result<std::vector<models::MerchProductMetadata>>
+get_merch_metadata_by_import_progress_id(int32_t import_process_id) {
+  return rows_of_import_process(import_process_id,
+                                services::merch_product_metadata_service::get_details);
 }
 
-std::vector<models::TeepublicProductMetadata> get_teepublic_metadata_by_import_progress_id(
-    int32_t import_process_id) {
-  return rows_of_import_process<models::TeepublicProductMetadata>(
-      import_process_id, services::teepublic_product_metadata_service::get_details);
+kestrune::Result<std::vector<models::TeepublicProductMetadata>>
+get_teepublic_metadata_by_import_progress_id(int32_t import_process_id) {
+  return rows_of_import_process(import_process_id,
+                                services::teepublic_product_metadata_service::get_details);
 }
 
-std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
-    int32_t import_process_id) {
-  return rows_of_import_process<models::RedbubbleProductMetadata>(
-      import_process_id, services::redbubble_product_metadata_service::get_details);
+kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
+get_redbubble_metadata_by_import_progress_id(int32_t import_process_id) {
+  return rows_of_import_process(import_process_id,
+                                services::redbubble_product_metadata_service::get_details);
 }
 
-std::vector<models::TiktokShopProductMetadata> get_tiktokshop_metadata_by_import_progress_id(
-    int32_t import_process_id) {
-  return rows_of_import_process<models::TiktokShopProductMetadata>(
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
+get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id) {
+  return rows_of_import_process(import_process_id,
+                                services::tiktokshop_product_metadata_service::get_details);
+}
+
+kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id) {
+  return count_of_import_process(
       import_process_id,
-      services::metadata_rows::rows_of_products<models::TiktokShopProductMetadata>);
+      services::merch_product_metadata_service::count_merch_metadata_by_product_ids);
+}
+
+kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
+    int32_t import_process_id) {
+  return count_of_import_process(
+      import_process_id,
+      services::teepublic_product_metadata_service::count_teepublic_metadata_by_product_ids);
 }
 
 }  // namespace controllers::metadata

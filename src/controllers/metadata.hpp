@@ -13,14 +13,19 @@ namespace controllers::metadata {
 kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(int32_t import_process_id);
 
 // Rows come in ascending row id, not in product order; a product with several rows gives all of
-// them. Any failure answers an empty list: the folder views show nothing rather than an error.
-std::vector<models::MerchProductMetadata> get_merch_metadata_by_import_progress_id(
-    int32_t import_process_id);
-std::vector<models::TeepublicProductMetadata> get_teepublic_metadata_by_import_progress_id(
-    int32_t import_process_id);
-std::vector<models::RedbubbleProductMetadata> get_redbubble_metadata_by_import_progress_id(
-    int32_t import_process_id);
-std::vector<models::TiktokShopProductMetadata> get_tiktokshop_metadata_by_import_progress_id(
-    int32_t import_process_id);
+// them. The error is that of whichever read failed, unchanged.
+kestrune::Result<std::vector<models::MerchProductMetadata>>
+get_merch_metadata_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<std::vector<models::TeepublicProductMetadata>>
+get_teepublic_metadata_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
+get_redbubble_metadata_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
+get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id);
+
+// How many of the import process's products have at least one row: "Error retrieving product: "
+// or "Query error: " followed by the database error when the products or the count fail.
+kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(int32_t import_process_id);
 
 }  // namespace controllers::metadata

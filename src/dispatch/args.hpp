@@ -12,17 +12,13 @@
 #include <variant>
 #include <vector>
 
+#include "core/json_text.hpp"
 #include "core/result.hpp"
 #include "models/field.hpp"
 
 namespace dispatch {
 
 using json = nlohmann::ordered_json;
-
-// Parses an argument text. A member given twice in one object is kept under a marked name, so
-// that decoding a record can refuse it instead of silently taking one of the two.
-kestrune::Result<json> parse_args(std::string_view text);
-inline constexpr std::string_view kDuplicateMark = "\x01duplicate:";
 
 // "string \"5\"", "integer `-1`", "floating point `5.0`", "boolean `true`", "null", "map", ...
 std::string describe(const json& value);
@@ -125,14 +121,15 @@ struct ArgDecoder<R> {
     constexpr size_t count = std::tuple_size_v<decltype(R::fields())>;
     if (v.is_object()) {
       for (const auto& [key, value] : v.items()) {
-        if (key.rfind(kDuplicateMark, 0) == 0) {
-          return Invalid{"duplicate field `" + key.substr(kDuplicateMark.size()) + "`"};
+        if (key.starts_with(kestrune::kRepeatedMemberMark)) {
+          return Invalid{"duplicate field `" + key.substr(kestrune::kRepeatedMemberMark.size()) +
+                         "`"};
         }
       }
     } else if (v.is_array()) {
       if (v.size() != count) {
-        return Invalid{"invalid length " + std::to_string(v.size()) + ", expected struct " + R::type_name +
-               " with " + std::to_string(count) + " elements"};
+        return Invalid{"invalid length " + std::to_string(v.size()) + ", expected struct " +
+                       R::type_name + " with " + std::to_string(count) + " elements"};
       }
     } else {
       return Invalid{"invalid type: " + describe(v) + ", expected struct " + R::type_name};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,56 @@ std::function<Outcome(const json&)> make_runner(std::string name, std::vector<st
     (std::make_index_sequence<N>{});
   };
 }
+
+// Failure policies of a row. The handler returns its failure as a value; where a command
+// answers a plain value instead of rejecting, the row wraps the handler in one of these:
+//   null_on_failure   the optional value or nothing answers; a failure answers null
+//   empty_on_failure  the list answers; a failure answers []
+//   zero_on_failure   the number answers; a failure answers 0
+//   always_null       the call answers null whatever the handler returned
+enum class Fallback { null, empty, zero };
+
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_vector_v = false;
+template <class T>
+inline constexpr bool is_vector_v<std::vector<T>> = true;
+
+template <auto F>
+struct Adapted;
+template <class R, class... A, R (*F)(A...)>
+struct Adapted<F> {
+  template <Fallback K>
+  static auto value_or_fallback(A... args) {
+    auto result = F(std::forward<A>(args)...);
+    if constexpr (std::is_same_v<R, kestrune::Status>) {
+      static_assert(K == Fallback::null, "a handler without a value can only answer null");
+      return;
+    } else {
+      using V = std::decay_t<decltype(result.value())>;
+      static_assert(K != Fallback::null || is_optional_v<V>, "null stands for a missing value");
+      static_assert(K != Fallback::empty || is_vector_v<V>, "[] stands for an empty list");
+      static_assert(K != Fallback::zero || std::is_arithmetic_v<V>, "0 stands for a number");
+      return result ? std::move(result).value() : V{};
+    }
+  }
+
+  static void answering_null(A... args) {
+    [[maybe_unused]] auto result = F(std::forward<A>(args)...);
+  }
+};
+
+template <auto F>
+inline constexpr auto null_on_failure = &Adapted<F>::template value_or_fallback<Fallback::null>;
+template <auto F>
+inline constexpr auto empty_on_failure = &Adapted<F>::template value_or_fallback<Fallback::empty>;
+template <auto F>
+inline constexpr auto zero_on_failure = &Adapted<F>::template value_or_fallback<Fallback::zero>;
+template <auto F>
+inline constexpr auto always_null = &Adapted<F>::answering_null;
 
 template <auto F, Mode M, class... Keys>
 CommandRow row(const char* name, Keys... keys) {

@@ -108,13 +108,13 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
 }
 
 // Reads the designs of a CSV list; the error is why a record cannot be read.
-kestrune::Result<std::vector<DesignFiles>> read_designs(csv_reader::CsvFile& file) {
+kestrune::Result<std::vector<models::DesignFiles>> read_designs(csv_reader::CsvFile& file) {
   auto text = file.read();
   if (!text) return std::move(text).take_error();
   auto& reader = *text;
   auto header = reader.next();
   if (!header) return std::move(header).take_error();
-  std::vector<DesignFiles> designs;
+  std::vector<models::DesignFiles> designs;
   for (;;) {
     auto record = reader.next();
     if (!record) return std::move(record).take_error();
@@ -158,7 +158,7 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
   return out;
 }
 
-std::vector<DesignFiles> import_designs_from_file(const std::string& file_path) {
+std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path) {
   auto file = csv_reader::CsvFile::open(file_path);
   if (!file) return {};
   std::cout << "File path: " << file_path << std::endl;

@@ -29,6 +29,6 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
 // The designs of a CSV list (header row skipped): title, image path, colour, kept exactly as
 // written. Rows whose image is missing are left out; any unreadable record, or a file over
 // 256 MB, empties the answer. A path that is not a regular file cannot be opened: [] at once.
-std::vector<DesignFiles> import_designs_from_file(const std::string& file_path);
+std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path);
 
 }  // namespace helpers::folder_helper

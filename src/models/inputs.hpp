@@ -21,8 +21,6 @@ struct FolderFiles {
   }
 };
 
-}  // namespace models
-
 // A design candidate read from an import CSV file.
 struct DesignFiles {
   std::vector<std::string> images{};
@@ -31,12 +29,13 @@ struct DesignFiles {
 
   static constexpr const char* type_name = "DesignFiles";
   static constexpr auto fields() {
-    using models::field;
     return std::make_tuple(field("images", &DesignFiles::images),
                            field("title", &DesignFiles::title),
                            field("color", &DesignFiles::color));
   }
 };
+
+}  // namespace models
 
 namespace controllers::mockups {
 

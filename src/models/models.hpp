@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/datetime.hpp"
 #include "models/field.hpp"
@@ -488,7 +489,28 @@ struct NewProductCategory {
   }
 };
 
-}  // namespace models
+// A link of a product to an import process, as its insert reads it back.
+struct ProductImportProcess {
+  int32_t id{};
+  int32_t import_process_id{};
+  int32_t product_id{};
+
+  static constexpr const char* table = "product_import_processes";
+  static constexpr auto fields() {
+    using P = ProductImportProcess;
+    return std::make_tuple(field("id", &P::id), field("import_process_id", &P::import_process_id),
+                           field("product_id", &P::product_id));
+  }
+};
+
+// A product followed by its images. Its JSON form lists the uploaded flags in the order
+// TeePublic, TikTok Shop, Merch, Redbubble.
+struct ProductWithImages {
+  Product product;
+  std::vector<Image> images;
+
+  json to_json() const;
+};
 
 // The five totals of the product counters.
 struct ProductsCount {
@@ -497,7 +519,6 @@ struct ProductsCount {
 
   static constexpr auto fields() {
     using P = ProductsCount;
-    using models::field;
     return std::make_tuple(field("total", &P::total),
                            field("total_merch_uploaded", &P::total_merch_uploaded),
                            field("total_teepublic_uploaded", &P::total_teepublic_uploaded),
@@ -505,3 +526,5 @@ struct ProductsCount {
                            field("total_redbubble_uploaded", &P::total_redbubble_uploaded));
   }
 };
+
+}  // namespace models

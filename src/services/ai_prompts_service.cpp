@@ -75,9 +75,14 @@ kestrune::Result<AiPrompt> update(int32_t id, std::optional<std::string> prompt,
   return row;
 }
 
-void delete_(int32_t id) {
-  auto c = db::establish_connection();
-  if (!c || !db::delete_where(*c, AiPrompt::table, with_id(id))) std::cout << "error" << std::endl;
+kestrune::Status delete_(int32_t id) {
+  auto deleted = [&]() -> kestrune::Status {
+    auto c = db::establish_connection();
+    if (!c) return std::move(c).take_error();
+    return db::delete_where(*c, AiPrompt::table, with_id(id));
+  }();
+  if (!deleted) std::cout << "error" << std::endl;
+  return deleted;
 }
 
 kestrune::Result<ai::metadata_generator::json> test(int32_t prompt_id,

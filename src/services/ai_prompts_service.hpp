@@ -35,8 +35,8 @@ kestrune::Result<models::AiPrompt> update(int32_t id, std::optional<std::string>
                                           std::string name,
                                           std::optional<std::string> output_json_format);
 
-// Deletes the prompt if there is one; a failure only prints "error".
-void delete_(int32_t id);
+// Deletes the prompt if there is one (none is no failure); a failure also prints "error".
+kestrune::Status delete_(int32_t id);
 
 // Runs the stored prompt on a test title with the settings row's keys and answers the
 // generator's value unchanged. Fails, before anything is sent, when the prompt or the settings

@@ -6,21 +6,12 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
 
 namespace services::amz_product_metadata_service {
 
-// Texts generated for an Amazon listing.
-struct AmzGenData {
-  std::string title, description, keywords;
-
-  static constexpr auto fields() {
-    using G = AmzGenData;
-    return std::make_tuple(models::field("title", &G::title),
-                           models::field("description", &G::description),
-                           models::field("keywords", &G::keywords));
-  }
-};
+using AmzGenData = models::AmzGenData;
 
 // The product's row with the lowest id, or nothing.
 kestrune::Result<std::optional<models::AmzProductMetadata>> get_detail(int32_t product_id);

@@ -9,21 +9,6 @@
 namespace services::catalogue_import {
 namespace {
 
-// The link row as its insert reads it back.
-struct ProductImportProcess {
-  int32_t id{};
-  int32_t import_process_id{};
-  int32_t product_id{};
-
-  static constexpr const char* table = "product_import_processes";
-  static constexpr auto fields() {
-    using P = ProductImportProcess;
-    return std::make_tuple(models::field("id", &P::id),
-                           models::field("import_process_id", &P::import_process_id),
-                           models::field("product_id", &P::product_id));
-  }
-};
-
 struct PreparedProduct {
   models::NewProduct product;
   std::vector<models::NewImage> images;  // product_id filled in once the product exists
@@ -52,53 +37,54 @@ std::vector<PreparedProduct> prepare(const Batch& batch) {
   return out;
 }
 
+// Prints the failure on its line and hands it back.
+kestrune::Error reported(std::ostream& out, const char* what, const std::string& error) {
+  std::string text = what + error;
+  out << text << std::endl;
+  return kestrune::fail(std::move(text));
+}
+
+constexpr const char* kImportFailure = "Error when import product from folder: ";
+
+// A link that cannot be written is passed over; the product stays without it.
+void link_if_possible(db::StatementCache& statements, int32_t product_id, int32_t process_id) {
+  [[maybe_unused]] auto link = models::insert_returning<models::ProductImportProcess>(
+      statements, models::NewProductImportProcess{product_id, process_id});
+}
+
 }  // namespace
 
-int32_t store(const Batch& batch) {
+kestrune::Result<int32_t> store(const Batch& batch) {
   auto prepared = prepare(batch);
   auto c = db::establish_connection();
-  if (!c) {
-    std::cout << "Error when import product from folder: " << c.error() << std::endl;
-    return 0;
-  }
+  if (!c) return reported(std::cout, kImportFailure, c.error());
   auto tx = db::Transaction::begin(*c);
-  if (!tx) {
-    std::cout << "Error when import product from folder: " << tx.error() << std::endl;
-    return 0;
-  }
+  if (!tx) return reported(std::cout, kImportFailure, tx.error());
   int32_t process_id = 0;
   if (batch.existing_process_id) {
     process_id = *batch.existing_process_id;
   } else {
     auto process = models::insert_returning<models::ImportProcess>(
         *c, models::NewImportProcess{batch.note, batch.import_path});
-    if (!process) {
-      std::cout << "Error when import product from folder: " << process.error() << std::endl;
-      return 0;
-    }
+    if (!process) return reported(std::cout, kImportFailure, process.error());
     process_id = process->id;
   }
+  // Any failure below returns before the commit: the transaction rolls back and nothing of the
+  // batch stays.
   db::StatementCache statements(*c);
   for (auto& p : prepared) {
     auto product = models::insert_returning<models::Product>(statements, p.product);
-    if (!product) {
-      std::cerr << "Error inserting product: " << product.error() << std::endl;
-      return 0;  // the transaction rolls back: nothing of the batch stays
-    }
+    if (!product) return reported(std::cerr, "Error inserting product: ", product.error());
     for (auto& image : p.images) {
       image.product_id = product->id;
       if (auto st = models::insert(statements, image); !st) {
-        std::cerr << "Error inserting image: " << st.error() << std::endl;
-        return 0;
+        return reported(std::cerr, "Error inserting image: ", st.error());
       }
     }
-    // A link that cannot be written is passed over; the product stays without it.
-    (void)models::insert_returning<ProductImportProcess>(
-        statements, models::NewProductImportProcess{product->id, process_id});
+    link_if_possible(statements, product->id, process_id);
   }
   if (auto committed = tx->commit(); !committed) {
-    std::cerr << "Error when import product from folder: " << committed.error() << std::endl;
-    return 0;
+    return reported(std::cerr, kImportFailure, committed.error());
   }
   return process_id;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace services::catalogue_import {
 
 struct Candidate {
@@ -24,7 +26,7 @@ struct Batch {
   std::vector<Candidate> candidates;
 };
 
-// The import process id, or 0 when anything failed; then nothing of the batch is stored.
-int32_t store(const Batch& batch);
+// The import process id. On a failure, which is also printed, nothing of the batch is stored.
+kestrune::Result<int32_t> store(const Batch& batch);
 
 }  // namespace services::catalogue_import

@@ -5,9 +5,10 @@
 
 namespace services::delete_products_service {
 
-void call(const std::vector<int32_t>& product_ids) {
+kestrune::Status call(const std::vector<int32_t>& product_ids) {
   auto c = db::establish_connection();
-  if (c) (void)db::delete_where(*c, "products", db::in("products", "id", product_ids));
+  if (!c) return std::move(c).take_error();
+  return db::delete_where(*c, "products", db::in("products", "id", product_ids));
 }
 
 }  // namespace services::delete_products_service

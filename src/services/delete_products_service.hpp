@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace services::delete_products_service {
 
-// Deletes the products in one statement; a refusal (rows still referring to them) is dropped.
-void call(const std::vector<int32_t>& product_ids);
+// Deletes the products in one statement: all of them, or none while any is still referred to.
+kestrune::Status call(const std::vector<int32_t>& product_ids);
 
 }  // namespace services::delete_products_service

@@ -85,17 +85,18 @@ std::string normalize_color(const std::string& color) {
   return "#000000";
 }
 
-int32_t call(const std::string& import_name, const std::string& import_path,
-             const std::vector<DesignFiles>& design_params,
-             std::optional<int32_t> import_process_id) {
+kestrune::Result<int32_t> call(const std::string& import_name, const std::string& import_path,
+                               const std::vector<models::DesignFiles>& design_params,
+                               std::optional<int32_t> import_process_id) {
   catalogue_import::Batch batch{std::nullopt, import_name, import_path, "design", {}};
   if (import_process_id && *import_process_id != 0) {
     auto existing = query_import_processes_service::get_detail(*import_process_id);
     if (!existing || !*existing) {
-      std::cout << "Error when import product from folder: import process " << *import_process_id
-                << (existing ? " does not exist" : " could not be read: " + existing.error())
-                << std::endl;
-      return 0;
+      std::string text = "Error when import product from folder: import process " +
+                         std::to_string(*import_process_id) +
+                         (existing ? " does not exist" : " could not be read: " + existing.error());
+      std::cout << text << std::endl;
+      return kestrune::fail(std::move(text));
     }
     batch.existing_process_id = (*existing)->id;
   }

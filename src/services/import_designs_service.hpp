@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.hpp"
 #include "models/inputs.hpp"
 
 namespace services::import_designs_service {
@@ -13,9 +14,9 @@ namespace services::import_designs_service {
 std::string normalize_color(const std::string& color);
 
 // Stores the designs in a new import process, or in `import_process_id` when that names one
-// (0 counts as none); answers the process id, or 0 when the import failed.
-int32_t call(const std::string& import_name, const std::string& import_path,
-             const std::vector<DesignFiles>& design_params,
-             std::optional<int32_t> import_process_id);
+// (0 counts as none); answers the process id.
+kestrune::Result<int32_t> call(const std::string& import_name, const std::string& import_path,
+                               const std::vector<models::DesignFiles>& design_params,
+                               std::optional<int32_t> import_process_id);
 
 }  // namespace services::import_designs_service

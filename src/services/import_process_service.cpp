@@ -169,7 +169,7 @@ kestrune::Status update_upload_count(int32_t import_process_id) {
       .run(*c);
 }
 
-void delete_product_import_progress(int32_t import_process_id, int32_t product_id) {
+kestrune::Status delete_product_import_progress(int32_t import_process_id, int32_t product_id) {
   constexpr const char* kLinks = "product_import_processes";
   auto removed = [&]() -> kestrune::Status {
     auto c = db::establish_connection();
@@ -179,6 +179,7 @@ void delete_product_import_progress(int32_t import_process_id, int32_t product_i
                                 db::eq(kLinks, "product_id", number(product_id)));
   }();
   if (!removed) std::cout << "error" << std::endl;
+  return removed;
 }
 
 }  // namespace services::import_process_service

@@ -51,7 +51,8 @@ kestrune::Result<models::ImportProcess> update_tiktokshop_uploaded_antidetect_pr
 // (UTC) date is not today's local date.
 kestrune::Status update_upload_count(int32_t import_process_id);
 
-// Removes every link of the product to the import process; the product itself stays.
-void delete_product_import_progress(int32_t import_process_id, int32_t product_id);
+// Removes every link of the product to the import process; the product itself stays. A failure
+// is also told on standard output as "error".
+kestrune::Status delete_product_import_progress(int32_t import_process_id, int32_t product_id);
 
 }  // namespace services::import_process_service

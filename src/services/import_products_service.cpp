@@ -4,8 +4,8 @@
 
 namespace services::import_products_service {
 
-int32_t call(const std::string& import_path,
-             const std::vector<models::FolderFiles>& product_params) {
+kestrune::Result<int32_t> call(const std::string& import_path,
+                               const std::vector<models::FolderFiles>& product_params) {
   catalogue_import::Batch batch{std::nullopt, "", import_path, "product", {}};
   batch.candidates.reserve(product_params.size());
   for (const auto& p : product_params) batch.candidates.push_back({p.title, p.images, ""});

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/result.hpp"
 #include "models/inputs.hpp"
 
 namespace services::import_products_service {
 
-// Stores the products of a folder scan in a new import process; its id, or 0 on failure.
-int32_t call(const std::string& import_path,
-             const std::vector<models::FolderFiles>& product_params);
+// Stores the products of a folder scan in a new import process; answers its id.
+kestrune::Result<int32_t> call(const std::string& import_path,
+                               const std::vector<models::FolderFiles>& product_params);
 
 }  // namespace services::import_products_service

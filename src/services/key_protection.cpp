@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/file.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,8 +16,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/atomic_file.hpp"
+#include "core/base64.hpp"
 #include "core/credential_store.hpp"
 #include "core/paths.hpp"
+#include "core/unique_fd.hpp"
 
 namespace services::key_protection {
 namespace {
@@ -27,33 +31,18 @@ using MasterKey = std::array<unsigned char, 32>;
 constexpr const char* kTag = "enc:v1:";
 constexpr const char* kCredentialName = "kestrune-settings-master-key";
 constexpr const char* kKeyFileName = ".settings-master-key";
+constexpr const char* kLockFileName = ".settings-master-key.lock";
 constexpr size_t kNonceSize = 12;
 constexpr size_t kMacSize = 16;
 
-std::string base64_encode(const unsigned char* data, size_t size) {
-  std::string out(4 * ((size + 2) / 3), '\0');
-  int n =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-std::optional<std::vector<unsigned char>> base64_decode(const std::string& text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> out(3 * text.size() / 4);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                          static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  size_t padding = 0;
-  if (!text.empty() && text.back() == '=') ++padding;
-  if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-  out.resize(static_cast<size_t>(n) - padding);
-  return out;
+std::string encode_key(const MasterKey& key) {
+  return kestrune::base64_encode(
+      std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
 }
 
 std::optional<MasterKey> decode_key(const std::string& text) {
-  auto bytes = base64_decode(text);
-  if (!bytes || bytes->size() != 32) return std::nullopt;
+  auto bytes = kestrune::base64_decode(text);
+  if (!bytes || bytes->size() != std::tuple_size_v<MasterKey>) return std::nullopt;
   MasterKey key;
   std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;
@@ -67,66 +56,82 @@ kestrune::Result<MasterKey> random_key() {
   return key;
 }
 
-// The key file is written whole under a temporary name and linked into place, so a second
-// writer finds the first one's key instead of replacing it.
-kestrune::Result<MasterKey> key_from_file() {
-  auto dir = kestrune::app_data_dir();
-  if (!dir) return std::move(dir).take_error();
-  auto path = *dir / kKeyFileName;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::ifstream in(path);
-    std::string text;
-    if (in && std::getline(in, text)) {
-      if (auto key = decode_key(text)) return *key;
-      return Error{"the settings key file is damaged"};
-    }
-    auto key = random_key();
-    if (!key) return key;
-    std::error_code ec;
-    std::filesystem::create_directories(*dir, ec);
-    auto temp = path;
-    temp += ".tmp" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return Error{"cannot write the settings key file"};
-    std::string encoded = base64_encode(key->data(), key->size()) + "\n";
-    bool written =
-        ::write(fd, encoded.data(), encoded.size()) == static_cast<ssize_t>(encoded.size());
-    written = ::fsync(fd) == 0 && written;
-    ::close(fd);
-    bool placed = written && ::link(temp.c_str(), path.c_str()) == 0;
-    ::unlink(temp.c_str());
-    if (placed) return *key;
-    // Another writer won the race (or the write failed): read what is there.
+// Held while the master key is read or created, by every process that uses it (the window,
+// the command-line runner, a second window), so that only one of them ever creates a key and all
+// of them then encrypt with the key that is stored. Released when dropped.
+kestrune::Result<kestrune::UniqueFd> lock_master_key(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  auto path = dir / kLockFileName;
+  kestrune::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) return Error{"cannot open " + path.string() + ": " + std::strerror(errno)};
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return Error{"cannot lock " + path.string() + ": " + std::strerror(errno)};
   }
-  return Error{"cannot create the settings key file"};
+  return fd;
 }
 
+// Nothing when there is no key file.
+kestrune::Result<std::optional<MasterKey>> read_key_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) return std::optional<MasterKey>{};
+  std::string text;
+  std::getline(in, text);
+  if (auto key = decode_key(text)) return std::optional<MasterKey>(*key);
+  return Error{"the settings key file is damaged"};
+}
+
+// The key file is created whole and never replaced, so a key once written stays the key.
+kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
+  auto path = dir / kKeyFileName;
+  auto existing = read_key_file(path);
+  if (!existing) return std::move(existing).take_error();
+  if (*existing) return **existing;
+  auto key = random_key();
+  if (!key) return key;
+  auto created = kestrune::create_file_atomically(path, encode_key(*key) + "\n", 0600);
+  if (!created) return Error{"cannot create the settings key file: " + created.error()};
+  if (*created) return *key;
+  // Someone else's file got there first: it is the key.
+  auto winner = read_key_file(path);
+  if (!winner) return std::move(winner).take_error();
+  if (!*winner) return Error{"cannot read the settings key file"};
+  return **winner;
+}
+
+// What the credential store holds after the new key was handed to it is the key, even if that is
+// not the one just made. Nothing when the store cannot keep it.
+std::optional<MasterKey> store_new_key() {
+  auto key = random_key();
+  if (!key || !kestrune::credential_store::set(kCredentialName, encode_key(*key)))
+    return std::nullopt;
+  auto stored = kestrune::credential_store::get(kCredentialName);
+  if (!stored || !*stored) return std::nullopt;
+  return decode_key(**stored);
+}
+
+// The key in the credential store, else the key file, else a new key in the store (or, when
+// no store keeps it, in a new key file).
 kestrune::Result<MasterKey> load_master_key() {
+  auto dir = kestrune::app_data_dir();
+  if (!dir) return std::move(dir).take_error();
+  auto lock = lock_master_key(*dir);
+  if (!lock) return std::move(lock).take_error();
   auto stored = kestrune::credential_store::get(kCredentialName);
   if (stored && *stored) {
     if (auto key = decode_key(**stored)) return *key;
   }
-  auto dir = kestrune::app_data_dir();
-  if (dir && std::filesystem::exists(*dir / kKeyFileName)) return key_from_file();
+  if (std::filesystem::exists(*dir / kKeyFileName)) return key_from_file(*dir);
   if (stored) {
-    auto key = random_key();
-    if (!key) return key;
-    if (kestrune::credential_store::set(kCredentialName, base64_encode(key->data(), key->size()))) {
-      // Another process may have stored its own key meanwhile: the stored one wins.
-      auto again = kestrune::credential_store::get(kCredentialName);
-      if (again && *again) {
-        if (auto winner = decode_key(**again)) return *winner;
-      }
-      return *key;
-    }
+    if (auto key = store_new_key()) return *key;
   }
   std::cerr << "[Settings] warning: no credential store answered; the key that protects the "
                "settings is kept in a private file in the application data directory"
             << std::endl;
-  return key_from_file();
+  return key_from_file(*dir);
 }
 
-// One master key per process, made at most once even when two first saves meet.
+// One master key per process, looked up at most once even when two first saves meet.
 kestrune::Result<MasterKey> master_key() {
   static std::mutex mutex;
   static std::optional<MasterKey> cached;
@@ -166,7 +171,8 @@ kestrune::Result<std::string> protect(const std::string& column, const std::stri
             EVP_EncryptFinal_ex(c.ctx.get(), body + len, &len) &&
             EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_GET_TAG, kMacSize, body + clear.size());
   if (!ok) return Error{"the key could not be protected"};
-  return kTag + base64_encode(out.data(), out.size());
+  return kTag + kestrune::base64_encode(
+                    std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 std::string reveal(const std::string& column, const std::string& stored) {
@@ -176,7 +182,7 @@ std::string reveal(const std::string& column, const std::string& stored) {
               << " cannot be read (its protection key is missing); it reads as empty" << std::endl;
     return std::string();
   };
-  auto bytes = base64_decode(stored.substr(std::char_traits<char>::length(kTag)));
+  auto bytes = kestrune::base64_decode(stored.substr(std::char_traits<char>::length(kTag)));
   if (!bytes || bytes->size() < kNonceSize + kMacSize) return fail();
   auto key = master_key();
   if (!key) return fail();
@@ -184,12 +190,13 @@ std::string reveal(const std::string& column, const std::string& stored) {
   std::string clear(body_size, '\0');
   CipherContext c;
   int len = 0;
-  auto* body = bytes->data() + kNonceSize;
+  auto* nonce = reinterpret_cast<unsigned char*>(bytes->data());
+  auto* body = nonce + kNonceSize;
   auto* out = reinterpret_cast<unsigned char*>(clear.data());
   bool ok = c.ctx &&
             EVP_DecryptInit_ex(c.ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) &&
             EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) &&
-            EVP_DecryptInit_ex(c.ctx.get(), nullptr, nullptr, key->data(), bytes->data()) &&
+            EVP_DecryptInit_ex(c.ctx.get(), nullptr, nullptr, key->data(), nonce) &&
             EVP_DecryptUpdate(c.ctx.get(), nullptr, &len,
                               reinterpret_cast<const unsigned char*>(column.data()),
                               static_cast<int>(column.size())) &&

@@ -65,4 +65,9 @@ kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
   return metadata_rows::count_uploaded(product_ids, "merch_uploaded");
 }
 
+kestrune::Result<std::vector<MerchProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<MerchProductMetadata>(product_ids);
+}
+
 }  // namespace services::merch_product_metadata_service

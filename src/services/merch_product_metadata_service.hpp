@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
 
 namespace services::merch_product_metadata_service {
 
-// Texts generated for a Merch listing. `section` goes to the row's `description`; the caller
-// turns the record into a row.
-struct MerchGenData {
-  std::string title, bullet_1, bullet_2, section, brand;
-
-  static constexpr auto fields() {
-    using G = MerchGenData;
-    return std::make_tuple(
-        models::field("title", &G::title), models::field("bullet_1", &G::bullet_1),
-        models::field("bullet_2", &G::bullet_2), models::field("section", &G::section),
-        models::field("brand", &G::brand));
-  }
-};
+using MerchGenData = models::MerchGenData;
 
 // The product's newest row (highest id), or nothing.
 kestrune::Result<std::optional<models::MerchProductMetadata>> get_detail(int32_t product_id);
@@ -53,6 +42,10 @@ kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
     const std::vector<int32_t>& product_ids);
 // Products of the list marked uploaded to Merch.
 kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
+    const std::vector<int32_t>& product_ids);
+
+// Every row of the listed products, in ascending row id.
+kestrune::Result<std::vector<models::MerchProductMetadata>> get_details(
     const std::vector<int32_t>& product_ids);
 
 }  // namespace services::merch_product_metadata_service

@@ -36,24 +36,25 @@ void insert_link(db::Connection& c, const LinkTables& t, int32_t product_id, int
 
 }  // namespace
 
-std::vector<std::pair<int32_t, std::optional<std::string>>> links_of(const LinkTables& t,
-                                                                     int32_t product_id) {
-  std::vector<std::pair<int32_t, std::optional<std::string>>> out;
+kestrune::Result<LinkPairs> links_of(const LinkTables& t, int32_t product_id) {
+  LinkPairs out;
   auto c = db::establish_connection();
-  if (!c) return out;
+  if (!c) return std::move(c).take_error();
   auto condition = db::eq(t.links, "product_id", product_id);
   auto stmt =
       c->prepare("SELECT " + db::qualified(t.links, "id") + ", " + db::qualified(t.names, "name") +
                  " FROM (" + db::quote(t.links) + " INNER JOIN " + db::quote(t.names) + " ON (" +
                  db::qualified(t.links, t.name_key) + " = " + db::qualified(t.names, "id") + "))" +
                  db::where_clause(condition));
-  if (!stmt || !stmt->bind_all(condition.values)) return out;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto bound = stmt->bind_all(condition.values); !bound) return std::move(bound).take_error();
   for (;;) {
     auto row = stmt->step();
-    if (!row) return {};
+    if (!row) return std::move(row).take_error();
     if (!*row) return out;
+    if (stmt->is_null(0)) return kestrune::fail("Unexpected null for non-null column `id`");
     auto id = models::Codec<int32_t>::read(*stmt, 0);
-    if (!id || stmt->is_null(0)) return {};
+    if (!id) return std::move(id).take_error();
     std::optional<std::string> name;
     if (!stmt->is_null(1)) name = stmt->column_text(1);
     out.emplace_back(*id, std::move(name));

@@ -20,9 +20,10 @@ struct LinkTables {
 inline constexpr LinkTables kTags{"tags", "product_tags", "tag_id"};
 inline constexpr LinkTables kCategories{"categories", "product_categories", "category_id"};
 
-// The product's links as [link id, name or nothing]; empty on any failure.
-std::vector<std::pair<int32_t, std::optional<std::string>>> links_of(const LinkTables& t,
-                                                                     int32_t product_id);
+using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
+
+// The product's links as [link id, name or nothing].
+kestrune::Result<LinkPairs> links_of(const LinkTables& t, int32_t product_id);
 
 // Links the product to each name in order, creating missing names, in one transaction. A failed
 // insert is skipped; a failed lookup rolls the whole call back.

@@ -4,8 +4,8 @@
 
 namespace services::product_categories_service {
 
-std::vector<std::pair<int32_t, std::optional<std::string>>> get_product_categories(
-    int32_t product_id) {
+kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
+get_product_categories(int32_t product_id) {
   return name_links::links_of(name_links::kCategories, product_id);
 }
 

@@ -9,9 +9,9 @@
 
 namespace services::product_categories_service {
 
-// [link id, category name] of every category link of the product; empty on any failure.
-std::vector<std::pair<int32_t, std::optional<std::string>>> get_product_categories(
-    int32_t product_id);
+// [link id, category name] of every category link of the product.
+kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
+get_product_categories(int32_t product_id);
 
 // Links the product to each named category, creating missing ones, in one transaction.
 kestrune::Status create(int32_t product_id, const std::vector<std::string>& categories);

@@ -5,12 +5,10 @@
 
 namespace services::product_images_service {
 
-std::vector<models::Image> get_product_images(int32_t product_id) {
+kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id) {
   auto c = db::establish_connection();
-  if (!c) return {};
-  auto images =
-      models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(*c);
-  return images ? std::move(*images) : std::vector<models::Image>{};
+  if (!c) return std::move(c).take_error();
+  return models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(*c);
 }
 
 }  // namespace services::product_images_service

@@ -5,12 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace services::product_tags_service {
 
-// [link id, tag name] of every tag link of the product; empty on any failure.
-std::vector<std::pair<int32_t, std::optional<std::string>>> get_product_tags(int32_t product_id);
+// [link id, tag name] of every tag link of the product.
+kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>> get_product_tags(
+    int32_t product_id);
 
-// Removes one tag link; the tag itself stays. Failures are dropped.
-void delete_(int32_t product_tag_id);
+// Links the product to each named tag, creating missing ones, in one transaction.
+kestrune::Status create(int32_t product_id, const std::vector<std::string>& tags);
+
+// Removes one tag link; the tag itself stays.
+kestrune::Status delete_(int32_t product_tag_id);
 
 }  // namespace services::product_tags_service

@@ -21,7 +21,9 @@ std::string list_sql() {
          db::qualified(processes, "created_at") + " DESC";
 }
 
-kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> read_list() {
+}  // namespace
+
+kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all() {
   auto c = db::establish_connection();
   if (!c) return std::move(c).take_error();
   auto stmt = c->prepare(list_sql());
@@ -35,14 +37,6 @@ kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> read_li
     if (!row) return std::move(row).take_error();
     out.emplace_back(std::move(*row), stmt->column_int64(stmt->column_count() - 1));
   }
-}
-
-}  // namespace
-
-std::vector<std::pair<models::ImportProcess, int64_t>> get_all() {
-  auto list = read_list();
-  if (!list) return {};
-  return std::move(*list);
 }
 
 kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import_process_id) {

@@ -13,8 +13,8 @@
 namespace services::query_import_processes_service {
 
 // Every import process, newest first, deleted ones included, each with its number of product
-// links. Empty when the database fails: the folder list has nothing better to show.
-std::vector<std::pair<models::ImportProcess, int64_t>> get_all();
+// links.
+kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all();
 
 // The import process with that id, or nothing when there is none.
 kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import_process_id);

@@ -1,5 +1,6 @@
 #include "services/query_products_service.hpp"
 
+#include <iostream>
 #include <unordered_map>
 
 #include "db/connection.hpp"
@@ -21,30 +22,67 @@ std::string products_of_process_sql(const db::Condition& condition) {
          db::qualified("product_import_processes", "product_id") + " DESC";
 }
 
+int64_t count_or_zero(kestrune::Result<int64_t> count) {
+  return count ? *count : 0;
+}
+
+int64_t count_all_products() {
+  auto c = db::establish_connection();
+  if (!c) return 0;
+  return count_or_zero(db::count_all(*c, Product::table));
+}
+
+int64_t count_flagged(const char* column) {
+  auto c = db::establish_connection();
+  if (!c) return 0;
+  return count_or_zero(db::count_where(*c, Product::table,
+                                       db::eq(Product::table, column, models::bind_value(true))));
+}
+
 }  // namespace
 
-models::json ProductWithImages::to_json() const {
-  static constexpr const char* kFlags[] = {"teepublic_uploaded", "tiktokshop_uploaded",
-                                           "merch_uploaded", "redbubble_uploaded"};
-  models::json flat = models::to_json(product);
-  models::json out = models::json::object();
-  auto& members = out.get_ref<models::json::object_t&>();
-  members.reserve(flat.size() + 1);
-  for (auto& [key, value] : flat.get_ref<models::json::object_t&>()) {
-    if (key == "teepublic_uploaded" || key == "merch_uploaded" || key == "redbubble_uploaded" ||
-        key == "tiktokshop_uploaded") {
-      continue;
+kestrune::Result<std::vector<Product>> query_products(
+    const std::string& search_term, const std::string& from_created_at,
+    const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids) {
+  std::cout << search_term << std::endl;
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  std::string sql =
+      "SELECT `p`.* FROM `products` AS `p` INNER JOIN `products_fts` AS `f` ON `p`.`id` = "
+      "`f`.`rowid`";
+  std::vector<db::Value> values;
+  if (!tag_ids.empty()) sql += " INNER JOIN `product_tags` AS `t` ON `p`.`id` = `t`.`product_id`";
+  sql += " WHERE `p`.`created_at` >= ?";
+  values.emplace_back(from_created_at);
+  if (!tag_ids.empty()) {
+    sql += " AND (";
+    for (size_t i = 0; i < tag_ids.size(); ++i) {
+      std::cout << tag_ids[i] << std::endl;
+      sql += i ? " OR `t`.`tag_id` = ?" : "`t`.`tag_id` = ?";
+      values.emplace_back(int64_t{tag_ids[i]});
     }
-    // The flags stand together, just before `removed_watermark`, in their own order.
-    if (key == "removed_watermark") {
-      for (const char* flag : kFlags) members.emplace_back(flag, flat[flag]);
-    }
-    members.emplace_back(key, std::move(value));
+    sql += ")";
   }
-  models::json list = models::json::array();
-  for (const auto& image : images) list.push_back(models::to_json(image));
-  members.emplace_back("images", std::move(list));
-  return out;
+  if (!search_term.empty()) {
+    sql += " AND `f`.`title` MATCH ?";
+    values.emplace_back(search_term);
+  }
+  if (to_created_at) {
+    sql += " AND `p`.`created_at` <= ?";
+    values.emplace_back(*to_created_at);
+  }
+  sql += " ORDER BY `p`.`created_at` DESC";
+  return models::fetch_all<Product>(*c, sql, values);
+}
+
+models::ProductsCount get_all_products_count() {
+  models::ProductsCount counts;
+  counts.total = count_all_products();
+  counts.total_teepublic_uploaded = count_flagged("teepublic_uploaded");
+  counts.total_merch_uploaded = count_flagged("merch_uploaded");
+  counts.total_tiktok_uploaded = count_flagged("tiktokshop_uploaded");
+  counts.total_redbubble_uploaded = count_flagged("redbubble_uploaded");
+  return counts;
 }
 
 kestrune::Result<std::optional<Product>> get_detail(int32_t product_id) {
@@ -79,6 +117,12 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     out.push_back({std::move(p), std::move(own)});
   }
   return out;
+}
+
+kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id) {
+  auto products = get_products_by_import_process(import_process_id);
+  if (!products) return std::move(products).take_error();
+  return static_cast<int64_t>(products->size());
 }
 
 kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload_merch(

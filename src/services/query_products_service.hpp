@@ -1,8 +1,10 @@
 #pragma once
-// Reads of products: one by id, the products of an import process (with their images).
+// Reads of products: the search, the counters, one by id, the products of an import process
+// (with their images).
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/result.hpp"
@@ -10,14 +12,17 @@
 
 namespace services::query_products_service {
 
-// A product followed by its images. Its JSON form lists the uploaded flags in the order
-// TeePublic, TikTok Shop, Merch, Redbubble.
-struct ProductWithImages {
-  models::Product product;
-  std::vector<models::Image> images;
+using ProductWithImages = models::ProductWithImages;
 
-  models::json to_json() const;
-};
+// The one hand-written statement: a full-text title match when a term is given, creation-date
+// bounds compared as text, and any of the tags (a product once per matching link), newest
+// first. Prints the term and each tag id on lines of their own.
+kestrune::Result<std::vector<models::Product>> query_products(
+    const std::string& search_term, const std::string& from_created_at,
+    const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids);
+
+// Each count on a connection of its own; one that fails is 0 and the others stand.
+models::ProductsCount get_all_products_count();
 
 kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
 
@@ -25,6 +30,9 @@ kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
 // failed product read gives an empty list; a failed image read is the error.
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     int32_t import_process_id);
+
+// How many products `get_products_by_import_process` answers, and failing as it fails.
+kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id);
 
 kestrune::Result<std::vector<models::Product>> get_products_by_import_process_not_upload_merch(
     int32_t import_process_id);

@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
-#include "models/field.hpp"
 
 namespace services::redbubble_product_metadata_service {
 
-// Texts generated for a Redbubble listing.
-struct RedbubbleGenData {
-  std::string title, description;
-  std::vector<std::string> tags;
-
-  static constexpr auto fields() {
-    using G = RedbubbleGenData;
-    return std::make_tuple(models::field("title", &G::title),
-                           models::field("description", &G::description),
-                           models::field("tags", &G::tags));
-  }
-};
+using RedbubbleGenData = models::RedbubbleGenData;
 
 // The product's row with the lowest id, or nothing.
 kestrune::Result<std::optional<models::RedbubbleProductMetadata>> get_detail(int32_t product_id);

@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
-#include "models/field.hpp"
 
 namespace services::teepublic_product_metadata_service {
 
-// Texts generated for a TeePublic listing.
-struct TeepublicGenData {
-  std::string title, description, main_tag;
-  std::vector<std::string> supporting_tags;
-
-  static constexpr auto fields() {
-    using G = TeepublicGenData;
-    return std::make_tuple(models::field("title", &G::title),
-                           models::field("description", &G::description),
-                           models::field("main_tag", &G::main_tag),
-                           models::field("supporting_tags", &G::supporting_tags));
-  }
-};
+using TeepublicGenData = models::TeepublicGenData;
 
 // The product's row with the lowest id, or nothing.
 kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_detail(int32_t product_id);

@@ -31,4 +31,9 @@ kestrune::Result<TiktokShopProductMetadata> update(
       product_id, std::move(change), "Error updating tiktokshop metadata: ");
 }
 
+kestrune::Result<std::vector<TiktokShopProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<TiktokShopProductMetadata>(product_ids);
+}
+
 }  // namespace services::tiktokshop_product_metadata_service

@@ -4,24 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
+#include "models/gen_data.hpp"
 #include "models/models.hpp"
 
 namespace services::tiktokshop_product_metadata_service {
 
-// Texts generated for a TikTok Shop listing.
-struct TiktokShopGenData {
-  std::string title, category, brand, product_description_generator;
-
-  static constexpr auto fields() {
-    using G = TiktokShopGenData;
-    return std::make_tuple(
-        models::field("title", &G::title), models::field("category", &G::category),
-        models::field("brand", &G::brand),
-        models::field("product_description_generator", &G::product_description_generator));
-  }
-};
+using TiktokShopGenData = models::TiktokShopGenData;
 
 // The product's row with the lowest id, or nothing.
 kestrune::Result<std::optional<models::TiktokShopProductMetadata>> get_detail(int32_t product_id);
@@ -35,5 +26,9 @@ kestrune::Result<models::TiktokShopProductMetadata> create(
 kestrune::Result<models::TiktokShopProductMetadata> update(
     int32_t product_id, std::optional<std::string> title, const std::string& brand,
     const std::string& category, const std::string& product_description_generator);
+
+// Every row of the listed products, in ascending row id.
+kestrune::Result<std::vector<models::TiktokShopProductMetadata>> get_details(
+    const std::vector<int32_t>& product_ids);
 
 }  // namespace services::tiktokshop_product_metadata_service

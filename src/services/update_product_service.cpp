@@ -3,6 +3,8 @@
 #include "db/connection.hpp"
 #include "db/statement.hpp"
 #include "models/field.hpp"
+#include "services/merch_product_metadata_service.hpp"
+#include "services/teepublic_product_metadata_service.hpp"
 
 namespace services::update_product_service {
 namespace {
@@ -42,6 +44,16 @@ kestrune::Status update_products_design_color(const Ids& ids, const std::string&
                  .set("design_color", design_color)
                  .set("updated_at", db::DateTime::now_utc().stored()),
              ids);
+}
+
+kestrune::Status update_design_color_with_metadata(const Ids& ids,
+                                                   const std::string& design_color) {
+  for (int32_t id : ids) {
+    [[maybe_unused]] auto merch = merch_product_metadata_service::update_color(id, design_color);
+    [[maybe_unused]] auto teepublic =
+        teepublic_product_metadata_service::update_color(id, design_color);
+  }
+  return update_products_design_color(ids, design_color);
 }
 
 kestrune::Status removed_watermark(const Ids& ids) {

@@ -17,6 +17,9 @@ kestrune::Status uploaded_to_merch(const Ids& ids, bool value);
 kestrune::Status uploaded_to_redbubble(const Ids& ids, bool value);
 kestrune::Status uploaded_to_tiktokshop(const Ids& ids, bool value);
 kestrune::Status update_products_design_color(const Ids& ids, const std::string& design_color);
+// The colour of each product's Merch and then TeePublic texts, id by id (a product without such
+// texts is passed over), then `update_products_design_color` for all of them.
+kestrune::Status update_design_color_with_metadata(const Ids& ids, const std::string& design_color);
 // Sets the flag and keeps `updated_at` as it was.
 kestrune::Status removed_watermark(const Ids& ids);
 // Title and description, each only when given; `updated_at` always.

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/setup.hpp"
-#include "shell/settings_store.hpp"
+#include "core/atomic_file.hpp"
 
 namespace shell {
 
@@ -34,37 +34,9 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
   struct stat info {};
   if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return Error{"not a regular file: " + target.string()};
-  auto written = write_file_atomically(target, bytes);
+  auto written = kestrune::write_file_atomically(target, bytes);
   if (!written) return std::move(written).take_error();
   return target;
-}
-
-std::optional<std::string> decode_base64(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v = value(c);
-    if (v < 0) return std::nullopt;
-    buffer = (buffer << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-    }
-  }
-  return out;
 }
 
 }  // namespace shell

@@ -18,7 +18,4 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
                                                        std::string_view name,
                                                        std::string_view bytes);
 
-// Standard Base64 (padding optional, no line breaks); nullopt for anything else.
-std::optional<std::string> decode_base64(std::string_view text);
-
 }  // namespace shell

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "core/base64.hpp"
+#include "core/json_text.hpp"
 #include "dispatch/dispatch.hpp"
 #include "shell/app_files.hpp"
 #include "shell/http_client.hpp"
@@ -109,7 +111,7 @@ void http_call(const Call& call) {
 void write_file_call(ShellServices& s, const Call& call) {
   std::string name, data;
   if (!require_string(call, "name", name) || !require_string(call, "data_base64", data)) return;
-  auto bytes = decode_base64(data);
+  auto bytes = kestrune::base64_decode(data);
   if (!bytes) return call.reject("invalid args: \"data_base64\" is not Base64");
   auto written = write_app_file(s.app_data_dir, name, *bytes);
   written ? call.resolve(written->string()) : call.reject(written.error());
@@ -178,6 +180,16 @@ void handle_request(ShellServices& services, const ordered_json& request,
   } catch (...) {
     reject("internal error");
   }
+}
+
+void handle_request_text(ShellServices& services, std::string_view text,
+                         std::function<void(ordered_json)> reply) {
+  auto request = kestrune::parse_json(text);
+  if (!request) {
+    reply({{"ok", false}, {"error", "invalid request: " + request.error()}});
+    return;
+  }
+  handle_request(services, *request, std::move(reply));
 }
 
 }  // namespace shell

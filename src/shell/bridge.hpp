@@ -42,6 +42,11 @@ inline constexpr std::string_view kPluginPrefix = "plugin:";
 void handle_request(ShellServices& services, const ordered_json& request,
                     std::function<void(ordered_json)> reply);
 
+// The same for a request still in its JSON text, as the transports receive it. Text that is not
+// JSON, or nests deeper than kestrune::kMaxJsonDepth, is answered as an invalid request.
+void handle_request_text(ShellServices& services, std::string_view text,
+                         std::function<void(ordered_json)> reply);
+
 // Text of a JSON value for the page, never failing on bytes that are not UTF-8.
 std::string to_text(const ordered_json& value);
 

@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace shell {
@@ -42,23 +45,57 @@ bool send_all(int fd, std::string_view data) {
   return true;
 }
 
-// Reads one request; nullopt when the peer closed early or sent something unusable.
-std::optional<HttpRequest> read_request(int fd, int& error_status) {
+using Clock = std::chrono::steady_clock;
+
+// recv() that gives up at `deadline` (-1 with ETIMEDOUT); without one it waits as long as it
+// takes.
+ssize_t receive(int fd, char* buffer, size_t size, std::optional<Clock::time_point> deadline) {
+  while (true) {
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
+      pollfd wait{fd, POLLIN, 0};
+      int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+      if (ready < 0 && errno != EINTR) return -1;
+      if (ready <= 0) continue;
+    }
+    ssize_t n = ::recv(fd, buffer, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+// A request whose header block is read; the body is still on the socket.
+struct Incoming {
+  HttpRequest request;
+  size_t content_length = 0;
+  std::string received_body;  // what came with the header block
+};
+
+// Reads the request line and headers before `deadline`. Nullopt with `error_status` to answer,
+// or 0 when the peer closed, fell silent or is too slow: such a peer gets no answer.
+std::optional<Incoming> read_head(int fd, Clock::time_point deadline, int& error_status) {
   std::string buffer;
   size_t header_end = std::string::npos;
   char chunk[65536];
+  error_status = 0;
   while (header_end == std::string::npos) {
     if (buffer.size() > kMaxHeaderBytes) {
       error_status = 431;
       return std::nullopt;
     }
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = receive(fd, chunk, sizeof chunk, deadline);
     if (n <= 0) return std::nullopt;
+    // A block end split across two reads is found by looking back three bytes.
+    size_t from = buffer.size() < 3 ? 0 : buffer.size() - 3;
     buffer.append(chunk, static_cast<size_t>(n));
-    header_end = buffer.find("\r\n\r\n");
+    header_end = buffer.find("\r\n\r\n", from);
   }
-  HttpRequest request;
+  Incoming incoming;
+  HttpRequest& request = incoming.request;
   std::string_view head(buffer.data(), header_end);
   size_t line_end = head.find("\r\n");
   std::string_view line = head.substr(0, line_end);
@@ -72,7 +109,6 @@ std::optional<HttpRequest> read_request(int fd, int& error_status) {
   request.path = request.target.substr(0, q);
   if (q != std::string::npos) request.query = request.target.substr(q + 1);
 
-  size_t content_length = 0;
   std::string_view rest = line_end == std::string_view::npos ? "" : head.substr(line_end + 2);
   while (!rest.empty()) {
     size_t end = rest.find("\r\n");
@@ -84,7 +120,7 @@ std::optional<HttpRequest> read_request(int fd, int& error_status) {
     std::string value(trim(field.substr(colon + 1)));
     if (iequals(name, "Content-Length")) {
       try {
-        content_length = std::stoull(value);
+        incoming.content_length = std::stoull(value);
       } catch (...) {
         return std::nullopt;
       }
@@ -95,19 +131,26 @@ std::optional<HttpRequest> read_request(int fd, int& error_status) {
     }
     request.headers.emplace_back(std::move(name), std::move(value));
   }
-  if (content_length > kMaxBodyBytes) {
+  if (incoming.content_length > kMaxBodyBytes) {
     error_status = 413;
     return std::nullopt;
   }
-  request.body = buffer.substr(header_end + 4);
-  while (request.body.size() < content_length) {
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    request.body.append(chunk, static_cast<size_t>(n));
+  incoming.received_body = buffer.substr(header_end + 4);
+  return incoming;
+}
+
+// Reads the rest of the body; false when the peer went away first.
+bool read_body(int fd, Incoming& incoming) {
+  std::string& body = incoming.request.body;
+  body = std::move(incoming.received_body);
+  char chunk[65536];
+  while (body.size() < incoming.content_length) {
+    ssize_t n = receive(fd, chunk, sizeof chunk, std::nullopt);
+    if (n <= 0) return false;
+    body.append(chunk, static_cast<size_t>(n));
   }
-  request.body.resize(content_length);
-  return request;
+  body.resize(incoming.content_length);
+  return true;
 }
 
 void write_response(int fd, const HttpResponse& response) {
@@ -117,24 +160,46 @@ void write_response(int fd, const HttpResponse& response) {
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (send_all(fd, head)) send_all(fd, response.body);
+  ::shutdown(fd, SHUT_WR);
 }
 
-void serve_connection(UniqueFd fd, const HttpHandler& handler) {
-  int error_status = 400;
-  auto request = read_request(fd.get(), error_status);
-  HttpResponse response;
-  if (request) {
-    try {
-      response = handler(*request);
-    } catch (...) {
-      response = HttpResponse{500, {}, "internal error"};
-    }
-  } else {
-    response = HttpResponse{error_status, {}, status_text(error_status)};
+// Answers a request whose body was left unread. Closing a socket with unread input resets the
+// connection, which can destroy the answer before the peer reads it; so what the peer still
+// sends is read and dropped for a moment, or until it closes its side.
+void answer_unread(int fd, const HttpResponse& response) {
+  write_response(fd, response);
+  auto until = Clock::now() + std::chrono::seconds(1);
+  char chunk[65536];
+  while (receive(fd, chunk, sizeof chunk, until) > 0) {
   }
-  if (response.drop) return;
-  write_response(fd.get(), response);
-  ::shutdown(fd.get(), SHUT_WR);
+}
+
+// Whatever the request's code throws becomes a 500 answer.
+template <class F>
+auto guarded(F&& answer) -> decltype(answer()) {
+  try {
+    return answer();
+  } catch (...) {
+    return HttpResponse{500, {}, "internal error"};
+  }
+}
+
+void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& check) {
+  int error_status = 0;
+  auto incoming = read_head(fd, Clock::now() + kHeaderDeadline, error_status);
+  if (!incoming) {
+    if (error_status != 0) answer_unread(fd, {error_status, {}, status_text(error_status)});
+    return;
+  }
+  if (check) {
+    if (auto early = guarded([&] { return check(incoming->request); })) {
+      if (!early->drop) answer_unread(fd, *early);
+      return;
+    }
+  }
+  if (!read_body(fd, *incoming)) return;
+  HttpResponse response = guarded([&] { return handler(incoming->request); });
+  if (!response.drop) write_response(fd, response);
 }
 
 }  // namespace
@@ -147,7 +212,8 @@ std::optional<std::string> HttpRequest::header(std::string_view name) const {
 
 kestrune::Result<std::unique_ptr<LoopbackServer>> LoopbackServer::listen(uint16_t port,
                                                                          HttpHandler handler,
-                                                                         int bind_wait_ms) {
+                                                                         int bind_wait_ms,
+                                                                         HeaderCheck check) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return Error{std::string("socket: ") + std::strerror(errno)};
   int one = 1;
@@ -165,14 +231,17 @@ kestrune::Result<std::unique_ptr<LoopbackServer>> LoopbackServer::listen(uint16_
   if (::listen(fd.get(), 128) != 0) return Error{std::string("listen: ") + std::strerror(errno)};
   socklen_t length = sizeof address;
   ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-  return std::unique_ptr<LoopbackServer>(
-      new LoopbackServer(std::move(fd), ntohs(address.sin_port), std::move(handler)));
+  return std::unique_ptr<LoopbackServer>(new LoopbackServer(std::move(fd), ntohs(address.sin_port),
+                                                            std::move(handler), std::move(check)));
 }
 
 void LoopbackServer::run() {
   while (true) {
+    // A connection is taken from the listen queue only when a slot is free; the rest wait.
+    free_slots_.acquire();
     int client = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) {
+      free_slots_.release();
       if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
         if (errno != EINTR && errno != ECONNABORTED)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -180,9 +249,15 @@ void LoopbackServer::run() {
       }
       return;
     }
-    std::thread([fd = UniqueFd(client), this]() mutable {
-      serve_connection(std::move(fd), handler_);
-    }).detach();
+    try {
+      std::thread([fd = UniqueFd(client), this]() mutable {
+        serve_connection(fd.get(), handler_, check_);
+        fd.reset();
+        free_slots_.release();
+      }).detach();
+    } catch (const std::system_error&) {
+      free_slots_.release();  // no thread: the connection is closed unanswered
+    }
   }
 }
 

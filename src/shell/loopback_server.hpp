@@ -2,12 +2,16 @@
 // A small HTTP/1.1 server bound to 127.0.0.1, one thread per connection and one request per
 // connection. The stand-in upload server and the test host use it; it accepts request targets
 // far longer than common libraries do (the upload calls carry whole listings in the query).
+// A client gets kHeaderDeadline to send its header block and is dropped after it; at most
+// kMaxConnections are served at once, and further ones wait in the listen queue until one ends.
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +43,12 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+// Looks at a request whose headers are in but whose body is not read yet (`body` is empty). An
+// answer here is sent at once and the body is never read; nullopt goes on to read it.
+using HeaderCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+
+inline constexpr std::chrono::seconds kHeaderDeadline{10};
+inline constexpr std::ptrdiff_t kMaxConnections = 64;
 
 class LoopbackServer {
  public:
@@ -46,17 +56,20 @@ class LoopbackServer {
   // is still held by a process that is going away.
   static kestrune::Result<std::unique_ptr<LoopbackServer>> listen(uint16_t port,
                                                                   HttpHandler handler,
-                                                                  int bind_wait_ms = 0);
+                                                                  int bind_wait_ms = 0,
+                                                                  HeaderCheck check = {});
   uint16_t port() const { return port_; }
   // Accepts connections until the process ends; each is served on a detached thread.
   void run();
 
  private:
-  LoopbackServer(UniqueFd fd, uint16_t port, HttpHandler handler)
-      : fd_(std::move(fd)), port_(port), handler_(std::move(handler)) {}
+  LoopbackServer(UniqueFd fd, uint16_t port, HttpHandler handler, HeaderCheck check)
+      : fd_(std::move(fd)), port_(port), handler_(std::move(handler)), check_(std::move(check)) {}
   UniqueFd fd_;
   uint16_t port_;
   HttpHandler handler_;
+  HeaderCheck check_;
+  std::counting_semaphore<kMaxConnections> free_slots_{kMaxConnections};
 };
 
 // Longest header block (request line included) the server reads.

@@ -1,26 +1,19 @@
 #include "shell/settings_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
-#include "shell/unique_fd.hpp"
+#include "core/atomic_file.hpp"
+#include "core/json_text.hpp"
 
 namespace shell {
-
-using kestrune::Error;
 
 ordered_json& SettingsStore::data() {
   if (!data_) {
     std::ifstream in(file_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     // A missing or damaged file starts an empty store; the next save replaces it.
-    ordered_json parsed = ordered_json::parse(text, nullptr, false);
-    data_ = parsed.is_object() ? std::move(parsed) : ordered_json::object();
+    auto parsed = kestrune::parse_json(text, kestrune::RepeatedMembers::last_wins);
+    data_ = parsed && parsed->is_object() ? std::move(*parsed) : ordered_json::object();
   }
   return *data_;
 }
@@ -60,32 +53,8 @@ kestrune::Status SettingsStore::save_if_open() {
 }
 
 kestrune::Status SettingsStore::write_locked() {
-  return write_file_atomically(file_,
-                               data_->dump(2, ' ', false, ordered_json::error_handler_t::replace));
-}
-
-kestrune::Status write_file_atomically(const std::filesystem::path& target,
-                                       std::string_view bytes) {
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd) return Error{"cannot create " + temp + ": " + std::strerror(errno)};
-  auto fail = [&](const char* what) {
-    Error error{std::string(what) + " " + target.string() + ": " + std::strerror(errno)};
-    ::unlink(temp.c_str());
-    return error;
-  };
-  ::fchmod(fd.get(), 0644);
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0) return fail("cannot write");
-  fd.reset();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace");
-  return {};
+  return kestrune::write_file_atomically(
+      file_, data_->dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 }  // namespace shell

@@ -38,8 +38,4 @@ class SettingsStore {
   std::optional<ordered_json> data_;
 };
 
-// Writes `bytes` to `target` through a temporary file in the same directory, so a reader never
-// sees half a file.
-kestrune::Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
-
 }  // namespace shell

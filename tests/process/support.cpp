@@ -2,11 +2,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +187,58 @@ bool wait_until_answering(const std::string& url, std::chrono::milliseconds limi
     std::this_thread::sleep_for(20ms);
   }
   return true;
+}
+
+RawConnection::RawConnection(int port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    close();
+}
+
+RawConnection::~RawConnection() {
+  close();
+}
+
+void RawConnection::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool RawConnection::send(const std::string& data) {
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string RawConnection::receive(std::chrono::milliseconds limit) {
+  std::string received;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  char chunk[65536];
+  while (!peer_closed_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wait{fd_, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) break;
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) {
+      peer_closed_ = true;
+    } else {
+      received.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  return received;
+}
+
+bool RawConnection::closed_by_peer(std::chrono::milliseconds limit) {
+  receive(limit);
+  return peer_closed_;
 }
 
 Display::Display() {

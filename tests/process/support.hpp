@@ -57,6 +57,29 @@ HttpAnswer http(const std::string& method, const std::string& url,
 // Polls `url` until it answers at all.
 bool wait_until_answering(const std::string& url, std::chrono::milliseconds limit);
 
+// A bare TCP connection to 127.0.0.1, for requests an HTTP library would not send and for
+// clients that stay silent.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // Sends all of `data`; false once the peer is gone.
+  bool send(const std::string& data);
+  // What arrives until the peer closes or `limit` passes.
+  std::string receive(std::chrono::milliseconds limit);
+  // True when the peer has closed the connection within `limit`; anything it sent is dropped.
+  bool closed_by_peer(std::chrono::milliseconds limit);
+  void close();
+
+ private:
+  int fd_ = -1;
+  bool peer_closed_ = false;
+};
+
 // A private X server for one test.
 class Display {
  public:

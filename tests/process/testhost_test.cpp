@@ -140,6 +140,62 @@ TEST_F(TestHost, KeepsTheTokenPrivateAndExchangesItForAStrictCookie) {
             403);
 }
 
+TEST_F(TestHost, AnswersOutsidersWithoutReadingTheBodyAndAlwaysRedirectsHome) {
+  start();
+  std::string host = "Host: 127.0.0.1:" + port_ + "\r\n";
+  // Announces a 256 MB body and sends none of it: the answer cannot wait for the body.
+  struct Refused {
+    std::string what, headers, status_line;
+  } refused[] = {
+      {"no session", host, "HTTP/1.1 401 "},
+      {"wrong session", host + "Cookie: kestrune_session=abc\r\n", "HTTP/1.1 401 "},
+      {"foreign host", "Host: evil.example:" + port_ + "\r\n", "HTTP/1.1 403 "},
+  };
+  for (const auto& c : refused) {
+    RawConnection connection(std::stoi(port_));
+    ASSERT_TRUE(connection.send("POST /__invoke HTTP/1.1\r\n" + c.headers +
+                                "Content-Length: 268435456\r\n\r\n"));
+    EXPECT_EQ(connection.receive(5s).substr(0, 13), c.status_line) << c.what;
+  }
+
+  for (const std::string path : {"/", "/products/3", "//evil.example", "/x\nInjected: yes"}) {
+    RawConnection connection(std::stoi(port_));
+    ASSERT_TRUE(
+        connection.send("GET " + path + "?token=" + token_ + " HTTP/1.1\r\n" + host + "\r\n"));
+    std::string answer = connection.receive(5s);
+    EXPECT_EQ(answer.substr(0, 13), "HTTP/1.1 302 ") << path;
+    EXPECT_NE(answer.find("\r\nLocation: /\r\n"), std::string::npos) << path;
+    EXPECT_EQ(answer.find("Injected"), std::string::npos) << path;
+  }
+}
+
+// Nesting far too deep and a record field given thousands of times are refused at once; the host
+// goes on answering and nothing was imported.
+TEST_F(TestHost, RefusesHostileRequestsAtOnceAndChangesNothing) {
+  start();
+  std::string cookie = login();
+  std::string deep = R"({"cmd": "get_product", "args": {"product_id": 1, "x": )" +
+                     std::string(100000, '[') + std::string(100000, ']') + "}}";
+  std::string repeated = R"({"cmd": "import_products", "args": {"import_path": "/p",)"
+                         R"( "product_params": [{"images": [])";
+  for (int i = 0; i < 6000; ++i) repeated += R"(, "title": "t)" + std::to_string(i) + "\"";
+  repeated += "}]}}";
+  struct Case {
+    std::string what, body, error;
+  } cases[] = {
+      {"100 000 levels", deep, "invalid request: nesting deeper than 512 levels"},
+      {"repeated record field", repeated,
+       "invalid args `product_params` for command `import_products`: duplicate field `title`"},
+  };
+  for (const auto& c : cases) {
+    auto answer = http("POST", url_ + "__invoke", {cookie}, c.body);
+    ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.error;
+    EXPECT_EQ(json::parse(answer.body), json({{"ok", false}, {"error", c.error}})) << c.what;
+  }
+  EXPECT_EQ(invoke(cookie, {{"cmd", "query_import_processes"}, {"args", json::object()}}),
+            json::parse(R"({"ok":true,"value":[]})"));
+}
+
 TEST_F(TestHost, CarriesTheBridgeAndAnswersDialogsFromTheQueue) {
   start();
   std::string cookie = login();

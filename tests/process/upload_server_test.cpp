@@ -74,6 +74,39 @@ TEST_F(UploadServer, AcceptsQueriesLongerThan64KB) {
   EXPECT_EQ(entry["body"], "payload");
 }
 
+// 64 clients that never finish their headers fill every slot: the next request waits until one
+// of them goes, and the server drops them all once their 10 s are up, a client that keeps
+// trickling header lines included.
+TEST_F(UploadServer, ServesAtMost64ConnectionsAndDropsSlowClientsAtTheHeaderDeadline) {
+  start();
+  auto opened = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<RawConnection>> stalled;
+  for (int i = 0; i < 64; ++i) {
+    stalled.push_back(std::make_unique<RawConnection>(59978));
+    ASSERT_TRUE(stalled.back()->connected());
+  }
+  RawConnection& trickling = *stalled.back();
+  ASSERT_TRUE(trickling.send("GET /api/v1/connect HTTP/1.1\r\n"));
+
+  RawConnection waiting(59978);
+  ASSERT_TRUE(waiting.send("GET /api/v1/connect HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_EQ(waiting.receive(1s), "");
+  stalled.front()->close();
+  EXPECT_EQ(waiting.receive(5s).substr(0, 15), "HTTP/1.1 200 OK");
+
+  while (std::chrono::steady_clock::now() - opened < 30s) {
+    trickling.send("X-Slow: 1\r\n");
+    bool all_closed = true;
+    for (size_t i = 1; i < stalled.size(); ++i)
+      all_closed = stalled[i]->closed_by_peer(0ms) && all_closed;
+    if (all_closed) break;
+    std::this_thread::sleep_for(250ms);
+  }
+  for (size_t i = 1; i < stalled.size(); ++i)
+    EXPECT_TRUE(stalled[i]->closed_by_peer(0ms)) << "connection " << i;
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+}
+
 TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
   start();
   script(json::parse(R"([

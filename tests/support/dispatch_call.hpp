@@ -40,7 +40,7 @@ inline Answered call(const std::string& name, dispatch::json args,
 
 // The same, with the arguments given as JSON text.
 inline Answered call(const std::string& name, const std::string& args_text) {
-  auto args = dispatch::parse_args(args_text);
+  auto args = kestrune::parse_json(args_text);
   if (!args) return {false, "bad test JSON: " + args.error()};
   return call(name, std::move(*args));
 }

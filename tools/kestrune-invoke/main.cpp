@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/setup.hpp"
-#include "dispatch/args.hpp"
+#include "core/json_text.hpp"
 #include "dispatch/dispatch.hpp"
 
 namespace {
@@ -18,8 +18,14 @@ struct Reply {
   dispatch::json value;
 };
 
+// Stored texts may hold bytes that are not UTF-8; they are printed replaced, as the window
+// shows them, instead of ending the tool.
+std::string printable(const dispatch::json& value) {
+  return value.dump(-1, ' ', false, dispatch::json::error_handler_t::replace);
+}
+
 int run_command(const std::string& name, const std::string& args_text) {
-  auto args = dispatch::parse_args(args_text);
+  auto args = kestrune::parse_json(args_text);
   if (!args) {
     std::cerr << "invalid JSON arguments: " << args.error() << std::endl;
     return 2;
@@ -28,16 +34,20 @@ int run_command(const std::string& name, const std::string& args_text) {
   auto answered = reply.get_future();
   // Either function is called once; the shared promise is kept alive by both.
   auto shared = std::make_shared<std::promise<Reply>>(std::move(reply));
-  dispatch::dispatch_command(
-      name, std::move(*args),
-      {[shared](dispatch::json v) { shared->set_value({true, std::move(v)}); },
-       [shared](dispatch::json v) { shared->set_value({false, std::move(v)}); }});
+  dispatch::dispatch_command(name, std::move(*args),
+                             {[shared](dispatch::json v) {
+                                shared->set_value({true, std::move(v)});
+                              },
+                              [shared](dispatch::json v) {
+                                shared->set_value({false, std::move(v)});
+                              }});
   Reply result = answered.get();
   if (result.resolved) {
-    std::cout << result.value.dump() << std::endl;
+    std::cout << printable(result.value) << std::endl;
     return 0;
   }
-  std::cerr << (result.value.is_string() ? result.value.get<std::string>() : result.value.dump())
+  std::cerr << (result.value.is_string() ? result.value.get<std::string>()
+                                         : printable(result.value))
             << std::endl;
   return 1;
 }

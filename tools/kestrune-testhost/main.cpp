@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/setup.hpp"
+#include "core/json_text.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/loopback_server.hpp"
@@ -122,12 +123,14 @@ class TestHost {
 
   void set_port(uint16_t port) { port_ = port; }
 
-  HttpResponse handle(const HttpRequest& request) {
+  // Runs before any of the body is read: a request that is not from this host's own page in
+  // this session is answered without reading what it carries.
+  std::optional<HttpResponse> check(const HttpRequest& request) const {
     if (!host_allowed(request)) return plain(403, "forbidden host");
     if (!origin_allowed(request)) return plain(403, "forbidden origin");
     if (auto exchanged = exchange_token(request)) return *exchanged;
     if (!has_session(request)) return plain(401, "unauthorized");
-    return route(request);
+    return std::nullopt;
   }
 
  private:
@@ -150,10 +153,9 @@ class TestHost {
     for (const auto& [name, value] : shell::parse_query(request.query)) {
       if (name != "token") continue;
       if (!same_secret(value, token_)) return plain(401, "unauthorized");
-      // Back to the same page of this host; "//x" would name another host.
-      std::string location = request.path.starts_with("//") ? "/" : request.path;
+      // Always the home page: nothing of the request goes into the answer's headers.
       return HttpResponse{302,
-                          {{"Location", location},
+                          {{"Location", "/"},
                            {"Set-Cookie", std::string(kCookieName) + "=" + session_ +
                                               "; Path=/; HttpOnly; SameSite=Strict"},
                            {"Cache-Control", "no-store"}},
@@ -180,6 +182,8 @@ class TestHost {
     return false;
   }
 
+ public:
+  // A request that passed `check`, its body read.
   HttpResponse route(const HttpRequest& request) {
     if (request.path == "/__invoke") {
       if (request.method != "POST") return plain(405, "method not allowed");
@@ -187,9 +191,9 @@ class TestHost {
     }
     if (request.path == "/__test/dialog") {
       if (request.method != "POST") return plain(405, "method not allowed");
-      json answers = json::parse(request.body, nullptr, false);
-      if (!answers.is_array()) return plain(400, "expected a JSON array");
-      for (auto& answer : answers) dialogs_.push(answer);
+      auto answers = kestrune::parse_json(request.body);
+      if (!answers || !answers->is_array()) return plain(400, "expected a JSON array");
+      for (auto& answer : *answers) dialogs_.push(std::move(answer));
       return json_response(nullptr);
     }
     if (request.path == "/__test/runs") {
@@ -201,12 +205,12 @@ class TestHost {
     return serve(request);
   }
 
+ private:
   HttpResponse invoke(const std::string& body) {
-    json call = json::parse(body, nullptr, false);
     auto reply = std::make_shared<std::promise<json>>();
     auto answered = reply->get_future();
-    shell::handle_request(services_, call,
-                          [reply](json envelope) { reply->set_value(std::move(envelope)); });
+    shell::handle_request_text(services_, body,
+                               [reply](json envelope) { reply->set_value(std::move(envelope)); });
     return json_response(answered.get());
   }
 
@@ -278,7 +282,8 @@ int main(int argc, char** argv) {
   std::string token = random_hex(32);
   TestHost host(services, dialogs, options->real_runner ? nullptr : &recorder, token);
   auto server = shell::LoopbackServer::listen(
-      options->port, [&host](const HttpRequest& request) { return host.handle(request); });
+      options->port, [&host](const HttpRequest& request) { return host.route(request); }, 0,
+      [&host](const HttpRequest& request) { return host.check(request); });
   if (!server) {
     std::cerr << server.error() << std::endl;
     return 1;

@@ -229,14 +229,13 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   GCharPtr text(jsc_value_to_json(value, 0));
-  ordered_json request = ordered_json::parse(text ? text.get() : "", nullptr, false);
   // WebKit objects may only be released on the main thread, whichever thread drops the last
   // reference to the pending reply.
   auto owned = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
   std::shared_ptr<PendingReply> pending(owned.release(), [](PendingReply* p) {
     post_to_main_loop([p] { std::unique_ptr<PendingReply> release(p); });
   });
-  handle_request(window->services_, request, [pending](ordered_json envelope) {
+  handle_request_text(window->services_, text ? text.get() : "", [pending](ordered_json envelope) {
     post_to_main_loop([pending, envelope = std::move(envelope)] { pending->answer(envelope); });
   });
   return TRUE;
