@@ -3,43 +3,19 @@
 #include <ostream>
 
 #include "ai/metadata_generator.hpp"
+#include "core/json_text.hpp"
 
 namespace ai::metadata_generator {
 namespace {
 
 constexpr std::string_view kFenceOpen = "```json\n";
 constexpr std::string_view kFenceClose = "\n```";
-// Printing and answering a value walk it recursively, so a reply nested deeper than any answer
-// format could need is treated as not JSON rather than allowed to exhaust the stack.
-constexpr size_t kMaxNesting = 256;
 
-bool nesting_within(std::string_view text, size_t limit) {
-  size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
-
+// The program's bounded reader: a reply nested too deep to print or answer safely is not JSON
+// here, and a repeated member keeps its last value.
 json parsed_or_nothing(std::string_view text) {
-  if (!nesting_within(text, kMaxNesting)) return json(json::value_t::discarded);
-  return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  auto value = kestrune::parse_json(text, kestrune::RepeatedMembers::last_wins);
+  return value ? std::move(*value) : json(json::value_t::discarded);
 }
 
 const json* member(const json* value, const char* key) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_text.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
 
@@ -128,8 +129,9 @@ ProviderCall provider_call(net::Peer peer, const MetadataGenerator& g, const std
 
 // The answer format as an object, printed for tracing before a Gemini request.
 json gemini_format_trace(const MetadataGenerator& g) {
-  auto format = json::parse(g.ai_prompt.output_json_format.value_or("{}"), nullptr, false);
-  return format.is_object() ? format : json::object();
+  auto format = kestrune::parse_json(g.ai_prompt.output_json_format.value_or("{}"),
+                                     kestrune::RepeatedMembers::last_wins);
+  return format && format->is_object() ? std::move(*format) : json::object();
 }
 
 }  // namespace
