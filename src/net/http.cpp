@@ -70,16 +70,19 @@ kestrune::Result<HeaderList> header_list(const Request& request) {
 }
 
 // The library's text for a failure, with any query of the address taken out: a key may travel
-// there.
+// there. Callers print it as one line.
 std::string failure_text(CURLcode code, const char* detail, const std::string& url) {
   std::string text = detail[0] ? detail : curl_easy_strerror(code);
   auto mark = url.find_first_of("?#");
-  if (mark == std::string::npos) return text;
-  for (std::string part : {url.substr(mark), url.substr(mark + 1)}) {
-    if (part.empty()) continue;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part))
-      text.erase(at, part.size());
+  if (mark != std::string::npos) {
+    for (std::string part : {url.substr(mark), url.substr(mark + 1)}) {
+      if (part.empty()) continue;
+      for (auto at = text.find(part); at != std::string::npos; at = text.find(part))
+        text.erase(at, part.size());
+    }
   }
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
   return text;
 }
 
