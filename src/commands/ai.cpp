@@ -1,34 +1,50 @@
 #include "commands/ai.hpp"
 
+#include "services/ai_prompts_service.hpp"
+
 namespace commands::ai {
 
-kestrune::NotBuilt query_ai_prompts() {
-  return {};
+namespace prompts = services::ai_prompts_service;
+
+kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts() {
+  return prompts::get_all();
 }
-kestrune::NotBuilt get_ai_prompt(int32_t /*prompt_id*/) {
-  return {};
+
+kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(int32_t prompt_id) {
+  return prompts::get_detail(prompt_id);
 }
-kestrune::NotBuilt create_ai_prompt(std::optional<std::string> /*prompt*/,
-                                    std::optional<std::string> /*output_json_format*/,
-                                    std::optional<std::string> /*additional_info*/,
-                                    std::string /*llm*/, std::string /*model*/,
-                                    std::string /*platform*/, std::string /*name*/) {
-  return {};
+
+kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
+                                                    std::optional<std::string> output_json_format,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name) {
+  return prompts::create(std::move(prompt), std::move(output_json_format),
+                         std::move(additional_info), std::move(llm), std::move(model),
+                         std::move(platform), std::move(name));
 }
-kestrune::NotBuilt update_ai_prompt(int32_t /*prompt_id*/, std::optional<std::string> /*prompt*/,
-                                    std::optional<std::string> /*additional_info*/,
-                                    std::string /*llm*/, std::string /*model*/,
-                                    std::string /*platform*/, std::string /*name*/,
-                                    std::optional<std::string> /*output_json_format*/) {
-  return {};
+
+kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
+                                                    std::optional<std::string> prompt,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name,
+                                                    std::optional<std::string> output_json_format) {
+  return prompts::update(prompt_id, std::move(prompt), std::move(additional_info), std::move(llm),
+                         std::move(model), std::move(platform), std::move(name),
+                         std::move(output_json_format));
 }
-kestrune::NotBuilt delete_ai_prompt(int32_t /*prompt_id*/) {
-  return {};
+
+kestrune::Status delete_ai_prompt(int32_t prompt_id) {
+  return prompts::delete_(prompt_id);
 }
-kestrune::NotBuilt test_ai_prompt(int32_t /*prompt_id*/, std::string /*test_title*/,
-                                  std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+                                                                std::string test_title,
+                                                                std::string additional_info) {
+  return prompts::test(prompt_id, test_title, additional_info);
 }
+
 kestrune::NotBuilt gen_merch_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
                                       std::string /*additional_info*/) {
   return {};
