@@ -221,6 +221,42 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.close();
   });
 
+  it.each([
+    ["Design", true],
+    ["Product", false],
+  ] as const)("adding %ss to a folder: designs go into it, products into a new folder", async (kind, intoFolder) => {
+    const folderId = await seedFolder(`Autumn ${kind}`);
+    const dir = join(files, `add-${kind}`);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "leaf.png"), pngImage(4, 4, WHITE));
+    const page = await openPage(`/import_processes/${folderId}/import/`);
+    const sent = recordCommands(page);
+    await page.locator("h1", { hasText: `Thêm design vào folder Autumn ${kind}` }).waitFor();
+    await expect(page.getByText("Thêm thiết kế / Sản phẩm từ file CSV / Folder").count()).resolves.toBe(1);
+    await expect(page.getByLabel("Tên folder").inputValue()).resolves.toBe(`Autumn ${kind}`);
+    await expect(page.getByLabel("Tên folder").isEditable()).resolves.toBe(false);
+    if (kind === "Product") {
+      await page.getByRole("combobox", { name: "Loại" }).click();
+      await page.getByRole("option", { name: "Product" }).click();
+    }
+    await expect(page.getByText(`Import ${kind} từ Folder`).count()).resolves.toBe(1);
+    await pickSource(page, dir);
+    if (kind === "Design") {
+      await page.getByRole("button", { name: "Đặt màu" }).click();
+      await page.getByRole("button", { name: "Lưu" }).click();
+    }
+    await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
+    await page.waitForURL(/\/import_processes\/\d+$/);
+    const id = Number(new URL(page.url()).pathname.split("/").pop());
+    expect(id === folderId).toBe(intoFolder);
+    const products = await invoke<{ title: string; design_color: string }[]>("get_products_by_import_process", { import_process_id: id });
+    expect(products.map((p) => [p.title, p.design_color])).toEqual([["leaf", intoFolder ? "#ffffff" : ""]]);
+    const command = sent.find((c) => c.cmd === (intoFolder ? "import_designs" : "import_products"));
+    expect(command?.args).toMatchObject({ import_name: "", import_path: dir });
+    if (intoFolder) expect(command?.args.import_process_id).toBe(folderId);
+    await page.close();
+  });
+
   it("reads each design's dominant colour from its image", async () => {
     const dir = join(files, "colours");
     mkdirSync(dir, { recursive: true });
