@@ -8,7 +8,7 @@ import type { Page } from "playwright-core";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import { pngImage } from "./support/png";
 import {
-  invoke as hostInvoke, queueDialogAnswers, recordCommands, scriptCommands, startTestHost, testHostMissing,
+  invoke as hostInvoke, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
   type TestHost,
 } from "./support/testhost";
 
@@ -27,9 +27,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   beforeAll(async () => {
     host = await startTestHost();
     browser = await launchChromium();
-    const page = await browser.context.newPage();
-    await page.goto(`${host.url}/?token=${host.token}`);
-    await page.close();
+    await signIn(browser.context, host);
     files = mkdtempSync(join(tmpdir(), "kestrune-import-"));
   });
 

@@ -4,7 +4,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import type { APIRequestContext, Page } from "playwright-core";
+import type { APIRequestContext, BrowserContext, Page } from "playwright-core";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../../..", import.meta.url)));
 export const BUILD_BIN = process.env.KESTRUNE_BUILD_BIN ?? join(repoRoot, "build", "bin");
@@ -102,6 +102,13 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+/** Opening the address with the token sets the host's session cookie in the browser. */
+export async function signIn(context: BrowserContext, host: TestHost): Promise<void> {
+  const page = await context.newPage();
+  await page.goto(`${host.url}/?token=${host.token}`);
+  await page.close();
 }
 
 /** Runs a command on the host with the browser's session, to seed data or read it back. */
