@@ -255,6 +255,25 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.close();
   });
 
+  it("going back to the form keeps the bulk title texts for the next choice", async () => {
+    const dir = join(files, "again");
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "owl.png"), pngImage(4, 4, WHITE));
+    const page = await openPage("/import");
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await page.getByLabel("Thêm từ đầu tên design").fill("Night");
+    await page.getByRole("button", { name: "Lưu" }).click();
+    await expect(itemTitles(page)).resolves.toEqual(["Night owl "]);
+    await page.getByRole("button", { name: "Quay lại" }).click();
+    await page.locator("h1", { hasText: "Tạo folder" }).waitFor();
+    await pickSource(page, dir);
+    await expect(itemTitles(page)).resolves.toEqual(["owl"]);
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await expect(page.getByLabel("Thêm từ đầu tên design").inputValue()).resolves.toBe("Night");
+    await page.close();
+  });
+
   it("reads each design's dominant colour from its image", async () => {
     const dir = join(files, "colours");
     mkdirSync(dir, { recursive: true });

@@ -176,7 +176,8 @@ function Counters() {
       {counter(0, T.counterRedbubble)}
       <button type="button" className="upload-pill" disabled={!status.uploadAPIAvailable}
         data-available={status.uploadAPIAvailable}>
-        {status.startingServer ? SPINNER : status.uploadAPIAvailable ? TICK : null}
+        {status.uploadAPIAvailable && TICK}
+        {status.startingServer && SPINNER}
         {T.uploadServer}
       </button>
     </div>

@@ -254,9 +254,12 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     }
   };
 
-  if (path !== "") {
-    return (
-      <Screen name={addToFolder ? "import-add" : "import"}>
+  // The form and the preview stay mounted, so that going back to the form and choosing again
+  // keeps the toolbar's dialog texts and colour.
+  const header = addToFolder ? `${T.importHeaderAdd}${folderNote}` : T.importHeaderNew;
+  return (
+    <Screen name={addToFolder ? "import-add" : "import"}>
+      <section className="import-preview" hidden={path === ""}>
         <div className="preview-head">
           <button type="button" className="icon-button" aria-label={T.back} onClick={() => setPath("")}>←</button>
           <h2 className="section-heading">{T.previewHeading}</h2>
@@ -266,14 +269,9 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
         </div>
         <Toolbar items={items} setItems={setItems} />
         <PreviewGrid key={scan} items={items} setItems={setItems} />
-      </Screen>
-    );
-  }
-
-  return (
-    <Screen name={addToFolder ? "import-add" : "import"}
-      heading={addToFolder ? `${T.importHeaderAdd}${folderNote}` : T.importHeaderNew}>
-      <div className="import-form">
+      </section>
+      <section className="import-form" hidden={path !== ""}>
+        <h1 className="screen-heading">{header}</h1>
         <div className="field">
           <label htmlFor="import-name">{T.folderNameLabel}</label>
           <input id="import-name" placeholder={T.folderNamePlaceholder} value={addToFolder ? folderNote : name}
@@ -294,7 +292,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
           <div>{T.clickToChoose}{source}</div>
           <button type="button" className="button primary" onClick={() => void choose()}>{T.chooseFolder}</button>
         </div>
-      </div>
+      </section>
     </Screen>
   );
 }
