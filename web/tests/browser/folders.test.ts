@@ -153,6 +153,22 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await expect(page.locator(".counter").allTextContents()).resolves.toEqual([
       "0 designs", "0 Teepublic Uploaded", "0 Merch Uploaded", "0 Redbubble Uploaded",
     ]);
+    // No upload server runs here: the pill is disabled and shows the start-up spinner.
+    const pill = page.getByRole("button", { name: "Kestrune Upload (GPM, Omnilogin, Genlogin v.131)" });
+    await expect(pill.isDisabled()).resolves.toBe(true);
+    await expect(pill.locator(".spin").count()).resolves.toBe(1);
+    await page.close();
+  });
+
+  it.each([
+    ["no answer", null, true],
+    ["only the Flux Pro key", { flux_pro_api_key: "flux-key", open_api_key: null }, true],
+    ["the Gemini key", { gemini_api_key: "gem-key" }, false],
+  ])("with %s from the settings the AI key alert shows: %s", async (_, answer, shown) => {
+    const page = await openPage("/", (p) => scriptCommands(p, { get_setting: () => ({ ok: true, value: answer }) }));
+    await page.locator(".counters").waitFor();
+    await page.waitForTimeout(300);
+    await expect(page.getByText("Thiếu cài đặt AI API Key").count()).resolves.toBe(shown ? 1 : 0);
     await page.close();
   });
 

@@ -95,6 +95,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const page = await openPage("/");
     await waitStatus(page, "true");
     await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    const pill = page.locator(".upload-pill");
+    await expect(pill.isEnabled()).resolves.toBe(true);
+    await expect(pill.locator(".spin").count()).resolves.toBe(0);
     await page.close();
   });
 
