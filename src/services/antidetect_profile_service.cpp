@@ -108,8 +108,9 @@ void write_entry(const antidetect::ProfileEntry& entry) {
   auto written = *row ? update_on(*c, (*row)->id, entry.name, entry.antidetect_name, entry.status)
                       : create_on(*c, entry.antidetect_profile_id, entry.name,
                                   entry.antidetect_name, entry.status);
-  if (written) [[maybe_unused]]
-    auto committed = tx->commit();
+  if (written) {
+    [[maybe_unused]] auto committed = tx->commit();
+  }
 }
 
 }  // namespace
