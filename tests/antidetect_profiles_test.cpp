@@ -127,17 +127,23 @@ class Profiles : public testing_support::MigratedDb {
 };
 
 TEST_F(Profiles, StartClosesThenStartsThroughTheRowsManagerWithItsPortRule) {
+  // An empty address stands for an empty body; the start answer is read whatever its status.
   struct Case {
-    std::string manager, id, stop_path, start_path, start_target, address, answer;
+    std::string manager, id, stop_path, start_path, start_target;
+    int status;
+    std::string address, answer;
   } cases[] = {
       {"gpm", "u-1", "/api/v3/profiles/close/u-1", "/api/v3/profiles/start/u-1",
-       "/api/v3/profiles/start/u-1", "127.0.0.1:9222", R"({"port":"9222","driver_path":"/d"})"},
+       "/api/v3/profiles/start/u-1", 200, "127.0.0.1:9222",
+       R"({"port":"9222","driver_path":"/d"})"},
       {"gpm", "a b/c", "/api/v3/profiles/close/a%20b%2Fc", "/api/v3/profiles/start/a%20b%2Fc",
-       "/api/v3/profiles/start/a%20b%2Fc", "localhost:9222",
+       "/api/v3/profiles/start/a%20b%2Fc", 500, "localhost:9222",
        R"({"port":"localhost:9222","driver_path":"/d"})"},
-      {"omnilogin", "12", "/stop/12", "/open", "/open?profile_id=12", "localhost:9333",
+      {"gpm", "u-2", "/api/v3/profiles/close/u-2", "/api/v3/profiles/start/u-2",
+       "/api/v3/profiles/start/u-2", 200, "", "null"},
+      {"omnilogin", "12", "/stop/12", "/open", "/open?profile_id=12", 200, "localhost:9333",
        R"({"port":"9333","driver_path":"/o"})"},
-      {"omnilogin", "a&b", "/stop/a%26b", "/open", "/open?profile_id=a%26b", "127.0.0.1:9333",
+      {"omnilogin", "a&b", "/stop/a%26b", "/open", "/open?profile_id=a%26b", 200, "127.0.0.1:9333",
        R"({"port":"127.0.0.1:9333","driver_path":"/o"})"},
   };
   for (const auto& c : cases) {
@@ -145,16 +151,18 @@ TEST_F(Profiles, StartClosesThenStartsThroughTheRowsManagerWithItsPortRule) {
     FakeManager manager;
     add_row(c.id, c.manager);
     manager.on("GET", c.stop_path, {200, "{}"});
-    manager.on(
-        "GET", c.start_path,
-        {200, c.manager == "gpm"
-                  ? gpm_start_answer(c.address)
-                  : json{{"drive_location", "/o"}, {"remote_debug_address", c.address}}.dump()});
+    std::string body =
+        c.address.empty() ? ""
+        : c.manager == "gpm"
+            ? gpm_start_answer(c.address)
+            : json{{"drive_location", "/o"}, {"remote_debug_address", c.address}}.dump();
+    manager.on("GET", c.start_path, {c.status, body});
     auto r = invoke("start_antidetect_profile", {{"antidetect_profile_id", c.id}}, manager.base());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(answer_of(r), c.answer + "\n");
     EXPECT_EQ(manager.requests(),
               (std::vector<std::string>{"GET " + c.stop_path, "GET " + c.start_target}));
+    EXPECT_EQ(r.out.find("\nerror, ") != std::string::npos, c.address.empty()) << r.out;
   }
 }
 

@@ -29,15 +29,19 @@ kestrune::Status check_profile_item(const json& item) {
   return check_record(item["profile_data"], "Profile", {{"name", Kind::text}});
 }
 
+// The frame of GenLogin's answers; `data` is checked by each reader.
+kestrune::Status check_envelope(const json& v, std::string_view record) {
+  return check_record(v, record,
+                      {{"success", Kind::boolean},
+                       {"code", Kind::text},
+                       {"message", Kind::text},
+                       {"data", Kind::any}});
+}
+
 kestrune::Result<json> read_detail(const std::string& body) {
   auto v = json_reader::parse(body);
   if (!v) return v;
-  if (auto checked = check_record(*v, "ProfileApiResponse",
-                                  {{"success", Kind::boolean},
-                                   {"code", Kind::text},
-                                   {"message", Kind::text},
-                                   {"data", Kind::any}});
-      !checked)
+  if (auto checked = check_envelope(*v, "ProfileApiResponse"); !checked)
     return std::move(checked).take_error();
   if (auto checked = check_profile_item((*v)["data"]); !checked)
     return std::move(checked).take_error();
@@ -65,12 +69,7 @@ kestrune::Result<StartProfile> read_start(const std::string& body) {
 kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
   auto v = json_reader::parse(body);
   if (!v) return std::move(v).take_error();
-  if (auto checked = check_record(*v, "ApiResponse",
-                                  {{"success", Kind::boolean},
-                                   {"code", Kind::text},
-                                   {"message", Kind::text},
-                                   {"data", Kind::any}});
-      !checked)
+  if (auto checked = check_envelope(*v, "ApiResponse"); !checked)
     return std::move(checked).take_error();
   const json& data = (*v)["data"];
   if (auto checked =
