@@ -34,54 +34,43 @@ std::string joined(const std::vector<std::string>& tags) {
   return text;
 }
 
-// The texts worth storing. Placeholders (a missing prompt or product) and a failed or empty
-// exchange give nothing: stored, they would replace good texts with empty ones, or be published
-// as they are. Only the missing settings row is an error, and it ends the run.
-template <class Gen>
-kestrune::Result<std::optional<Gen>> texts_to_store(kestrune::Result<Generation<Gen>> generation,
-                                                    int32_t product_id) {
+// Stores the generated texts with `write`, but only texts worth storing. Placeholders (a
+// missing prompt or product) and a failed or empty exchange store nothing: they would replace
+// good texts with empty ones, block a later generation, or be published as they are. Only a
+// missing settings row is an error, and it ends the run.
+template <class Gen, class Write>
+kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, int32_t product_id,
+                                 Write write) {
   if (!generation) return std::move(generation).take_error();
-  if (!generation->answer) return std::optional<Gen>{};
+  if (!generation->answer) return {};
   if (!generation->has_listing_text()) {
     print_line("No listing texts were generated for product " + std::to_string(product_id));
-    return std::optional<Gen>{};
+    return {};
   }
-  return std::optional<Gen>(std::move(generation->record));
+  // Writes are not checked: a product whose row cannot be written keeps what it had, and the
+  // run goes on with the next one.
+  [[maybe_unused]] auto written = write(generation->record);
+  return {};
 }
-
-// Writes are not checked: a product whose row cannot be written keeps what it had, and the run
-// goes on with the next one.
-template <class Row>
-void pass_over_failure(const kestrune::Result<Row>&) {}
 
 kestrune::Status merch_product(const models::Product& product, int32_t prompt_id) {
   auto existing = merch::get_detail(product.id);
   if (existing && *existing) return {};
-  auto texts = texts_to_store(merch::auto_generate_with_answer(product.id, prompt_id), product.id);
-  if (!texts) return std::move(texts).take_error();
-  if (!*texts) return {};
-  auto& t = **texts;
-  pass_over_failure(merch::create(product.id, t.title, t.bullet_1, t.bullet_2, t.brand, t.section,
-                                  product.link, 0, 0));
-  return {};
+  return store_generated(merch::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::MerchGenData& t) {
+                           return merch::create(product.id, t.title, t.bullet_1, t.bullet_2,
+                                                t.brand, t.section, product.link, 0, 0);
+                         });
 }
 
 kestrune::Status tiktokshop_product(const models::Product& product, int32_t prompt_id) {
   auto existing = tiktokshop::get_detail(product.id);
-  bool has_row = existing && *existing;
-  auto texts =
-      texts_to_store(tiktokshop::auto_generate_with_answer(product.id, prompt_id), product.id);
-  if (!texts) return std::move(texts).take_error();
-  if (!*texts) return {};
-  auto& t = **texts;
-  if (has_row) {
-    pass_over_failure(tiktokshop::update(product.id, t.title, t.brand, t.category,
-                                         t.product_description_generator));
-  } else {
-    pass_over_failure(tiktokshop::create(product.id, t.title, t.brand, t.category,
-                                         t.product_description_generator));
-  }
-  return {};
+  auto write = existing && *existing ? tiktokshop::update : tiktokshop::create;
+  return store_generated(tiktokshop::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::TiktokShopGenData& t) {
+                           return write(product.id, t.title, t.brand, t.category,
+                                        t.product_description_generator);
+                         });
 }
 
 // A row keeps its texts once it has a title; a title of spaces counts as one.
@@ -98,39 +87,25 @@ kestrune::Status teepublic_product(const models::Product& product, int32_t promp
                (has_row ? "true" : "false"));
     if (has_title(*existing)) return {};
   }
-  auto texts =
-      texts_to_store(teepublic::auto_generate_with_answer(product.id, prompt_id), product.id);
-  if (!texts) return std::move(texts).take_error();
-  if (!*texts) return {};
-  auto& t = **texts;
-  auto tags = joined(t.supporting_tags);
-  if (has_row) {
-    pass_over_failure(teepublic::update(product.id, t.title, t.description, t.main_tag, tags,
-                                        product.design_color));
-  } else {
-    pass_over_failure(teepublic::create(product.id, t.title, t.description, t.main_tag, tags,
-                                        product.design_color));
-  }
-  return {};
+  auto write = has_row ? teepublic::update : teepublic::create;
+  return store_generated(teepublic::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::TeepublicGenData& t) {
+                           return write(product.id, t.title, t.description, t.main_tag,
+                                        joined(t.supporting_tags), product.design_color);
+                         });
 }
 
 kestrune::Status redbubble_product(const models::Product& product, int32_t prompt_id) {
   auto existing = redbubble::get_detail(product.id);
   bool has_row = existing && *existing;
-  auto texts =
-      texts_to_store(redbubble::auto_generate_with_answer(product.id, prompt_id), product.id);
-  if (!texts) return std::move(texts).take_error();
-  if (!*texts) return {};
-  auto& t = **texts;
-  auto tags = joined(t.tags);
-  if (has_row) {
-    pass_over_failure(
-        redbubble::update(product.id, t.title, tags, t.description, product.design_color));
-  } else {
-    pass_over_failure(
-        redbubble::create(product.id, t.title, tags, t.description, product.design_color));
-  }
-  return {};
+  return store_generated(redbubble::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::RedbubbleGenData& t) {
+                           auto tags = joined(t.tags);
+                           return has_row ? redbubble::update(product.id, t.title, tags,
+                                                              t.description, product.design_color)
+                                          : redbubble::create(product.id, t.title, tags,
+                                                              t.description, product.design_color);
+                         });
 }
 
 using ProductStep = kestrune::Status (*)(const models::Product&, int32_t prompt_id);
