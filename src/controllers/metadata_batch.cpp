@@ -1,6 +1,5 @@
 #include "controllers/metadata_batch.hpp"
 
-#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,11 +18,7 @@ namespace tiktokshop = services::tiktokshop_product_metadata_service;
 namespace teepublic = services::teepublic_product_metadata_service;
 namespace redbubble = services::redbubble_product_metadata_service;
 using services::listing_generation::Generation;
-
-void print_line(std::string line) {
-  line += '\n';
-  std::cout << line << std::flush;
-}
+using services::listing_generation::print_line;
 
 std::string joined(const std::vector<std::string>& tags) {
   std::string text;

@@ -12,13 +12,12 @@ namespace {
 
 constexpr const char* kSettingsFailure = "Error reading settings: ";
 
-// One write per line, so lines of tasks running side by side do not interleave.
+}  // namespace
+
 void print_line(std::string line) {
   line += '\n';
   std::cout << line << std::flush;
 }
-
-}  // namespace
 
 const json* answer_value(const json& answer, const char* key) {
   if (!answer.is_object()) return nullptr;

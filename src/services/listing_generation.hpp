@@ -40,6 +40,10 @@ std::vector<std::string> tags_from_value(const json* value);
 // for the keys: without it the generation fails before any request.
 kestrune::Result<std::optional<json>> ask_generator(int32_t product_id, int32_t prompt_id);
 
+// One line on standard output in one write, so that lines of generations running side by side
+// do not interleave.
+void print_line(std::string line);
+
 void print_answer(const json& answer);
 
 template <class Gen>
