@@ -250,6 +250,23 @@ TEST_F(Generation, TeepublicBatchFillsOnlyRowsWithoutATitle) {
                                       "3|10|'New'|'d'|'m'|'p, q'|'#112233'|NULL"}));
 }
 
+TEST_F(Generation, AnUnreadableTeepublicRowIsGeneratedAgainWithoutTheTrace) {
+  // A row id beyond 32 bits cannot be read, so the lookup fails although the row has a title.
+  exec(
+      "INSERT INTO teepublic_product_metadata (id, product_id, title) "
+      "VALUES (3000000000, 10, 'Titled'); DELETE FROM product_import_processes "
+      "WHERE product_id <> 10");
+  FakeService fake;
+  fake.answer(200, chat_reply(R"({"title":"New"})"));
+  auto r = batch("teepublic", fake.base());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.find("teepublic_metadata.clone().is_some()"), std::string::npos) << r.out;
+  EXPECT_EQ(fake.received().size(), 1u);
+  EXPECT_EQ(
+      column("SELECT title || '|' || quote(color) FROM teepublic_product_metadata ORDER BY id"),
+      (std::vector<std::string>{"Titled|NULL", "New|'#112233'"}));
+}
+
 TEST_F(Generation, MerchBatchAddsRowsOnlyForProductsWithout) {
   exec(
       "INSERT INTO merch_product_metadata (id, product_id, title, bullet1) "
