@@ -1,7 +1,5 @@
 #include "net/peers.hpp"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -69,14 +67,6 @@ std::optional<std::string> read_file(const std::string& path) {
   return text.str();
 }
 
-// The system's own bundle as the HTTP library was built to find it, so that naming an extra
-// certificate adds to the trusted set instead of replacing it.
-std::string system_certificates() {
-  const auto* info = curl_version_info(CURLVERSION_NOW);
-  if (!info || !info->cainfo) return {};
-  return read_file(info->cainfo).value_or("");
-}
-
 void read_peer_override(size_t i, std::ostream& out) {
   const auto& entry = kPeers[i];
   const char* value = std::getenv(entry.variable);
@@ -103,7 +93,7 @@ void read_certificate_file(std::ostream& out) {
   }
   out << "[Peers] trusting the certificates of " << path << " for loopback services" << std::endl;
   std::lock_guard guard(overrides().lock);
-  overrides().certificates = system_certificates() + "\n" + *extra;
+  overrides().certificates = *extra;
 }
 
 }  // namespace
