@@ -1,6 +1,7 @@
 #include "commands/publishing.hpp"
 
 #include "helpers/merch.hpp"
+#include "helpers/printerval.hpp"
 
 namespace commands::publishing {
 
@@ -108,8 +109,8 @@ kestrune::NotBuilt upload_redbubble(std::string /*antidetect_profile_id_value*/,
 kestrune::Status create_merch_excel(std::string input_folder, std::string copilot_key) {
   return helpers::merch::main(input_folder, copilot_key);
 }
-kestrune::NotBuilt upload_to_printerval() {
-  return {};
+kestrune::Status upload_to_printerval() {
+  return helpers::printerval::upload_design();
 }
 
 }  // namespace commands::publishing
