@@ -8,6 +8,7 @@
 
 #include "core/base64.hpp"
 #include "net/http.hpp"
+#include "net/peers.hpp"
 #include "net/status_text.hpp"
 
 namespace helpers::printerval {
@@ -23,16 +24,6 @@ constexpr std::chrono::seconds kTimeout{120};
 std::string setting(const char* variable) {
   const char* value = std::getenv(variable);
   return value ? value : "";
-}
-
-bool is_port(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return false;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= 65535;
 }
 
 bool is_label_character(char c) {
@@ -96,13 +87,13 @@ bool is_seller_host(std::string_view text) {
     if (close == std::string_view::npos || !is_ipv6_literal(text.substr(1, close - 1)))
       return false;
     std::string_view rest = text.substr(close + 1);
-    if (!rest.empty() && (!rest.starts_with(':') || !is_port(rest.substr(1)))) return false;
+    if (!rest.empty() && (!rest.starts_with(':') || !net::is_port(rest.substr(1)))) return false;
     return true;
   }
   if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
     host = text.substr(0, colon);
     port = text.substr(colon + 1);
-    if (!is_port(port)) return false;
+    if (!net::is_port(port)) return false;
   }
   return is_host_name(host);
 }

@@ -48,16 +48,6 @@ size_t index_of(Peer peer) {
   return 0;
 }
 
-bool is_port(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return false;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= 65535;
-}
-
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -114,6 +104,16 @@ std::string base(Peer peer) {
 void read_overrides_from_environment(std::ostream& out) {
   for (size_t i = 0; i < kPeers.size(); ++i) read_peer_override(i, out);
   read_certificate_file(out);
+}
+
+bool is_port(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return false;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
 }
 
 std::optional<std::string> loopback_base(std::string_view text) {
