@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/base64.hpp"
 #include "net/http.hpp"
@@ -54,7 +58,10 @@ bool is_ipv6_literal(std::string_view inside) {
   return true;
 }
 
+// Only a regular file: a folder reads as nothing and a pipe could keep the task waiting.
 std::optional<std::string> read_design(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -81,7 +88,6 @@ net::http::Request design_request(const Settings& settings, const std::string& d
 
 bool is_seller_host(std::string_view text) {
   std::string_view host = text;
-  std::string_view port;
   if (text.starts_with('[')) {
     auto close = text.find(']');
     if (close == std::string_view::npos || !is_ipv6_literal(text.substr(1, close - 1)))
@@ -91,9 +97,8 @@ bool is_seller_host(std::string_view text) {
     return true;
   }
   if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
+    if (!net::is_port(text.substr(colon + 1))) return false;
     host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    if (!net::is_port(port)) return false;
   }
   return is_host_name(host);
 }

@@ -99,8 +99,9 @@ std::string failure_text(CURLcode code, const char* detail, const std::string& u
   return text;
 }
 
-// Runs once the TLS context holds the system's trusted certificates, so the extra ones are
-// added beside them; naming a CA file never takes the system's away.
+// Adds the extra certificates to the TLS context's own store. The library loads the system's
+// bundle into that same store (before or after this call, depending on its version), so the
+// extra ones join the system's certificates instead of replacing them.
 CURLcode add_extra_certificates(CURL* /*handle*/, void* ssl_context, void* pem_text) {
   const auto* pem = static_cast<const std::string*>(pem_text);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
@@ -187,7 +188,7 @@ kestrune::Result<Response> send(const Request& request) {
   if (request.timeout.count() > 0)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   if (!certificates.empty()) {
-    // A store kept from an earlier call would not see the extra certificates added again.
+    // A cached store would be put in place of the context's own, without the extra ones.
     curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_certificates);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &certificates);
