@@ -1,12 +1,12 @@
 #include "helpers/merch.hpp"
 
 #include <re2/re2.h>
-#include <stdlib.h>
 #include <xlsxwriter.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -296,7 +296,7 @@ std::string reformat_str(std::string_view text) {
 
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path) {
-  // Until it is closed, the workbook is only in memory; freeing it abandons the file.
+  // Nothing reaches `path` before the workbook is closed; freeing it instead abandons the file.
   std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new(path.c_str()));
   if (!workbook) return Error{"cannot create the workbook"};
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
