@@ -180,22 +180,10 @@ TEST_F(AiPrompts, PromptTestFailsBeforeSendingWithoutAPromptOrSettings) {
 // a stand-in at start-up.
 class PromptTestProgram : public ::testing::Test {
  protected:
-  std::vector<std::string> env(const std::string& ai_base) const {
-    std::vector<std::string> vars = {"DATABASE_URL=" + (dir_.path() / "c.sqlite").string(),
-                                     "XDG_DATA_HOME=" + (dir_.path() / "data").string(),
-                                     "SECRET_BACKEND=file",
-                                     "SECRET_FILE_TEST_PATH=" + (dir_.path() / "keyring").string(),
-                                     "SECRET_FILE_TEST_PASSWORD=test-password",
-                                     "DBUS_SESSION_BUS_ADDRESS=disabled:"};
-    for (const char* peer : {"OPENAI", "ANTHROPIC", "GEMINI", "DEEPSEEK", "PERPLEXITY"})
-      vars.push_back(std::string("KESTRUNE_") + peer + "_BASE=" + ai_base);
-    return vars;
-  }
-
   testing_support::ProcessResult invoke(const std::string& command, const json& args,
                                         const std::string& ai_base) const {
-    return testing_support::run_process(
-        {testing_support::bin("kestrune-invoke"), command, args.dump()}, env(ai_base));
+    return testing_support::invoke_program(dir_.path(), (dir_.path() / "c.sqlite").string(),
+                                           command, args.dump(), ai_base);
   }
 
   static std::string answer_line(const std::string& out) {

@@ -1,6 +1,12 @@
 #include "commands/ai.hpp"
 
+#include "controllers/metadata_batch.hpp"
 #include "services/ai_prompts_service.hpp"
+#include "services/amz_product_metadata_service.hpp"
+#include "services/merch_product_metadata_service.hpp"
+#include "services/redbubble_product_metadata_service.hpp"
+#include "services/teepublic_product_metadata_service.hpp"
+#include "services/tiktokshop_product_metadata_service.hpp"
 
 namespace commands::ai {
 
@@ -45,31 +51,45 @@ kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_i
   return prompts::test(prompt_id, test_title, additional_info);
 }
 
-kestrune::NotBuilt gen_merch_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                      std::string /*additional_info*/) {
-  return {};
+kestrune::Result<models::MerchGenData> gen_merch_metadata(int32_t product_id, int32_t ai_prompt_id,
+                                                          std::string additional_info) {
+  return services::merch_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                 additional_info);
 }
-kestrune::NotBuilt gen_amz_metadata(int32_t /*product_id_value*/, int32_t /*ai_prompt_id*/,
-                                    std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::AmzGenData> gen_amz_metadata(int32_t product_id_value,
+                                                      int32_t ai_prompt_id,
+                                                      std::string additional_info) {
+  return services::amz_product_metadata_service::auto_generate(product_id_value, ai_prompt_id,
+                                                               additional_info);
 }
-kestrune::NotBuilt gen_tiktokshop_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                           std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::TiktokShopGenData> gen_tiktokshop_metadata(int32_t product_id,
+                                                                    int32_t ai_prompt_id,
+                                                                    std::string additional_info) {
+  return services::tiktokshop_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                      additional_info);
 }
-kestrune::NotBuilt gen_teepublic_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                          std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::TeepublicGenData> gen_teepublic_metadata(int32_t product_id,
+                                                                  int32_t ai_prompt_id,
+                                                                  std::string additional_info) {
+  return services::teepublic_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                     additional_info);
 }
-kestrune::NotBuilt gen_redbubble_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                          std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::RedbubbleGenData> gen_redbubble_metadata(int32_t product_id,
+                                                                  int32_t ai_prompt_id,
+                                                                  std::string additional_info) {
+  return services::redbubble_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                     additional_info);
 }
-kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t /*import_process_id*/,
-                                                           std::string /*platform*/,
-                                                           int32_t /*ai_prompt_id*/,
-                                                           std::string /*additional_info*/) {
-  return {};
+
+kestrune::Status gen_metadata_for_product_import_process(int32_t import_process_id,
+                                                         std::string platform, int32_t ai_prompt_id,
+                                                         std::string additional_info) {
+  return controllers::metadata_batch::generate_for_import_process(import_process_id, platform,
+                                                                  ai_prompt_id, additional_info);
 }
 
 }  // namespace commands::ai

@@ -12,6 +12,10 @@ namespace net {
 
 enum class Peer { openai, anthropic, gemini, deepseek, perplexity, gpmlogin, genlogin, omnilogin };
 
+// The upload server that runs beside the application; the page's HTTP client may reach paths
+// under it only.
+inline constexpr std::string_view kUploadServerBase = "http://127.0.0.1:59978/";
+
 // Paths of the language-model services.
 inline constexpr std::string_view kOpenAiChatPath = "/v1/chat/completions";
 inline constexpr std::string_view kDeepSeekChatPath = "/chat/completions";

@@ -1,6 +1,7 @@
 #include "shell/http_client.hpp"
 
 #include "net/http.hpp"
+#include "net/peers.hpp"
 
 namespace shell {
 
@@ -17,7 +18,7 @@ bool has_control_or_space(const std::string& text) {
 }  // namespace
 
 bool is_allowed_url(const std::string& url) {
-  const std::string base = kUploadServerBase;
+  const std::string base(net::kUploadServerBase);
   // The authority is fixed by the prefix; a backslash or a control character could still make a
   // parser read another host, so those are refused outright.
   return url.starts_with(base) && !has_control_or_space(url) && url.find('\\') == std::string::npos;
