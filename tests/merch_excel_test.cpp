@@ -6,20 +6,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dispatch/answer.hpp"
-#include "shell/loopback_server.hpp"
+#include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
 namespace fs = std::filesystem;
 using dispatch::json;
+using testing_support::FakeService;
 using testing_support::run_process;
 
 namespace {
@@ -27,43 +25,16 @@ namespace {
 const std::string kUserLead = "*My input is: ";
 const std::string kKey = "sk-merch-secret";
 
-// Answers a request by the design title in its user message; records every request.
-class ScriptedChat {
- public:
-  explicit ScriptedChat(std::map<std::string, shell::HttpResponse> script)
-      : state_(std::make_shared<State>()) {
-    state_->script = std::move(script);
-    auto server = shell::LoopbackServer::listen(0, [state = state_](const shell::HttpRequest& r) {
-      std::lock_guard guard(state->lock);
-      state->received.push_back(r);
-      auto body = json::parse(r.body, nullptr, false);
-      std::string user =
-          body.is_discarded() ? "" : body["messages"][1]["content"].get<std::string>();
-      std::string title = user.substr(kUserLead.size(), user.size() - kUserLead.size() - 1);
-      auto found = state->script.find(title);
-      return found == state->script.end() ? shell::HttpResponse{404, {}, "unscripted"}
-                                          : found->second;
-    });
-    if (!server) throw std::runtime_error(server.error());
-    port_ = (*server)->port();
-    std::thread([s = std::move(*server)] { s->run(); }).detach();
-  }
-
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::vector<shell::HttpRequest> received() const {
-    std::lock_guard guard(state_->lock);
-    return state_->received;
-  }
-
- private:
-  struct State {
-    std::mutex lock;
-    std::map<std::string, shell::HttpResponse> script;
-    std::vector<shell::HttpRequest> received;
-  };
-  std::shared_ptr<State> state_;
-  uint16_t port_ = 0;
-};
+// A stand-in chat service that answers each request by the design title in its user message.
+FakeService scripted_chat(std::map<std::string, shell::HttpResponse> script) {
+  return FakeService([script = std::move(script)](const shell::HttpRequest& r) {
+    auto body = json::parse(r.body, nullptr, false);
+    std::string user = body.is_discarded() ? "" : body["messages"][1]["content"].get<std::string>();
+    std::string title = user.substr(kUserLead.size(), user.size() - kUserLead.size() - 1);
+    auto found = script.find(title);
+    return found == script.end() ? shell::HttpResponse{404, {}, "unscripted"} : found->second;
+  });
+}
 
 shell::HttpResponse answer(const std::string& content) {
   json reply = {{"choices", json::array({{{"message", {{"content", content}}}}})}};
@@ -148,11 +119,8 @@ class MerchExcel : public ::testing::Test {
 
   testing_support::ProcessResult make(const std::string& ai_base, const std::string& key = kKey) {
     json args = {{"input_folder", folder_.string()}, {"copilot_key", key}};
-    return run_process(
-        {testing_support::bin("kestrune-invoke"), "create_merch_excel", args.dump()},
-        {"DATABASE_URL=" + (dir_.path() / "c.sqlite").string(),
-         "XDG_DATA_HOME=" + (dir_.path() / "data").string(), "KESTRUNE_OPENAI_BASE=" + ai_base},
-        dir_.path());
+    return testing_support::invoke_program(dir_.path(), (dir_.path() / "c.sqlite").string(),
+                                           "create_merch_excel", args.dump(), ai_base);
   }
 
   std::string design(const std::string& name) {
@@ -175,7 +143,7 @@ class MerchExcel : public ::testing::Test {
 TEST_F(MerchExcel, WritesOneRowPerAnsweredDesignAndReportsTheOthers) {
   const std::string cat = design("cat.png");
   const std::string dad = design("dad.png");
-  ScriptedChat chat({
+  auto chat = scripted_chat({
       {"Funny Cat T-Shirt",
        answer("Title: \"Cat Mom\"\nBullet 1: \"b1\"\nBullet 2: b2\nSection 3: s3\nBrand: ")},
       {"Dropped", closed_unanswered()},
@@ -279,8 +247,8 @@ TEST_F(MerchExcel, AFailedRunAnswersWhyAndLeavesTheFolderAsItWas) {
       {"cell too long for the sheet", kCsvHeader + usable + usable, kKey,
        "cannot write " + (folder_ / "merch.xlsx").string() + ": row 2, column 3: ", 2},
   };
-  ScriptedChat chat({{"Cat", answer("Title: t\nBullet 1: " + std::string(40000, 'b') +
-                                    "\nBullet 2: b\nSection 3: s\nBrand: x")}});
+  auto chat = scripted_chat({{"Cat", answer("Title: t\nBullet 1: " + std::string(40000, 'b') +
+                                            "\nBullet 2: b\nSection 3: s\nBrand: x")}});
   size_t sent_before = 0;
   for (const auto& c : cases) {
     fs::remove_all(folder_);
