@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import {
-  invoke as hostInvoke, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
+  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
   type SentCommand, type TestHost,
 } from "./support/testhost";
 
@@ -78,13 +78,8 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     return products.find((p) => p.title === title)!.id;
   }
 
-  async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
-    const page = await browser.context.newPage();
-    await prepare?.(page);
-    await page.goto(host.url + path);
-    await page.locator(".app").waitFor({ state: "attached" });
-    return page;
-  }
+  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
+    openAppPage(browser.context, host, path, prepare);
 
   /** Opens a product on a marketplace tab and waits until the tab's row has been read. */
   async function openTab(id: number, tab: "Merch" | "TeePublic" | "RedBubble", prepare?: (page: Page) => Promise<unknown>) {
@@ -96,6 +91,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
   }
 
   it("searches with the button only: first quote doubled, no tags, one calendar year up to now", async () => {
+    await seedProduct();
     const page = await openPage("/products");
     const sent = recordCommands(page);
     await page.locator("[data-row]").first().waitFor();
@@ -132,7 +128,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const page = await openPage(`/products/${id}`);
     const sent = recordCommands(page);
     await page.locator("h1", { hasText: `Design ${seq}` }).waitFor();
-    await page.getByRole("button", { name: "Thông tin" }).click();
+    await page.getByRole("button", { name: "Thông tin", exact: true }).click();
     const field = page.getByPlaceholder("Nhập title");
     await field.fill("");
     await field.pressSequentially("Cat");

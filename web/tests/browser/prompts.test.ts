@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import {
-  invoke as hostInvoke, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
+  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
   type ScriptedAnswer, type TestHost,
 } from "./support/testhost";
 
@@ -37,13 +37,8 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
   const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
     hostInvoke<T>(browser.context.request, host, cmd, args);
 
-  async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
-    const page = await browser.context.newPage();
-    await prepare?.(page);
-    await page.goto(host.url + path);
-    await page.locator(".app").waitFor({ state: "attached" });
-    return page;
-  }
+  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
+    openAppPage(browser.context, host, path, prepare);
 
   const seedPrompt = (name: string, prompt: string, platform = "MERCH") =>
     invoke<StoredPrompt>("create_ai_prompt", {
@@ -90,7 +85,9 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await expect.poll(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
 
-    const stored = (await invoke<StoredPrompt[]>("query_ai_prompts")).filter((p) => p.name === "Tee writer");
+    const stored = (await invoke<StoredPrompt[]>("query_ai_prompts"))
+      .filter((p) => p.name === "Tee writer")
+      .sort((a, b) => a.id - b.id);
     const template = '{"title":"","main_tag":"","supporting_tags":"","description":""}';
     expect(stored.map((p) => [p.platform, p.llm, p.model, p.output_json_format])).toEqual([
       ["TEEPUBLIC", "openai", "gpt-3.5-turbo", template],

@@ -134,7 +134,7 @@ export function MerchTab() {
           }} />
         </div>
       )}
-      <UploadDialog open={uploadOpen} title={T.chooseMerchSetting} withTemplate onClose={() => setUploadOpen(false)}
+      <UploadDialog open={uploadOpen} title={T.uploadProduct} withTemplate onClose={() => setUploadOpen(false)}
         onUpload={(profileId, templateId) => {
           const link = productDetail?.link;
           if (!link) return;
