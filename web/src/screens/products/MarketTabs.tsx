@@ -7,7 +7,7 @@ import { Modal } from "../../widgets/Modal";
 import { ProfilePicker } from "../../widgets/ProfilePicker";
 import { useProductDetail } from "./ProductDetailContext";
 import { productService as S, type MetadataRow } from "./productService";
-import { AiDialog, ColorField, DesignPreview, Field, GenerateButtons, UploadButton } from "./tabParts";
+import { AiDialog, ColorField, DesignPreview, GenerateButtons, TextField, UploadButton } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { integerOf, joinedText, textOf, useMarketTab, type MarketTabConfig } from "./useMarketTab";
 
@@ -91,28 +91,21 @@ export function MerchTab() {
   };
   const shownColor = f.color || productDetail?.design_color || "";
   const locked = !tab.ready;
-  const input = (key: keyof MerchFields, label: string, placeholder: string) => (
-    <Field id={`merch-${key}`} label={label}>
-      <input id={`merch-${key}`} placeholder={placeholder} value={f[key]} disabled={locked}
-        onChange={(e) => change({ [key]: e.target.value })} />
-    </Field>
+  const input = (key: keyof MerchFields, label: string, placeholder: string, rows?: number) => (
+    <TextField id={`merch-${key}`} label={label} placeholder={placeholder} value={f[key]} disabled={locked} rows={rows}
+      onChange={(value) => change({ [key]: value })} />
   );
 
   return (
     <div className="market-tab" data-tab="merch">
       <div className="market-fields">
-        <Field id="merch-title" label={T.merchTitleLabel(f.title.length)}
-          note={f.title.length > 60 ? <p className="field-warning">{T.merchTitleTooLong}</p> : null}>
-          <input id="merch-title" placeholder={T.titlePlaceholder} value={f.title} disabled={locked}
-            onChange={(e) => change({ title: e.target.value })} />
-        </Field>
+        <TextField id="merch-title" label={T.merchTitleLabel(f.title.length)} placeholder={T.titlePlaceholder}
+          value={f.title} disabled={locked} onChange={(title) => change({ title })}
+          note={f.title.length > 60 ? <p className="field-warning">{T.merchTitleTooLong}</p> : null} />
         {input("brand", T.brand, T.brandPlaceholder)}
         {input("bullet1", T.bullet1, T.bullet1Placeholder)}
         {input("bullet2", T.bullet2, T.bullet2Placeholder)}
-        <Field id="merch-description" label={T.section}>
-          <textarea id="merch-description" rows={6} placeholder={T.sectionPlaceholder} value={f.description}
-            disabled={locked} onChange={(e) => change({ description: e.target.value })} />
-        </Field>
+        {input("description", T.section, T.sectionPlaceholder, 6)}
         <div className="market-actions">
           <UploadButton uploading={tab.uploading} disabled={f.title === ""} onClick={() => setUploadOpen(true)} />
           <GenerateButtons generating={tab.generating} disabled={locked}
@@ -181,21 +174,16 @@ export function TeePublicTab() {
   };
   const shownColor = f.color || productDetail?.design_color || "";
   const locked = !tab.ready;
-  const input = (key: keyof TeePublicFields, label: string, placeholder: string) => (
-    <Field id={`teepublic-${key}`} label={label}>
-      <input id={`teepublic-${key}`} placeholder={placeholder} value={f[key]} disabled={locked}
-        onChange={(e) => change({ [key]: e.target.value })} />
-    </Field>
+  const input = (key: keyof TeePublicFields, label: string, placeholder: string, rows?: number) => (
+    <TextField id={`teepublic-${key}`} label={label} placeholder={placeholder} value={f[key]} disabled={locked}
+      rows={rows} onChange={(value) => change({ [key]: value })} />
   );
 
   return (
     <div className="market-tab" data-tab="teepublic">
       <div className="market-fields">
         {input("title", T.title, T.titlePlaceholder)}
-        <Field id="teepublic-description" label={T.description}>
-          <textarea id="teepublic-description" rows={6} placeholder={T.descriptionPlaceholder} value={f.description}
-            disabled={locked} onChange={(e) => change({ description: e.target.value })} />
-        </Field>
+        {input("description", T.description, T.descriptionPlaceholder, 6)}
         {input("mainTags", T.mainTags, T.mainTagsPlaceholder)}
         {input("supportTags", T.supportTags, T.supportTagsPlaceholder)}
         <div className="market-actions">
@@ -252,22 +240,17 @@ export function RedbubbleTab() {
     tab.queue.saveNow({ product_id: id, title: v.title, tags: v.tags, description: v.description });
   };
   const locked = !tab.ready;
+  const input = (key: keyof RedbubbleFields, label: string, placeholder: string, rows?: number) => (
+    <TextField id={`redbubble-${key}`} label={label} placeholder={placeholder} value={f[key]} disabled={locked}
+      rows={rows} onChange={(value) => change({ [key]: value })} />
+  );
 
   return (
     <div className="market-tab" data-tab="redbubble">
       <div className="market-fields">
-        <Field id="redbubble-title" label={T.title}>
-          <input id="redbubble-title" placeholder={T.titlePlaceholder} value={f.title} disabled={locked}
-            onChange={(e) => change({ title: e.target.value })} />
-        </Field>
-        <Field id="redbubble-description" label={T.description}>
-          <textarea id="redbubble-description" rows={6} placeholder={T.descriptionPlaceholder} value={f.description}
-            disabled={locked} onChange={(e) => change({ description: e.target.value })} />
-        </Field>
-        <Field id="redbubble-tags" label={T.tags}>
-          <input id="redbubble-tags" placeholder={T.tagsPlaceholder} value={f.tags} disabled={locked}
-            onChange={(e) => change({ tags: e.target.value })} />
-        </Field>
+        {input("title", T.title, T.titlePlaceholder)}
+        {input("description", T.description, T.descriptionPlaceholder, 6)}
+        {input("tags", T.tags, T.tagsPlaceholder)}
         <div className="market-actions">
           <UploadButton uploading={tab.uploading} disabled={f.title === "" || f.tags === ""}
             onClick={() => setUploadOpen(true)} />

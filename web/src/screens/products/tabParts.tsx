@@ -27,6 +27,23 @@ export function Field({ id, label, children, note }: { id: string; label: string
   );
 }
 
+/** A labelled text field, or a text area when `rows` is given. */
+export function TextField({ id, label, placeholder, value, disabled, rows, note, onChange }: {
+  id: string; label: string; placeholder: string; value: string; disabled: boolean; rows?: number; note?: ReactNode;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <Field id={id} label={label} note={note}>
+      {rows ? (
+        <textarea id={id} rows={rows} placeholder={placeholder} value={value} disabled={disabled}
+          onChange={(e) => onChange(e.target.value)} />
+      ) : (
+        <input id={id} placeholder={placeholder} value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
+      )}
+    </Field>
+  );
+}
+
 /** The design on the background its colour calls for; an absent colour counts as the empty text. */
 export function DesignPreview({ link, color }: { link: string | null | undefined; color: string | null | undefined }) {
   return (
