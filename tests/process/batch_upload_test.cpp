@@ -373,3 +373,52 @@ TEST_F(BatchUpload, AServerThatGoesAwayMidRunKeepsOnlyTheUploadsItConfirmed) {
             (std::vector<std::string>{"0", "0", "1"}));
   EXPECT_EQ(scalar("SELECT uploading_merch FROM import_processes"), "0");
 }
+
+TEST_F(BatchUpload, RunsThatCannotStartSendNothing) {
+  add_product(1, "link, product_type", "'/d/a.png', NULL");
+  exec(R"sql(
+    INSERT INTO images (product_id, url) VALUES (1, '/d/a.png');
+    INSERT INTO tiktok_shop_product_metadata (product_id, title, brand, category,
+      product_description_generator) VALUES (1, 't', 'b', 'c', 'g');
+  )sql");
+  struct Case {
+    std::string command;
+    json args;
+    std::string answer;
+    bool closed;
+  } cases[] = {
+      {"merch", merch_args(5, 99), "Error retrieving upload setting", true},
+      {"tiktokshop",
+       {{"import_process_id", 1},
+        {"port", "9222"},
+        {"antidetect_name", "gpm"},
+        {"antidetect_profile_id", "u-1"},
+        {"driver_path", "/drv"},
+        {"clone_url", ""}},
+       "Product 1 has no product type",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    manager_.forget();
+    auto r = invoke("upload_import_process_to_" + c.command, c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.answer, c.answer);
+    EXPECT_EQ(closed(), c.closed);
+  }
+  EXPECT_TRUE(requests().empty());
+  EXPECT_EQ(scalar("SELECT uploading_merch FROM import_processes"), "0");
+}
+
+TEST_F(BatchUpload, MerchTellsWhichProductsItPassesOver) {
+  add_merch_products({"'#FFFFFF'", "'#FFFFFF'"});
+  exec(
+      "DELETE FROM merch_product_metadata WHERE product_id = 1; INSERT INTO "
+      "merch_product_metadata (product_id, title) VALUES (2, NULL)");
+  auto r = invoke("upload_import_process_to_merch", merch_args(5));
+  EXPECT_EQ(r.answer, "null");
+  EXPECT_TRUE(requests().empty());
+  // The profile, the template id, then each product; 2's newest row has no title.
+  EXPECT_NE(r.out.find("u-1\n1\n2\nnil title\n1\nno merch_metadata\nend loop\n"), std::string::npos)
+      << r.out;
+}
