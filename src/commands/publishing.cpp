@@ -42,15 +42,9 @@ kestrune::NotBuilt ping(std::string /*url*/) {
 kestrune::NotBuilt check_upload_api() {
   return {};
 }
-// A template command that cannot read or write its row answers null, not an error.
-template <class T>
-std::optional<T> value_or_null(kestrune::Result<T> result) {
-  if (!result) return std::nullopt;
-  return std::move(result).value();
-}
 
-std::optional<std::vector<models::MerchUploadSetting>> query_merch_upload_settings() {
-  return value_or_null(templates::get_all());
+kestrune::Result<std::vector<models::MerchUploadSetting>> query_merch_upload_settings() {
+  return templates::get_all();
 }
 
 kestrune::Result<std::optional<models::MerchUploadSetting>> get_merch_upload_setting(
@@ -58,19 +52,18 @@ kestrune::Result<std::optional<models::MerchUploadSetting>> get_merch_upload_set
   return templates::get_detail(merch_upload_setting_id);
 }
 
-std::optional<models::MerchUploadSetting> create_merch_upload_setting(
+kestrune::Result<models::MerchUploadSetting> create_merch_upload_setting(
     std::string name, std::string dark_design_setting, std::string light_design_setting) {
-  return value_or_null(templates::create(std::move(name), std::move(light_design_setting),
-                                         std::move(dark_design_setting)));
+  return templates::create(std::move(name), std::move(light_design_setting),
+                           std::move(dark_design_setting));
 }
 
-std::optional<models::MerchUploadSetting> update_merch_upload_setting(
+kestrune::Result<models::MerchUploadSetting> update_merch_upload_setting(
     int32_t merch_upload_setting_id, std::optional<std::string> name,
     std::optional<std::string> dark_design_setting,
     std::optional<std::string> light_design_setting) {
-  return value_or_null(templates::update(merch_upload_setting_id, std::move(name),
-                                         std::move(light_design_setting),
-                                         std::move(dark_design_setting)));
+  return templates::update(merch_upload_setting_id, std::move(name),
+                           std::move(light_design_setting), std::move(dark_design_setting));
 }
 
 bool delete_merch_upload_setting(int32_t merch_upload_setting_id) {

@@ -22,12 +22,12 @@ std::optional<antidetect::genlogin::StartProfile> start_antidetect_profile(
 bool delete_antidetect_profile(std::string antidetect_profile_id);
 kestrune::NotBuilt ping(std::string url);
 kestrune::NotBuilt check_upload_api();
-std::optional<std::vector<models::MerchUploadSetting>> query_merch_upload_settings();
+kestrune::Result<std::vector<models::MerchUploadSetting>> query_merch_upload_settings();
 kestrune::Result<std::optional<models::MerchUploadSetting>> get_merch_upload_setting(
     int32_t merch_upload_setting_id);
-std::optional<models::MerchUploadSetting> create_merch_upload_setting(
+kestrune::Result<models::MerchUploadSetting> create_merch_upload_setting(
     std::string name, std::string dark_design_setting, std::string light_design_setting);
-std::optional<models::MerchUploadSetting> update_merch_upload_setting(
+kestrune::Result<models::MerchUploadSetting> update_merch_upload_setting(
     int32_t merch_upload_setting_id, std::optional<std::string> name,
     std::optional<std::string> dark_design_setting,
     std::optional<std::string> light_design_setting);

@@ -185,14 +185,15 @@ const std::vector<CommandRow>& command_table() {
                                                                  "antidetect_profile_id"),
       async<&publishing::ping>("ping", "url"),
       async<&publishing::check_upload_api>("check_upload_api"),
-      sync<&publishing::query_merch_upload_settings>("query_merch_upload_settings"),
+      sync<null_on_failure<&publishing::query_merch_upload_settings>>(
+          "query_merch_upload_settings"),
       sync<null_on_failure<&publishing::get_merch_upload_setting>>("get_merch_upload_setting",
                                                                    "merch_upload_setting_id"),
-      sync<&publishing::create_merch_upload_setting>("create_merch_upload_setting", "name",
-                                                     "dark_design_setting", "light_design_setting"),
-      sync<&publishing::update_merch_upload_setting>("update_merch_upload_setting",
-                                                     "merch_upload_setting_id", "name",
-                                                     "dark_design_setting", "light_design_setting"),
+      sync<null_on_failure<&publishing::create_merch_upload_setting>>(
+          "create_merch_upload_setting", "name", "dark_design_setting", "light_design_setting"),
+      sync<null_on_failure<&publishing::update_merch_upload_setting>>(
+          "update_merch_upload_setting", "merch_upload_setting_id", "name", "dark_design_setting",
+          "light_design_setting"),
       sync<&publishing::delete_merch_upload_setting>("delete_merch_upload_setting",
                                                      "merch_upload_setting_id"),
       sync<&publishing::toggle_merch_uploaded>("toggle_merch_uploaded", "product_id",

@@ -99,7 +99,7 @@ std::function<Outcome(const json&)> make_runner(std::string name, std::vector<st
 
 // Failure policies of a row. The handler returns its failure as a value; where a command
 // answers a plain value instead of rejecting, the row wraps the handler in one of these:
-//   null_on_failure   the optional value or nothing answers; a failure answers null
+//   null_on_failure   the value (or nothing, for an optional) answers; a failure answers null
 //   empty_on_failure  the list answers; a failure answers []
 //   zero_on_failure   the number answers; a failure answers 0
 //   always_null       the call answers null whatever the handler returned
@@ -126,10 +126,14 @@ struct Adapted<F> {
       return;
     } else {
       using V = std::decay_t<decltype(result.value())>;
-      static_assert(K != Fallback::null || is_optional_v<V>, "null stands for a missing value");
       static_assert(K != Fallback::empty || is_vector_v<V>, "[] stands for an empty list");
       static_assert(K != Fallback::zero || std::is_arithmetic_v<V>, "0 stands for a number");
-      return result ? std::move(result).value() : V{};
+      if constexpr (K == Fallback::null && !is_optional_v<V>) {
+        // A value that is always there on success still answers null on failure.
+        return result ? std::optional<V>(std::move(result).value()) : std::nullopt;
+      } else {
+        return result ? std::move(result).value() : V{};
+      }
     }
   }
 
