@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/atomic_file.hpp"
+#include "helpers/png_writer.hpp"
 
 namespace helpers::image_core {
 
@@ -183,12 +184,12 @@ Result<Pixels> decode_rgba8(const std::filesystem::path& path) {
 }
 
 Result<std::string> encode_png(const Pixels& pixels) {
+  if (auto encoded = png_writer::encode(pixels)) return std::move(*encoded);
   auto image = wrap(pixels);
   if (!image) return std::move(image).take_error();
   void* buffer = nullptr;
   size_t length = 0;
-  // Trying every row filter costs encoding time but keeps designs well under the size limits
-  // of the print shops.
+  // Colour layouts our own encoder does not write (such as CMYK) are converted by the library.
   if (vips_pngsave_buffer(image->get(), &buffer, &length, "compression", 6, "filter",
                           VIPS_FOREIGN_PNG_FILTER_ALL, "strip", TRUE, nullptr) != 0) {
     return Error{library_error()};
