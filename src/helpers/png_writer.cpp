@@ -97,6 +97,7 @@ void filter_row(const uint8_t* row, const uint8_t* prior, size_t n, size_t bpp, 
 struct Band {
   std::string filtered;    // filter byte + filtered row, for each row
   std::string compressed;  // raw deflate, ending on a byte boundary
+  uLong adler = 0;         // of `filtered`
   bool ok = false;
 };
 
@@ -104,22 +105,26 @@ struct DeflateEnd {
   void operator()(z_stream* z) const { deflateEnd(z); }
 };
 
-// Compresses one band; `history` is the end of the band before (empty for the first).
-bool compress(Band& band, std::string_view history, bool last) {
+// Compresses one band through `scratch`; `history` is the end of the band before (empty for the
+// first).
+bool compress(Band& band, std::string_view history, bool last, std::string& scratch) {
   z_stream z{};
   if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   std::unique_ptr<z_stream, DeflateEnd> guard(&z);
   if (!history.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(history.data()),
                                                uInt(history.size())) != Z_OK)
     return false;
-  band.compressed.resize(deflateBound(&z, uLong(band.filtered.size())) + 16);
+  scratch.resize(deflateBound(&z, uLong(band.filtered.size())) + 16);
   z.next_in = reinterpret_cast<Bytef*>(band.filtered.data());
   z.avail_in = uInt(band.filtered.size());
-  z.next_out = reinterpret_cast<Bytef*>(band.compressed.data());
-  z.avail_out = uInt(band.compressed.size());
+  z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+  z.avail_out = uInt(scratch.size());
   int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   if (result != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) return false;
-  band.compressed.resize(band.compressed.size() - z.avail_out);
+  // Copied out at its real size: the worst-case buffer is as large as the raw band.
+  band.compressed.assign(scratch, 0, scratch.size() - z.avail_out);
+  band.adler =
+      adler32(1, reinterpret_cast<const Bytef*>(band.filtered.data()), uInt(band.filtered.size()));
   return true;
 }
 
@@ -160,6 +165,7 @@ std::optional<std::string> encode(const Pixels& p) {
   });
   next = 0;
   run_workers(band_count, [&] {
+    std::string scratch;
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
       std::string_view history;
       if (b > 0) {
@@ -167,19 +173,20 @@ std::optional<std::string> encode(const Pixels& p) {
         size_t keep = std::min(window, before.size());
         history = std::string_view(before).substr(before.size() - keep);
       }
-      bands[b].ok = compress(bands[b], history, b + 1 == band_count);
+      bands[b].ok = compress(bands[b], history, b + 1 == band_count, scratch);
     }
   });
 
   std::string zlib_stream = {char(0x78), char(0x9c)};
+  size_t total = 6;
+  for (const auto& band : bands) total += band.compressed.size();
+  zlib_stream.reserve(total);
   uLong adler = adler32(0, nullptr, 0);
-  for (const auto& band : bands) {
+  for (auto& band : bands) {
     if (!band.ok) return std::nullopt;
     zlib_stream += band.compressed;
-    adler = adler32_combine(adler,
-                            adler32(1, reinterpret_cast<const Bytef*>(band.filtered.data()),
-                                    uInt(band.filtered.size())),
-                            z_off_t(band.filtered.size()));
+    adler = adler32_combine(adler, band.adler, z_off_t(band.filtered.size()));
+    band = Band{};
   }
   put32(zlib_stream, static_cast<uint32_t>(adler));
 
