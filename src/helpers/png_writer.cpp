@@ -95,9 +95,9 @@ void filter_row(const uint8_t* row, const uint8_t* prior, size_t n, size_t bpp, 
 }
 
 struct Band {
-  std::string filtered;    // filter byte + filtered row, for each row
   std::string compressed;  // raw deflate, ending on a byte boundary
-  uLong adler = 0;         // of `filtered`
+  uLong adler = 0;         // of the filtered bytes
+  size_t size = 0;         // of the filtered bytes
   bool ok = false;
 };
 
@@ -105,26 +105,27 @@ struct DeflateEnd {
   void operator()(z_stream* z) const { deflateEnd(z); }
 };
 
-// Compresses one band through `scratch`; `history` is the end of the band before (empty for the
-// first).
-bool compress(Band& band, std::string_view history, bool last, std::string& scratch) {
+// Compresses one band's filtered `data` through `scratch`; `history` is the filtered end of the
+// band before (empty for the first).
+bool compress(Band& band, std::string_view data, std::string_view history, bool last,
+              std::string& scratch) {
   z_stream z{};
   if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   std::unique_ptr<z_stream, DeflateEnd> guard(&z);
   if (!history.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(history.data()),
                                                uInt(history.size())) != Z_OK)
     return false;
-  scratch.resize(deflateBound(&z, uLong(band.filtered.size())) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(band.filtered.data());
-  z.avail_in = uInt(band.filtered.size());
+  scratch.resize(deflateBound(&z, uLong(data.size())) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
   z.next_out = reinterpret_cast<Bytef*>(scratch.data());
   z.avail_out = uInt(scratch.size());
   int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   if (result != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) return false;
   // Copied out at its real size: the worst-case buffer is as large as the raw band.
   band.compressed.assign(scratch, 0, scratch.size() - z.avail_out);
-  band.adler =
-      adler32(1, reinterpret_cast<const Bytef*>(band.filtered.data()), uInt(band.filtered.size()));
+  band.adler = adler32(1, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+  band.size = data.size();
   return true;
 }
 
@@ -141,39 +142,36 @@ std::optional<std::string> encode(const Pixels& p) {
   const uint32_t band_count = (p.height + band_rows - 1) / band_rows;
   std::vector<Band> bands(band_count);
 
-  // Filtering first, everywhere: a band's compression needs the band before it filtered.
+  // Each band filters the rows before it that deflate's history reaches as well (filtering
+  // depends on the raw rows only, so they come out as the band before produced them): bands
+  // never wait for each other and only compressed data is kept.
+  const size_t filtered_row = row_bytes + 1;
+  const auto history_rows = static_cast<uint32_t>((window + filtered_row - 1) / filtered_row);
   std::atomic<uint32_t> next{0};
   run_workers(band_count, [&] {
     std::vector<uint8_t> row(row_bytes), prior(row_bytes);
     std::array<std::vector<uint8_t>, 5> trial;
+    std::string filtered, scratch;
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
       uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
-      auto& out = bands[b].filtered;
-      out.resize(size_t{y1 - y0} * (row_bytes + 1));
-      if (y0 > 0)
-        raw_row(p, y0 - 1, prior.data());
+      uint32_t from = y0 > history_rows ? y0 - history_rows : 0;
+      filtered.resize(size_t{y1 - from} * filtered_row);
+      if (from > 0)
+        raw_row(p, from - 1, prior.data());
       else
         std::fill(prior.begin(), prior.end(), 0);
-      for (uint32_t y = y0; y < y1; ++y) {
+      for (uint32_t y = from; y < y1; ++y) {
         raw_row(p, y, row.data());
         filter_row(row.data(), prior.data(), row_bytes, bpp,
-                   reinterpret_cast<uint8_t*>(out.data()) + size_t{y - y0} * (row_bytes + 1),
+                   reinterpret_cast<uint8_t*>(filtered.data()) + size_t{y - from} * filtered_row,
                    trial);
         std::swap(row, prior);
       }
-    }
-  });
-  next = 0;
-  run_workers(band_count, [&] {
-    std::string scratch;
-    for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
-      std::string_view history;
-      if (b > 0) {
-        const auto& before = bands[b - 1].filtered;
-        size_t keep = std::min(window, before.size());
-        history = std::string_view(before).substr(before.size() - keep);
-      }
-      bands[b].ok = compress(bands[b], history, b + 1 == band_count, scratch);
+      std::string_view all(filtered);
+      size_t before = size_t{y0 - from} * filtered_row;
+      std::string_view history =
+          all.substr(before - std::min(window, before), std::min(window, before));
+      bands[b].ok = compress(bands[b], all.substr(before), history, b + 1 == band_count, scratch);
     }
   });
 
@@ -185,7 +183,7 @@ std::optional<std::string> encode(const Pixels& p) {
   for (auto& band : bands) {
     if (!band.ok) return std::nullopt;
     zlib_stream += band.compressed;
-    adler = adler32_combine(adler, band.adler, z_off_t(band.filtered.size()));
+    adler = adler32_combine(adler, band.adler, z_off_t(band.size));
     band = Band{};
   }
   put32(zlib_stream, static_cast<uint32_t>(adler));
