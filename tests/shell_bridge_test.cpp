@@ -99,12 +99,14 @@ TEST_F(Bridge, AnswersTheShellsOwnServices) {
 }
 
 TEST_F(Bridge, RefusesWhatTheShellDoesNotAllow) {
+  // Named after this test's own folder, so nothing else in the shared temporary folder counts.
+  const std::string escaped = dir_.path().filename().string() + "-x";
   struct Case {
     std::string cmd;
     ordered_json args;
     std::string error_part;
   } cases[] = {
-      {"plugin:fs|write_file", {{"name", "../x"}, {"data_base64", ""}}, "plain file name"},
+      {"plugin:fs|write_file", {{"name", "../" + escaped}, {"data_base64", ""}}, "plain file name"},
       {"plugin:fs|write_file", {{"name", "a/b"}, {"data_base64", ""}}, "plain file name"},
       {"plugin:fs|write_file", {{"name", "x"}, {"data_base64", "!!"}}, "Base64"},
       {"plugin:shell|execute", {{"name", "lsof"}}, "not allowed"},
@@ -122,7 +124,7 @@ TEST_F(Bridge, RefusesWhatTheShellDoesNotAllow) {
     EXPECT_NE(reply["error"].get<std::string>().find(c.error_part), std::string::npos)
         << c.cmd << ": " << reply["error"];
   }
-  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / escaped));
   EXPECT_EQ(runner_.calls(), ordered_json::array());
 }
 

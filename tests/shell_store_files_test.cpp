@@ -101,13 +101,17 @@ TEST(SettingsStore, SaveFailureIsReportedNotThrown) {
 TEST(AppFiles, RefusesAnythingButOnePlainFileName) {
   TempDir dir;
   fs::create_directory(dir.path() / "a");
+  // The escape target is named after this test's own folder, so nothing else in the shared
+  // temporary folder can be mistaken for it.
+  const std::string escaped = dir.path().filename().string() + "-x";
   const std::string names[] = {
-      "../x", "a/b", "..", ".", "", "/etc/passwd", "x..y", "a/../b", std::string("nul\0x", 5)};
+      "../" + escaped,         "a/b", "..", ".", "", "/etc/passwd", "x..y", "a/../b",
+      std::string("nul\0x", 5)};
   for (const auto& name : names) {
     auto written = shell::write_app_file(dir.path(), name, "data");
     EXPECT_FALSE(written) << "accepted " << name;
   }
-  EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(dir.path().parent_path() / escaped));
   EXPECT_TRUE(fs::is_empty(dir.path() / "a"));
 }
 

@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "db/dotenv.hpp"
 #include "db/migrations.hpp"
+#include "net/peers.hpp"
 
 namespace app {
 
@@ -33,6 +34,8 @@ kestrune::Status setup_app() {
   if (!connection) return std::move(connection).take_error();
   auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());
   if (!applied) return Error{"Failed to run migrations: " + applied.error()};
+  // Test set-ups may move the outside services to loopback stand-ins; read before any worker.
+  net::read_overrides_from_environment(std::cout);
   return {};
 }
 

@@ -1,59 +1,95 @@
 #include "commands/ai.hpp"
 
+#include "controllers/metadata_batch.hpp"
+#include "services/ai_prompts_service.hpp"
+#include "services/amz_product_metadata_service.hpp"
+#include "services/merch_product_metadata_service.hpp"
+#include "services/redbubble_product_metadata_service.hpp"
+#include "services/teepublic_product_metadata_service.hpp"
+#include "services/tiktokshop_product_metadata_service.hpp"
+
 namespace commands::ai {
 
-kestrune::NotBuilt query_ai_prompts() {
-  return {};
+namespace prompts = services::ai_prompts_service;
+
+kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts() {
+  return prompts::get_all();
 }
-kestrune::NotBuilt get_ai_prompt(int32_t /*prompt_id*/) {
-  return {};
+
+kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(int32_t prompt_id) {
+  return prompts::get_detail(prompt_id);
 }
-kestrune::NotBuilt create_ai_prompt(std::optional<std::string> /*prompt*/,
-                                    std::optional<std::string> /*output_json_format*/,
-                                    std::optional<std::string> /*additional_info*/,
-                                    std::string /*llm*/, std::string /*model*/,
-                                    std::string /*platform*/, std::string /*name*/) {
-  return {};
+
+kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
+                                                    std::optional<std::string> output_json_format,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name) {
+  return prompts::create(std::move(prompt), std::move(output_json_format),
+                         std::move(additional_info), std::move(llm), std::move(model),
+                         std::move(platform), std::move(name));
 }
-kestrune::NotBuilt update_ai_prompt(int32_t /*prompt_id*/, std::optional<std::string> /*prompt*/,
-                                    std::optional<std::string> /*additional_info*/,
-                                    std::string /*llm*/, std::string /*model*/,
-                                    std::string /*platform*/, std::string /*name*/,
-                                    std::optional<std::string> /*output_json_format*/) {
-  return {};
+
+kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
+                                                    std::optional<std::string> prompt,
+                                                    std::optional<std::string> additional_info,
+                                                    std::string llm, std::string model,
+                                                    std::string platform, std::string name,
+                                                    std::optional<std::string> output_json_format) {
+  return prompts::update(prompt_id, std::move(prompt), std::move(additional_info), std::move(llm),
+                         std::move(model), std::move(platform), std::move(name),
+                         std::move(output_json_format));
 }
-kestrune::NotBuilt delete_ai_prompt(int32_t /*prompt_id*/) {
-  return {};
+
+kestrune::Status delete_ai_prompt(int32_t prompt_id) {
+  return prompts::delete_(prompt_id);
 }
-kestrune::NotBuilt test_ai_prompt(int32_t /*prompt_id*/, std::string /*test_title*/,
-                                  std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+                                                                std::string test_title,
+                                                                std::string additional_info) {
+  return prompts::test(prompt_id, test_title, additional_info);
 }
-kestrune::NotBuilt gen_merch_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                      std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::MerchGenData> gen_merch_metadata(int32_t product_id, int32_t ai_prompt_id,
+                                                          std::string additional_info) {
+  return services::merch_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                 additional_info);
 }
-kestrune::NotBuilt gen_amz_metadata(int32_t /*product_id_value*/, int32_t /*ai_prompt_id*/,
-                                    std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::AmzGenData> gen_amz_metadata(int32_t product_id_value,
+                                                      int32_t ai_prompt_id,
+                                                      std::string additional_info) {
+  return services::amz_product_metadata_service::auto_generate(product_id_value, ai_prompt_id,
+                                                               additional_info);
 }
-kestrune::NotBuilt gen_tiktokshop_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                           std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::TiktokShopGenData> gen_tiktokshop_metadata(int32_t product_id,
+                                                                    int32_t ai_prompt_id,
+                                                                    std::string additional_info) {
+  return services::tiktokshop_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                      additional_info);
 }
-kestrune::NotBuilt gen_teepublic_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                          std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::TeepublicGenData> gen_teepublic_metadata(int32_t product_id,
+                                                                  int32_t ai_prompt_id,
+                                                                  std::string additional_info) {
+  return services::teepublic_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                     additional_info);
 }
-kestrune::NotBuilt gen_redbubble_metadata(int32_t /*product_id*/, int32_t /*ai_prompt_id*/,
-                                          std::string /*additional_info*/) {
-  return {};
+
+kestrune::Result<models::RedbubbleGenData> gen_redbubble_metadata(int32_t product_id,
+                                                                  int32_t ai_prompt_id,
+                                                                  std::string additional_info) {
+  return services::redbubble_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+                                                                     additional_info);
 }
-kestrune::NotBuilt gen_metadata_for_product_import_process(int32_t /*import_process_id*/,
-                                                           std::string /*platform*/,
-                                                           int32_t /*ai_prompt_id*/,
-                                                           std::string /*additional_info*/) {
-  return {};
+
+kestrune::Status gen_metadata_for_product_import_process(int32_t import_process_id,
+                                                         std::string platform, int32_t ai_prompt_id,
+                                                         std::string additional_info) {
+  return controllers::metadata_batch::generate_for_import_process(import_process_id, platform,
+                                                                  ai_prompt_id, additional_info);
 }
 
 }  // namespace commands::ai

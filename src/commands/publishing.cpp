@@ -1,23 +1,35 @@
 #include "commands/publishing.hpp"
 
+#include "services/antidetect_profile_service.hpp"
+
 namespace commands::publishing {
 
-kestrune::NotBuilt query_antidetect_profiles(std::string /*search_term*/,
-                                             std::optional<std::string> /*antidetect_platform*/) {
-  return {};
+namespace profiles = services::antidetect_profile_service;
+
+kestrune::Result<std::vector<models::AntidetectProfile>> query_antidetect_profiles(
+    std::string /*search_term*/, std::optional<std::string> /*antidetect_platform*/) {
+  return profiles::get_all();
 }
-kestrune::NotBuilt get_antidetect_profile(int32_t /*id_value*/) {
-  return {};
+
+kestrune::Result<std::optional<models::AntidetectProfile>> get_antidetect_profile(
+    int32_t id_value) {
+  auto row = profiles::get_detail(id_value);
+  if (!row) return kestrune::fail("Error retrieving merch_metadata: " + row.error());
+  return row;
 }
-kestrune::NotBuilt sync_antidetect_profiles(std::string /*antidetect_name*/) {
-  return {};
+
+void sync_antidetect_profiles(std::string antidetect_name) {
+  profiles::sync(antidetect_name);
 }
-kestrune::NotBuilt start_antidetect_profile(std::string /*antidetect_profile_id*/) {
-  return {};
+
+std::optional<profiles::StartProfile> start_antidetect_profile(std::string antidetect_profile_id) {
+  return profiles::restart(antidetect_profile_id);
 }
-kestrune::NotBuilt delete_antidetect_profile(std::string /*antidetect_profile_id*/) {
-  return {};
+
+bool delete_antidetect_profile(std::string antidetect_profile_id) {
+  return profiles::delete_(antidetect_profile_id);
 }
+
 kestrune::NotBuilt ping(std::string /*url*/) {
   return {};
 }

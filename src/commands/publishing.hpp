@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "antidetect/manager.hpp"
 #include "core/result.hpp"
 #include "models/inputs.hpp"
 #include "models/models.hpp"
 
 namespace commands::publishing {
 
-kestrune::NotBuilt query_antidetect_profiles(std::string search_term,
-                                             std::optional<std::string> antidetect_platform);
-kestrune::NotBuilt get_antidetect_profile(int32_t id_value);
-kestrune::NotBuilt sync_antidetect_profiles(std::string antidetect_name);
-kestrune::NotBuilt start_antidetect_profile(std::string antidetect_profile_id);
-kestrune::NotBuilt delete_antidetect_profile(std::string antidetect_profile_id);
+kestrune::Result<std::vector<models::AntidetectProfile>> query_antidetect_profiles(
+    std::string search_term, std::optional<std::string> antidetect_platform);
+kestrune::Result<std::optional<models::AntidetectProfile>> get_antidetect_profile(int32_t id_value);
+void sync_antidetect_profiles(std::string antidetect_name);
+std::optional<antidetect::genlogin::StartProfile> start_antidetect_profile(
+    std::string antidetect_profile_id);
+bool delete_antidetect_profile(std::string antidetect_profile_id);
 kestrune::NotBuilt ping(std::string url);
 kestrune::NotBuilt check_upload_api();
 kestrune::NotBuilt query_merch_upload_settings();

@@ -1,6 +1,50 @@
 #include "core/text.hpp"
 
+#include <string>
+
 namespace kestrune {
+namespace {
+
+// Length in bytes of the Unicode white space character starting at `at`, or 0.
+size_t white_space_at(std::string_view s, size_t at) {
+  auto c = static_cast<unsigned char>(s[at]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  auto starts = [&](std::string_view seq) { return s.substr(at, seq.size()) == seq; };
+  if (starts("\xC2\x85") || starts("\xC2\xA0")) return 2;
+  if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
+      starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80")) {
+    return 3;
+  }
+  if (s.substr(at, 2) == "\xE2\x80" && at + 2 < s.size()) {
+    auto last = static_cast<unsigned char>(s[at + 2]);
+    if (last >= 0x80 && last <= 0x8A) return 3;  // U+2000 to U+200A
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string trim_white_space(std::string_view s) {
+  size_t begin = 0;
+  while (begin < s.size()) {
+    size_t n = white_space_at(s, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  size_t end = s.size();
+  // Trailing white space: step back over whole characters.
+  for (bool trimmed = true; trimmed && end > begin;) {
+    trimmed = false;
+    for (size_t len = 1; len <= 3 && len <= end - begin; ++len) {
+      if (white_space_at(s, end - len) == len) {
+        end -= len;
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return std::string(s.substr(begin, end - begin));
+}
 
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;

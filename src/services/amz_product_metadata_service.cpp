@@ -29,4 +29,16 @@ kestrune::Result<AmzProductMetadata> create(
   return metadata_rows::create<AmzProductMetadata>(row, "Error creating amz metadata: ");
 }
 
+namespace {
+
+const listing_generation::Member<AmzGenData> kGeneration{
+    AmzGenData{"Title", "Description", "Keywords"}};
+
+}  // namespace
+
+kestrune::Result<AmzGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                           const std::string& /*additional_info*/) {
+  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+}
+
 }  // namespace services::amz_product_metadata_service

@@ -8,6 +8,7 @@
 #include "core/result.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
+#include "services/listing_generation.hpp"
 
 namespace services::amz_product_metadata_service {
 
@@ -22,5 +23,11 @@ kestrune::Result<models::AmzProductMetadata> create(
     std::optional<std::string> image_url_1, std::optional<std::string> image_url_2,
     std::optional<std::string> image_url_3, std::optional<std::string> image_url_4,
     std::optional<std::string> image_url_5);
+
+// The texts the prompt's service writes for the product. The placeholders when the prompt or
+// the product cannot be found; fails, before sending, only without a readable settings row.
+// The additional information is not used.
+kestrune::Result<AmzGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                           const std::string& additional_info);
 
 }  // namespace services::amz_product_metadata_service

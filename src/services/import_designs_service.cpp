@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "core/text.hpp"
 #include "services/catalogue_import.hpp"
 #include "services/query_import_processes_service.hpp"
 
@@ -18,45 +19,6 @@ constexpr std::pair<std::string_view, std::string_view> kColorNames[] = {
     {"purple", "#800080"},       {"ash", "#B2BEB5"},
     {"gray", "#808080"},         {"brown", "#964B00"},
 };
-
-// Length in bytes of the Unicode white space character starting at `at`, or 0.
-size_t white_space_at(std::string_view s, size_t at) {
-  auto c = static_cast<unsigned char>(s[at]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  auto starts = [&](std::string_view seq) { return s.substr(at, seq.size()) == seq; };
-  if (starts("\xC2\x85") || starts("\xC2\xA0")) return 2;
-  if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
-      starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80")) {
-    return 3;
-  }
-  if (s.substr(at, 2) == "\xE2\x80" && at + 2 < s.size()) {
-    auto last = static_cast<unsigned char>(s[at + 2]);
-    if (last >= 0x80 && last <= 0x8A) return 3;  // U+2000 to U+200A
-  }
-  return 0;
-}
-
-std::string trim_white_space(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t n = white_space_at(s, begin);
-    if (n == 0) break;
-    begin += n;
-  }
-  size_t end = s.size();
-  // Trailing white space: step back over whole characters.
-  for (bool trimmed = true; trimmed && end > begin;) {
-    trimmed = false;
-    for (size_t len = 1; len <= 3 && len <= end - begin; ++len) {
-      if (white_space_at(s, end - len) == len) {
-        end -= len;
-        trimmed = true;
-        break;
-      }
-    }
-  }
-  return std::string(s.substr(begin, end - begin));
-}
 
 // Lower case as far as it can matter for the names above: ASCII letters, and the Kelvin sign,
 // whose lower case is the ASCII "k".
@@ -78,7 +40,7 @@ std::string to_lower(std::string s) {
 
 std::string normalize_color(const std::string& color) {
   if (color.size() == 7 && color[0] == '#') return color;
-  std::string name = to_lower(trim_white_space(color));
+  std::string name = to_lower(kestrune::trim_white_space(color));
   for (const auto& [key, hex] : kColorNames) {
     if (name == key) return std::string(hex);
   }

@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "db/datetime.hpp"
 #include "models/query.hpp"
+#include "services/antidetect_profile_service.hpp"
 #include "services/query_import_processes_service.hpp"
 
 namespace services::import_process_service {
@@ -39,8 +40,7 @@ kestrune::Result<ImportProcess> record_profile(int32_t import_process_id,
                                                const std::string& antidetect_profile_id,
                                                const ProfileColumn& target) {
   std::cout << antidetect_profile_id << std::endl;
-  auto profile =
-      query_import_processes_service::get_detail_by_antidetect_profile_id(antidetect_profile_id);
+  auto profile = antidetect_profile_service::get_detail_by_profile_id(antidetect_profile_id);
   if (!profile) return prefixed(target.lookup_failure, profile.error());
   if (!*profile) return kestrune::fail("No antidetect profile has the id " + antidetect_profile_id);
   return update_columns(import_process_id, {{target.column, number((*profile)->id)}},

@@ -70,4 +70,21 @@ kestrune::Result<std::vector<MerchProductMetadata>> get_details(
   return metadata_rows::rows_of_products<MerchProductMetadata>(product_ids);
 }
 
+namespace {
+
+const listing_generation::Member<MerchGenData> kGeneration{
+    MerchGenData{"Title", "Bullet 1", "Bullet 2", "Section", "Brand"}};
+
+}  // namespace
+
+kestrune::Result<MerchGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                             const std::string& /*additional_info*/) {
+  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+}
+
+kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_with_answer(
+    int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+}
+
 }  // namespace services::merch_product_metadata_service

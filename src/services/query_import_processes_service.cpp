@@ -47,14 +47,4 @@ kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import
       .first(*c);
 }
 
-kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_antidetect_profile_id(
-    const std::string& antidetect_profile_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<models::AntidetectProfile>()
-      .where(
-          db::eq(models::AntidetectProfile::table, "antidetect_profile_id", antidetect_profile_id))
-      .first(*c);
-}
-
 }  // namespace services::query_import_processes_service

@@ -19,8 +19,4 @@ kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all
 // The import process with that id, or nothing when there is none.
 kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import_process_id);
 
-// The profile row carrying the manager's own profile id; the lowest `id` when several do.
-kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_antidetect_profile_id(
-    const std::string& antidetect_profile_id);
-
 }  // namespace services::query_import_processes_service

@@ -44,4 +44,21 @@ kestrune::Result<std::vector<RedbubbleProductMetadata>> get_details(
   return metadata_rows::rows_of_products<RedbubbleProductMetadata>(product_ids);
 }
 
+namespace {
+
+const listing_generation::Member<RedbubbleGenData> kGeneration{
+    RedbubbleGenData{"Title", "Description", {}}};
+
+}  // namespace
+
+kestrune::Result<RedbubbleGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                                 const std::string& /*additional_info*/) {
+  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+}
+
+kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(
+    int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+}
+
 }  // namespace services::redbubble_product_metadata_service

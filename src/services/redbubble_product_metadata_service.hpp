@@ -9,6 +9,7 @@
 #include "core/result.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
+#include "services/listing_generation.hpp"
 
 namespace services::redbubble_product_metadata_service {
 
@@ -34,5 +35,15 @@ kestrune::Result<models::RedbubbleProductMetadata> update(int32_t product_id,
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::RedbubbleProductMetadata>> get_details(
     const std::vector<int32_t>& product_ids);
+
+// The texts the prompt's service writes for the product. The placeholders when the prompt or
+// the product cannot be found; fails, before sending, only without a readable settings row.
+// The additional information is not used.
+kestrune::Result<RedbubbleGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                                 const std::string& additional_info);
+
+// The same generation with what the service answered, for callers that store the texts.
+kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(
+    int32_t product_id, int32_t ai_prompt_id);
 
 }  // namespace services::redbubble_product_metadata_service

@@ -72,4 +72,21 @@ kestrune::Result<std::vector<TeepublicProductMetadata>> get_details(
   return metadata_rows::rows_of_products<TeepublicProductMetadata>(product_ids);
 }
 
+namespace {
+
+const listing_generation::Member<TeepublicGenData> kGeneration{
+    TeepublicGenData{"Title", "Description", "Main Tags", {}}, /*prints_answer=*/true};
+
+}  // namespace
+
+kestrune::Result<TeepublicGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                                 const std::string& /*additional_info*/) {
+  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+}
+
+kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(
+    int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+}
+
 }  // namespace services::teepublic_product_metadata_service

@@ -36,4 +36,21 @@ kestrune::Result<std::vector<TiktokShopProductMetadata>> get_details(
   return metadata_rows::rows_of_products<TiktokShopProductMetadata>(product_ids);
 }
 
+namespace {
+
+const listing_generation::Member<TiktokShopGenData> kGeneration{
+    TiktokShopGenData{"Title", "Description", "Keywords", "Keywords"}};
+
+}  // namespace
+
+kestrune::Result<TiktokShopGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+                                                  const std::string& /*additional_info*/) {
+  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+}
+
+kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generate_with_answer(
+    int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+}
+
 }  // namespace services::tiktokshop_product_metadata_service

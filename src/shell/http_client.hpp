@@ -10,8 +10,6 @@
 
 namespace shell {
 
-inline constexpr const char* kUploadServerBase = "http://127.0.0.1:59978/";
-
 struct FetchRequest {
   std::string url;
   std::string method = "GET";

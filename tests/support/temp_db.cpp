@@ -115,4 +115,18 @@ std::string bin(const std::string& name) {
   return std::string(KESTRUNE_BIN_DIR) + "/" + name;
 }
 
+ProcessResult invoke_program(const std::filesystem::path& dir, const std::string& database,
+                             const std::string& command, const std::string& args_json,
+                             const std::string& ai_base) {
+  std::vector<std::string> vars = {"DATABASE_URL=" + database,
+                                   "XDG_DATA_HOME=" + (dir / "data").string(),
+                                   "SECRET_BACKEND=file",
+                                   "SECRET_FILE_TEST_PATH=" + (dir / "keyring").string(),
+                                   "SECRET_FILE_TEST_PASSWORD=test-password",
+                                   "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+  for (const char* peer : {"OPENAI", "ANTHROPIC", "GEMINI", "DEEPSEEK", "PERPLEXITY"})
+    vars.push_back(std::string("KESTRUNE_") + peer + "_BASE=" + ai_base);
+  return run_process({bin("kestrune-invoke"), command, args_json}, vars);
+}
+
 }  // namespace testing_support

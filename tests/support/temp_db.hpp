@@ -49,4 +49,10 @@ ProcessResult run_process(const std::vector<std::string>& argv,
 
 std::string bin(const std::string& name);
 
+// Runs one command in kestrune-invoke on `database`, with its data directory and a file keyring
+// inside `dir` and every language-model service moved to `ai_base`.
+ProcessResult invoke_program(const std::filesystem::path& dir, const std::string& database,
+                             const std::string& command, const std::string& args_json,
+                             const std::string& ai_base);
+
 }  // namespace testing_support

@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import {
-  portOpen, startStandIn, startTestHost, testHostMissing, UPLOAD_PORT, type StandIn, type TestHost,
+  portOpen, signIn, startStandIn, startTestHost, testHostMissing, UPLOAD_PORT, type StandIn, type TestHost,
 } from "./support/testhost";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -18,10 +18,7 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
   beforeAll(async () => {
     host = await startTestHost();
     browser = await launchChromium();
-    // Opening the address with the token sets the session cookie for the page.
-    const page = await browser.context.newPage();
-    await page.goto(`${host.url}/?token=${host.token}`);
-    await page.close();
+    await signIn(browser.context, host);
   });
 
   afterEach(async () => {
@@ -98,6 +95,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const page = await openPage("/");
     await waitStatus(page, "true");
     await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    const pill = page.locator(".upload-pill");
+    await expect(pill.isEnabled()).resolves.toBe(true);
+    await expect(pill.locator(".spin").count()).resolves.toBe(0);
     await page.close();
   });
 

@@ -1,10 +1,6 @@
 import { Screen } from "../Screen";
-import { foldersTexts } from "./texts";
 
-export const HomeScreen = () => <Screen name="home" />;
-export const ImportScreen = ({ addToFolder }: { addToFolder: boolean }) => (
-  <Screen name={addToFolder ? "import-add" : "import"}
-    heading={addToFolder ? foldersTexts.importHeadingAdd : foldersTexts.importHeadingNew} />
-);
-export const FolderListScreen = () => <Screen name="folder-list" heading={foldersTexts.folderListHeading} />;
+export { HomeScreen } from "./HomeScreen";
+export { ImportScreen } from "./ImportScreen";
+export { FolderListScreen } from "./FolderListScreen";
 export const FolderDetailScreen = () => <Screen name="folder-detail" />;

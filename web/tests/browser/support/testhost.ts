@@ -4,6 +4,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import type { APIRequestContext, BrowserContext, Page } from "playwright-core";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../../..", import.meta.url)));
 export const BUILD_BIN = process.env.KESTRUNE_BUILD_BIN ?? join(repoRoot, "build", "bin");
@@ -48,17 +49,32 @@ async function stop(child: ChildProcess | undefined): Promise<void> {
 export interface TestHost {
   url: string;
   token: string;
+  /** The application data directory (where ".settings.json" lives), ending in "/". */
+  dataDir: string;
   stop(): Promise<void>;
 }
 
+export interface TestHostOptions {
+  /** Extra environment, such as the KESTRUNE_*_BASE addresses of stand-in peers. */
+  env?: Record<string, string>;
+}
+
+/** The session cookie that opening the address with the token sets. */
+async function sessionCookie(url: string, token: string): Promise<string> {
+  const res = await fetch(`${url}/?token=${token}`, { redirect: "manual" });
+  const cookie = res.headers.get("set-cookie");
+  if (!cookie) throw new Error(`the test host set no session cookie (HTTP ${res.status})`);
+  return cookie.split(";")[0] ?? "";
+}
+
 /** The test host on a fresh database and application data directory. */
-export async function startTestHost(): Promise<TestHost> {
+export async function startTestHost(options: TestHostOptions = {}): Promise<TestHost> {
   const dir = mkdtempSync(join(tmpdir(), "kestrune-testhost-"));
   const dataHome = join(dir, "data");
   mkdirSync(dataHome);
   const infoFile = join(dir, "info.json");
   const child = spawn(TESTHOST, ["--info-file", infoFile], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, DATABASE_URL: join(dir, "kestrune.sqlite") },
+    env: { ...process.env, ...options.env, XDG_DATA_HOME: dataHome, DATABASE_URL: join(dir, "kestrune.sqlite") },
     stdio: ["ignore", "ignore", "inherit"],
   });
   const info = await waitFor("the test host's info file", () => {
@@ -70,13 +86,87 @@ export async function startTestHost(): Promise<TestHost> {
       return undefined;
     }
   });
+  const cookie = await sessionCookie(info.url, info.token);
+  const res = await fetch(`${info.url}/__invoke`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Cookie: cookie },
+    body: JSON.stringify({ cmd: "plugin:path|app_data_dir", args: {} }),
+  });
+  const reply = (await res.json()) as { ok: boolean; value?: string };
+  if (!reply.ok || typeof reply.value !== "string") throw new Error("the test host named no data directory");
   return {
     ...info,
+    dataDir: reply.value,
     async stop() {
       await stop(child);
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+/** Opening the address with the token sets the host's session cookie in the browser. */
+export async function signIn(context: BrowserContext, host: TestHost): Promise<void> {
+  const page = await context.newPage();
+  await page.goto(`${host.url}/?token=${host.token}`);
+  await page.close();
+}
+
+/** Runs a command on the host with the browser's session, to seed data or read it back. */
+export async function invoke<T = unknown>(
+  request: APIRequestContext,
+  host: TestHost,
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  const res = await request.post(`${host.url}/__invoke`, { data: { cmd, args } });
+  if (!res.ok()) throw new Error(`${cmd}: HTTP ${res.status()}`);
+  const reply = (await res.json()) as { ok: boolean; value?: unknown; error?: unknown };
+  if (!reply.ok) throw new Error(`${cmd} was rejected: ${JSON.stringify(reply.error)}`);
+  return reply.value as T;
+}
+
+/** Queues answers for the next file and folder pickers, oldest first (null cancels). */
+export async function queueDialogAnswers(
+  request: APIRequestContext,
+  host: TestHost,
+  answers: (string | string[] | null)[],
+): Promise<void> {
+  const res = await request.post(`${host.url}/__test/dialog`, { data: answers });
+  if (!res.ok()) throw new Error(`queueing picker answers failed: HTTP ${res.status()}`);
+}
+
+export interface SentCommand {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+/** Every command the page sends from now on, read from its requests to /__invoke. */
+export function recordCommands(page: Page): SentCommand[] {
+  const sent: SentCommand[] = [];
+  page.on("request", (request) => {
+    if (request.method() !== "POST" || new URL(request.url()).pathname !== "/__invoke") return;
+    const body = request.postDataJSON() as SentCommand | null;
+    if (body) sent.push(body);
+  });
+  return sent;
+}
+
+export type ScriptedAnswer = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+/**
+ * Answers chosen commands in the page itself, as a peer that is absent here would; every
+ * other command goes to the host. The script may wait before answering.
+ */
+export async function scriptCommands(
+  page: Page,
+  script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer | Promise<ScriptedAnswer>>,
+): Promise<void> {
+  await page.route("**/__invoke", async (route) => {
+    const body = route.request().postDataJSON() as SentCommand | null;
+    const answer = body ? script[body.cmd] : undefined;
+    if (!body || !answer) return route.fallback();
+    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(await answer(body.args)) });
+  });
 }
 
 export interface StandIn {

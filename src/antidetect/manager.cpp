@@ -1,0 +1,58 @@
+#include "antidetect/manager.hpp"
+
+#include <iostream>
+
+namespace antidetect {
+
+std::string encode(std::string_view value) {
+  return net::http::percent_encode(value);
+}
+
+kestrune::Result<net::http::Response> send(std::string method, std::string url,
+                                           std::chrono::seconds limit) {
+  return net::http::send({std::move(method), std::move(url), {}, {}, limit});
+}
+
+std::string remove_all(std::string text, std::string_view fixed) {
+  for (auto at = text.find(fixed); at != std::string::npos; at = text.find(fixed, at))
+    text.erase(at, fixed.size());
+  return text;
+}
+
+std::optional<genlogin::StartProfile> start_reading_any_status(const std::string& url,
+                                                               StartReader read) {
+  auto answer = send("GET", url, kStartTimeout);
+  if (!answer) return std::nullopt;
+  std::cout << "Response { url: \"" << url << "\", status: " << answer->status
+            << ", body bytes: " << answer->body.size() << " }" << std::endl;
+  auto started = read(answer->body);
+  if (!started) {
+    std::cout << "error, " << started.error() << std::endl;
+    return std::nullopt;
+  }
+  return std::move(*started);
+}
+
+std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read) {
+  auto answer = send("GET", url, kRequestTimeout);
+  if (!answer) return {};
+  auto entries = read(answer->body);
+  if (!entries) {
+    std::cout << entries.error() << std::endl;
+    return {};
+  }
+  return std::move(*entries);
+}
+
+}  // namespace antidetect
+
+namespace antidetect::genlogin {
+
+nlohmann::ordered_json StartProfile::to_json() const {
+  nlohmann::ordered_json out;
+  out["port"] = port;
+  out["driver_path"] = driver_path ? nlohmann::ordered_json(*driver_path) : nullptr;
+  return out;
+}
+
+}  // namespace antidetect::genlogin

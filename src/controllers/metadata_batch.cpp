@@ -1,0 +1,142 @@
+#include "controllers/metadata_batch.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "services/merch_product_metadata_service.hpp"
+#include "services/query_products_service.hpp"
+#include "services/redbubble_product_metadata_service.hpp"
+#include "services/teepublic_product_metadata_service.hpp"
+#include "services/tiktokshop_product_metadata_service.hpp"
+
+namespace controllers::metadata_batch {
+namespace {
+
+namespace merch = services::merch_product_metadata_service;
+namespace tiktokshop = services::tiktokshop_product_metadata_service;
+namespace teepublic = services::teepublic_product_metadata_service;
+namespace redbubble = services::redbubble_product_metadata_service;
+using services::listing_generation::Generation;
+using services::listing_generation::print_line;
+
+std::string joined(const std::vector<std::string>& tags) {
+  std::string text;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += tags[i];
+  }
+  return text;
+}
+
+// Stores the generated texts with `write`, but only texts worth storing. Placeholders (a
+// missing prompt or product) and a failed or empty exchange store nothing: they would replace
+// good texts with empty ones, block a later generation, or be published as they are. Only a
+// missing settings row is an error, and it ends the run.
+template <class Gen, class Write>
+kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, int32_t product_id,
+                                 Write write) {
+  if (!generation) return std::move(generation).take_error();
+  if (!generation->answer) return {};
+  if (!generation->has_listing_text()) {
+    print_line("No listing texts were generated for product " + std::to_string(product_id));
+    return {};
+  }
+  // Writes are not checked: a product whose row cannot be written keeps what it had, and the
+  // run goes on with the next one.
+  [[maybe_unused]] auto written = write(generation->record);
+  return {};
+}
+
+kestrune::Status merch_product(const models::Product& product, int32_t prompt_id) {
+  auto existing = merch::get_detail(product.id);
+  if (existing && *existing) return {};
+  return store_generated(merch::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::MerchGenData& t) {
+                           return merch::create(product.id, t.title, t.bullet_1, t.bullet_2,
+                                                t.brand, t.section, product.link, 0, 0);
+                         });
+}
+
+kestrune::Status tiktokshop_product(const models::Product& product, int32_t prompt_id) {
+  auto existing = tiktokshop::get_detail(product.id);
+  auto write = existing && *existing ? tiktokshop::update : tiktokshop::create;
+  return store_generated(tiktokshop::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::TiktokShopGenData& t) {
+                           return write(product.id, t.title, t.brand, t.category,
+                                        t.product_description_generator);
+                         });
+}
+
+// A row keeps its texts once it has a title; a title of spaces counts as one.
+bool has_title(const std::optional<models::TeepublicProductMetadata>& row) {
+  return row && row->title && !row->title->empty();
+}
+
+kestrune::Status teepublic_product(const models::Product& product, int32_t prompt_id) {
+  auto existing = teepublic::get_detail(product.id);
+  bool has_row = false;
+  if (existing) {
+    has_row = existing->has_value();
+    print_line(std::string("teepublic_metadata.clone().is_some(): ") +
+               (has_row ? "true" : "false"));
+    if (has_title(*existing)) return {};
+  }
+  auto write = has_row ? teepublic::update : teepublic::create;
+  return store_generated(teepublic::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::TeepublicGenData& t) {
+                           return write(product.id, t.title, t.description, t.main_tag,
+                                        joined(t.supporting_tags), product.design_color);
+                         });
+}
+
+kestrune::Status redbubble_product(const models::Product& product, int32_t prompt_id) {
+  auto existing = redbubble::get_detail(product.id);
+  bool has_row = existing && *existing;
+  return store_generated(redbubble::auto_generate_with_answer(product.id, prompt_id), product.id,
+                         [&](const models::RedbubbleGenData& t) {
+                           auto tags = joined(t.tags);
+                           return has_row ? redbubble::update(product.id, t.title, tags,
+                                                              t.description, product.design_color)
+                                          : redbubble::create(product.id, t.title, tags,
+                                                              t.description, product.design_color);
+                         });
+}
+
+using ProductStep = kestrune::Status (*)(const models::Product&, int32_t prompt_id);
+
+constexpr std::pair<std::string_view, ProductStep> kPlatforms[] = {
+    {"merch", merch_product},
+    {"tiktokshop", tiktokshop_product},
+    {"teepublic", teepublic_product},
+    {"redbubble", redbubble_product},
+};
+
+// Compared byte for byte: any other text names no marketplace and nothing is done.
+ProductStep step_for(std::string_view platform) {
+  for (const auto& [name, step] : kPlatforms)
+    if (name == platform) return step;
+  return nullptr;
+}
+
+}  // namespace
+
+kestrune::Status generate_for_import_process(int32_t import_process_id, const std::string& platform,
+                                             int32_t ai_prompt_id,
+                                             const std::string& additional_info) {
+  print_line(platform);
+  print_line(additional_info);
+  print_line(std::to_string(ai_prompt_id));
+  auto products =
+      services::query_products_service::get_products_by_import_process(import_process_id);
+  if (!products) return kestrune::fail("Error retrieving product: " + products.error());
+  ProductStep step = step_for(platform);
+  if (!step) return {};
+  for (const auto& item : *products) {
+    auto done = step(item.product, ai_prompt_id);
+    if (!done) return done;
+  }
+  return {};
+}
+
+}  // namespace controllers::metadata_batch

@@ -1,0 +1,176 @@
+#include "net/http.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "net/peers.hpp"
+
+namespace net::http {
+
+using kestrune::Error;
+
+namespace {
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Handle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+size_t append_body(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+bool is_control(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (is_control(c) || c == ' ' || c >= 0x80) return false;
+    if (std::string_view("\"(),/:;<=>?@[\\]{}").find(static_cast<char>(c)) !=
+        std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+bool is_loopback_https(std::string_view url) {
+  for (std::string_view host : {"https://127.0.0.1", "https://localhost", "https://[::1]"}) {
+    if (!url.starts_with(host)) continue;
+    std::string_view after = url.substr(host.size());
+    if (after.empty() || after[0] == ':' || after[0] == '/') return true;
+  }
+  return false;
+}
+
+// libcurl leaves out a header written "Name:" with nothing after it; "Name;" sends it empty.
+std::string header_line(const std::string& name, const std::string& value) {
+  return value.empty() ? name + ";" : name + ": " + value;
+}
+
+kestrune::Result<HeaderList> header_list(const Request& request) {
+  HeaderList list;
+  for (const auto& [name, value] : request.headers) {
+    if (auto refused = check_header(name, value); !refused) return std::move(refused).take_error();
+    list.reset(curl_slist_append(list.release(), header_line(name, value).c_str()));
+    if (!list) return Error{"cannot build the request headers"};
+  }
+  // Large bodies would otherwise wait for a "100 Continue" that plain servers never send.
+  list.reset(curl_slist_append(list.release(), "Expect:"));
+  if (!list) return Error{"cannot build the request headers"};
+  return list;
+}
+
+// The library's text for a failure, with any query of the address taken out: a key may travel
+// there. Callers print it as one line.
+std::string failure_text(CURLcode code, const char* detail, const std::string& url) {
+  std::string text = detail[0] ? detail : curl_easy_strerror(code);
+  auto mark = url.find_first_of("?#");
+  if (mark != std::string::npos) {
+    for (std::string part : {url.substr(mark), url.substr(mark + 1)}) {
+      if (part.empty()) continue;
+      for (auto at = text.find(part); at != std::string::npos; at = text.find(part))
+        text.erase(at, part.size());
+    }
+  }
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void set_method(CURL* h, const Request& request) {
+  if (request.method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (request.method == "POST") {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+}
+
+}  // namespace
+
+bool has_control_character(std::string_view text) {
+  for (unsigned char c : text)
+    if (is_control(c) && c != '\t') return true;
+  return false;
+}
+
+kestrune::Status check_header(std::string_view name, std::string_view value) {
+  if (!is_token(name)) return Error{"a request header has an invalid name"};
+  if (has_control_character(value))
+    return Error{"the value of header " + std::string(name) +
+                 " holds a control character and cannot be sent"};
+  return {};
+}
+
+kestrune::Result<Response> send(const Request& request) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (!is_token(request.method)) return Error{"invalid request method"};
+  auto headers = header_list(request);
+  if (!headers) return std::move(headers).take_error();
+
+  Handle curl(curl_easy_init());
+  if (!curl) return Error{"cannot create an HTTP handle"};
+  CURL* h = curl.get();
+  Response response;
+  char detail[CURL_ERROR_SIZE] = {};
+  std::string certificates = is_loopback_https(request.url) ? extra_loopback_certificates() : "";
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count() * 1000));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kStallTime.count()));
+  if (request.timeout.count() > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  if (!certificates.empty()) {
+    curl_blob blob{certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  set_method(h, request);
+
+  CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) return Error{failure_text(code, detail, request.url)};
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace net::http

@@ -1,0 +1,49 @@
+#pragma once
+// The one outgoing HTTP client. Every call uses its own handle; every answer that arrives is a
+// status and a body, whatever the status. Only a request that cannot be sent or a reply that
+// does not arrive is an error, and its text never holds the query part of the address.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace net::http {
+
+// A service that does not accept the connection in this time is given up on.
+inline constexpr std::chrono::seconds kConnectTimeout{15};
+// A reply that stalls (less than one byte a second) for this long is given up on, so a hung
+// service never leaves a caller waiting forever.
+inline constexpr std::chrono::seconds kStallTime{300};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Limit on the whole exchange; zero means none beyond the stall guard.
+  std::chrono::milliseconds timeout{0};
+};
+
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+// Whether `text` holds a byte that no header value may carry: 0 to 8, 10 to 31 or 127.
+bool has_control_character(std::string_view text);
+
+// Refuses a header that cannot go on the wire as given: an empty name, a name with a separator,
+// white space or control character, or a value with a control character other than tab.
+// The text names the header, never its value.
+kestrune::Status check_header(std::string_view name, std::string_view value);
+
+kestrune::Result<Response> send(const Request& request);
+
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX.
+std::string percent_encode(std::string_view text);
+
+}  // namespace net::http

@@ -1,0 +1,68 @@
+#pragma once
+// The client of the upload server that runs beside the application on the loopback interface.
+// Every call is one request whose values travel in the URL query, in the server's own key
+// order, each value form-encoded; nothing goes in the body. An absent text is sent as an empty
+// value. Each call is limited as a whole, so a server that stops answering frees its caller.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "net/http.hpp"
+
+namespace net::upload_server {
+
+using Text = std::optional<std::string>;
+
+inline constexpr std::chrono::seconds kConnectTimeout{5};
+inline constexpr std::chrono::seconds kUploadTimeout{180};
+inline constexpr std::chrono::seconds kTikTokShopTimeout{300};
+
+// The answer of an upload as the batch runs read it.
+struct UploadResponse {
+  bool success = false;
+  std::string message;
+};
+
+struct MerchUpload {
+  Text remote_debug_address, title, description, bullet_1, bullet_2, brand, bg_color,
+      upload_setting, design_url, driver_path, reset_setting;
+};
+
+struct TeepublicUpload {
+  Text antidetect_name, remote_debug_address, title, description, main_tag, supporting_tags,
+      bg_color, design_url, driver_path;
+};
+
+// The batch run sends a background colour and no manager name.
+struct RedbubbleBatchUpload {
+  Text remote_debug_address, title, description, tags, bg_color, design_url, driver_path;
+};
+
+// The single upload sends the manager name and no background colour.
+struct RedbubbleSingleUpload {
+  Text antidetect_name, remote_debug_address, title, description, tags, design_url, driver_path;
+};
+
+struct TiktokshopUpload {
+  Text antidetect_name, remote_debug_address, title, brand, images, category, clone_url,
+      product_description_generator, driver_path;
+};
+
+// ASCII letters, digits and "*-._" kept, space as "+", every other byte as %XX.
+std::string form_encode(std::string_view value);
+
+kestrune::Result<http::Response> connect();
+kestrune::Result<http::Response> upload_merch(const MerchUpload& upload);
+kestrune::Result<http::Response> upload_teepublic(const TeepublicUpload& upload);
+kestrune::Result<http::Response> upload_redbubble(const RedbubbleBatchUpload& upload);
+kestrune::Result<http::Response> upload_redbubble(const RedbubbleSingleUpload& upload);
+kestrune::Result<http::Response> upload_tiktokshop(const TiktokshopUpload& upload);
+kestrune::Result<http::Response> remove_watermark(const Text& design_url);
+
+// Reads an answer body as {success, message}; both members are required, others ignored.
+kestrune::Result<UploadResponse> read_upload_response(std::string_view body);
+
+}  // namespace net::upload_server

@@ -1,0 +1,102 @@
+#include "services/ai_prompts_service.hpp"
+
+#include <iostream>
+
+#include "db/connection.hpp"
+#include "models/query.hpp"
+#include "services/settings_service.hpp"
+
+namespace services::ai_prompts_service {
+namespace {
+
+using kestrune::fail;
+using models::AiPrompt;
+
+constexpr const char* kCreateFailure = "Error creating amz metadata: ";
+constexpr const char* kUpdateFailure = "Error updating merch metadata: ";
+constexpr const char* kTestFailure = "Error testing AI prompt: ";
+
+db::Condition with_id(int32_t id) {
+  return db::eq(AiPrompt::table, "id", int64_t{id});
+}
+
+}  // namespace
+
+kestrune::Result<std::optional<AiPrompt>> get_detail(int32_t id) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  return models::Select<AiPrompt>().where(with_id(id)).first(*c);
+}
+
+kestrune::Result<std::vector<AiPrompt>> get_all() {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  return models::Select<AiPrompt>().order_by_desc("created_at").all(*c);
+}
+
+kestrune::Result<AiPrompt> create(std::optional<std::string> prompt,
+                                  std::optional<std::string> output_json_format,
+                                  std::optional<std::string> additional_info, std::string llm,
+                                  std::string model, std::string platform, std::string name) {
+  auto c = db::establish_connection();
+  if (!c) return fail(kCreateFailure + c.error());
+  auto now = db::DateTime::now_utc();
+  models::NewAIPrompt row{std::move(prompt),
+                          std::move(output_json_format),
+                          std::move(additional_info),
+                          std::move(llm),
+                          std::move(model),
+                          std::move(platform),
+                          std::move(name),
+                          now,
+                          now};
+  auto stored = models::insert_returning<AiPrompt>(*c, row);
+  if (!stored) return fail(kCreateFailure + stored.error());
+  return stored;
+}
+
+kestrune::Result<AiPrompt> update(int32_t id, std::optional<std::string> prompt,
+                                  std::optional<std::string> additional_info, std::string llm,
+                                  std::string model, std::string platform, std::string name,
+                                  std::optional<std::string> output_json_format) {
+  auto c = db::establish_connection();
+  if (!c) return fail(kUpdateFailure + c.error());
+  db::Update change(AiPrompt::table);
+  change.set("prompt", models::bind_value(prompt))
+      .set("additional_info", models::bind_value(additional_info))
+      .set("llm", std::move(llm))
+      .set("model", std::move(model))
+      .set("platform", std::move(platform))
+      .set("name", std::move(name))
+      .set("output_json_format", models::bind_value(output_json_format))
+      .where(with_id(id));
+  auto row = models::update_returning<AiPrompt>(*c, change);
+  if (!row) return fail(kUpdateFailure + row.error());
+  return row;
+}
+
+kestrune::Status delete_(int32_t id) {
+  auto deleted = [&]() -> kestrune::Status {
+    auto c = db::establish_connection();
+    if (!c) return std::move(c).take_error();
+    return db::delete_where(*c, AiPrompt::table, with_id(id));
+  }();
+  if (!deleted) std::cout << "error" << std::endl;
+  return deleted;
+}
+
+kestrune::Result<ai::metadata_generator::json> test(int32_t prompt_id,
+                                                    const std::string& test_title,
+                                                    const std::string& additional_info) {
+  auto prompt = get_detail(prompt_id);
+  if (!prompt) return fail(kTestFailure + prompt.error());
+  if (!*prompt) return fail(kTestFailure + std::string(db::kRecordNotFound));
+  auto setting = settings_service::get_detail();
+  if (!setting) return fail(kTestFailure + setting.error());
+  if (!*setting) return fail(kTestFailure + std::string("there is no settings row"));
+  ai::metadata_generator::MetadataGenerator generator{std::move(**prompt), test_title,
+                                                      additional_info, std::move(**setting)};
+  return generator.execute();
+}
+
+}  // namespace services::ai_prompts_service

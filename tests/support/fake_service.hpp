@@ -1,0 +1,59 @@
+#pragma once
+// A stand-in for an outside HTTP service on 127.0.0.1: it answers every request with the reply
+// it was given last and keeps each request it received.
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/loopback_server.hpp"
+
+namespace testing_support {
+
+class FakeService {
+ public:
+  explicit FakeService(shell::HttpResponse reply = {}) : state_(std::make_shared<State>()) {
+    state_->reply = std::move(reply);
+    auto server = shell::LoopbackServer::listen(0, [state = state_](const shell::HttpRequest& r) {
+      std::lock_guard guard(state->lock);
+      state->received.push_back(r);
+      return state->reply;
+    });
+    if (!server) throw std::runtime_error(server.error());
+    port_ = (*server)->port();
+    // The server accepts until the test program ends; the thread owns it.
+    std::thread([s = std::move(*server)] { s->run(); }).detach();
+  }
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  uint16_t port() const { return port_; }
+
+  void answer(int status, std::string body) {
+    std::lock_guard guard(state_->lock);
+    state_->reply =
+        shell::HttpResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
+  }
+
+  std::vector<shell::HttpRequest> received() const {
+    std::lock_guard guard(state_->lock);
+    return state_->received;
+  }
+  void forget() {
+    std::lock_guard guard(state_->lock);
+    state_->received.clear();
+  }
+
+ private:
+  struct State {
+    std::mutex lock;
+    shell::HttpResponse reply;
+    std::vector<shell::HttpRequest> received;
+  };
+  std::shared_ptr<State> state_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace testing_support

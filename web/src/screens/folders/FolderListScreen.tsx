@@ -1,0 +1,54 @@
+import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
+import { useEffect, useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { invoke } from "../../platform";
+import { DataTable, type DataColumn } from "../../widgets/DataTable";
+import { Screen } from "../Screen";
+import type { FolderEntry, ImportProcess } from "./folderList";
+import { foldersTexts as T } from "./texts";
+
+function RowMenu({ folder }: { folder: ImportProcess }) {
+  const navigate = useNavigate();
+  return (
+    <DropdownMenu.Root>
+      <DropdownMenu.Trigger className="icon-button" data-row-menu={folder.id}>
+        <span className="sr-only">{T.openMenu}</span>
+        <span aria-hidden="true">⋯</span>
+      </DropdownMenu.Trigger>
+      <DropdownMenu.Portal>
+        <DropdownMenu.Content className="menu" align="end">
+          <DropdownMenu.Item className="menu-item" onSelect={() => void navigate(`/import_processes/${folder.id}`)}>
+            {T.detail}
+          </DropdownMenu.Item>
+        </DropdownMenu.Content>
+      </DropdownMenu.Portal>
+    </DropdownMenu.Root>
+  );
+}
+
+/** Every folder, deleted ones too, newest first as the catalogue answers them. */
+export function FolderListScreen() {
+  const [folders, setFolders] = useState<ImportProcess[]>([]);
+  const [page, setPage] = useState(0);
+  useEffect(() => {
+    invoke<FolderEntry[]>("query_import_processes").then(
+      (list) => setFolders(Array.isArray(list) ? list.map(([folder]) => folder) : []),
+      (e: unknown) => console.error("query_import_processes", e),
+    );
+  }, []);
+  const columns = useMemo<DataColumn<ImportProcess>[]>(
+    () => [
+      { accessorKey: "id", title: T.columnId },
+      { accessorKey: "note", title: T.columnNote },
+      { accessorKey: "import_path", title: T.columnImportPath },
+      { id: "actions", cell: (folder) => <RowMenu folder={folder} /> },
+    ],
+    [],
+  );
+  return (
+    <Screen name="folder-list" heading={T.folderListHeading}>
+      <DataTable columns={columns} rows={folders} pageIndex={page} onPageChange={setPage}
+        getRowId={(folder) => String(folder.id)} />
+    </Screen>
+  );
+}

@@ -1,0 +1,298 @@
+import { useEffect, useState } from "react";
+import { useNavigate, useParams } from "react-router";
+import { convertFileSrc, dialog, invoke } from "../../platform";
+import { toast } from "../../frame/toastStore";
+import { backgroundFor } from "../../widgets/backgroundRule";
+import { ColorPicker } from "../../widgets/ColorPicker";
+import { Modal } from "../../widgets/Modal";
+import { Select } from "../../widgets/Select";
+import { Screen } from "../Screen";
+import { readColorsInBatches, readDominantColor } from "./dominantColor";
+import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./importItems";
+import type { ImportProcess } from "./folderList";
+import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
+import { foldersTexts as T } from "./texts";
+
+type Kind = "Design" | "Product";
+type Source = "Folder" | "CSV";
+
+const KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
+const SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;
+const SAMPLE_CSV_URL = import.meta.env.VITE_KESTRUNE_SAMPLE_CSV_URL ?? "";
+
+const SPINNER = (
+  <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
+    aria-hidden="true"><path d="M12 3a9 9 0 1 0 9 9" /></svg>
+);
+
+/** The folder of the route, when adding to one; null on a new folder or until it loads. */
+function useRouteFolder(folderId: number): ImportProcess | null {
+  const [folder, setFolder] = useState<ImportProcess | null>(null);
+  useEffect(() => {
+    if (folderId === 0) return;
+    invoke<ImportProcess | null>("get_import_process", { import_process_id: folderId }).then(
+      setFolder,
+      (e: unknown) => console.error("get_import_process", e),
+    );
+  }, [folderId]);
+  return folder;
+}
+
+function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {
+  if (last <= 1) return null;
+  return (
+    <nav className="preview-pager" aria-label="pager">
+      <button type="button" aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</button>
+      {previewPageMarks(page, last).map((mark, i) =>
+        mark === "gap" ? (
+          <span key={`gap-${i}`} className="page-gap" data-page-mark="…">…</span>
+        ) : (
+          <button key={mark} type="button" className={mark === page ? "page-mark current" : "page-mark"}
+            aria-current={mark === page ? "page" : undefined} data-page-mark={mark} onClick={() => onPage(mark)}>
+            {mark}
+          </button>
+        ),
+      )}
+      <button type="button" aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>›</button>
+    </nav>
+  );
+}
+
+function PreviewCell(props: { item: ImportItem; onRemove: () => void; onColor: (color: string) => void }) {
+  const { item } = props;
+  const color = item.color ?? "";
+  const image = item.images[0];
+  return (
+    <div className="preview-cell" data-preview-item={item.title} data-color={color}>
+      <div className="preview-image" style={{ background: color === "" ? "transparent" : backgroundFor(color) }}>
+        {image !== undefined && <img src={convertFileSrc(image)} height={209} loading="lazy" alt="" />}
+        <button type="button" className="remove-item" aria-label={T.removeItem} onClick={props.onRemove}>×</button>
+      </div>
+      <div className="preview-title">{item.title}</div>
+      {color !== "" && <ColorPicker color={color} onChange={props.onColor} />}
+    </div>
+  );
+}
+
+function PreviewGrid({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
+  const [page, setPage] = useState(1);
+  const last = previewPageCount(items.length);
+  const current = Math.min(page, last);
+  if (items.length === 0) return <div className="no-results">{T.noResults}</div>;
+  const start = (current - 1) * PREVIEW_PAGE_SIZE;
+  const shown = items.slice(start, start + PREVIEW_PAGE_SIZE);
+  return (
+    <>
+      <div className="preview-grid">
+        {shown.map((item, i) => (
+          <PreviewCell key={`${start + i}:${item.images[0] ?? item.title}`} item={item}
+            onRemove={() => setItems(items.filter((_, j) => j !== start + i))}
+            onColor={(color) => setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))} />
+        ))}
+      </div>
+      <PreviewPager page={current} last={last} onPage={setPage} />
+    </>
+  );
+}
+
+function BulkColorDialog({ onSave }: { onSave: (color: string) => void }) {
+  const [open, setOpen] = useState(false);
+  const [color, setColor] = useState("#ffffff");
+  return (
+    <>
+      <button type="button" className="button" onClick={() => setOpen(true)}>{T.setColor}</button>
+      <Modal open={open} onOpenChange={setOpen} title={T.setColor}>
+        <div className="field">
+          <label>{T.setColorLabel}</label>
+          <ColorPicker color={color} size="md" onChange={setColor} />
+        </div>
+        <div className="buttons">
+          <button type="button" className="button primary" onClick={() => {
+            onSave(color);
+            setOpen(false);
+          }}>{T.save}</button>
+        </div>
+      </Modal>
+    </>
+  );
+}
+
+function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, remove: string) => void }) {
+  const [open, setOpen] = useState(false);
+  const [prefix, setPrefix] = useState("");
+  const [suffix, setSuffix] = useState("");
+  const [remove, setRemove] = useState("");
+  const field = (id: string, label: string, value: string, set: (v: string) => void) => (
+    <div className="field">
+      <label htmlFor={id}>{label}</label>
+      <input id={id} value={value} onChange={(e) => set(e.target.value)} />
+    </div>
+  );
+  return (
+    <>
+      <button type="button" className="button" onClick={() => setOpen(true)}>{T.editTitle}</button>
+      <Modal open={open} onOpenChange={setOpen} title={T.editTitle}>
+        {field("title-prefix", T.titlePrefixLabel, prefix, setPrefix)}
+        {field("title-suffix", T.titleSuffixLabel, suffix, setSuffix)}
+        {field("title-remove", T.titleRemoveLabel, remove, setRemove)}
+        <div className="buttons">
+          <button type="button" className="button primary" onClick={() => {
+            onSave(prefix, suffix, remove);
+            setOpen(false);
+          }}>{T.save}</button>
+        </div>
+      </Modal>
+    </>
+  );
+}
+
+function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
+  const [progress, setProgress] = useState(0);
+  const [reading, setReading] = useState(false);
+  const [resizing, setResizing] = useState(false);
+
+  const readColors = async () => {
+    setReading(true);
+    setProgress(0);
+    const read = (item: ImportItem) =>
+      item.images[0] === undefined ? Promise.resolve(null) : readDominantColor(convertFileSrc(item.images[0]));
+    const next = await readColorsInBatches(items, read, setProgress);
+    setItems(next);
+    setProgress(100);
+    setReading(false);
+  };
+
+  const resize = async () => {
+    setResizing(true);
+    try {
+      for (const item of items) await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
+    } catch (e) {
+      console.error("start_resize_images_by_local_link", e);
+    }
+    setResizing(false);
+  };
+
+  return (
+    <div className="toolbar">
+      <button type="button" className="button" disabled={reading} onClick={() => void readColors()}>
+        {T.dominantPrefix}{progress}%{reading && SPINNER}
+      </button>
+      <button type="button" className="button" disabled={resizing} onClick={() => void resize()}>
+        {T.resize}{resizing && SPINNER}
+      </button>
+      <BulkColorDialog onSave={(color) => setItems(items.map((item) => ({ ...item, color })))} />
+      <BulkTitleDialog onSave={(prefix, suffix, remove) =>
+        setItems(items.map((item) => ({ ...item, title: editedTitle(item.title, prefix, suffix, remove) })))} />
+    </div>
+  );
+}
+
+export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
+  const navigate = useNavigate();
+  const params = useParams();
+  const folderId = addToFolder ? Number(params.id) || 0 : 0;
+  const folder = useRouteFolder(folderId);
+  const [path, setPath] = useState("");
+  const [items, setItems] = useState<ImportItem[]>([]);
+  const [kind, setKind] = useState<Kind>("Design");
+  const [source, setSource] = useState<Source>("Folder");
+  const [name, setName] = useState("");
+  // Each new choice starts the preview again on its first page.
+  const [scan, setScan] = useState(0);
+  const folderNote = folder?.note ?? "";
+
+  const choose = async () => {
+    let picked: string | string[] | null;
+    try {
+      picked = await dialog.open({ directory: source === "Folder", multiple: false });
+    } catch (e) {
+      console.error("plugin:dialog|open", e);
+      return;
+    }
+    if (typeof picked !== "string") return;
+    setPath(picked);
+    setScan((n) => n + 1);
+    try {
+      if (source === "Folder") {
+        setItems(sortedByTitle(await invoke<ImportItem[]>("import_product_from_folder", { folder_path: picked })));
+      } else {
+        setItems(await invoke<ImportItem[]>("import_designs_from_file", { file_path: picked }));
+      }
+    } catch (e) {
+      console.error("import scan", e);
+    }
+  };
+
+  const opened = (id: number, title: string) => {
+    void navigate(`/import_processes/${id}`);
+    toast({ title });
+  };
+
+  const confirm = async () => {
+    const importName = addToFolder ? "" : name;
+    if (kind === "Design") {
+      if (noItemHasColor(items)) {
+        toast({ title: T.errorTitle, description: T.noColorDescription });
+        return;
+      }
+      try {
+        const id = await invoke<number>("import_designs", {
+          import_name: importName, import_path: path, design_params: items, import_process_id: folderId,
+        });
+        opened(id, T.importDone);
+      } catch (e) {
+        console.error("import_designs", e);
+        toast({ title: T.errorTitle });
+      }
+      return;
+    }
+    try {
+      const id = await invoke<number>("import_products", { import_name: importName, import_path: path, product_params: items });
+      opened(id, T.importDone);
+    } catch (e) {
+      console.error("import_products", e);
+    }
+  };
+
+  // The form and the preview stay mounted, so that going back to the form and choosing again
+  // keeps the toolbar's dialog texts and colour.
+  const header = addToFolder ? `${T.importHeaderAdd}${folderNote}` : T.importHeaderNew;
+  return (
+    <Screen name={addToFolder ? "import-add" : "import"}>
+      <section className="import-preview" hidden={path === ""}>
+        <div className="preview-head">
+          <button type="button" className="icon-button" aria-label={T.back} onClick={() => setPath("")}>←</button>
+          <h2 className="section-heading">{T.previewHeading}</h2>
+          <button type="button" className="button primary" onClick={() => void confirm()}>
+            {T.confirmPrefix}{items.length}{T.confirmSuffix}
+          </button>
+        </div>
+        <Toolbar items={items} setItems={setItems} />
+        <PreviewGrid key={scan} items={items} setItems={setItems} />
+      </section>
+      <section className="import-form" hidden={path !== ""}>
+        <h1 className="screen-heading">{header}</h1>
+        <div className="field">
+          <label htmlFor="import-name">{T.folderNameLabel}</label>
+          <input id="import-name" placeholder={T.folderNamePlaceholder} value={addToFolder ? folderNote : name}
+            readOnly={addToFolder} disabled={addToFolder} onChange={(e) => setName(e.target.value)} />
+        </div>
+        <div className="import-source-head">
+          <h2 className="section-heading">{addToFolder ? T.importHeadingAdd : T.importHeadingNew}</h2>
+          {SAMPLE_CSV_URL !== "" && (
+            <a href={SAMPLE_CSV_URL} target="_blank" rel="noopener noreferrer">{T.sampleCsv}</a>
+          )}
+        </div>
+        <div className="import-selects">
+          <Select label={T.kindLabel} value={kind} options={KINDS} onChange={(v) => setKind(v as Kind)} />
+          <Select label={T.sourceLabel} value={source} options={SOURCES} onChange={(v) => setSource(v as Source)} />
+        </div>
+        <div className="import-box">
+          <div className="import-box-title">{T.importBoxPrefix}{kind}{T.importBoxJoin}{source}</div>
+          <div>{T.clickToChoose}{source}</div>
+          <button type="button" className="button primary" onClick={() => void choose()}>{T.chooseFolder}</button>
+        </div>
+      </section>
+    </Screen>
+  );
+}

@@ -1,0 +1,39 @@
+import * as RadixSelect from "@radix-ui/react-select";
+
+export interface SelectOption {
+  value: string;
+  label: string;
+}
+
+export interface SelectProps {
+  value: string | undefined;
+  options: readonly SelectOption[];
+  onChange: (value: string) => void;
+  placeholder?: string;
+  /** The accessible name of the trigger (a visible label's text, as a rule). */
+  label: string;
+  id?: string;
+}
+
+/** A single-choice list in a popup, driven by keyboard or pointer. */
+export function Select({ value, options, onChange, placeholder, label, id }: SelectProps) {
+  return (
+    <RadixSelect.Root value={value} onValueChange={onChange}>
+      <RadixSelect.Trigger className="select-trigger" aria-label={label} id={id}>
+        <RadixSelect.Value placeholder={placeholder} />
+        <RadixSelect.Icon className="select-icon" aria-hidden="true">▾</RadixSelect.Icon>
+      </RadixSelect.Trigger>
+      <RadixSelect.Portal>
+        <RadixSelect.Content className="select-content" position="popper" sideOffset={4}>
+          <RadixSelect.Viewport>
+            {options.map((o) => (
+              <RadixSelect.Item key={o.value} value={o.value} className="select-item">
+                <RadixSelect.ItemText>{o.label}</RadixSelect.ItemText>
+              </RadixSelect.Item>
+            ))}
+          </RadixSelect.Viewport>
+        </RadixSelect.Content>
+      </RadixSelect.Portal>
+    </RadixSelect.Root>
+  );
+}

@@ -1,0 +1,358 @@
+// Home dashboard, folder list and import screen against kestrune-testhost: data seeded and
+// read back through the host's commands, pickers answered through the host's dialog queue.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { pngImage } from "./support/png";
+import {
+  invoke as hostInvoke, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
+  type TestHost,
+} from "./support/testhost";
+
+const missing = chromiumMissing() ?? testHostMissing();
+if (missing) console.warn(`Skipping the folder screen tests: ${missing}`);
+
+const BLUE: [number, number, number] = [0x1e, 0x42, 0x9f];
+const RED: [number, number, number] = [0xe0, 0x24, 0x24];
+const WHITE: [number, number, number] = [255, 255, 255];
+
+describe.skipIf(missing !== null)("folder screens against the test host", () => {
+  let host: TestHost;
+  let browser: Browser;
+  let files: string;
+
+  beforeAll(async () => {
+    host = await startTestHost();
+    browser = await launchChromium();
+    await signIn(browser.context, host);
+    files = mkdtempSync(join(tmpdir(), "kestrune-import-"));
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await host?.stop();
+    if (files) rmSync(files, { recursive: true, force: true });
+  });
+
+  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
+    hostInvoke<T>(browser.context.request, host, cmd, args);
+
+  async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
+    const page = await browser.context.newPage();
+    await prepare?.(page);
+    await page.goto(host.url + path);
+    await page.locator(".app").waitFor({ state: "attached" });
+    return page;
+  }
+
+  const cardTitles = (page: Page) => page.locator(".folder-card-title").allTextContents();
+
+  /** A folder made the way an import makes one, optionally marked deleted. */
+  async function seedFolder(note: string, deleted = false): Promise<number> {
+    const id = await invoke<number>("import_designs", {
+      import_name: note, import_path: `/designs/${note}`, design_params: [], import_process_id: 0,
+    });
+    if (deleted) await invoke("delete_import_processes", { import_process_id: id });
+    return id;
+  }
+
+  describe("with five folders", () => {
+    const ids: Record<string, number> = {};
+    beforeAll(async () => {
+      // Created out of name order, so that the id order and the name order differ.
+      for (const [note, deleted] of [["Gamma", false], ["Delta", true], ["beta shop", false], ["Zeta", true], ["Beta", false]] as const) {
+        ids[note] = await seedFolder(note, deleted);
+      }
+    });
+
+    it("counts, filters, searches case-sensitively, and keeps the chosen sort in the store over a reload", async () => {
+      const page = await openPage("/");
+      await page.locator(".folder-card").first().waitFor();
+      await expect(page.locator(".folder-count").textContent()).resolves.toBe("5 folders");
+      // With no stored choice the folders are in name order.
+      await expect(cardTitles(page)).resolves.toEqual(["Beta", "beta shop", "Gamma"]);
+      await page.getByRole("button", { name: "Đã xoá" }).click();
+      await expect(cardTitles(page)).resolves.toEqual(["Delta", "Zeta"]);
+      await expect(page.locator(".folder-card.deleted").count()).resolves.toBe(2);
+      await page.getByRole("button", { name: "Active" }).click();
+
+      await page.getByRole("button", { name: "Hiển thị" }).click();
+      await page.getByPlaceholder("Nhập folder name").fill("beta");
+      await expect(cardTitles(page)).resolves.toEqual(["beta shop"]);
+      await page.getByPlaceholder("Nhập folder name").fill("");
+      await page.getByRole("combobox", { name: "Sắp xếp" }).click();
+      await page.getByRole("option", { name: "Cũ nhất" }).click();
+      await expect(cardTitles(page)).resolves.toEqual(["Gamma", "beta shop", "Beta"]);
+      await expect(invoke("plugin:store|get", { key: "folderDisplay" })).resolves.toBe("id-asc");
+
+      await page.reload();
+      await page.locator(".folder-card").first().waitFor();
+      await expect(cardTitles(page)).resolves.toEqual(["Gamma", "beta shop", "Beta"]);
+      await page.close();
+    });
+
+    it("cards ask their three counts and show them; Redbubble stays 0", async () => {
+      const page = await openPage("/", (p) =>
+        scriptCommands(p, {
+          count_uploaded_merch_by_import_progress_id: (a) => ({ ok: true, value: a.import_process_id === ids.Beta ? 4 : 1 }),
+          count_uploaded_teepublic_by_import_progress_id: () => ({ ok: true, value: 2 }),
+        }),
+      );
+      const sent = recordCommands(page);
+      await invoke("plugin:store|set", { key: "folderDisplay", value: "note-asc" });
+      await page.reload();
+      const beta = page.locator(`.folder-card[data-folder-id="${ids.Beta}"]`);
+      await page.waitForFunction(() => document.querySelector(".folder-card .tag")?.textContent === "Merch 4");
+      await expect(beta.locator(".tag").allTextContents()).resolves.toEqual(["Merch 4", "Teepublic 2", "Redbubble 0"]);
+      await expect(beta.locator(".folder-card-count").textContent()).resolves.toBe("0 design");
+      await expect(beta.getAttribute("href")).resolves.toBe(`/import_processes/${ids.Beta}`);
+      const countsFor = (cmd: string) => sent.filter((c) => c.cmd === cmd).map((c) => c.args.import_process_id).sort();
+      const active = [ids.Beta, ids["beta shop"], ids.Gamma].sort();
+      for (const cmd of ["count_products_by_import_progress_id", "count_uploaded_merch_by_import_progress_id", "count_uploaded_teepublic_by_import_progress_id"]) {
+        expect(countsFor(cmd)).toEqual(active);
+      }
+      await page.close();
+    });
+
+    it("the folder list shows every folder and opens one from its row menu", async () => {
+      const page = await openPage("/import_processes");
+      await page.locator("[data-row]").first().waitFor();
+      await expect(page.locator("h1").textContent()).resolves.toBe("Quản lý import");
+      await expect(page.locator("[data-row]").count()).resolves.toBe(5);
+      await page.locator(`[data-row-menu="${ids.Delta}"]`).click();
+      await page.getByRole("menuitem", { name: "Chi tiết" }).click();
+      await page.waitForURL(`${host.url}/import_processes/${ids.Delta}`);
+      await page.close();
+    });
+  });
+
+  it("the home screen draws nothing until the sort choice is read, and warns of missing keys and profiles", async () => {
+    let release: () => void = () => {};
+    const storeRead = new Promise<void>((r) => (release = r));
+    const page = await openPage("/", async (p) => {
+      await p.route("**/__invoke", async (route) => {
+        const body = route.request().postDataJSON() as { cmd: string };
+        if (body.cmd === "plugin:store|get") await storeRead;
+        if (body.cmd === "query_antidetect_profiles") {
+          return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ ok: true, value: [] }) });
+        }
+        return route.fallback();
+      });
+    });
+    await page.waitForTimeout(500);
+    await expect(page.locator('[data-screen="home"]').count()).resolves.toBe(1);
+    await expect(page.locator('[data-screen="home"] *').count()).resolves.toBe(0);
+    release();
+    await page.getByText("Thiếu cài đặt AI API Key").waitFor();
+    await page.getByText("Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin").waitFor();
+    await expect(page.getByRole("link", { name: "Cài đặt" }).getAttribute("href")).resolves.toBe("/setting");
+    await expect(page.getByRole("link", { name: "Đồng bộ" }).getAttribute("href")).resolves.toBe("/antidetect_profiles");
+    await expect(page.locator(".counter").allTextContents()).resolves.toEqual([
+      "0 designs", "0 Teepublic Uploaded", "0 Merch Uploaded", "0 Redbubble Uploaded",
+    ]);
+    // No upload server runs here: the pill is disabled and shows the start-up spinner.
+    const pill = page.getByRole("button", { name: "Kestrune Upload (GPM, Omnilogin, Genlogin v.131)" });
+    await expect(pill.isDisabled()).resolves.toBe(true);
+    await expect(pill.locator(".spin").count()).resolves.toBe(1);
+    await page.close();
+  });
+
+  it.each([
+    ["no answer", null, true],
+    ["only the Flux Pro key", { flux_pro_api_key: "flux-key", open_api_key: null }, true],
+    ["the Gemini key", { gemini_api_key: "gem-key" }, false],
+  ])("with %s from the settings the AI key alert shows: %s", async (_, answer, shown) => {
+    const page = await openPage("/", (p) => scriptCommands(p, { get_setting: () => ({ ok: true, value: answer }) }));
+    await page.locator(".counters").waitFor();
+    await page.waitForTimeout(300);
+    await expect(page.getByText("Thiếu cài đặt AI API Key").count()).resolves.toBe(shown ? 1 : 0);
+    await page.close();
+  });
+
+  /** The import screen with a source picked: the picker answers `path`. */
+  async function pickSource(page: Page, path: string, source: "Folder" | "CSV" = "Folder") {
+    if (source === "CSV") {
+      await page.getByRole("combobox", { name: "Nguồn" }).click();
+      await page.getByRole("option", { name: "CSV" }).click();
+    }
+    await queueDialogAnswers(browser.context.request, host, [path]);
+    await page.getByRole("button", { name: "Chọn folder" }).click();
+    await page.getByText("Import từ thư mục").waitFor();
+  }
+
+  const itemTitles = (page: Page) => page.locator("[data-preview-item]").evaluateAll((els) => els.map((e) => e.getAttribute("data-preview-item")));
+
+  it("imports a folder of designs: colours are required, titles are edited in bulk, the folder opens", async () => {
+    const dir = join(files, "pets");
+    rmSync(dir, { recursive: true, force: true });
+    mkdirSync(dir);
+    writeFileSync(join(dir, "cat.png"), pngImage(8, 8, WHITE));
+    writeFileSync(join(dir, "dog.png"), pngImage(8, 8, WHITE));
+    const page = await openPage("/import", (p) =>
+      // The scan's own order is not fixed; answer it backwards to show the grid sorts it.
+      p.route("**/__invoke", async (route) => {
+        const body = route.request().postDataJSON() as { cmd: string };
+        if (body.cmd !== "import_product_from_folder") return route.fallback();
+        const res = await route.fetch();
+        const reply = (await res.json()) as { ok: boolean; value: { title: string }[] };
+        reply.value.sort((a, b) => b.title.localeCompare(a.title));
+        return route.fulfill({ response: res, body: JSON.stringify(reply) });
+      }),
+    );
+    const sent = recordCommands(page);
+    await expect(page.locator("h1").textContent()).resolves.toBe("Tạo folder");
+    await expect(page.getByText("Import Thiết kế / Sản phẩm từ file CSV / Folder").count()).resolves.toBe(1);
+    await page.getByPlaceholder("Nhập tên folder").fill("Summer");
+    await pickSource(page, dir);
+    await expect(itemTitles(page)).resolves.toEqual(["cat", "dog"]);
+
+    const confirm = page.getByRole("button", { name: "Xác nhận lưu 2 sản phẩm" });
+    await confirm.click();
+    await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
+    await expect(page.locator(".toast-description").textContent()).resolves.toBe("Lấy màu chủ đạo của thiết kế hoặc đặt màu");
+    expect(sent.some((c) => c.cmd === "import_designs")).toBe(false);
+
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await page.getByLabel("Thêm từ cuối tên design").fill("Tee");
+    await page.getByRole("button", { name: "Lưu" }).click();
+    await page.getByRole("button", { name: "Đặt màu" }).click();
+    await page.getByRole("dialog").locator(".color-swatch").click();
+    await page.locator('[data-swatch="#1e429f"]').click();
+    await page.getByRole("button", { name: "Lưu" }).click();
+    await expect(itemTitles(page)).resolves.toEqual([" cat Tee", " dog Tee"]);
+
+    await confirm.click();
+    await page.waitForURL(/\/import_processes\/\d+$/);
+    await page.locator(".toast-title", { hasText: "Import thành công!" }).waitFor();
+    const id = Number(new URL(page.url()).pathname.split("/").pop());
+    expect(id).toBeGreaterThan(0);
+    await expect(invoke<{ note: string }>("get_import_process", { import_process_id: id })).resolves.toMatchObject({ note: "Summer", import_path: dir });
+    const products = await invoke<{ title: string; design_color: string }[]>("get_products_by_import_process", { import_process_id: id });
+    expect(products.map((p) => [p.title, p.design_color]).sort()).toEqual([[" cat Tee", "#1e429f"], [" dog Tee", "#1e429f"]]);
+    await page.close();
+  });
+
+  it.each([
+    ["Design", true],
+    ["Product", false],
+  ] as const)("adding %ss to a folder: designs go into it, products into a new folder", async (kind, intoFolder) => {
+    const folderId = await seedFolder(`Autumn ${kind}`);
+    const dir = join(files, `add-${kind}`);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "leaf.png"), pngImage(4, 4, WHITE));
+    const page = await openPage(`/import_processes/${folderId}/import/`);
+    const sent = recordCommands(page);
+    await page.locator("h1", { hasText: `Thêm design vào folder Autumn ${kind}` }).waitFor();
+    await expect(page.getByText("Thêm thiết kế / Sản phẩm từ file CSV / Folder").count()).resolves.toBe(1);
+    await expect(page.getByLabel("Tên folder").inputValue()).resolves.toBe(`Autumn ${kind}`);
+    await expect(page.getByLabel("Tên folder").isEditable()).resolves.toBe(false);
+    if (kind === "Product") {
+      await page.getByRole("combobox", { name: "Loại" }).click();
+      await page.getByRole("option", { name: "Product" }).click();
+    }
+    await expect(page.getByText(`Import ${kind} từ Folder`).count()).resolves.toBe(1);
+    await pickSource(page, dir);
+    if (kind === "Design") {
+      await page.getByRole("button", { name: "Đặt màu" }).click();
+      await page.getByRole("button", { name: "Lưu" }).click();
+    }
+    await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
+    await page.waitForURL(/\/import_processes\/\d+$/);
+    const id = Number(new URL(page.url()).pathname.split("/").pop());
+    expect(id === folderId).toBe(intoFolder);
+    const products = await invoke<{ title: string; design_color: string }[]>("get_products_by_import_process", { import_process_id: id });
+    expect(products.map((p) => [p.title, p.design_color])).toEqual([["leaf", intoFolder ? "#ffffff" : ""]]);
+    const command = sent.find((c) => c.cmd === (intoFolder ? "import_designs" : "import_products"));
+    expect(command?.args).toMatchObject({ import_name: "", import_path: dir });
+    if (intoFolder) expect(command?.args.import_process_id).toBe(folderId);
+    await page.close();
+  });
+
+  it("going back to the form keeps the bulk title texts for the next choice", async () => {
+    const dir = join(files, "again");
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "owl.png"), pngImage(4, 4, WHITE));
+    const page = await openPage("/import");
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await page.getByLabel("Thêm từ đầu tên design").fill("Night");
+    await page.getByRole("button", { name: "Lưu" }).click();
+    await expect(itemTitles(page)).resolves.toEqual(["Night owl "]);
+    await page.getByRole("button", { name: "Quay lại" }).click();
+    await page.locator("h1", { hasText: "Tạo folder" }).waitFor();
+    await pickSource(page, dir);
+    await expect(itemTitles(page)).resolves.toEqual(["owl"]);
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await expect(page.getByLabel("Thêm từ đầu tên design").inputValue()).resolves.toBe("Night");
+    await page.close();
+  });
+
+  it("reads each design's dominant colour from its image", async () => {
+    const dir = join(files, "colours");
+    mkdirSync(dir, { recursive: true });
+    // Mostly blue with a white band, mostly red with a white band: the larger area wins.
+    writeFileSync(join(dir, "a.png"), pngImage(400, 300, BLUE, WHITE, 100));
+    writeFileSync(join(dir, "b.png"), pngImage(30, 20, RED, WHITE, 5));
+    const page = await openPage("/import");
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Lấy màu Dominant 0%" }).click();
+    await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();
+    const colors = await page.locator("[data-preview-item]").evaluateAll((els) => els.map((e) => e.getAttribute("data-color")));
+    expect(colors).toEqual(["#1e429f", "#e02424"]);
+    await page.close();
+  });
+
+  it("resizes the designs one after another and stops at the first failure", async () => {
+    const dir = join(files, "resize");
+    mkdirSync(dir, { recursive: true });
+    for (const name of ["x1", "x2", "x3"]) writeFileSync(join(dir, `${name}.png`), pngImage(4, 4, WHITE));
+    const asked: string[] = [];
+    let running = 0;
+    let most = 0;
+    const page = await openPage("/import", (p) =>
+      scriptCommands(p, {
+        start_resize_images_by_local_link: async (a) => {
+          asked.push(String(a.local_link));
+          most = Math.max(most, ++running);
+          await new Promise((r) => setTimeout(r, 200));
+          running -= 1;
+          return asked.length === 2 ? { ok: false, error: "not implemented: start_resize_images_by_local_link" } : { ok: true, value: null };
+        },
+      }),
+    );
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Resize" }).click();
+    await page.waitForFunction(() => !document.querySelector(".toolbar .spin"));
+    await page.waitForTimeout(300);
+    expect(asked).toEqual([join(dir, "x1.png"), join(dir, "x2.png")]);
+    expect(most).toBe(1);
+    await expect(page.locator(".toast").count()).resolves.toBe(0);
+    await page.close();
+  });
+
+  it.each([
+    [61, [], "1 2 3", 3, 1],
+    [200, [3, "next"], "1 … 3 4 5 … 7", 4, 30],
+  ] as const)("%i items from a CSV list page as the pager says", async (count, clicks, marks, page_, onPage) => {
+    const image = join(files, "one.png");
+    writeFileSync(image, pngImage(4, 4, WHITE));
+    const csv = join(files, `list-${count}.csv`);
+    const rows = Array.from({ length: count }, (_, i) => `item ${String(i + 1).padStart(3, "0")},${image},#ffffff`);
+    writeFileSync(csv, ["title,image,color", ...rows].join("\n") + "\n");
+    const page = await openPage("/import");
+    await pickSource(page, csv, "CSV");
+    await expect(page.locator("[data-preview-item]").count()).resolves.toBe(30);
+    for (const click of clicks) {
+      if (click === "next") await page.getByRole("button", { name: "Trang sau" }).click();
+      else await page.locator(`[data-page-mark="${click}"]`).click();
+    }
+    if (clicks.length === 0) await page.locator('[data-page-mark="3"]').click();
+    await expect(page.locator("[data-page-mark]").evaluateAll((els) => els.map((e) => e.textContent).join(" "))).resolves.toBe(marks);
+    await expect(page.locator('[aria-current="page"][data-page-mark]').textContent()).resolves.toBe(String(page_));
+    await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
+    await page.close();
+  });
+});
