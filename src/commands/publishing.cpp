@@ -1,5 +1,7 @@
 #include "commands/publishing.hpp"
 
+#include "helpers/merch.hpp"
+#include "helpers/printerval.hpp"
 #include "services/antidetect_profile_service.hpp"
 
 namespace commands::publishing {
@@ -115,11 +117,11 @@ kestrune::NotBuilt upload_redbubble(std::string /*antidetect_profile_id_value*/,
                                     int32_t /*product_id_value*/, std::string /*design_url*/) {
   return {};
 }
-kestrune::NotBuilt create_merch_excel(std::string /*input_folder*/, std::string /*copilot_key*/) {
-  return {};
+kestrune::Status create_merch_excel(std::string input_folder, std::string copilot_key) {
+  return helpers::merch::main(input_folder, copilot_key);
 }
-kestrune::NotBuilt upload_to_printerval() {
-  return {};
+kestrune::Status upload_to_printerval() {
+  return helpers::printerval::upload_design();
 }
 
 }  // namespace commands::publishing

@@ -66,7 +66,7 @@ kestrune::NotBuilt upload_teepublic(std::string antidetect_profile_id_value,
                                     std::string bg_color);
 kestrune::NotBuilt upload_redbubble(std::string antidetect_profile_id_value,
                                     int32_t product_id_value, std::string design_url);
-kestrune::NotBuilt create_merch_excel(std::string input_folder, std::string copilot_key);
-kestrune::NotBuilt upload_to_printerval();
+kestrune::Status create_merch_excel(std::string input_folder, std::string copilot_key);
+kestrune::Status upload_to_printerval();
 
 }  // namespace commands::publishing

@@ -228,7 +228,7 @@ const std::vector<CommandRow>& command_table() {
       async<&publishing::upload_redbubble>("upload_redbubble", "antidetect_profile_id_value",
                                            "product_id_value", "design_url"),
       async<&publishing::create_merch_excel>("create_merch_excel", "input_folder", "copilot_key"),
-      async<&publishing::upload_to_printerval>("upload_to_printerval"),
+      async<always_null<&publishing::upload_to_printerval>>("upload_to_printerval"),
   };
   return table;
 }

@@ -1,6 +1,9 @@
 #include "net/http.hpp"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <memory>
 #include <mutex>
@@ -19,8 +22,18 @@ struct CurlDeleter {
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+struct BioDeleter {
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct X509Deleter {
+  void operator()(X509* certificate) const { X509_free(certificate); }
+};
 using Handle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+using Form = std::unique_ptr<curl_mime, MimeDeleter>;
 
 size_t append_body(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -86,6 +99,40 @@ std::string failure_text(CURLcode code, const char* detail, const std::string& u
   return text;
 }
 
+// Adds the extra certificates to the TLS context's own store. The library loads the system's
+// bundle into that same store (before or after this call, depending on its version), so the
+// extra ones join the system's certificates instead of replacing them.
+CURLcode add_extra_certificates(CURL* /*handle*/, void* ssl_context, void* pem_text) {
+  const auto* pem = static_cast<const std::string*>(pem_text);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  std::unique_ptr<BIO, BioDeleter> in(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
+  if (!store || !in) return CURLE_SSL_CERTPROBLEM;
+  while (std::unique_ptr<X509, X509Deleter> certificate{
+      PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)}) {
+    X509_STORE_add_cert(store, certificate.get());
+  }
+  // Reading past the last certificate leaves an error on the thread's queue.
+  ERR_clear_error();
+  return CURLE_OK;
+}
+
+kestrune::Result<Form> build_form(CURL* h, const std::vector<FormPart>& parts) {
+  const Error failed{"cannot build the request form"};
+  Form form(curl_mime_init(h));
+  if (!form) return failed;
+  for (const auto& part : parts) {
+    curl_mimepart* field = curl_mime_addpart(form.get());
+    if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK ||
+        curl_mime_data(field, part.data.data(), part.data.size()) != CURLE_OK)
+      return failed;
+    if (!part.file_name.empty() && curl_mime_filename(field, part.file_name.c_str()) != CURLE_OK)
+      return failed;
+    if (!part.content_type.empty() && curl_mime_type(field, part.content_type.c_str()) != CURLE_OK)
+      return failed;
+  }
+  return form;
+}
+
 void set_method(CURL* h, const Request& request) {
   if (request.method == "GET") {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -141,13 +188,22 @@ kestrune::Result<Response> send(const Request& request) {
   if (request.timeout.count() > 0)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   if (!certificates.empty()) {
-    curl_blob blob{certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    // A cached store would be put in place of the context's own, without the extra ones.
+    curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_certificates);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &certificates);
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
   set_method(h, request);
+  Form form;
+  if (!request.form.empty()) {
+    auto built = build_form(h, request.form);
+    if (!built) return std::move(built).take_error();
+    form = std::move(*built);
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
+  }
 
   CURLcode code = curl_easy_perform(h);
   if (code != CURLE_OK) return Error{failure_text(code, detail, request.url)};

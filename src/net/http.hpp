@@ -19,6 +19,14 @@ inline constexpr std::chrono::seconds kConnectTimeout{15};
 // service never leaves a caller waiting forever.
 inline constexpr std::chrono::seconds kStallTime{300};
 
+// One part of a multipart/form-data body. A part with a file name is sent as a file upload.
+struct FormPart {
+  std::string name;
+  std::string data;
+  std::string file_name;
+  std::string content_type;
+};
+
 struct Request {
   std::string method = "GET";
   std::string url;
@@ -26,6 +34,8 @@ struct Request {
   std::string body;
   // Limit on the whole exchange; zero means none beyond the stall guard.
   std::chrono::milliseconds timeout{0};
+  // When not empty, the body is this form (the client chooses the boundary) instead of `body`.
+  std::vector<FormPart> form{};
 };
 
 struct Response {

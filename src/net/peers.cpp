@@ -1,7 +1,5 @@
 #include "net/peers.hpp"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -50,16 +48,6 @@ size_t index_of(Peer peer) {
   return 0;
 }
 
-bool is_port(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return false;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= 65535;
-}
-
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -67,14 +55,6 @@ std::optional<std::string> read_file(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
-}
-
-// The system's own bundle as the HTTP library was built to find it, so that naming an extra
-// certificate adds to the trusted set instead of replacing it.
-std::string system_certificates() {
-  const auto* info = curl_version_info(CURLVERSION_NOW);
-  if (!info || !info->cainfo) return {};
-  return read_file(info->cainfo).value_or("");
 }
 
 void read_peer_override(size_t i, std::ostream& out) {
@@ -103,7 +83,7 @@ void read_certificate_file(std::ostream& out) {
   }
   out << "[Peers] trusting the certificates of " << path << " for loopback services" << std::endl;
   std::lock_guard guard(overrides().lock);
-  overrides().certificates = system_certificates() + "\n" + *extra;
+  overrides().certificates = *extra;
 }
 
 }  // namespace
@@ -124,6 +104,16 @@ std::string base(Peer peer) {
 void read_overrides_from_environment(std::ostream& out) {
   for (size_t i = 0; i < kPeers.size(); ++i) read_peer_override(i, out);
   read_certificate_file(out);
+}
+
+bool is_port(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return false;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
 }
 
 std::optional<std::string> loopback_base(std::string_view text) {

@@ -38,8 +38,11 @@ void read_overrides_from_environment(std::ostream& out);
 // any trailing "/" dropped; nothing for anything else.
 std::optional<std::string> loopback_base(std::string_view text);
 
-// The certificates trusted for HTTPS to loopback hosts beside the system's own (PEM text); empty
-// when no extra file was named.
+// Whether `digits` is a TCP port number, 1 to 65535, in decimal digits only.
+bool is_port(std::string_view digits);
+
+// The extra certificates (PEM text) trusted for HTTPS to loopback hosts on top of the system's
+// own; empty when no extra file was named.
 std::string extra_loopback_certificates();
 
 }  // namespace net

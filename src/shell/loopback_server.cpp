@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "net/status_text.hpp"
+
 namespace shell {
 
 using kestrune::Error;
@@ -154,8 +156,8 @@ bool read_body(int fd, Incoming& incoming) {
 }
 
 void write_response(int fd, const HttpResponse& response) {
-  std::string head =
-      "HTTP/1.1 " + std::to_string(response.status) + " " + status_text(response.status) + "\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                     std::string(net::http::status_text(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
@@ -188,7 +190,8 @@ void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& che
   int error_status = 0;
   auto incoming = read_head(fd, Clock::now() + kHeaderDeadline, error_status);
   if (!incoming) {
-    if (error_status != 0) answer_unread(fd, {error_status, {}, status_text(error_status)});
+    if (error_status != 0)
+      answer_unread(fd, {error_status, {}, std::string(net::http::status_text(error_status))});
     return;
   }
   if (check) {
@@ -258,41 +261,6 @@ void LoopbackServer::run() {
     } catch (const std::system_error&) {
       free_slots_.release();  // no thread: the connection is closed unanswered
     }
-  }
-}
-
-std::string status_text(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 204:
-      return "No Content";
-    case 302:
-      return "Found";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Payload Too Large";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
   }
 }
 

@@ -76,7 +76,6 @@ class LoopbackServer {
 inline constexpr size_t kMaxHeaderBytes = 4 * 1024 * 1024;
 inline constexpr size_t kMaxBodyBytes = 256 * 1024 * 1024;
 
-std::string status_text(int status);
 std::string percent_decode(std::string_view text, bool plus_is_space);
 // Decodes "a=1&b=2" into ordered pairs.
 std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);

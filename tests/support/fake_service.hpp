@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for an outside HTTP service on 127.0.0.1: it answers every request with the reply
-// it was given last and keeps each request it received.
+// it was given last (or what its responder makes of the request) and keeps each request it
+// received.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -15,17 +17,16 @@ namespace testing_support {
 
 class FakeService {
  public:
+  using Responder = std::function<shell::HttpResponse(const shell::HttpRequest&)>;
+
   explicit FakeService(shell::HttpResponse reply = {}) : state_(std::make_shared<State>()) {
     state_->reply = std::move(reply);
-    auto server = shell::LoopbackServer::listen(0, [state = state_](const shell::HttpRequest& r) {
-      std::lock_guard guard(state->lock);
-      state->received.push_back(r);
-      return state->reply;
-    });
-    if (!server) throw std::runtime_error(server.error());
-    port_ = (*server)->port();
-    // The server accepts until the test program ends; the thread owns it.
-    std::thread([s = std::move(*server)] { s->run(); }).detach();
+    start();
+  }
+  // Answers each request with what `responder` makes of it.
+  explicit FakeService(Responder responder) : state_(std::make_shared<State>()) {
+    state_->responder = std::move(responder);
+    start();
   }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -50,8 +51,21 @@ class FakeService {
   struct State {
     std::mutex lock;
     shell::HttpResponse reply;
+    Responder responder;
     std::vector<shell::HttpRequest> received;
   };
+
+  void start() {
+    auto server = shell::LoopbackServer::listen(0, [state = state_](const shell::HttpRequest& r) {
+      std::lock_guard guard(state->lock);
+      state->received.push_back(r);
+      return state->responder ? state->responder(r) : state->reply;
+    });
+    if (!server) throw std::runtime_error(server.error());
+    port_ = (*server)->port();
+    // The server accepts until the test program ends; the thread owns it.
+    std::thread([s = std::move(*server)] { s->run(); }).detach();
+  }
   std::shared_ptr<State> state_;
   uint16_t port_ = 0;
 };
