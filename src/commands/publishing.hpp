@@ -22,42 +22,43 @@ std::optional<antidetect::genlogin::StartProfile> start_antidetect_profile(
 bool delete_antidetect_profile(std::string antidetect_profile_id);
 kestrune::NotBuilt ping(std::string url);
 kestrune::NotBuilt check_upload_api();
-kestrune::NotBuilt query_merch_upload_settings();
-kestrune::NotBuilt get_merch_upload_setting(int32_t merch_upload_setting_id);
-kestrune::NotBuilt create_merch_upload_setting(std::string name, std::string dark_design_setting,
-                                               std::string light_design_setting);
-kestrune::NotBuilt update_merch_upload_setting(int32_t merch_upload_setting_id,
-                                               std::optional<std::string> name,
-                                               std::optional<std::string> dark_design_setting,
-                                               std::optional<std::string> light_design_setting);
-kestrune::NotBuilt delete_merch_upload_setting(int32_t merch_upload_setting_id);
+std::optional<std::vector<models::MerchUploadSetting>> query_merch_upload_settings();
+kestrune::Result<std::optional<models::MerchUploadSetting>> get_merch_upload_setting(
+    int32_t merch_upload_setting_id);
+std::optional<models::MerchUploadSetting> create_merch_upload_setting(
+    std::string name, std::string dark_design_setting, std::string light_design_setting);
+std::optional<models::MerchUploadSetting> update_merch_upload_setting(
+    int32_t merch_upload_setting_id, std::optional<std::string> name,
+    std::optional<std::string> dark_design_setting,
+    std::optional<std::string> light_design_setting);
+bool delete_merch_upload_setting(int32_t merch_upload_setting_id);
 kestrune::NotBuilt toggle_merch_uploaded(int32_t product_id, bool merch_uploaded);
 kestrune::NotBuilt toggle_teepublic_uploaded(int32_t product_id, bool teepublic_uploaded);
 kestrune::NotBuilt toggle_redbubble_uploaded(int32_t product_id, bool redbubble_uploaded);
 kestrune::NotBuilt toggle_tiktokshop_uploaded(int32_t product_id, bool teepublic_uploaded);
 kestrune::NotBuilt count_uploaded_merch_by_import_progress_id(int32_t import_process_id);
 kestrune::NotBuilt count_uploaded_teepublic_by_import_progress_id(int32_t import_process_id);
-kestrune::NotBuilt upload_import_process_to_merch(int32_t import_process_id, std::string port,
-                                                  std::string antidetect_name,
-                                                  std::string antidetect_profile_id,
-                                                  int32_t merch_upload_setting_id,
-                                                  std::string driver_path,
-                                                  int32_t number_of_upload_product);
-kestrune::NotBuilt upload_import_process_to_teepublic(int32_t import_process_id, std::string port,
-                                                      std::string antidetect_name,
-                                                      std::string antidetect_profile_id,
-                                                      std::string driver_path,
-                                                      int32_t number_of_upload_product);
-kestrune::NotBuilt upload_import_process_to_redbubble(int32_t import_process_id, std::string port,
-                                                      std::string antidetect_name,
-                                                      std::string antidetect_profile_id,
-                                                      std::string driver_path,
-                                                      int32_t number_of_upload_product);
-kestrune::NotBuilt upload_import_process_to_tiktokshop(int32_t import_process_id, std::string port,
-                                                       std::string antidetect_name,
-                                                       std::string antidetect_profile_id,
-                                                       std::string driver_path,
-                                                       std::string clone_url);
+kestrune::Status upload_import_process_to_merch(int32_t import_process_id, std::string port,
+                                                std::string antidetect_name,
+                                                std::string antidetect_profile_id,
+                                                int32_t merch_upload_setting_id,
+                                                std::string driver_path,
+                                                int32_t number_of_upload_product);
+kestrune::Status upload_import_process_to_teepublic(int32_t import_process_id, std::string port,
+                                                    std::string antidetect_name,
+                                                    std::string antidetect_profile_id,
+                                                    std::string driver_path,
+                                                    int32_t number_of_upload_product);
+kestrune::Status upload_import_process_to_redbubble(int32_t import_process_id, std::string port,
+                                                    std::string antidetect_name,
+                                                    std::string antidetect_profile_id,
+                                                    std::string driver_path,
+                                                    int32_t number_of_upload_product);
+kestrune::Status upload_import_process_to_tiktokshop(int32_t import_process_id, std::string port,
+                                                     std::string antidetect_name,
+                                                     std::string antidetect_profile_id,
+                                                     std::string driver_path,
+                                                     std::string clone_url);
 kestrune::NotBuilt upload_merch(std::string antidetect_profile_id_value, int32_t product_id_value,
                                 std::string design_url, int32_t merch_upload_setting_id,
                                 std::string bg_color);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ kestrune::Result<Rgb> hex_to_rgb(std::string_view color);
 // "#000000" for a strong colour or where black contrasts at least as well, else "#FFFFFF";
 // the error text of `hex_to_rgb` for anything that is not #RRGGBB.
 kestrune::Result<std::string> get_background_color(std::string_view color);
+
+// The background class an upload sends for a design colour: "Light" when the decision is
+// "#FFFFFF", else "Dark". No colour is decided as black; a colour the decision cannot read
+// counts as decided black.
+std::string background_class(const std::optional<std::string>& design_color);
 
 }  // namespace helpers

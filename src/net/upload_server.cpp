@@ -143,4 +143,9 @@ kestrune::Result<UploadResponse> read_upload_response(std::string_view body) {
   return UploadResponse{success->get<bool>(), message->get<std::string>()};
 }
 
+bool is_unreachable(const std::string& failure) {
+  return failure.find("Couldn't connect to server") != std::string::npos ||
+         failure.find("Connection refused") != std::string::npos;
+}
+
 }  // namespace net::upload_server

@@ -62,6 +62,10 @@ kestrune::Result<http::Response> upload_redbubble(const RedbubbleSingleUpload& u
 kestrune::Result<http::Response> upload_tiktokshop(const TiktokshopUpload& upload);
 kestrune::Result<http::Response> remove_watermark(const Text& design_url);
 
+// Whether a failed call found nothing listening at all (as opposed to a call that was sent and
+// then failed or timed out).
+bool is_unreachable(const std::string& failure);
+
 // Reads an answer body as {success, message}; both members are required, others ignored.
 kestrune::Result<UploadResponse> read_upload_response(std::string_view body);
 

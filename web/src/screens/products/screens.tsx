@@ -1,5 +1,2 @@
-import { Screen } from "../Screen";
-import { productsTexts } from "./texts";
-
-export const ProductListScreen = () => <Screen name="product-list" heading={productsTexts.listHeading} />;
-export const ProductDetailScreen = () => <Screen name="product-detail" />;
+export { ProductListScreen } from "./ProductListScreen";
+export { ProductDetailScreen } from "./ProductDetailScreen";

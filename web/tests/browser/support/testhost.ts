@@ -199,3 +199,17 @@ export async function startStandIn(): Promise<StandIn> {
     },
   };
 }
+
+/** A new page of the signed-in browser on `path`, once the frame is up; `prepare` runs first. */
+export async function openAppPage(
+  context: BrowserContext,
+  host: TestHost,
+  path: string,
+  prepare?: (page: Page) => Promise<unknown>,
+): Promise<Page> {
+  const page = await context.newPage();
+  await prepare?.(page);
+  await page.goto(host.url + path);
+  await page.locator(".app").waitFor({ state: "attached" });
+  return page;
+}

@@ -1,0 +1,318 @@
+#include "controllers/batch_upload.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "helpers/background_color.hpp"
+#include "net/upload_server.hpp"
+#include "services/antidetect_profile_service.hpp"
+#include "services/import_process_service.hpp"
+#include "services/merch_product_metadata_service.hpp"
+#include "services/merch_upload_setting_service.hpp"
+#include "services/product_images_service.hpp"
+#include "services/query_products_service.hpp"
+#include "services/redbubble_product_metadata_service.hpp"
+#include "services/teepublic_product_metadata_service.hpp"
+#include "services/tiktokshop_product_metadata_service.hpp"
+#include "services/update_product_service.hpp"
+
+namespace controllers::batch_upload {
+namespace {
+
+namespace upload = net::upload_server;
+namespace processes = services::import_process_service;
+namespace profiles = services::antidetect_profile_service;
+namespace products_query = services::query_products_service;
+namespace marks = services::update_product_service;
+
+using kestrune::fail;
+using models::Product;
+
+constexpr const char* kAccountLimit = "Account đạt giới hạn";
+constexpr const char* kProfileFailure = "Lỗi kết nối với Antidetect Profile";
+constexpr const char* kUnreachable = "Upload API Error";
+constexpr const char* kNoProducts = "Error retrieving product: ";
+constexpr std::string_view kDayLimit = "Upload reached limit per day";
+constexpr std::string_view kDesignLimit = "Upload reached design limit";
+constexpr std::string_view kBrowserFailure = "Failed to launch browser after retries";
+constexpr std::string_view kTiktokshopBrowserFailure = "Failed browser";
+
+enum class Outcome { uploaded, not_uploaded, refused, unreachable };
+
+struct Answer {
+  Outcome outcome = Outcome::not_uploaded;
+  std::string message;  // the server's text when it refused the upload
+};
+
+Answer read_answer(const kestrune::Result<net::http::Response>& sent, bool tell_bad_status) {
+  if (!sent) {
+    return {upload::is_unreachable(sent.error()) ? Outcome::unreachable : Outcome::not_uploaded,
+            {}};
+  }
+  if (sent->status < 200 || sent->status > 299) {
+    if (tell_bad_status) std::cout << "faied call" << std::flush;
+    return {};
+  }
+  auto body = upload::read_upload_response(sent->body);
+  if (!body) return {};
+  if (body->success) return {Outcome::uploaded, {}};
+  return {Outcome::refused, std::move(body->message)};
+}
+
+// How a run ends on the server's messages. The flag is the run's uploading mark on the import
+// process; runs without one leave it empty.
+struct Endings {
+  std::vector<std::string_view> account_limits;
+  std::string_view browser_failure;  // empty: no message ends the run as a browser failure
+  std::function<void()> clear_flag = [] {};
+};
+
+// The run's answer when this outcome ends it, or nothing when the run goes on.
+std::optional<kestrune::Status> ending(const Answer& answer, const Run& run,
+                                       const Endings& endings) {
+  if (answer.outcome == Outcome::unreachable) {
+    endings.clear_flag();
+    return kestrune::Status{fail(kUnreachable)};
+  }
+  if (answer.outcome != Outcome::refused) return std::nullopt;
+  const auto& limits = endings.account_limits;
+  if (std::find(limits.begin(), limits.end(), answer.message) != limits.end()) {
+    endings.clear_flag();
+    profiles::stop(run.antidetect_profile_id);
+    return kestrune::Status{fail(kAccountLimit)};
+  }
+  if (!endings.browser_failure.empty() && answer.message == endings.browser_failure) {
+    endings.clear_flag();
+    return kestrune::Status{fail(kProfileFailure)};
+  }
+  return std::nullopt;
+}
+
+// The mark is written before the next product is sent; a second failure leaves the product's id
+// on standard error, so an upload the catalogue does not show can still be found.
+void mark_uploaded(kestrune::Status (*mark)(const marks::Ids&, bool), int32_t product_id) {
+  for (int attempt = 0; attempt < 2; ++attempt)
+    if (mark({product_id}, true)) return;
+  std::cerr << "could not mark product " << product_id << " as uploaded" << std::endl;
+}
+
+std::string debug_address(const Run& run) {
+  return "localhost:" + run.port;
+}
+
+kestrune::Status normal_end(const Run& run, const Endings& endings) {
+  std::cout << "end loop" << std::endl;
+  endings.clear_flag();
+  profiles::stop(run.antidetect_profile_id);
+  return {};
+}
+
+// What differs between the TeePublic and the Redbubble runs.
+template <class Listing>
+struct Marketplace {
+  kestrune::Result<models::ImportProcess> (*record_profile)(int32_t, const std::string&);
+  kestrune::Result<models::ImportProcess> (*set_uploading)(int32_t, bool);
+  kestrune::Result<std::optional<Listing>> (*listing)(int32_t);
+  bool Product::*uploaded;
+  kestrune::Status (*mark)(const marks::Ids&, bool);
+  std::function<kestrune::Result<net::http::Response>(const Listing&, const Product&,
+                                                      const std::string& bg_color)>
+      send;
+  std::string_view browser_failure;
+};
+
+template <class Listing>
+kestrune::Status run_marketplace(const Run& run, int32_t number_of_upload_product,
+                                 const Marketplace<Listing>& market) {
+  const int32_t id = run.import_process_id;
+  (void)market.record_profile(id, run.antidetect_profile_id);
+  (void)processes::update_number_of_upload_product(id, number_of_upload_product);
+  auto products = products_query::get_products_by_import_process(id);
+  if (!products) return fail(kNoProducts + products.error());
+  (void)market.set_uploading(id, true);
+  Endings endings{
+      {kDayLimit}, market.browser_failure, [&] { (void)market.set_uploading(id, false); }};
+
+  int32_t successes = 0;
+  for (const auto& [product, images] : *products) {
+    if (successes == number_of_upload_product) break;
+    auto listing = market.listing(product.id);
+    if (!listing || !*listing) continue;
+    if (!product.link || product.*market.uploaded) continue;
+    auto bg_color = helpers::background_class(product.design_color);
+    if (!(*listing)->title) continue;
+    auto answer = read_answer(market.send(**listing, product, bg_color), false);
+    if (answer.outcome == Outcome::uploaded) {
+      ++successes;
+      mark_uploaded(market.mark, product.id);
+      (void)processes::update_upload_count(id);
+      continue;
+    }
+    if (auto end = ending(answer, run, endings)) return *end;
+  }
+  endings.clear_flag();
+  profiles::stop(run.antidetect_profile_id);
+  return {};
+}
+
+// Inside each quoted path only what would end or break the quoted text is escaped.
+std::string quoted_path(const std::string& path) {
+  std::string out = "\"";
+  for (unsigned char c : path) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char escaped[7];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string images_list(const std::vector<std::string>& paths) {
+  std::string out = "[";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += quoted_path(paths[i]);
+  }
+  return out + "]";
+}
+
+kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
+                          int32_t number_of_upload_product) {
+  const int32_t id = run.import_process_id;
+  (void)processes::update_merch_uploaded_antidetect_profile_id(id, run.antidetect_profile_id);
+  std::cout << merch_upload_setting_id << std::endl;
+  auto setting = services::merch_upload_setting_service::get_detail(merch_upload_setting_id);
+  if (!setting || !*setting) {
+    profiles::stop(run.antidetect_profile_id);
+    return fail("Error retrieving upload setting");
+  }
+  auto products = products_query::get_products_by_import_process_not_upload_merch(id);
+  if (!products) return fail(kNoProducts + products.error());
+  (void)processes::update_uploading_merch(id, true);
+  (void)processes::update_number_of_upload_product(id, number_of_upload_product);
+  (void)processes::update_upload_merch_setting_id(id, merch_upload_setting_id);
+  Endings endings{{kDayLimit, kDesignLimit}, kBrowserFailure, [id] {
+                    (void)processes::update_uploading_merch(id, false);
+                  }};
+
+  int32_t successes = 0;
+  std::string previous_class;
+  for (const Product& product : *products) {
+    if (successes == number_of_upload_product) break;
+    std::cout << product.id << std::endl;
+    auto metadata = services::merch_product_metadata_service::get_detail(product.id);
+    if (!metadata || !*metadata) {
+      std::cout << "no merch_metadata" << std::endl;
+      continue;
+    }
+    const auto& listing = **metadata;
+    auto bg_color = helpers::background_class(product.design_color);
+    if (!listing.title) {
+      std::cout << "nil title" << std::endl;
+      continue;
+    }
+    std::string reset_setting = bg_color == previous_class ? "false" : "true";
+    previous_class = bg_color;
+    auto sent = upload::upload_merch(
+        {debug_address(run), listing.title, listing.description, listing.bullet1, listing.bullet2,
+         listing.brand, bg_color,
+         services::merch_upload_setting_service::setting_for(**setting, bg_color), product.link,
+         run.driver_path, reset_setting});
+    auto answer = read_answer(sent, true);
+    if (answer.outcome == Outcome::uploaded) {
+      ++successes;
+      mark_uploaded(&marks::uploaded_to_merch, product.id);
+      (void)processes::update_upload_count(id);
+      continue;
+    }
+    if (answer.outcome == Outcome::refused) std::cout << answer.message << std::endl;
+    if (auto end = ending(answer, run, endings)) return *end;
+  }
+  return normal_end(run, endings);
+}
+
+kestrune::Status to_teepublic(const Run& run, int32_t number_of_upload_product) {
+  using Listing = models::TeepublicProductMetadata;
+  return run_marketplace<Listing>(
+      run, number_of_upload_product,
+      {&processes::update_teepublic_uploaded_antidetect_profile_id,
+       &processes::update_uploading_teepublic,
+       &services::teepublic_product_metadata_service::get_detail, &Product::teepublic_uploaded,
+       &marks::uploaded_to_teepublic,
+       [&run](const Listing& m, const Product& p, const std::string& bg_color) {
+         return upload::upload_teepublic({run.antidetect_name, debug_address(run), m.title,
+                                          m.description, m.main_tag, m.supporting_tags, bg_color,
+                                          p.link, run.driver_path});
+       },
+       kBrowserFailure});
+}
+
+kestrune::Status to_redbubble(const Run& run, int32_t number_of_upload_product) {
+  using Listing = models::RedbubbleProductMetadata;
+  return run_marketplace<Listing>(
+      run, number_of_upload_product,
+      {&processes::update_redbubble_uploaded_antidetect_profile_id,
+       &processes::update_uploading_redbubble,
+       &services::redbubble_product_metadata_service::get_detail,
+       &Product::redbubble_uploaded,
+       &marks::uploaded_to_redbubble,
+       [&run](const Listing& m, const Product& p, const std::string& bg_color) {
+         return upload::upload_redbubble(
+             upload::RedbubbleBatchUpload{debug_address(run), m.title, m.description, m.tags,
+                                          bg_color, p.link, run.driver_path});
+       },
+       {}});
+}
+
+kestrune::Status to_tiktokshop(const Run& run, const std::string& clone_url) {
+  (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(run.import_process_id,
+                                                                    run.antidetect_profile_id);
+  auto products = products_query::get_products_by_import_process(run.import_process_id);
+  if (!products) return fail(kNoProducts + products.error());
+  Endings endings{{kDayLimit}, kTiktokshopBrowserFailure};
+
+  for (const auto& entry : *products) {
+    const Product& product = entry.product;
+    auto metadata = services::tiktokshop_product_metadata_service::get_detail(product.id);
+    if (!metadata) continue;
+    bool some = metadata->has_value();
+    bool to_send = some && product.link && !product.tiktokshop_uploaded;
+    std::cout << "some: " << (some ? "true" : "false") << std::endl;
+    std::cout << "tiktokshop_metadata: " << (to_send ? "true" : "false") << std::endl;
+    if (!to_send) continue;
+    auto images = services::product_images_service::get_product_images(product.id);
+    if (!images) continue;
+    if (!product.product_type && !images->empty())
+      return fail("Product " + std::to_string(product.id) + " has no product type");
+    std::vector<std::string> others;
+    if (product.product_type == "design")
+      for (const auto& image : *images)
+        if (image.url != *product.link) others.push_back(image.url);
+    const auto& listing = **metadata;
+    auto sent = upload::upload_tiktokshop({run.antidetect_name, debug_address(run),
+                                           listing.title.value_or(""), listing.brand,
+                                           images_list(others), "", clone_url,
+                                           listing.product_description_generator, run.driver_path});
+    auto answer = read_answer(sent, false);
+    if (answer.outcome == Outcome::uploaded) {
+      mark_uploaded(&marks::uploaded_to_tiktokshop, product.id);
+      continue;
+    }
+    if (auto end = ending(answer, run, endings)) return *end;
+  }
+  return normal_end(run, endings);
+}
+
+}  // namespace controllers::batch_upload

@@ -1,0 +1,42 @@
+#pragma once
+// The batch upload runs: the products of one import process sent one after another to a
+// marketplace through the upload server, driving a browser profile the interface has started.
+// Each run ends at the end of the list, at its number of successes, or on the server's account
+// limit or browser messages; a server that cannot be reached at all ends it at once with
+// "Upload API Error", leaving the profile running so the interface can try again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace controllers::batch_upload {
+
+// What every run is given by the interface.
+struct Run {
+  int32_t import_process_id{};
+  std::string port;
+  std::string antidetect_name;
+  std::string antidetect_profile_id;
+  std::string driver_path;
+};
+
+// Products not yet on Merch, newest first, each with its newest Merch listing and the template's
+// settings text for its background class.
+kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
+                          int32_t number_of_upload_product);
+
+// Every product of the process, newest first; those without a listing, a link or a title, or
+// already on the marketplace, are passed over.
+kestrune::Status to_teepublic(const Run& run, int32_t number_of_upload_product);
+kestrune::Status to_redbubble(const Run& run, int32_t number_of_upload_product);
+
+// Every product of the process with its other images and the listing to clone; no count.
+kestrune::Status to_tiktokshop(const Run& run, const std::string& clone_url);
+
+// The images value of a TikTok Shop upload: each path quoted (only `"`, `\` and control
+// characters escaped inside), joined with ", " and enclosed in "[" and "]".
+std::string images_list(const std::vector<std::string>& paths);
+
+}  // namespace controllers::batch_upload

@@ -1,0 +1,130 @@
+import { useEffect, useState } from "react";
+import { useNavigate, useParams } from "react-router";
+import { convertFileSrc } from "../../platform";
+import { backgroundFor } from "../../widgets/backgroundRule";
+import { Screen } from "../Screen";
+import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
+import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
+import { productService } from "./productService";
+import { ColorField, Field } from "./tabParts";
+import { productsTexts as T } from "./texts";
+
+type Section = "market" | "info";
+type Market = "merch" | "teepublic" | "redbubble";
+
+const MARKETS: { key: Market; label: string }[] = [
+  { key: "merch", label: T.tabMerch },
+  { key: "teepublic", label: T.tabTeePublic },
+  { key: "redbubble", label: T.tabRedBubble },
+];
+
+function UploadedFlag({ label, value }: { label: string; value: boolean | null | undefined }) {
+  return (
+    <label className="checkbox">
+      <input type="checkbox" checked={value === true} readOnly disabled />
+      {label} <span>{value === true ? T.uploaded : T.notUploaded}</span>
+    </label>
+  );
+}
+
+function InfoSection() {
+  const { id, productDetail, setProductDetail, title, setTitle, description, setDescription } = useProductDetail();
+  const color = productDetail?.design_color ?? "";
+  return (
+    <div className="info-section">
+      <Field id="info-title" label={T.infoTitle}>
+        <input id="info-title" placeholder={T.infoTitlePlaceholder} value={title} onChange={(e) => {
+          setTitle(e.target.value);
+          productService.updateTitle(id, e.target.value).catch((error: unknown) => console.error("update_products", error));
+        }} />
+      </Field>
+      <Field id="info-description" label={T.infoDescription}>
+        <textarea id="info-description" rows={6} placeholder={T.infoDescriptionPlaceholder} value={description}
+          onChange={(e) => setDescription(e.target.value)} />
+      </Field>
+      {color !== "" && (
+        <>
+          <div className="field">
+            <span className="field-label">{T.design}</span>
+            <div className="design-preview" style={{ background: backgroundFor(color) }}>
+              {productDetail?.link ? <img src={convertFileSrc(productDetail.link)} alt="" /> : null}
+            </div>
+          </div>
+          <ColorField label={T.designColor} color={color} disabled={false} onChange={(chosen) => {
+            setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
+            productService.updateDesignColor(id, chosen).catch(
+              (error: unknown) => console.error("update_products_design_color", error));
+          }} />
+        </>
+      )}
+      <UploadedFlag label={T.flagTeepublic} value={productDetail?.teepublic_uploaded} />
+      <UploadedFlag label={T.flagMerch} value={productDetail?.merch_uploaded} />
+      <UploadedFlag label={T.flagRedbubble} value={productDetail?.redbubble_uploaded} />
+    </div>
+  );
+}
+
+function MarketSection() {
+  const [market, setMarket] = useState<Market>("merch");
+  return (
+    <div className="market-section">
+      <div className="tabs" role="tablist">
+        {MARKETS.map((m) => (
+          <button key={m.key} type="button" role="tab" className="tab" aria-selected={market === m.key}
+            onClick={() => setMarket(m.key)}>{m.label}</button>
+        ))}
+      </div>
+      {/* Each tab is built afresh when shown, so it reads its row again. */}
+      {market === "merch" && <MerchTab key="merch" />}
+      {market === "teepublic" && <TeePublicTab key="teepublic" />}
+      {market === "redbubble" && <RedbubbleTab key="redbubble" />}
+    </div>
+  );
+}
+
+function ProductDetail() {
+  const navigate = useNavigate();
+  const { id, setProductDetail, title, setTitle, setDescription } = useProductDetail();
+  const [section, setSection] = useState<Section>("market");
+
+  useEffect(() => {
+    productService.getProductById(id).then(
+      (product) => {
+        if (!product) return;
+        setProductDetail(product);
+        setTitle(product.title ?? "");
+        setDescription(product.description ?? "");
+      },
+      (error: unknown) => console.error("get_product", error),
+    );
+  }, [id, setProductDetail, setTitle, setDescription]);
+
+  return (
+    <Screen name="product-detail">
+      <div className="screen-bar">
+        <button type="button" className="button" onClick={() => void navigate(-1)}>{T.back}</button>
+        <h1 className="screen-heading product-heading">{title}</h1>
+      </div>
+      <div className="product-detail">
+        <nav className="side-menu">
+          <button type="button" className="side-entry" aria-current={section === "market"}
+            onClick={() => setSection("market")}>{T.menuMarket}</button>
+          <button type="button" className="side-entry" aria-current={section === "info"}
+            onClick={() => setSection("info")}>{T.menuInfo}</button>
+        </nav>
+        {section === "market" ? <MarketSection /> : <InfoSection />}
+      </div>
+    </Screen>
+  );
+}
+
+export function ProductDetailScreen() {
+  const { id } = useParams();
+  const productId = parseInt(id ?? "", 10);
+  const key = Number.isNaN(productId) ? 0 : productId;
+  return (
+    <ProductDetailProvider key={key} id={key}>
+      <ProductDetail />
+    </ProductDetailProvider>
+  );
+}

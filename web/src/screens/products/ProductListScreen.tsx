@@ -1,0 +1,67 @@
+import { useEffect, useState } from "react";
+import { Link } from "react-router";
+import { ProductTable } from "../../widgets/ProductTable";
+import { Screen } from "../Screen";
+import { ProductProvider, useProductContext } from "./ProductContext";
+import { productQuery, productService } from "./productService";
+import { productsTexts as T } from "./texts";
+
+function ProductList() {
+  const { searchKeyword, setSearchKeyword, tagId, products, setProducts, currentPage, setCurrentPage } =
+    useProductContext();
+  const [field, setField] = useState("");
+
+  useEffect(() => {
+    let current = true;
+    productService.getProducts(productQuery(searchKeyword, tagId)).then(
+      (list) => current && setProducts((Array.isArray(list) ? list : []).map((p) => ({ ...p, isCheck: false }))),
+      (error: unknown) => {
+        console.error("query_products", error);
+        if (current) setProducts([]);
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [searchKeyword, tagId, setProducts]);
+
+  return (
+    <Screen name="product-list">
+      <div className="screen-bar">
+        <h1 className="screen-heading">{T.listHeading}</h1>
+        <Link className="button" to="/import">{T.importButton}</Link>
+      </div>
+      <form className="search-box" onSubmit={(e) => {
+        e.preventDefault();
+        setSearchKeyword(field);
+      }}>
+        <label className="field-label" htmlFor="product-search">{T.searchLabel}</label>
+        <div className="search-row">
+          <input id="product-search" autoFocus placeholder={T.searchPlaceholder} value={field}
+            onChange={(e) => setField(e.target.value)}
+            onKeyDown={(e) => {
+              // Only the button starts a search.
+              if (e.key === "Enter") e.preventDefault();
+            }} />
+          <button type="submit" className="button primary">{T.searchButton}</button>
+        </div>
+      </form>
+      {products.length > 0 ? (
+        <ProductTable rows={products} pageIndex={currentPage} onPageChange={setCurrentPage} />
+      ) : searchKeyword === "" ? (
+        <div className="products-empty">
+          <span>{T.emptyList}</span>
+          <Link className="button primary" to="/import">{T.newFolder}</Link>
+        </div>
+      ) : null}
+    </Screen>
+  );
+}
+
+export function ProductListScreen() {
+  return (
+    <ProductProvider>
+      <ProductList />
+    </ProductProvider>
+  );
+}

@@ -1,0 +1,61 @@
+import { useEffect, useMemo, useState } from "react";
+import { Link } from "react-router";
+import { DataTable, type DataColumn } from "../../widgets/DataTable";
+import { Screen } from "../Screen";
+import { aiPromptService, type AiPrompt } from "./promptService";
+import { promptsTexts as T } from "./texts";
+
+/** The defaults of the three marketplace tabs; they stay. */
+const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
+
+export const promptPreview = (prompt: string | null | undefined) => (prompt ?? "").slice(0, 100) + "...";
+
+function remove(id: number) {
+  aiPromptService.deleteAiPrompt(id).then(
+    (answer) => {
+      if (answer === null || answer === undefined) window.location.reload();
+    },
+    (error: unknown) => console.error("delete_ai_prompt", error),
+  );
+}
+
+export function PromptListScreen() {
+  const [prompts, setPrompts] = useState<AiPrompt[]>([]);
+  useEffect(() => {
+    aiPromptService.getAllAiPrompt().then(
+      (list) => setPrompts(Array.isArray(list) ? list : []),
+      (error: unknown) => console.error("query_ai_prompts", error),
+    );
+  }, []);
+
+  const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
+    { id: "select", cell: () => null },
+    { accessorKey: "id", title: T.columnId },
+    { accessorKey: "name", title: T.columnName },
+    { accessorKey: "platform", title: T.columnPlatform },
+    { accessorKey: "prompt", title: T.columnPrompt, cell: (row) => promptPreview(row.prompt) },
+    { accessorKey: "llm", title: T.columnLlm },
+    { accessorKey: "model", title: T.columnModel },
+    {
+      id: "actions",
+      cell: (row) => (
+        <div className="row-actions">
+          <Link className="button" to={`/ai_prompts/${row.id}`}>{T.edit}</Link>
+          {!FIXED_PROMPT_IDS.has(row.id) && (
+            <button type="button" className="button" onClick={() => remove(row.id)}>{T.delete}</button>
+          )}
+        </div>
+      ),
+    },
+  ], []);
+
+  return (
+    <Screen name="prompt-list">
+      <div className="screen-bar">
+        <h1 className="screen-heading">{T.listHeading}</h1>
+        <Link className="button primary" to="/ai_prompts/new">{T.addPrompt}</Link>
+      </div>
+      <DataTable columns={columns} rows={prompts} getRowId={(row) => String(row.id)} />
+    </Screen>
+  );
+}
