@@ -12,14 +12,14 @@
 
 namespace commands::images {
 
-kestrune::NotBuilt start_resize_images(std::string input_folder, std::string output_folder,
-                                       uint32_t max_width);
-kestrune::NotBuilt start_resize_images_by_import_process_id(int32_t import_process_id,
-                                                            uint32_t max_width);
-kestrune::NotBuilt start_resize_images_by_local_link(std::string local_link);
-kestrune::NotBuilt remove_duplicate_files(std::string input_folder);
+kestrune::Status start_resize_images(std::string input_folder, std::string output_folder,
+                                     uint32_t max_width);
+kestrune::Status start_resize_images_by_import_process_id(int32_t import_process_id,
+                                                          uint32_t max_width);
+kestrune::Status start_resize_images_by_local_link(std::string local_link);
+kestrune::Status remove_duplicate_files(std::string input_folder);
 kestrune::NotBuilt remove_watermark_for_product(int32_t product_id);
 kestrune::NotBuilt remove_watermark_for_products(std::vector<int32_t> product_ids);
-kestrune::NotBuilt extract_dominant_color(std::string image_path);
+kestrune::Status extract_dominant_color(std::string image_path);
 
 }  // namespace commands::images

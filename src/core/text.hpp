@@ -11,4 +11,9 @@ bool is_valid_utf8(std::string_view text);
 // 9-13, U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 std::string trim_white_space(std::string_view s);
 
+// `text` between double quotes, with `"` and `\` escaped by a backslash and control
+// characters written as escapes (\n, \r, \t, or \u{1b} for the others), for printing paths
+// unambiguously on one line.
+std::string quoted(std::string_view text);
+
 }  // namespace kestrune

@@ -1,0 +1,20 @@
+#pragma once
+// Removing files of one folder whose content equals that of an earlier file of the folder.
+
+#include <filesystem>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace helpers::find_and_remove_duplicate_design {
+
+// The SHA-256 digest of the file's whole content as 64 lower-case hexadecimal characters.
+kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
+
+// Hashes every regular file directly in `input_folder` (symbolic links left out: removing a
+// link's target would leave the link dangling), then removes each file whose content equals a
+// file earlier in the listing, printing "Removed duplicate file: " and its quoted path. Nothing
+// is removed unless every file was hashed.
+kestrune::Status main(const std::filesystem::path& input_folder);
+
+}  // namespace helpers::find_and_remove_duplicate_design
