@@ -54,8 +54,8 @@ function useRecord<T>(cmd: string, args: Record<string, unknown> | null): T | nu
     return () => {
       live = false;
     };
-    // The arguments are compared by their JSON text.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // The arguments are compared by their JSON text, so a fresh object with the same values
+    // asks nothing again.
   }, [cmd, key]);
   return value;
 }

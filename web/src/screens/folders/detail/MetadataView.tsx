@@ -118,8 +118,7 @@ function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
   const { listed, setListed, row } = useCard();
   return (
     <label className="checkbox" htmlFor={`listed-${row.id}`}>
-      <input id={`listed-${row.id}`} type="checkbox" checked={fixedLabel ? false : listed}
-        onChange={(e) => !fixedLabel && setListed(e.target.checked)} />
+      <input id={`listed-${row.id}`} type="checkbox" checked={listed} onChange={(e) => setListed(e.target.checked)} />
       {fixedLabel ?? (listed ? T.listed : T.notListed)}
     </label>
   );
