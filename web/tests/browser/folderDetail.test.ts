@@ -170,6 +170,48 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     });
   });
 
+  it("warns about a Merch title over 60 characters and still saves it", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    const [id] = await seedFolder("Long title", 1);
+    const [page, sent] = await openFolder(id);
+    const long = "x".repeat(61);
+    await page.getByPlaceholder("Nhập title").fill(long);
+    await page.getByText("Title phải có độ dài không lớn hơn 60 ký tự.").waitFor();
+    await expect(page.getByText("Title (61/60)").count()).resolves.toBe(1);
+    await until("the save", () => named(sent, "create_merch_metadata").length === 1);
+    expect(named(sent, "create_merch_metadata")[0]?.args.title_value).toBe(long);
+    await page.close();
+  });
+
+  it("the TikTok Shop view ignores typing, saves AI texts, and shows 6 thumbnails and a + tile", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
+    const images = Array.from({ length: 9 }, () => design);
+    const id = await invoke<number>("import_designs", {
+      import_name: "Tiktok", import_path: files, design_params: [{ images, title: "Nine", color: "#000000" }], import_process_id: 0,
+    });
+    const [page, sent] = await openFolder(id, "", (p) =>
+      scriptCommands(p, {
+        gen_tiktokshop_metadata: () => ({
+          ok: true, value: { title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft" },
+        }),
+      }));
+    await page.locator(".thumbnail").first().waitFor();
+    await expect(page.locator(".thumbnail").count()).resolves.toBe(6);
+    await expect(page.locator(".thumbnail-more").textContent()).resolves.toBe("+3");
+    await page.getByPlaceholder("Category").pressSequentially("abc");
+    await sleep(800);
+    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("");
+    expect(sent.filter((c) => c.cmd.endsWith("_tiktokshop_metadata"))).toEqual([]);
+    await page.getByRole("button", { name: "AI", exact: true }).click();
+    await until("the save", () => named(sent, "create_tiktokshop_metadata").length === 1);
+    expect(named(sent, "gen_tiktokshop_metadata")[0]?.args).toMatchObject({ ai_prompt_id: 8, additional_info: "" });
+    expect(named(sent, "create_tiktokshop_metadata")[0]?.args).toMatchObject({
+      title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft",
+    });
+    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("Tops");
+    await page.close();
+  });
+
   it("opens on the address page and never renames another product when the page changes", async () => {
     await setView("DISPLAY_PRODUCT_METADATA_REDBUBBLE");
     const [id, products] = await seedFolder("Many", 76);

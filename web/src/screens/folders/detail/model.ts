@@ -1,5 +1,6 @@
 // Records the folder detail screen reads, and the per-marketplace facts of its listing views.
 import type { ProductListDisplay } from "../../../platform/storeKeys";
+import type { ProductRow } from "../../../widgets/ProductTable";
 
 export interface ImportProcessRecord {
   id: number;
@@ -39,15 +40,8 @@ export interface ProductImage {
   is_featured: boolean | null;
 }
 
-export interface FolderProduct {
-  id: number;
-  link: string | null;
-  title: string | null;
-  design_color: string | null;
-  merch_uploaded: boolean | null;
-  teepublic_uploaded: boolean | null;
-  tiktokshop_uploaded: boolean | null;
-  redbubble_uploaded: boolean | null;
+/** A product of the folder as its list answers it: the table's fields, the watermark flag and images. */
+export interface FolderProduct extends ProductRow {
   removed_watermark: boolean | null;
   images: ProductImage[];
   [field: string]: unknown;
