@@ -48,7 +48,14 @@ function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode
     <Popover.Root>
       <Popover.Trigger className="icon-button" aria-label={label}>{icon}</Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}>
+        <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}
+          onOpenAutoFocus={(event) => {
+            // The search popover hands the focus to its text field rather than to its select.
+            const field = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLInputElement>(".toolbar-search");
+            if (!field) return;
+            event.preventDefault();
+            field.focus();
+          }}>
           <div className="popover-heading">{label}</div>
           {children}
         </Popover.Content>
@@ -97,7 +104,7 @@ export function MetadataToolbar() {
       <ToolPopover label={`${T.searchPrefix}${count}${T.resultsSuffix}`} icon={Icon.search}>
         <Select label={T.searchPrefix.trim()} placeholder={T.choose} value={toolbar.searchField} options={SEARCH_OPTIONS}
           onChange={(v) => change({ searchField: v as SearchField })} />
-        <input className="toolbar-search" autoFocus autoComplete="off" autoCorrect="off" spellCheck={false}
+        <input className="toolbar-search" autoComplete="off" autoCorrect="off" spellCheck={false}
           aria-label={T.searchPrefix.trim()} value={toolbar.searchText} onChange={(e) => change({ searchText: e.target.value })} />
       </ToolPopover>
     </div>
