@@ -73,6 +73,8 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
   }
 
   const named = (sent: SentCommand[], cmd: string) => sent.filter((c) => c.cmd === cmd);
+  const stored = async (id: number) =>
+    invoke<{ product_id: number; title: string }[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id });
 
   it("removes watermarks in parallel groups of 3 through tooltip-named icon buttons", async () => {
     await setView("DISPLAY_PRODUCT_LIST");
@@ -123,8 +125,6 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
 
   describe("Merch listing saves", () => {
     const titleField = (page: Page) => page.getByPlaceholder("Nhập title").first();
-    const stored = async (id: number) =>
-      invoke<{ product_id: number; title: string }[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id });
 
     it("creates the record on the first pause and updates it on the next", async () => {
       await setView("DISPLAY_PRODUCT_METADATA_MERCH");
@@ -168,6 +168,33 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       expect(named(sent, "update_merch_metadata")).toHaveLength(1);
       await page.close();
     });
+  });
+
+  it("a redraw after a filter change keeps the saved text and record, so the next pause updates", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    const [id] = await seedFolder("Redraw", 2);
+    const [page, sent] = await openFolder(id);
+    const title = page.getByPlaceholder("Nhập title").first();
+    await title.fill("Hi");
+    await until("the create", () => named(sent, "create_merch_metadata").length === 1);
+    await sleep(300);
+    // Filtering every row out and back in draws the cards anew from their rows.
+    await page.getByRole("button", { name: "Lọc (2 kết quả)" }).click();
+    await page.getByRole("combobox", { name: "Lọc (" }).click();
+    await page.getByRole("option", { name: "Merch đã upload" }).click();
+    await page.locator(".metadata-card").first().waitFor({ state: "detached" });
+    await page.getByRole("combobox", { name: "Lọc (" }).click();
+    await page.getByRole("option", { name: "Tất cả" }).click();
+    await page.locator(".metadata-card").first().waitFor();
+    await page.keyboard.press("Escape");
+    const card = page.locator(".metadata-card", { has: page.locator('input[placeholder="Nhập title"]:not([value=""])') });
+    await expect(card.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Hi");
+    await card.getByPlaceholder("Nhập title").fill("Hi!");
+    await until("the update", () => named(sent, "update_merch_metadata").length === 1);
+    expect(named(sent, "create_merch_metadata")).toHaveLength(1);
+    for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hi!"; i++) await sleep(50);
+    expect((await stored(id)).map((r) => r.title)).toEqual(["Hi!"]);
+    await page.close();
   });
 
   it("warns about a Merch title over 60 characters and still saves it", async () => {
