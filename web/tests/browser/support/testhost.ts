@@ -169,9 +169,18 @@ export async function scriptCommands(
   });
 }
 
+export interface StandInRequest {
+  method: string;
+  path: string;
+  params: Record<string, string>;
+  body: string;
+}
+
 export interface StandIn {
   /** Makes the stand-in answer GET /api/v1/connect with this status and body from now on. */
   scriptConnect(status: number, body: string): Promise<void>;
+  /** The API requests it received so far, oldest first. */
+  requests(): Promise<StandInRequest[]>;
   stop(): Promise<void>;
 }
 
@@ -192,6 +201,11 @@ export async function startStandIn(): Promise<StandIn> {
         body: JSON.stringify({ method: "GET", path: "/api/v1/connect", status, body }),
       });
       if (!res.ok) throw new Error(`scripting the stand-in failed: HTTP ${res.status}`);
+    },
+    async requests() {
+      const res = await fetch(`${base}/__control/log`);
+      if (!res.ok) throw new Error(`reading the stand-in's log failed: HTTP ${res.status}`);
+      return (await res.json()) as StandInRequest[];
     },
     async stop() {
       await stop(child);

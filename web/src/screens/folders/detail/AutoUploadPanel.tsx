@@ -1,0 +1,131 @@
+import { useEffect, useMemo, useState } from "react";
+import { Link } from "react-router";
+import { invoke } from "../../../platform";
+import { toast } from "../../../frame/toastStore";
+import { MerchTemplatePicker } from "../../../widgets/MerchTemplatePicker";
+import { Modal } from "../../../widgets/Modal";
+import { ProfilePicker } from "../../../widgets/ProfilePicker";
+import { Select } from "../../../widgets/Select";
+import { Icon } from "./icons";
+import type { AntidetectProfile } from "./model";
+import { detailTexts as T, UPLOAD_MARKETS } from "./texts";
+import { runBatchWithRetries, startProfile, type RunServices, type UploadMarket } from "./uploadRun";
+
+export const DEFAULT_CLONE_URL = "https://seller-us.tiktok.com/product/create";
+const DEFAULT_PER_RUN = 5;
+
+export interface AutoUploadPanelProps {
+  importProcessId: number;
+  productCount: number;
+  numberOfUploadProduct: number;
+  uploadMerchSettingId: number | null;
+  merchProfile: AntidetectProfile | null;
+  teepublicProfile: AntidetectProfile | null;
+  onProfileStarted: (market: UploadMarket) => void;
+}
+
+const services: RunServices = {
+  invoke: (cmd, args) => invoke(cmd, args),
+  toast: (title, description) => void toast({ title, description }),
+  log: (...parts) => console.log(...parts),
+  wait: (ms) => new Promise((done) => setTimeout(done, ms)),
+};
+
+/** Starts publishing runs for the folder; runs go on when the panel leaves the screen. */
+export function AutoUploadPanel(props: AutoUploadPanelProps) {
+  const [open, setOpen] = useState(false);
+  const [market, setMarket] = useState<UploadMarket>("teepublic");
+  const [profileId, setProfileId] = useState("");
+  const [templateId, setTemplateId] = useState(0);
+  const [cloneUrl, setCloneUrl] = useState(DEFAULT_CLONE_URL);
+  const [perRun, setPerRun] = useState<string>(String(DEFAULT_PER_RUN));
+  const [merchRunning, setMerchRunning] = useState(false);
+  const [otherRunning, setOtherRunning] = useState(false);
+
+  useEffect(() => {
+    if (props.numberOfUploadProduct) setPerRun(String(props.numberOfUploadProduct));
+  }, [props.numberOfUploadProduct]);
+
+  const setRunning = (m: UploadMarket, on: boolean) => (m === "merch" ? setMerchRunning(on) : setOtherRunning(on));
+
+  const run = async (m: UploadMarket, profile: string) => {
+    const started = await startProfile(services, profile);
+    if (!started) return setRunning(m, false);
+    props.onProfileStarted(m);
+    setRunning(m, true);
+    const parsed = Number.parseInt(perRun, 10);
+    await runBatchWithRetries(services, {
+      importProcessId: props.importProcessId,
+      market: m,
+      profileId: profile,
+      merchUploadSettingId: templateId === 0 && props.uploadMerchSettingId ? props.uploadMerchSettingId : templateId,
+      cloneUrl,
+      numberOfUploadProduct: Number.isNaN(parsed) ? null : parsed,
+    }, started);
+    setRunning(m, false);
+  };
+
+  const announce = () => toast({ title: T.runStarted, description: `${T.runCount}${props.productCount}` });
+
+  const startFromDialog = () => {
+    setOpen(false);
+    announce();
+    void run(market, profileId);
+  };
+
+  const quickRun = (m: UploadMarket, profile: AntidetectProfile) => {
+    setMarket(m);
+    setRunning(m, true);
+    announce();
+    void run(m, profile.antidetect_profile_id ?? "");
+  };
+
+  const options = useMemo(() => UPLOAD_MARKETS.map((o) => ({ ...o })), []);
+  return (
+    <div className="auto-upload" data-testid="auto-upload">
+      {props.merchProfile && (
+        <button type="button" className="button" disabled={merchRunning} data-quick="merch"
+          onClick={() => props.merchProfile && quickRun("merch", props.merchProfile)}>
+          {props.merchProfile.name}{Icon.upload}
+        </button>
+      )}
+      {props.teepublicProfile && (
+        <button type="button" className="button" disabled={otherRunning} data-quick="teepublic"
+          onClick={() => props.teepublicProfile && quickRun("teepublic", props.teepublicProfile)}>
+          {props.teepublicProfile.name}{Icon.upload}
+        </button>
+      )}
+      <button type="button" className="button primary" onClick={() => setOpen(true)}>{T.autoUpload}{Icon.upload}</button>
+      <Modal open={open} onOpenChange={setOpen} title={T.autoUpload.trim()}>
+        <div className="field">
+          <label>{T.marketLabel}</label>
+          <Select label={T.marketLabel} placeholder={T.marketPlaceholder} value={market} options={options}
+            onChange={(v) => setMarket(v as UploadMarket)} />
+        </div>
+        {market === "merch" && (
+          <div className="field">
+            <div className="label-row"><label>{T.merchTemplateLabel}</label><Link to="/setting">{T.seeMore}</Link></div>
+            <MerchTemplatePicker onChange={setTemplateId} />
+          </div>
+        )}
+        {market === "tiktokshop" && (
+          <div className="field">
+            <label htmlFor="clone-url">{T.cloneLabel}</label>
+            <input id="clone-url" value={cloneUrl} onChange={(e) => setCloneUrl(e.target.value)} />
+          </div>
+        )}
+        <div className="field">
+          <label htmlFor="per-run">{T.perRun}</label>
+          <input id="per-run" type="number" placeholder={T.perRun} value={perRun} onChange={(e) => setPerRun(e.target.value)} />
+        </div>
+        <div className="field">
+          <label>{T.profileLabel}</label>
+          <ProfilePicker onChange={setProfileId} />
+        </div>
+        <div className="buttons">
+          <button type="button" className="button primary" disabled={profileId === ""} onClick={startFromDialog}>{T.uploadButton}</button>
+        </div>
+      </Modal>
+    </div>
+  );
+}

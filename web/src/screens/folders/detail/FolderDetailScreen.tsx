@@ -1,0 +1,300 @@
+import { useEffect, useRef, useState } from "react";
+import { Link, useNavigate, useParams } from "react-router";
+import { invoke, store } from "../../../platform";
+import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
+import { loadData, useSettingContext, type SettingAnswer } from "../../../frame/settings";
+import { toast } from "../../../frame/toastStore";
+import { useCommand } from "../../../frame/useCommand";
+import { useUploadServerStatus } from "../../../frame/UploadServerStatus";
+import { Modal } from "../../../widgets/Modal";
+import { ProductTable } from "../../../widgets/ProductTable";
+import { Select } from "../../../widgets/Select";
+import { Tooltip } from "../../../widgets/Tooltip";
+import { Screen } from "../../Screen";
+import { AutoUploadPanel } from "./AutoUploadPanel";
+import { BulkAiButton, type BulkAiRequest } from "./BulkAiDialog";
+import { Icon, IconButton } from "./icons";
+import { ImportProcessProvider, useImportProcess } from "./ImportProcessContext";
+import { buildRows, isMetadataDisplay, LISTING_KINDS } from "./listings";
+import { MetadataToolbar } from "./MetadataToolbar";
+import { MetadataView } from "./MetadataView";
+import { MockupDialog, type MockupChoice } from "./MockupDialog";
+import type { AntidetectProfile, MerchUploadSetting } from "./model";
+import { detailTexts as T } from "./texts";
+import "./detail.css";
+
+const VIEW_OPTIONS: { value: ProductListDisplay; label: string }[] = [
+  { value: "DISPLAY_PRODUCT_LIST", label: T.viewList },
+  { value: "DISPLAY_PRODUCT_METADATA_MERCH", label: T.viewMerch },
+  { value: "DISPLAY_PRODUCT_METADATA_TEEPUBLIC", label: T.viewTeepublic },
+  { value: "DISPLAY_PRODUCT_METADATA_REDBUBBLE", label: T.viewRedbubble },
+  { value: "DISPLAY_PRODUCT_METADATA_TIKTOKSHOP", label: T.viewTiktok },
+];
+
+const WATERMARK_GROUP_SIZE = 3;
+const RESIZE_MAX_WIDTH = 4500;
+
+/** Cuts ids into groups of `size`, the last one possibly shorter. */
+export function chunk<T>(items: T[], size: number): T[][] {
+  const groups: T[][] = [];
+  for (let i = 0; i < items.length; i += size) groups.push(items.slice(i, i + size));
+  return groups;
+}
+
+function useRecord<T>(cmd: string, args: Record<string, unknown> | null): T | null {
+  const [value, setValue] = useState<T | null>(null);
+  const key = args ? JSON.stringify(args) : "";
+  useEffect(() => {
+    if (!args) return setValue(null);
+    let live = true;
+    invoke<T | null>(cmd, args).then(
+      (answer) => live && setValue(answer ?? null),
+      (error: unknown) => console.error(cmd, error),
+    );
+    return () => {
+      live = false;
+    };
+    // The arguments are compared by their JSON text, so a fresh object with the same values
+    // asks nothing again.
+  }, [cmd, key]);
+  return value;
+}
+
+function useStoredView(): [ProductListDisplay | null, (v: ProductListDisplay) => void] {
+  const [view, setView] = useState<ProductListDisplay | null>(null);
+  useEffect(() => {
+    readStoreText(StoreKey.displayProductsList).then(
+      (text) => setView(VIEW_OPTIONS.some((o) => o.value === text) ? (text as ProductListDisplay) : "DISPLAY_PRODUCT_LIST"),
+      () => setView("DISPLAY_PRODUCT_LIST"),
+    );
+  }, []);
+  const choose = (next: ProductListDisplay) => {
+    setView(next);
+    // Kept in memory; the store file is written at the next save or when the application exits.
+    store.set(StoreKey.displayProductsList, next).catch((error: unknown) => console.error("plugin:store|set", error));
+  };
+  return [view, choose];
+}
+
+function RenameButton({ note }: { note: string }) {
+  const { importProcessId, loadImportProcess } = useImportProcess();
+  const [open, setOpen] = useState(false);
+  const [title, setTitle] = useState(note);
+  useEffect(() => setTitle(note), [note]);
+  const save = async () => {
+    try {
+      await invoke("update_import_progress", { import_process_id: importProcessId, title });
+    } catch (error) {
+      console.error("update_import_progress", error);
+    }
+    setOpen(false);
+    await loadImportProcess();
+  };
+  return (
+    <>
+      <button type="button" className="icon-button" aria-label={T.renameLabel.trim()} onClick={() => setOpen(true)}>{Icon.pencil}</button>
+      <Modal open={open} onOpenChange={setOpen} title={T.renameLabel.trim()} hideTitle>
+        <div className="field">
+          <label htmlFor="folder-name">{T.renameLabel}</label>
+          <input id="folder-name" value={title} onChange={(e) => setTitle(e.target.value)} />
+        </div>
+        <div className="buttons">
+          <button type="button" className="button primary" onClick={() => void save()}>{T.save}</button>
+        </div>
+      </Modal>
+    </>
+  );
+}
+
+function CountTag({ label, count, running, tooltip }: { label: string; count: number; running?: boolean; tooltip?: string }) {
+  const tag = (
+    <span className="tag" data-tag={label.trim()} tabIndex={tooltip ? 0 : undefined}>
+      {label}{count}{running && Icon.uploadPulse}
+    </span>
+  );
+  return tooltip ? <Tooltip text={tooltip} delay={10}>{tag}</Tooltip> : tag;
+}
+
+function FolderDetail() {
+  const navigate = useNavigate();
+  const { importProcessId, state, loadImportProcess, loadProducts, setRows, setGeneratingMetadata } = useImportProcess();
+  const { dispatch } = useSettingContext();
+  const { uploadAPIAvailable } = useUploadServerStatus();
+  const [view, setView] = useStoredView();
+  const [page, setPage] = useState(0);
+  const [merchRunning, setMerchRunning] = useState(false);
+  const [teepublicRunning, setTeepublicRunning] = useState(false);
+  const [watermarkBusy, setWatermarkBusy] = useState(false);
+  const [resizeBusy, setResizeBusy] = useState(false);
+  const [mockupBusy, setMockupBusy] = useState(false);
+  const [mockupOpen, setMockupOpen] = useState(false);
+  const record = state.importProcess;
+
+  const setting = useCommand<SettingAnswer | null>("get_setting");
+  useEffect(() => {
+    if (setting.data) dispatch(loadData(setting.data));
+  }, [setting.data, dispatch]);
+
+  useEffect(() => {
+    if (importProcessId !== 0) void loadImportProcess();
+  }, [importProcessId, loadImportProcess]);
+  useEffect(() => {
+    if (view !== null) void loadProducts();
+  }, [view, loadProducts]);
+  useEffect(() => {
+    setMerchRunning(record.uploading_merch === true);
+    setTeepublicRunning(record.uploading_teepublic === true);
+  }, [record]);
+
+  const merchProfile = useRecord<AntidetectProfile>("get_antidetect_profile",
+    record.merch_uploaded_antidetect_profile_id ? { id_value: record.merch_uploaded_antidetect_profile_id } : null);
+  const teepublicProfile = useRecord<AntidetectProfile>("get_antidetect_profile",
+    record.teepublic_uploaded_antidetect_profile_id ? { id_value: record.teepublic_uploaded_antidetect_profile_id } : null);
+  const merchTemplate = useRecord<MerchUploadSetting>("get_merch_upload_setting",
+    record.upload_merch_setting_id ? { merch_upload_setting_id: record.upload_merch_setting_id } : null);
+
+  // The listing rows follow the products and the end of a bulk generation; the newest read wins.
+  const rowsRead = useRef(0);
+  useEffect(() => {
+    if (view === null || !isMetadataDisplay(view)) return;
+    const kind = LISTING_KINDS[view];
+    const ticket = ++rowsRead.current;
+    const products = state.products;
+    invoke<Record<string, unknown>[]>(kind.read, { import_process_id: importProcessId }).then(
+      (records) => ticket === rowsRead.current && setRows(buildRows(kind, products, Array.isArray(records) ? records : [])),
+      (error: unknown) => console.error(kind.read, error),
+    );
+  }, [view, state.products, state.generatingMetadata, importProcessId, setRows]);
+
+  const removeWatermarks = async () => {
+    const ids = state.products.filter((p) => p.removed_watermark !== true).map((p) => p.id);
+    setWatermarkBusy(true);
+    try {
+      await Promise.all(chunk(ids, WATERMARK_GROUP_SIZE).map((group) => invoke("remove_watermark_for_products", { product_ids: group })));
+    } catch (error) {
+      console.error("remove_watermark_for_products", error);
+    }
+    setWatermarkBusy(false);
+  };
+
+  const resize = async () => {
+    setResizeBusy(true);
+    try {
+      await invoke("start_resize_images_by_import_process_id", { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH });
+    } catch (error) {
+      console.error("start_resize_images_by_import_process_id", error);
+    }
+    setResizeBusy(false);
+  };
+
+  const createMockups = async (choice: MockupChoice) => {
+    setMockupOpen(false);
+    toast({ title: T.mockupStarted, duration: 4000 });
+    setMockupBusy(true);
+    invoke("update_mockup_setting_to_import_process", {
+      import_process_id: importProcessId, group_name: choice.group, mockup_id: choice.mockupId, output_folder: choice.folder,
+    }).catch((error: unknown) => console.error("update_mockup_setting_to_import_process", error));
+    try {
+      await invoke("create_mockup_images_for_import_process", {
+        import_process_id: importProcessId, group: choice.group, mockup_id: choice.mockupId, output_path: choice.folder,
+      });
+      setMockupBusy(false);
+      await loadProducts();
+    } catch (error) {
+      console.error("create_mockup_images_for_import_process", error);
+      setMockupBusy(false);
+    }
+  };
+
+  const generate = async (request: BulkAiRequest) => {
+    setGeneratingMetadata(true);
+    try {
+      await invoke("gen_metadata_for_product_import_process", {
+        import_process_id: importProcessId, platform: request.platform, ai_prompt_id: request.aiPromptId,
+        additional_info: request.additionalInfo,
+      });
+    } catch (error) {
+      console.error("gen_metadata_for_product_import_process", error);
+      setGeneratingMetadata(false);
+      return;
+    }
+    setGeneratingMetadata(false);
+    try {
+      await invoke("count_teepublic_metadata_by_product_ids", { product_ids: state.products.map((p) => p.id) });
+      toast({ title: T.aiDone, duration: 2000 });
+    } catch (error) {
+      console.error("count_teepublic_metadata_by_product_ids", error);
+    }
+  };
+
+  const deleteFolder = async () => {
+    try {
+      await invoke("delete_import_processes", { import_process_id: importProcessId });
+      void navigate(-1);
+    } catch (error) {
+      console.error("delete_import_processes", error);
+    }
+  };
+
+  const note = record.note ?? "";
+  const title = record.id === 0 && importProcessId !== 0 && note === "" ? "" : note || `${T.untitled}${importProcessId}`;
+  return (
+    <Screen name="folder-detail">
+      <div className="detail-header">
+        <h1 className="detail-title">{title}<RenameButton note={note} /></h1>
+        <Link className="button" to={`/import_processes/${importProcessId}/import/`}>{T.addDesigns}</Link>
+      </div>
+      <div className="detail-summary">
+        <div className="detail-count"><span className="big" data-testid="product-count">{state.products.length}</span><small>{T.designUnit}</small></div>
+        <div className="detail-facts">
+          <div className="tags">
+            <CountTag label={T.tagMerch} count={state.numberOfMerchUploadProduct} running={merchRunning}
+              tooltip={merchTemplate?.name ?? undefined} />
+            <CountTag label={T.tagTeepublic} count={state.numberOfTeepublicUploadProduct} running={teepublicRunning} />
+            <CountTag label={T.tagRedbubble} count={state.numberOfRedbubbleUploadProduct} />
+            <CountTag label={T.tagTiktok} count={state.numberOfTiktokUploadProduct} />
+          </div>
+          <div className="detail-path">{Icon.folder}<span>{record.import_path}</span></div>
+          <div className="detail-path">{Icon.shirt}<span>{record.mockup_group_name}{T.pathSeparator}{record.mockup_output_folder}</span></div>
+        </div>
+        {uploadAPIAvailable && (
+          <AutoUploadPanel importProcessId={importProcessId} productCount={state.products.length}
+            numberOfUploadProduct={record.number_of_upload_product} uploadMerchSettingId={record.upload_merch_setting_id}
+            merchProfile={merchProfile} teepublicProfile={teepublicProfile}
+            onProfileStarted={(market) => (market === "merch" ? setMerchRunning(true) : market === "teepublic" && setTeepublicRunning(true))} />
+        )}
+      </div>
+      <div className="detail-actions">
+        <MetadataToolbar />
+        <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
+        <IconButton label={T.watermarkTooltip} icon={Icon.eraser} busy={watermarkBusy} onClick={() => void removeWatermarks()} />
+        <IconButton label={T.resizeTooltip} icon={Icon.resize} busy={resizeBusy} onClick={() => void resize()} />
+        <BulkAiButton busy={state.generatingMetadata} onCreate={(r) => void generate(r)} />
+        <div className="view-select">
+          <Select label={T.viewPlaceholder} placeholder={T.viewPlaceholder} value={view ?? undefined} options={VIEW_OPTIONS}
+            onChange={(v) => setView(v as ProductListDisplay)} />
+        </div>
+      </div>
+      <MockupDialog open={mockupOpen} onOpenChange={setMockupOpen} running={mockupBusy}
+        initial={{ group: "", mockupId: 0, folder: "" }} onCreate={(c) => void createMockups(c)} />
+      <div className="detail-view" data-view={view ?? ""}>
+        {view !== null && !isMetadataDisplay(view) && <ProductTable rows={state.products} pageIndex={page} onPageChange={setPage} />}
+        {view !== null && isMetadataDisplay(view) && <MetadataView display={view} />}
+      </div>
+      <div className="detail-foot">
+        <button type="button" className="button danger" onClick={() => void deleteFolder()}>{T.deleteFolder}</button>
+      </div>
+    </Screen>
+  );
+}
+
+/** "/import_processes/:id": a fresh folder state for each folder id. */
+export function FolderDetailScreen() {
+  const { id } = useParams();
+  const importProcessId = Number.parseInt(id ?? "", 10) || 0;
+  return (
+    <ImportProcessProvider key={importProcessId} importProcessId={importProcessId}>
+      <FolderDetail />
+    </ImportProcessProvider>
+  );
+}

@@ -1,0 +1,112 @@
+import * as Popover from "@radix-ui/react-popover";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { Select } from "../../../widgets/Select";
+import { Icon } from "./icons";
+import { useImportProcess } from "./ImportProcessContext";
+import { applyToolbar, INITIAL_TOOLBAR, type SearchField, type SortField, type StatusFilter, type ToolbarState } from "./toolbar";
+import { detailTexts as T } from "./texts";
+
+/** Toolbar changes are applied once the user has paused this long. */
+export const TOOLBAR_QUIET_MS = 180;
+
+const SORT_OPTIONS: { value: SortField; label: string }[] = [
+  { value: "id", label: "Thời gian tạo" },
+  { value: "design_name", label: "Design Name" },
+  { value: "merch_title", label: "Merch Title" },
+  { value: "teepublic_title", label: "TeePublic Title" },
+  { value: "redbubble_title", label: "RedBubble Title" },
+  { value: "tiktokshop_title", label: "Tiktokshop Title" },
+];
+
+const STATUS_OPTIONS: { value: StatusFilter; label: string }[] = [
+  { value: "all", label: "Tất cả" },
+  { value: "merch_uploaded", label: "Merch đã upload" },
+  { value: "merch_not_upload", label: "Merch chưa upload" },
+  { value: "teepublic_uploaded", label: "TeePublic đã upload" },
+  { value: "teepublic_not_upload", label: "TeePublic chưa upload" },
+  { value: "redbubble_uploaded", label: "RedBubble đã upload" },
+  { value: "redbubble_not_upload", label: "RedBubble chưa upload" },
+  { value: "tiktok_uploaded", label: "Tiktokshop đã upload" },
+  { value: "tiktok_not_upload", label: "Tiktokshop chưa upload" },
+];
+
+const SEARCH_OPTIONS: { value: SearchField; label: string }[] = [
+  { value: "design_name", label: "Design name" },
+  { value: "merch_title", label: "Merch Title" },
+  { value: "teepublic_title", label: "TeePublic Title" },
+  { value: "redbubble_title", label: "RedBubble Title" },
+  { value: "tiktokshop_title", label: "Tiktokshop Title" },
+  { value: "merch_brand", label: "Merch Brand" },
+  { value: "merch_description", label: "Merch Section" },
+  { value: "teepublic_description", label: "Teepublic Description" },
+  { value: "redbubble_description", label: "Redbubble Description" },
+  { value: "tiktokshop_description", label: "Tiktokshop Description" },
+];
+
+function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
+  return (
+    <Popover.Root>
+      <Popover.Trigger className="icon-button" aria-label={label}>{icon}</Popover.Trigger>
+      <Popover.Portal>
+        <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}
+          onOpenAutoFocus={(event) => {
+            // The search popover hands the focus to its text field rather than to its select.
+            const field = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLInputElement>(".toolbar-search");
+            if (!field) return;
+            event.preventDefault();
+            field.focus();
+          }}>
+          <div className="popover-heading">{label}</div>
+          {children}
+        </Popover.Content>
+      </Popover.Portal>
+    </Popover.Root>
+  );
+}
+
+/** Sorts, filters and searches the listing rows as built from the last load. */
+export function MetadataToolbar() {
+  const { state, setShownRows } = useImportProcess();
+  const [toolbar, setToolbar] = useState<ToolbarState>(INITIAL_TOOLBAR);
+  const changed = useRef(false);
+  const origin = useRef(state.originProductMetadata);
+  origin.current = state.originProductMetadata;
+
+  useEffect(() => {
+    if (!changed.current) return;
+    const timer = setTimeout(() => setShownRows(applyToolbar(origin.current, toolbar)), TOOLBAR_QUIET_MS);
+    return () => clearTimeout(timer);
+  }, [toolbar, setShownRows]);
+
+  const change = (patch: Partial<ToolbarState>) => {
+    changed.current = true;
+    setToolbar((t) => ({ ...t, ...patch }));
+  };
+  const count = state.productMetadata.length;
+  return (
+    <div className="metadata-toolbar">
+      <ToolPopover label={T.sortBy} icon={Icon.sort}>
+        <Select label={T.sortBy} placeholder={T.choose} value={toolbar.sortField} options={SORT_OPTIONS}
+          onChange={(v) => change({ sortField: v as SortField })} />
+        <div className="toggles">
+          {(["asc", "desc"] as const).map((d) => (
+            <button key={d} type="button" className={toolbar.sortDirection === d ? "toggle on" : "toggle"}
+              aria-pressed={toolbar.sortDirection === d} onClick={() => change({ sortDirection: d })}>
+              {d === "asc" ? T.ascending : T.descending}
+            </button>
+          ))}
+        </div>
+      </ToolPopover>
+      <ToolPopover label={`${T.filterPrefix}${count}${T.resultsSuffix}`} icon={Icon.filter}>
+        <Select label={T.filterPrefix.trim()} placeholder={T.choose} value={toolbar.status} options={STATUS_OPTIONS}
+          onChange={(v) => change({ status: v as StatusFilter })} />
+      </ToolPopover>
+      <ToolPopover label={`${T.searchPrefix}${count}${T.resultsSuffix}`} icon={Icon.search}>
+        <Select label={T.searchPrefix.trim()} placeholder={T.choose} value={toolbar.searchField} options={SEARCH_OPTIONS}
+          onChange={(v) => change({ searchField: v as SearchField })} />
+        <input className="toolbar-search" autoComplete="off" autoCorrect="off" spellCheck={false}
+          aria-label={T.searchPrefix.trim()} value={toolbar.searchText} onChange={(e) => change({ searchText: e.target.value })} />
+      </ToolPopover>
+    </div>
+  );
+}

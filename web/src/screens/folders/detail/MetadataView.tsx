@@ -1,0 +1,394 @@
+import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Link, useSearchParams } from "react-router";
+import { convertFileSrc, invoke } from "../../../platform";
+import { toast } from "../../../frame/toastStore";
+import { backgroundFor } from "../../../widgets/backgroundRule";
+import { ColorPicker } from "../../../widgets/ColorPicker";
+import { DataTable, type DataColumn } from "../../../widgets/DataTable";
+import { Icon, IconButton } from "./icons";
+import { useImportProcess } from "./ImportProcessContext";
+import { LISTING_KINDS, type ListingKind } from "./listings";
+import { MockupDialog, type MockupChoice } from "./MockupDialog";
+import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
+import { usePendingWork } from "./pendingSave";
+import { detailTexts as T } from "./texts";
+
+export const TITLE_QUIET_MS = 300;
+export const LISTING_QUIET_MS = 500;
+const THUMBNAILS = 6;
+const MERCH_TITLE_LIMIT = 60;
+
+/** The page from the address query "page", counted from 0. */
+function usePageParam(): [number, (page: number) => void] {
+  const [params, setParams] = useSearchParams();
+  const page = Math.max(0, Number.parseInt(params.get("page") ?? "0", 10) || 0);
+  const setPage = (next: number) =>
+    setParams((p) => {
+      const copy = new URLSearchParams(p);
+      copy.set("page", String(next));
+      return copy;
+    });
+  return [page, setPage];
+}
+
+interface CardCopy {
+  kind: ListingKind;
+  row: MetadataRow;
+  texts: ListingTexts;
+  /** Changes listing texts and schedules their save. */
+  edit: (patch: Record<string, string>) => void;
+  listed: boolean;
+  setListed: (on: boolean) => void;
+}
+
+const MetadataContext = createContext<CardCopy | null>(null);
+
+function useCard(): CardCopy {
+  const value = useContext(MetadataContext);
+  if (!value) throw new Error("useCard must be used within a MetadataProvider");
+  return value;
+}
+
+/** A card's own copy of its row: texts, listing flag, and their saves. */
+function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: MetadataRow; children: ReactNode }) {
+  const { saves, changeRow } = useImportProcess();
+  const [texts, setTexts] = useState<ListingTexts>(row.metadata);
+  const [listed, setListedState] = useState(row[kind.flag] === true);
+  const listing = usePendingWork(LISTING_QUIET_MS);
+  const inFlight = useRef(0);
+  const latest = useRef(texts);
+  latest.current = texts;
+
+  // A row handed in anew (a reload, another card's write-back) is taken unless this card
+  // still has texts of its own on the way.
+  useEffect(() => {
+    if (listing.isPending() || inFlight.current > 0) return;
+    setTexts(row.metadata);
+    setListedState(row[kind.flag] === true);
+  }, [row, kind, listing]);
+
+  const productId = row.id;
+  const edit = (patch: Record<string, string>) => {
+    const next = { ...latest.current, ...patch } as ListingTexts;
+    latest.current = next;
+    setTexts(next);
+    listing.schedule(() => {
+      inFlight.current += 1;
+      void saves
+        .save(kind, productId, next, (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
+        .finally(() => {
+          inFlight.current -= 1;
+        });
+    });
+  };
+
+  const setListed = (on: boolean) => {
+    setListedState(on);
+    invoke(kind.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
+      () => changeRow(productId, { flags: { [kind.flag]: on } }),
+      (error: unknown) => console.error(kind.toggle, error),
+    );
+  };
+
+  return (
+    <MetadataContext.Provider value={{ kind, row, texts, edit, listed, setListed }}>{children}</MetadataContext.Provider>
+  );
+}
+
+function TextField(props: { label: string; field: string; placeholder: string; rows?: number; readOnlyChange?: boolean }) {
+  const { texts, edit } = useCard();
+  const value = String(texts[props.field] ?? "");
+  const id = `${props.field}-${useCard().row.id}`;
+  const onChange = (text: string) => {
+    if (!props.readOnlyChange) edit({ [props.field]: text });
+  };
+  return (
+    <div className="field">
+      <label htmlFor={id}>{props.label}</label>
+      {props.rows ? (
+        <textarea id={id} rows={props.rows} placeholder={props.placeholder} value={value} onChange={(e) => onChange(e.target.value)} />
+      ) : (
+        <input id={id} placeholder={props.placeholder} value={value} onChange={(e) => onChange(e.target.value)} />
+      )}
+    </div>
+  );
+}
+
+function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
+  const { listed, setListed, row } = useCard();
+  return (
+    <label className="checkbox" htmlFor={`listed-${row.id}`}>
+      <input id={`listed-${row.id}`} type="checkbox" checked={listed} onChange={(e) => setListed(e.target.checked)} />
+      {fixedLabel ?? (listed ? T.listed : T.notListed)}
+    </label>
+  );
+}
+
+function AiButton() {
+  const { kind, row, edit } = useCard();
+  const [busy, setBusy] = useState(false);
+  const generate = async () => {
+    setBusy(true);
+    try {
+      const answer = await invoke<Record<string, unknown> | null>(kind.generate, {
+        product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
+      });
+      if (answer) edit(kind.fromAi(answer));
+    } catch (error) {
+      console.error(kind.generate, error);
+    }
+    setBusy(false);
+  };
+  return <IconButton label="AI" icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
+}
+
+function length(texts: ListingTexts, field: string): number {
+  return String(texts[field] ?? "").length;
+}
+
+function MerchEditor() {
+  const { texts } = useCard();
+  const titleLength = length(texts, "title");
+  return (
+    <div className="editor">
+      <TextField label={`Title (${titleLength}/60)`} field="title" placeholder="Nhập title" />
+      {titleLength > MERCH_TITLE_LIMIT && <div className="warning" role="alert">{T.titleTooLong}</div>}
+      <TextField label="Brand" field="brand" placeholder="Nhập brand" />
+      <ListedBox />
+      <TextField label={`Bullet 1 (${length(texts, "bullet1")}/256)`} field="bullet1" placeholder="Nhập bullet 1" rows={4} />
+      <TextField label={`Bullet 2 (${length(texts, "bullet2")}/256)`} field="bullet2" placeholder="Nhập bullet 2" rows={4} />
+      <TextField label="Section" field="description" placeholder="Nhập section" rows={3} />
+      <AiButton />
+    </div>
+  );
+}
+
+function TeepublicEditor() {
+  return (
+    <div className="editor">
+      <TextField label="Title" field="title" placeholder="Nhập title" />
+      <TextField label="Support Tags" field="supportTags" placeholder="Nhập support tags" />
+      <ListedBox />
+      <TextField label="Main Tags" field="mainTags" placeholder="Nhập main tags" />
+      <TextField label="Description" field="description" placeholder="Nhập description" rows={8} />
+      <AiButton />
+    </div>
+  );
+}
+
+function RedbubbleEditor() {
+  return (
+    <div className="editor">
+      <TextField label="Title" field="title" placeholder="Nhập title" />
+      <ListedBox />
+      <TextField label="Tags" field="tags" placeholder="Nhập tags" />
+      <TextField label="Description" field="description" placeholder="Nhập description" rows={3} />
+      <AiButton />
+    </div>
+  );
+}
+
+/** Shows the stored texts; only an AI answer changes and saves them. */
+function TiktokEditor() {
+  const { texts } = useCard();
+  return (
+    <div className="editor">
+      <TextField label={`Product name (${length(texts, "title")}/ 255)`} field="title" placeholder="Product name" rows={5} readOnlyChange />
+      <TextField label="Category" field="category" placeholder="Category" readOnlyChange />
+      <TextField label="Brand" field="brand" placeholder="Nhập Brand" readOnlyChange />
+      <ListedBox fixedLabel={T.notListed} />
+      <TextField label="Product description generator" field="product_description_generator"
+        placeholder="Product description generator" rows={7} readOnlyChange />
+      <AiButton />
+    </div>
+  );
+}
+
+const EDITORS: Record<MetadataDisplay, () => ReactNode> = {
+  DISPLAY_PRODUCT_METADATA_MERCH: () => <MerchEditor />,
+  DISPLAY_PRODUCT_METADATA_TEEPUBLIC: () => <TeepublicEditor />,
+  DISPLAY_PRODUCT_METADATA_REDBUBBLE: () => <RedbubbleEditor />,
+  DISPLAY_PRODUCT_METADATA_TIKTOKSHOP: () => <TiktokEditor />,
+};
+
+function DesignName() {
+  const { row } = useCard();
+  const { changeRow } = useImportProcess();
+  const [name, setName] = useState(row.name);
+  const title = usePendingWork(TITLE_QUIET_MS);
+  useEffect(() => {
+    if (!title.isPending()) setName(row.name);
+  }, [row.name, title]);
+  const productId = row.id;
+  return (
+    <div className="field">
+      <label htmlFor={`design-name-${productId}`}>{T.designName}</label>
+      <input id={`design-name-${productId}`} value={name}
+        onChange={(e) => {
+          const text = e.target.value;
+          setName(text);
+          title.schedule(() => {
+            changeRow(productId, { name: text });
+            invoke("update_product_title", { product_id: productId, new_title: text }).catch((error: unknown) =>
+              console.error("update_product_title", error));
+          });
+        }} />
+    </div>
+  );
+}
+
+function CardImages({ images, color, onSize, onShown }: {
+  images: ProductImage[] | undefined; color: string; onSize: (w: number, h: number) => void; onShown: (path: string) => void;
+}) {
+  const { row } = useCard();
+  const [selected, setSelected] = useState(0);
+  const background = backgroundFor(color);
+  if (!images) {
+    return (
+      <Link to={`/products/${row.id}`} className="card-design" style={{ background }}>
+        <img src={convertFileSrc(row.link)} alt={row.name}
+          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
+      </Link>
+    );
+  }
+  const paths = images.length > 0 ? images.map((i) => i.url) : [row.link];
+  const index = Math.min(selected, paths.length - 1);
+  const show = (i: number) => {
+    const next = (i + paths.length) % paths.length;
+    setSelected(next);
+    onShown(paths[next] ?? "");
+  };
+  return (
+    <div className="carousel">
+      <div className="carousel-frame" style={{ background }}>
+        <button type="button" className="carousel-arrow" aria-label="Previous" onClick={() => show(index - 1)}>‹</button>
+        <img src={convertFileSrc(paths[index] ?? "")} alt={row.name}
+          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
+        <button type="button" className="carousel-arrow" aria-label="Next" onClick={() => show(index + 1)}>›</button>
+      </div>
+      <div className="thumbnails">
+        {paths.slice(0, THUMBNAILS).map((p, i) => (
+          <button key={`${p}-${i}`} type="button" className="thumbnail" onClick={() => show(i)}>
+            <img src={convertFileSrc(p)} alt="" height={40} />
+          </button>
+        ))}
+        {paths.length > THUMBNAILS && <span className="thumbnail-more">+{paths.length - THUMBNAILS}</span>}
+      </div>
+    </div>
+  );
+}
+
+function CardTools({ color, setColor, onImages }: { color: string | null; setColor: (c: string) => void; onImages: (i: ProductImage[]) => void }) {
+  const { row } = useCard();
+  const { importProcessId, state } = useImportProcess();
+  const [mockupOpen, setMockupOpen] = useState(false);
+  const [mockupBusy, setMockupBusy] = useState(false);
+  const [watermarkBusy, setWatermarkBusy] = useState(false);
+  const [removed, setRemoved] = useState(false);
+  const folder = state.importProcess;
+
+  const createMockup = async (choice: MockupChoice) => {
+    setMockupOpen(false);
+    toast({ title: T.mockupStarted, duration: 4000 });
+    setMockupBusy(true);
+    try {
+      await invoke("create_product_mockup", {
+        product_id: row.id, mockup_id: choice.mockupId, output_path: choice.folder, mockup_group_name: choice.group,
+      });
+      toast({ title: T.mockupDone });
+    } catch (error) {
+      toast({ title: T.mockupFailed, description: String(error) });
+    }
+    setMockupBusy(false);
+    invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
+      (list) => onImages(Array.isArray(list) ? list : []),
+      (error: unknown) => console.error("get_product_images", error),
+    );
+  };
+
+  const removeWatermark = async () => {
+    setWatermarkBusy(true);
+    try {
+      await invoke("remove_watermark_for_product", { product_id: row.id });
+    } catch (error) {
+      console.error("remove_watermark_for_product", error);
+    }
+    setWatermarkBusy(false);
+  };
+
+  const removeFromFolder = async () => {
+    try {
+      await invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id });
+      setRemoved(true);
+      toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
+    } catch (error) {
+      console.error("delete_product_import_process", error);
+    }
+  };
+
+  return (
+    <div className="card-tools">
+      {color && (
+        <ColorPicker color={color} onChange={(c) => {
+          setColor(c);
+          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch((error: unknown) =>
+            console.error("update_products_design_color", error));
+        }} />
+      )}
+      <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
+      <IconButton label={T.watermarkTooltip} icon={Icon.eraser} busy={watermarkBusy} onClick={() => void removeWatermark()} />
+      <button type="button" className="icon-button danger" aria-label={T.removedFromFolder.trim()} disabled={removed}
+        onClick={() => void removeFromFolder()}>
+        {removed ? Icon.check : Icon.trash}
+      </button>
+      <MockupDialog open={mockupOpen} onOpenChange={setMockupOpen} running={mockupBusy}
+        initial={{ group: folder.mockup_group_name, mockupId: folder.mockup_id, folder: folder.mockup_output_folder }}
+        onCreate={(c) => void createMockup(c)} />
+    </div>
+  );
+}
+
+function MetadataCard({ display }: { display: MetadataDisplay }) {
+  const { row } = useCard();
+  const [color, setColor] = useState(row.designColor);
+  const [size, setSize] = useState<[number, number]>([0, 0]);
+  const [images, setImages] = useState(row.images);
+  const [shown, setShown] = useState(row.link);
+  useEffect(() => setImages(row.images), [row.images]);
+  const shownPath = images && images.length > 0 ? shown === row.link ? (images[0]?.url ?? row.link) : shown : row.link;
+  return (
+    <div className="metadata-card" data-product-id={row.id}>
+      <div className="card-design-side">
+        <DesignName />
+        <CardTools color={color} setColor={setColor} onImages={setImages} />
+        <CardImages images={images} color={color ?? ""} onSize={(w, h) => setSize([w, h])} onShown={setShown} />
+        <div className="card-caption">{Icon.file}<span>{shownPath} ({size[0]}x{size[1]}) </span></div>
+      </div>
+      <div className="card-editor">{EDITORS[display]()}</div>
+    </div>
+  );
+}
+
+/** One headerless column of row cards, 25 a page, paged by the address query "page". */
+export function MetadataView({ display }: { display: MetadataDisplay }) {
+  const { state } = useImportProcess();
+  const [page, setPage] = usePageParam();
+  const kind = LISTING_KINDS[display];
+  const columns = useMemo<DataColumn<MetadataRow>[]>(
+    () => [{
+      id: "card",
+      cell: (row) => (
+        <MetadataProvider kind={kind} row={row}>
+          <MetadataCard display={display} />
+        </MetadataProvider>
+      ),
+    }],
+    [kind, display],
+  );
+  return (
+    <div className="metadata-view" data-display={display}>
+      <DataTable columns={columns} rows={state.productMetadata} pageIndex={page} onPageChange={setPage}
+        getRowId={(row) => String(row.id)} />
+    </div>
+  );
+}

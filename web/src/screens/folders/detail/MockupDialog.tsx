@@ -1,0 +1,93 @@
+import { useEffect, useState } from "react";
+import { dialog, invoke } from "../../../platform";
+import { Modal } from "../../../widgets/Modal";
+import { Select } from "../../../widgets/Select";
+import { Icon } from "./icons";
+import { detailTexts as T } from "./texts";
+
+interface MockupTemplate {
+  id: number;
+  name: string | null;
+  group_name: string | null;
+  [field: string]: unknown;
+}
+
+export interface MockupChoice {
+  group: string;
+  mockupId: number;
+  folder: string;
+}
+
+/** Distinct group names in the order first met. */
+export function groupNames(templates: MockupTemplate[]): string[] {
+  return [...new Set(templates.map((t) => t.group_name ?? ""))];
+}
+
+/** Chooses a mockup group, template and output folder; "Tạo" hands the choice to the owner. */
+export function MockupDialog(props: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  initial: MockupChoice;
+  running: boolean;
+  onCreate: (choice: MockupChoice) => void;
+}) {
+  const { open, initial } = props;
+  const [templates, setTemplates] = useState<MockupTemplate[] | null>(null);
+  const [choice, setChoice] = useState<MockupChoice>(initial);
+
+  useEffect(() => {
+    if (!open || templates !== null) return;
+    invoke<MockupTemplate[]>("query_mockup_settings").then(
+      (list) => setTemplates(Array.isArray(list) ? list : []),
+      (error: unknown) => {
+        console.error("query_mockup_settings", error);
+        setTemplates([]);
+      },
+    );
+  }, [open, templates]);
+
+  const list = templates ?? [];
+  const pickFolder = async () => {
+    try {
+      const picked = await dialog.open({ directory: true, multiple: false });
+      if (typeof picked === "string") setChoice((c) => ({ ...c, folder: picked }));
+    } catch (error) {
+      console.error("plugin:dialog|open", error);
+    }
+  };
+
+  return (
+    <Modal open={open} onOpenChange={props.onOpenChange} title={T.mockupTitle}>
+      <div className="field">
+        <label>{T.mockupGroup}</label>
+        <Select label={T.mockupGroup} placeholder={T.mockupGroupPlaceholder} value={choice.group || undefined}
+          options={groupNames(list).map((g) => ({ value: g, label: g }))}
+          onChange={(group) => setChoice((c) => ({ ...c, group }))} />
+      </div>
+      <div className="field">
+        <label>{T.mockupTemplate}</label>
+        <Select label={T.mockupTemplate} placeholder={T.mockupTemplatePlaceholder}
+          value={choice.mockupId ? String(choice.mockupId) : undefined}
+          options={list.map((t) => ({ value: String(t.id), label: `[${t.group_name ?? ""}] ${t.name ?? ""}` }))}
+          onChange={(id) => setChoice((c) => ({ ...c, mockupId: Number(id) }))} />
+      </div>
+      <div className="field">
+        <label htmlFor="mockup-folder">{T.mockupFolder}</label>
+        <div className="folder-field">
+          <input id="mockup-folder" readOnly value={choice.folder} />
+          <button type="button" className="button" aria-label={T.mockupFolder} onClick={() => void pickFolder()}>{Icon.folder}</button>
+        </div>
+      </div>
+      <fieldset className="field">
+        <legend>{T.mockupSettings}</legend>
+        <label className="checkbox"><input type="radio" name="mockup-mode" checked readOnly />{T.mockupAll}</label>
+        <label className="checkbox"><input type="radio" name="mockup-mode" checked={false} readOnly />{T.mockupSkip}</label>
+      </fieldset>
+      <div className="buttons">
+        <button type="button" className="button primary" disabled={props.running} onClick={() => props.onCreate(choice)}>
+          {props.running ? T.mockupRunning : T.mockupCreate}
+        </button>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,34 @@
+import { useCallback, useEffect, useMemo, useRef } from "react";
+
+/**
+ * Runs the last scheduled work after a quiet time. Work still waiting when the owner goes
+ * away runs at once, so nothing typed is dropped; it was bound to its product when scheduled.
+ */
+export function usePendingWork(quietMs: number) {
+  const pending = useRef<{ timer: ReturnType<typeof setTimeout>; work: () => void } | null>(null);
+
+  const schedule = useCallback(
+    (work: () => void) => {
+      if (pending.current) clearTimeout(pending.current.timer);
+      const timer = setTimeout(() => {
+        pending.current = null;
+        work();
+      }, quietMs);
+      pending.current = { timer, work };
+    },
+    [quietMs],
+  );
+
+  useEffect(
+    () => () => {
+      const waiting = pending.current;
+      if (!waiting) return;
+      clearTimeout(waiting.timer);
+      pending.current = null;
+      waiting.work();
+    },
+    [],
+  );
+
+  return useMemo(() => ({ schedule, isPending: () => pending.current !== null }), [schedule]);
+}

@@ -1,0 +1,77 @@
+// One publishing run: start the profile, then the marketplace's batch command, retried after
+// failures that are neither the account limit nor a lost browser.
+import { detailTexts as T } from "./texts";
+
+export type UploadMarket = "merch" | "teepublic" | "redbubble" | "tiktokshop";
+
+export const BATCH_COMMANDS: Record<UploadMarket, string> = {
+  merch: "upload_import_process_to_merch",
+  teepublic: "upload_import_process_to_teepublic",
+  redbubble: "upload_import_process_to_redbubble",
+  tiktokshop: "upload_import_process_to_tiktokshop",
+};
+
+export const ACCOUNT_LIMIT = "Account đạt giới hạn";
+export const BROWSER_LOST = "Lỗi kết nối với Antidetect Profile";
+export const MAX_RETRIES = 3;
+export const RETRY_DELAY_MS = 60_000;
+
+export interface RunSettings {
+  importProcessId: number;
+  market: UploadMarket;
+  profileId: string;
+  merchUploadSettingId: number;
+  cloneUrl: string;
+  numberOfUploadProduct: number | null;
+}
+
+export interface RunServices {
+  invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  toast: (title: string, description?: string) => void;
+  log: (...parts: unknown[]) => void;
+  wait: (ms: number) => Promise<void>;
+}
+
+interface StartedProfile {
+  port?: unknown;
+  driver_path?: unknown;
+}
+
+/** Starts the profile; answers the started profile, or null after telling the user it did not start. */
+export async function startProfile(services: RunServices, profileId: string): Promise<StartedProfile | null> {
+  try {
+    const answer = (await services.invoke("start_antidetect_profile", { antidetect_profile_id: profileId })) as StartedProfile | null;
+    if (answer && answer.port !== undefined && answer.port !== null) return answer;
+  } catch (error) {
+    services.log("start_antidetect_profile", error);
+  }
+  services.toast(T.profileFailed);
+  return null;
+}
+
+/** Sends the batch until it answers, ends for a known reason, or has failed four times. */
+export async function runBatchWithRetries(services: RunServices, run: RunSettings, profile: StartedProfile): Promise<void> {
+  const args = {
+    import_process_id: run.importProcessId,
+    port: profile.port,
+    antidetect_name: "",
+    antidetect_profile_id: run.profileId,
+    driver_path: typeof profile.driver_path === "string" ? profile.driver_path : "",
+    merch_upload_setting_id: run.merchUploadSettingId,
+    clone_url: run.cloneUrl,
+    number_of_upload_product: run.numberOfUploadProduct,
+  };
+  for (let retries = 0; ; ) {
+    try {
+      await services.invoke(BATCH_COMMANDS[run.market], args);
+      return;
+    } catch (error) {
+      if (error === ACCOUNT_LIMIT) return services.toast(T.accountLimit);
+      if (error === BROWSER_LOST) return services.toast(T.browserFailed);
+      if (retries >= MAX_RETRIES) return services.toast(T.runFailed);
+      retries += 1;
+      services.log("Retrying... Attempt ", retries);
+      await services.wait(RETRY_DELAY_MS);
+    }
+  }
+}

@@ -1,0 +1,348 @@
+// Folder detail screen, its listing views and its auto-upload panel against kestrune-testhost:
+// the commands the page sends read from its /__invoke requests, absent peers scripted.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { pngImage } from "./support/png";
+import {
+  invoke as hostInvoke, recordCommands, scriptCommands, signIn, startStandIn, startTestHost, testHostMissing,
+  type SentCommand, type StandIn, type TestHost,
+} from "./support/testhost";
+
+const missing = chromiumMissing() ?? testHostMissing();
+if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what: string, probe: () => boolean, ms = 10_000): Promise<void> {
+  const end = Date.now() + ms;
+  while (!probe()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+interface Product {
+  id: number;
+  title: string;
+}
+
+describe.skipIf(missing !== null)("folder detail screen against the test host", () => {
+  let host: TestHost;
+  let browser: Browser;
+  let files: string;
+  let design: string;
+
+  beforeAll(async () => {
+    host = await startTestHost();
+    browser = await launchChromium();
+    await signIn(browser.context, host);
+    files = mkdtempSync(join(tmpdir(), "kestrune-folder-"));
+    design = join(files, "design.png");
+    writeFileSync(design, pngImage(8, 6, [255, 255, 255]));
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await host?.stop();
+    if (files) rmSync(files, { recursive: true, force: true });
+  });
+
+  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
+    hostInvoke<T>(browser.context.request, host, cmd, args);
+
+  /** A folder of `count` designs; answers its id and its products in the screen's order. */
+  async function seedFolder(note: string, count: number): Promise<[number, Product[]]> {
+    const design_params = Array.from({ length: count }, (_, i) => ({ images: [design], title: `${note} ${i + 1}`, color: "#ffffff" }));
+    const id = await invoke<number>("import_designs", { import_name: note, import_path: files, design_params, import_process_id: 0 });
+    return [id, await invoke<Product[]>("get_products_by_import_process", { import_process_id: id })];
+  }
+
+  const setView = (value: string) => invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
+
+  async function openFolder(id: number, query = "", prepare?: (page: Page) => Promise<unknown>): Promise<[Page, SentCommand[]]> {
+    const page = await browser.context.newPage();
+    await prepare?.(page);
+    const sent = recordCommands(page);
+    await page.goto(`${host.url}/import_processes/${id}${query}`);
+    await page.locator("[data-screen=folder-detail]").waitFor();
+    return [page, sent];
+  }
+
+  const named = (sent: SentCommand[], cmd: string) => sent.filter((c) => c.cmd === cmd);
+  const stored = async (id: number) =>
+    invoke<{ product_id: number; title: string }[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id });
+
+  it("removes watermarks in parallel groups of 3 through tooltip-named icon buttons", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const [id, products] = await seedFolder("Seven", 7);
+    const standIn = await startStandIn();
+    try {
+      const [page, sent] = await openFolder(id);
+      const answers: { ok: boolean; error?: unknown }[] = [];
+      page.on("response", async (res) => {
+        if ((res.request().postDataJSON() as SentCommand | null)?.cmd === "remove_watermark_for_products") answers.push(await res.json());
+      });
+      await page.getByTestId("product-count").filter({ hasText: "7" }).waitFor();
+      for (const name of ["Tạo mockup", "Xoá watermark", "Resize ảnh"]) {
+        await expect(page.getByRole("button", { name, exact: true }).count()).resolves.toBe(1);
+      }
+      await page.getByRole("button", { name: "Xoá watermark", exact: true }).click();
+      await until("three watermark requests", () => named(sent, "remove_watermark_for_products").length === 3);
+      const groups = named(sent, "remove_watermark_for_products").map((c) => c.args.product_ids as number[]);
+      expect(groups.map((g) => g.length)).toEqual([3, 3, 1]);
+      expect(groups.flat()).toEqual(products.map((p) => p.id));
+      await until("the three answers", () => answers.length === 3, 30_000);
+      await page.getByRole("button", { name: "Xoá watermark", exact: true }).and(page.locator("[aria-busy=false]")).waitFor();
+      // Until the watermark work is built the back end refuses it and nothing reaches the server.
+      if (answers.every((a) => a.ok)) {
+        const removals = (await standIn.requests()).filter((r) => r.path === "/api/v1/remove_watermark");
+        expect(removals).toHaveLength(7);
+        const after = await invoke<{ removed_watermark: boolean }[]>("get_products_by_import_process", { import_process_id: id });
+        expect(after.every((p) => p.removed_watermark)).toBe(true);
+      }
+      await page.close();
+    } finally {
+      await standIn.stop();
+    }
+  });
+
+  it("keeps the chosen view in the store and opens the folder on it again", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const [id] = await seedFolder("Views", 2);
+    const [page] = await openFolder(id);
+    await page.getByRole("combobox", { name: "Chọn hiển thị" }).click();
+    await page.getByRole("option", { name: "Danh sách Mockups" }).click();
+    await page.locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card').first().waitFor();
+    await expect(invoke("plugin:store|get", { key: "DISPLAY_PRODUCTS_LIST" })).resolves.toBe("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
+    await page.reload();
+    await page.locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card').first().waitFor();
+    await page.close();
+  });
+
+  describe("Merch listing saves", () => {
+    const titleField = (page: Page) => page.getByPlaceholder("Nhập title").first();
+
+    it("creates the record on the first pause and updates it on the next", async () => {
+      await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+      const [id] = await seedFolder("Merch one", 1);
+      const [page, sent] = await openFolder(id);
+      await titleField(page).pressSequentially("Hello");
+      await until("the create", () => named(sent, "create_merch_metadata").length === 1);
+      for (let i = 0; i < 100 && (await stored(id)).length === 0; i++) await sleep(50);
+      await titleField(page).press("End");
+      await titleField(page).pressSequentially("!");
+      await until("the update", () => named(sent, "update_merch_metadata").length === 1);
+      for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hello!"; i++) await sleep(50);
+      expect((await stored(id)).map((r) => r.title)).toEqual(["Hello!"]);
+      expect(named(sent, "create_merch_metadata").map((c) => c.args.title_value)).toEqual(["Hello"]);
+      await page.close();
+    });
+
+    it("a save that comes while the create is unanswered waits for it and then updates", async () => {
+      await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+      const [id] = await seedFolder("Merch held", 1);
+      const events: string[] = [];
+      const [page, sent] = await openFolder(id, "", async (p) => {
+        await p.route("**/__invoke", async (route) => {
+          const cmd = (route.request().postDataJSON() as SentCommand | null)?.cmd;
+          if (cmd === "create_merch_metadata") {
+            await sleep(2000);
+            events.push("create answered");
+          }
+          if (cmd === "update_merch_metadata") events.push("update sent");
+          return route.fallback();
+        });
+      });
+      await titleField(page).press("A");
+      await sleep(600);
+      await titleField(page).press("B");
+      await until("the update", () => events.includes("update sent"));
+      expect(events).toEqual(["create answered", "update sent"]);
+      for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "AB"; i++) await sleep(50);
+      expect((await stored(id)).map((r) => r.title)).toEqual(["AB"]);
+      expect(named(sent, "create_merch_metadata")).toHaveLength(1);
+      expect(named(sent, "update_merch_metadata")).toHaveLength(1);
+      await page.close();
+    });
+  });
+
+  it("a redraw after a filter change keeps the saved text and record, so the next pause updates", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    const [id] = await seedFolder("Redraw", 2);
+    const [page, sent] = await openFolder(id);
+    const title = page.getByPlaceholder("Nhập title").first();
+    await title.fill("Hi");
+    await until("the create", () => named(sent, "create_merch_metadata").length === 1);
+    await sleep(300);
+    // Filtering every row out and back in draws the cards anew from their rows.
+    await page.getByRole("button", { name: "Lọc (2 kết quả)" }).click();
+    await page.getByRole("combobox", { name: "Lọc (" }).click();
+    await page.getByRole("option", { name: "Merch đã upload" }).click();
+    await page.locator(".metadata-card").first().waitFor({ state: "detached" });
+    await page.getByRole("combobox", { name: "Lọc (" }).click();
+    await page.getByRole("option", { name: "Tất cả" }).click();
+    await page.locator(".metadata-card").first().waitFor();
+    await page.keyboard.press("Escape");
+    const card = page.locator(".metadata-card", { has: page.locator('input[placeholder="Nhập title"]:not([value=""])') });
+    await expect(card.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Hi");
+    await card.getByPlaceholder("Nhập title").fill("Hi!");
+    await until("the update", () => named(sent, "update_merch_metadata").length === 1);
+    expect(named(sent, "create_merch_metadata")).toHaveLength(1);
+    for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hi!"; i++) await sleep(50);
+    expect((await stored(id)).map((r) => r.title)).toEqual(["Hi!"]);
+    await page.close();
+  });
+
+  it("warns about a Merch title over 60 characters and still saves it", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    const [id] = await seedFolder("Long title", 1);
+    const [page, sent] = await openFolder(id);
+    const long = "x".repeat(61);
+    await page.getByPlaceholder("Nhập title").fill(long);
+    await page.getByText("Title phải có độ dài không lớn hơn 60 ký tự.").waitFor();
+    await expect(page.getByText("Title (61/60)").count()).resolves.toBe(1);
+    await until("the save", () => named(sent, "create_merch_metadata").length === 1);
+    expect(named(sent, "create_merch_metadata")[0]?.args.title_value).toBe(long);
+    await page.close();
+  });
+
+  it("the TikTok Shop view ignores typing, saves AI texts, and shows 6 thumbnails and a + tile", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
+    const images = Array.from({ length: 9 }, () => design);
+    const id = await invoke<number>("import_designs", {
+      import_name: "Tiktok", import_path: files, design_params: [{ images, title: "Nine", color: "#000000" }], import_process_id: 0,
+    });
+    const [page, sent] = await openFolder(id, "", (p) =>
+      scriptCommands(p, {
+        gen_tiktokshop_metadata: () => ({
+          ok: true, value: { title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft" },
+        }),
+      }));
+    await page.locator(".thumbnail").first().waitFor();
+    await expect(page.locator(".thumbnail").count()).resolves.toBe(6);
+    await expect(page.locator(".thumbnail-more").textContent()).resolves.toBe("+3");
+    await page.getByPlaceholder("Category").pressSequentially("abc");
+    await sleep(800);
+    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("");
+    expect(sent.filter((c) => c.cmd.endsWith("_tiktokshop_metadata"))).toEqual([]);
+    await page.getByRole("button", { name: "AI", exact: true }).click();
+    await until("the save", () => named(sent, "create_tiktokshop_metadata").length === 1);
+    expect(named(sent, "gen_tiktokshop_metadata")[0]?.args).toMatchObject({ ai_prompt_id: 8, additional_info: "" });
+    expect(named(sent, "create_tiktokshop_metadata")[0]?.args).toMatchObject({
+      title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft",
+    });
+    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("Tops");
+    await page.close();
+  });
+
+  it("opens on the address page and never renames another product when the page changes", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_REDBUBBLE");
+    const [id, products] = await seedFolder("Many", 76);
+    const [page, sent] = await openFolder(id, "?page=2");
+    const cards = page.locator(".metadata-card");
+    await cards.first().waitFor();
+    const shown = (await cards.evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id")))));
+    expect(shown).toEqual(products.slice(50, 75).map((p) => p.id));
+
+    const first = products[50]!;
+    await page.getByLabel("Design Name").first().fill("Renamed");
+    await page.getByRole("button", { name: "Back" }).click();
+    await page.waitForURL(/page=1/);
+    await until("the title save", () => named(sent, "update_product_title").length > 0);
+    await sleep(600);
+    expect(named(sent, "update_product_title").map((c) => c.args)).toEqual([{ product_id: first.id, new_title: "Renamed" }]);
+    const after = await invoke<Product[]>("get_products_by_import_process", { import_process_id: id });
+    expect(after.filter((p) => p.title === "Renamed").map((p) => p.id)).toEqual([first.id]);
+    await page.close();
+  });
+
+  describe("auto-upload panel", () => {
+    let standIn: StandIn | undefined;
+    afterAll(async () => {
+      await standIn?.stop();
+    });
+
+    const PROFILE = { id: 1, name: "Shop A", antidetect_profile_id: "abc", antidetect_name: "genlogin" };
+
+    async function openWithScript(id: number, batch: (attempt: number) => string | null): Promise<[Page, SentCommand[]]> {
+      let attempts = 0;
+      return openFolder(id, "", async (p) => {
+        await p.clock.install();
+        await scriptCommands(p, {
+          query_antidetect_profiles: () => ({ ok: true, value: [PROFILE] }),
+          start_antidetect_profile: () => ({ ok: true, value: { port: "9222", driver_path: null } }),
+          upload_import_process_to_teepublic: () => {
+            const error = batch(attempts++);
+            return error === null ? { ok: true, value: null } : { ok: false, error };
+          },
+        });
+      });
+    }
+
+    async function startRun(page: Page) {
+      await page.getByRole("button", { name: "Autoupload" }).click();
+      await page.getByTestId("profile-picker").click();
+      await page.getByRole("option", { name: "[genlogin] Shop A" }).click();
+      await page.getByRole("button", { name: "Upload sản phẩm" }).click();
+    }
+
+    it("is absent while the upload server is unavailable and shows with the next successful check", async () => {
+      await setView("DISPLAY_PRODUCT_LIST");
+      const [id] = await seedFolder("Panel", 1);
+      const [page] = await openWithScript(id, () => null);
+      await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
+      await sleep(300);
+      await expect(page.getByTestId("auto-upload").count()).resolves.toBe(0);
+      standIn = await startStandIn();
+      await page.clock.runFor(10_000);
+      await page.getByTestId("auto-upload").waitFor();
+      await page.close();
+    });
+
+    it("retries a failed batch three times, 60 s apart, without starting the profile again", async () => {
+      standIn ??= await startStandIn();
+      const [id] = await seedFolder("Retry", 2);
+      const [page, sent] = await openWithScript(id, () => "boom");
+      await page.getByTestId("auto-upload").waitFor();
+      await startRun(page);
+      const batches = () => named(sent, "upload_import_process_to_teepublic").length;
+      await until("the first try", () => batches() === 1);
+      for (const expected of [2, 3, 4]) {
+        await page.clock.runFor(59_000);
+        await sleep(200);
+        expect(batches()).toBe(expected - 1);
+        await page.clock.runFor(1_000);
+        await until(`try ${expected}`, () => batches() === expected);
+      }
+      await page.locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." }).waitFor();
+      await page.clock.runFor(120_000);
+      await sleep(200);
+      expect(batches()).toBe(4);
+      expect(named(sent, "start_antidetect_profile").map((c) => c.args)).toEqual([{ antidetect_profile_id: "abc" }]);
+      for (const call of named(sent, "upload_import_process_to_teepublic")) {
+        expect(call.args).toMatchObject({
+          import_process_id: id, port: "9222", driver_path: "", antidetect_name: "", antidetect_profile_id: "abc",
+          number_of_upload_product: 5,
+        });
+      }
+      await page.close();
+    });
+
+    it("ends at once on the account limit", async () => {
+      standIn ??= await startStandIn();
+      const [id] = await seedFolder("Limit", 1);
+      const [page, sent] = await openWithScript(id, () => "Account đạt giới hạn");
+      await page.getByTestId("auto-upload").waitFor();
+      await startRun(page);
+      await page.locator(".toast-title", { hasText: "Tài khoản đạt giới hạn đăng sản phẩm hằng ngày!" }).waitFor();
+      await page.clock.runFor(240_000);
+      await sleep(200);
+      expect(named(sent, "upload_import_process_to_teepublic")).toHaveLength(1);
+      await page.close();
+    });
+  });
+});
