@@ -39,15 +39,15 @@ std::string join_rows(db::Connection& c, const std::string& sql) {
 
 class Catalogue : public MigratedDb {};
 
-TEST_F(Catalogue, FreshFileRecordsSixtyVersions) {
+TEST_F(Catalogue, FreshFileRecordsSixtyOneVersions) {
   auto versions =
       column(std::string("SELECT version FROM ") + db::kMigrationsTable + " ORDER BY version");
-  ASSERT_EQ(versions.size(), 60u);
+  ASSERT_EQ(versions.size(), 61u);
   EXPECT_EQ(versions.front(), "20240723150625");
-  EXPECT_EQ(versions.back(), "20250409121422");
+  EXPECT_EQ(versions.back(), "20250602080000");
   EXPECT_EQ(scalar(std::string("SELECT count(*) FROM ") + db::kMigrationsTable +
                    " WHERE run_on GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'"),
-            "60");
+            "61");
 
   auto c = connect();
   auto again = db::run_pending_migrations(c, db::embedded_migrations());
