@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dispatch/answer_text.hpp"
 #include "dispatch/args.hpp"
 #include "dispatch/dispatch.hpp"
 
@@ -27,7 +28,8 @@ inline Answered call(const std::string& name, dispatch::json args,
   auto future = promise->get_future();
   dispatch::dispatch_command(name, std::move(args),
                              {[promise](dispatch::json v) {
-                                promise->set_value({true, std::move(v)});
+                                // Lists come written as text; tests look inside them.
+                                promise->set_value({true, dispatch::as_tree(std::move(v))});
                               },
                               [promise](dispatch::json v) {
                                 promise->set_value({false, std::move(v)});

@@ -9,6 +9,7 @@
 
 #include "app/setup.hpp"
 #include "core/json_text.hpp"
+#include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ struct Reply {
 // Stored texts may hold bytes that are not UTF-8; they are printed replaced, as the window
 // shows them, instead of ending the tool.
 std::string printable(const dispatch::json& value) {
-  return value.dump(-1, ' ', false, dispatch::json::error_handler_t::replace);
+  return dispatch::to_text(value);
 }
 
 int run_command(const std::string& name, const std::string& args_text) {

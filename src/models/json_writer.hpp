@@ -1,0 +1,93 @@
+#pragma once
+// Writes the JSON text of records straight from their fields, without building a JSON tree
+// first. The text is byte for byte what dumping the record's tree gives (compact, UTF-8 kept,
+// bytes that are not UTF-8 replaced), so a large answer costs one pass over its rows.
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/field.hpp"
+
+namespace models {
+
+class JsonWriter {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  void reserve(size_t bytes) { out_.reserve(bytes); }
+  void raw(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
+  void raw(char c) { out_.push_back(static_cast<std::uint8_t>(c)); }
+  void null() { raw("null"); }
+  void boolean(bool v) { raw(v ? std::string_view("true") : std::string_view("false")); }
+  void number(int64_t v) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    raw(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  void string(std::string_view text);
+  // `"name":`, for names of the field tables (plain ASCII).
+  void key(std::string_view name) {
+    raw('"');
+    raw(name);
+    raw("\":");
+  }
+  Bytes take() { return std::move(out_); }
+
+ private:
+  Bytes out_;
+};
+
+inline void write_value(JsonWriter& w, int32_t v) {
+  w.number(v);
+}
+inline void write_value(JsonWriter& w, int64_t v) {
+  w.number(v);
+}
+inline void write_value(JsonWriter& w, bool v) {
+  w.boolean(v);
+}
+inline void write_value(JsonWriter& w, const std::string& v) {
+  w.string(v);
+}
+inline void write_value(JsonWriter& w, const db::DateTime& v) {
+  w.string(v.json());
+}
+inline void write_value(JsonWriter& w, const std::vector<std::string>& v) {
+  w.raw('[');
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) w.raw(',');
+    w.string(v[i]);
+  }
+  w.raw(']');
+}
+template <class T>
+void write_value(JsonWriter& w, const std::optional<T>& v) {
+  if (v) {
+    write_value(w, *v);
+  } else {
+    w.null();
+  }
+}
+
+// The record as one object, its fields in the order of its field table (as `to_json`).
+// Records with a JSON form of their own are left to it.
+template <class Record>
+requires requires {
+  Record::fields();
+} &&(!requires(const Record& r) { r.to_json(); }) void write_json(JsonWriter& w, const Record& r) {
+  w.raw('{');
+  bool first = true;
+  for_each_field<Record>([&](const auto& fld) {
+    if (!first) w.raw(',');
+    first = false;
+    w.key(fld.name);
+    write_value(w, r.*(fld.member));
+  });
+  w.raw('}');
+}
+
+}  // namespace models
