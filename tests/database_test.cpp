@@ -55,6 +55,28 @@ TEST_F(Catalogue, FreshFileRecordsSixtyOneVersions) {
   EXPECT_TRUE(again->empty());
 }
 
+TEST_F(Catalogue, LookupIndexesFollowProductsAndFolders) {
+  auto c = connect();
+  EXPECT_EQ(join_rows(c,
+                      "SELECT m.tbl_name, m.name, group_concat(i.name, ',') FROM sqlite_master m, "
+                      "pragma_index_info(m.name) i WHERE m.type = 'index' AND m.name LIKE "
+                      "'kestrune_idx_%' GROUP BY m.name ORDER BY m.tbl_name, m.name"),
+            "amz_product_metadata|kestrune_idx_amz_product_metadata_product|product_id,id\n"
+            "images|kestrune_idx_images_product|product_id\n"
+            "merch_product_metadata|kestrune_idx_merch_product_metadata_product|product_id,id\n"
+            "product_categories|kestrune_idx_product_categories_product|product_id\n"
+            "product_import_processes|kestrune_idx_product_import_processes_process|"
+            "import_process_id,product_id\n"
+            "product_tags|kestrune_idx_product_tags_product|product_id\n"
+            "product_tags|kestrune_idx_product_tags_tag|tag_id,product_id\n"
+            "redbubble_product_metadata|kestrune_idx_redbubble_product_metadata_product|"
+            "product_id,id\n"
+            "teepublic_product_metadata|kestrune_idx_teepublic_product_metadata_product|"
+            "product_id,id\n"
+            "tiktok_shop_product_metadata|kestrune_idx_tiktok_shop_product_metadata_product|"
+            "product_id,id\n");
+}
+
 TEST_F(Catalogue, SchemaMatchesTheGoldenListing) {
   auto c = connect();
   std::string dump = join_rows(
