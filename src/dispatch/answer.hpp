@@ -47,7 +47,7 @@ concept WritableRecord = requires(models::JsonWriter& w, const T& item) {
 template <WritableRecord T>
 json written_list(const std::vector<T>& items) {
   models::JsonWriter w;
-  w.reserve(64 + items.size() * 512);
+  w.reserve(64 + items.size() * 640);
   w.raw('[');
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) w.raw(',');

@@ -71,6 +71,15 @@ std::string to_text(const json& value) {
   return out;
 }
 
+void print_text(std::ostream& out, const json& value) {
+  if (is_written_json(value)) {
+    auto text = written_text(value);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  } else {
+    out << to_text(value);
+  }
+}
+
 json as_tree(json value) {
   if (is_written_json(value)) return json::parse(written_text(value));
   if (value.is_structured() && holds_written(value)) {

@@ -4,6 +4,7 @@
 // the whole reply is put together only when a transport turns it into text.
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ std::string_view written_text(const json& value);
 // The JSON text of `value`, with every written value in it spliced in as its text. Bytes that
 // are not UTF-8 are replaced, never failing.
 std::string to_text(const json& value);
+
+// Writes the text of `value` to `out`; a written answer goes out as it is, without a copy.
+void print_text(std::ostream& out, const json& value);
 
 // `value` with every written value read back into a tree, for callers that look inside.
 json as_tree(json value);

@@ -14,6 +14,10 @@ bool needs_escaping(std::string_view text) {
 
 }  // namespace
 
+void JsonWriter::grow_to(size_t bytes) {
+  out_.resize(bytes);
+}
+
 void JsonWriter::string(std::string_view text) {
   if (needs_escaping(text)) {
     raw(json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace));

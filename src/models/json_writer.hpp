@@ -3,8 +3,10 @@
 // first. The text is byte for byte what dumping the record's tree gives (compact, UTF-8 kept,
 // bytes that are not UTF-8 replaced), so a large answer costs one pass over its rows.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +20,16 @@ class JsonWriter {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
-  void reserve(size_t bytes) { out_.reserve(bytes); }
-  void raw(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
-  void raw(char c) { out_.push_back(static_cast<std::uint8_t>(c)); }
+  // Room for about this many bytes before the first growth.
+  void reserve(size_t bytes) {
+    if (bytes > out_.size()) grow_to(bytes);
+  }
+  void raw(std::string_view text) {
+    if (out_.size() - used_ < text.size()) grow_to(std::max(2 * out_.size(), used_ + text.size()));
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void raw(char c) { raw(std::string_view(&c, 1)); }
   void null() { raw("null"); }
   void boolean(bool v) { raw(v ? std::string_view("true") : std::string_view("false")); }
   void number(int64_t v) {
@@ -35,10 +44,18 @@ class JsonWriter {
     raw(name);
     raw("\":");
   }
-  Bytes take() { return std::move(out_); }
+  Bytes take() {
+    out_.resize(used_);
+    used_ = 0;
+    return std::move(out_);
+  }
 
  private:
+  void grow_to(size_t bytes);
+
+  // Written bytes are the first `used_` of `out_`; the rest is room, so an append is one copy.
   Bytes out_;
+  size_t used_ = 0;
 };
 
 inline void write_value(JsonWriter& w, int32_t v) {

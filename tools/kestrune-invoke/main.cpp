@@ -44,7 +44,8 @@ int run_command(const std::string& name, const std::string& args_text) {
                               }});
   Reply result = answered.get();
   if (result.resolved) {
-    std::cout << printable(result.value) << std::endl;
+    dispatch::print_text(std::cout, result.value);
+    std::cout << std::endl;
     return 0;
   }
   std::cerr << (result.value.is_string() ? result.value.get<std::string>()
