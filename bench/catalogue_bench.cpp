@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "app/setup.hpp"
-#include "dispatch/answer_text.hpp"
-#include "dispatch/dispatch.hpp"
+#include "support/dispatch_call.hpp"
 
 namespace {
 
@@ -45,17 +44,9 @@ struct Answer {
   std::string text;
 };
 
-// Synchronous commands answer before dispatch_command returns.
 Answer invoke(const std::string& name, json args) {
-  Answer out;
-  dispatch::dispatch_command(name, std::move(args),
-                             {[&](json v) {
-                                out = {true, dispatch::to_text(v)};
-                              },
-                              [&](json v) {
-                                out = {false, dispatch::to_text(v)};
-                              }});
-  return out;
+  auto [resolved, text] = testing_support::call_text(name, std::move(args));
+  return {resolved, std::move(text)};
 }
 
 std::string catalogue;

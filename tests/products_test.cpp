@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "dispatch/answer_text.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
@@ -195,23 +194,6 @@ TEST_F(Products, DeleteRefusesProductsThatAreStillReferenced) {
   EXPECT_EQ(column("SELECT id FROM products"), (std::vector<std::string>{"1"}));
 }
 
-namespace {
-
-// The answer as a transport sends it: resolved or not, then the JSON text.
-std::pair<bool, std::string> answer_text(const std::string& name, json args) {
-  std::pair<bool, std::string> out;
-  dispatch::dispatch_command(name, std::move(args),
-                             {[&](json v) {
-                                out = {true, dispatch::to_text(v)};
-                              },
-                              [&](json v) {
-                                out = {false, dispatch::to_text(v)};
-                              }});
-  return out;
-}
-
-}  // namespace
-
 // Lists are written from the records without a JSON tree; the text must stay what dumping the
 // tree gave, escapes and replaced bytes included.
 TEST_F(Products, ListAnswersKeepTheirExactText) {
@@ -229,22 +211,24 @@ TEST_F(Products, ListAnswersKeepTheirExactText) {
       R"("created_at":"2024-05-02T00:00:01.500","user_id":null,"updated_at":null,)"
       R"("deleted_at":null,"design_id":null,"price":12,"sale_price":0,"regular_price":0,)"
       R"("feature_image_id":null,"design_color":"","product_type":"design",)";
-  EXPECT_EQ(answer_text("query_products", json::parse(R"({"search_term": "", "from_created_at": "",
+  EXPECT_EQ(testing_support::call_text("query_products",
+                                       json::parse(R"({"search_term": "", "from_created_at": "",
                                                           "tag_ids": []})")),
             std::make_pair(true, "[" + head +
                                      R"("teepublic_uploaded":false,"merch_uploaded":true,)"
                                      R"("redbubble_uploaded":false,"tiktokshop_uploaded":false,)"
                                      R"("removed_watermark":false}])"));
   EXPECT_EQ(
-      answer_text("get_products_by_import_process", json{{"import_process_id", 1}}),
+      testing_support::call_text("get_products_by_import_process", json{{"import_process_id", 1}}),
       std::make_pair(true, "[" + head +
                                R"("teepublic_uploaded":false,"tiktokshop_uploaded":false,)"
                                R"("merch_uploaded":true,"redbubble_uploaded":false,)"
                                R"("removed_watermark":false,"images":[)"
                                R"({"id":1,"product_id":1,"url":"/a.png","is_featured":true},)"
                                R"({"id":2,"product_id":1,"url":"/b.png","is_featured":null}]}])"));
-  EXPECT_EQ(answer_text("get_products_by_import_process", json{{"import_process_id", 2}}),
-            std::make_pair(true, std::string("[]")));
+  EXPECT_EQ(
+      testing_support::call_text("get_products_by_import_process", json{{"import_process_id", 2}}),
+      std::make_pair(true, std::string("[]")));
 }
 
 // Each product has its own date and five tag links over a hundred tags. Left to the planner,
