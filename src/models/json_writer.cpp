@@ -14,8 +14,11 @@ bool needs_escaping(std::string_view text) {
 
 }  // namespace
 
-void JsonWriter::grow_to(size_t bytes) {
-  out_.resize(bytes);
+void JsonWriter::make_room(size_t bytes) {
+  constexpr size_t kBlock = size_t{64} << 10;
+  size_t needed = used_ + bytes;
+  if (needed > out_.capacity()) out_.reserve(std::max(2 * out_.capacity(), needed));
+  out_.resize(std::min(out_.capacity(), used_ + std::max(bytes, kBlock)));
 }
 
 void JsonWriter::string(std::string_view text) {

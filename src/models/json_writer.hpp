@@ -20,12 +20,10 @@ class JsonWriter {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
-  // Room for about this many bytes before the first growth.
-  void reserve(size_t bytes) {
-    if (bytes > out_.size()) grow_to(bytes);
-  }
+  // Room for about this many bytes before the first growth; untouched until written.
+  void reserve(size_t bytes) { out_.reserve(bytes); }
   void raw(std::string_view text) {
-    if (out_.size() - used_ < text.size()) grow_to(std::max(2 * out_.size(), used_ + text.size()));
+    if (out_.size() - used_ < text.size()) make_room(text.size());
     std::memcpy(out_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
@@ -51,9 +49,11 @@ class JsonWriter {
   }
 
  private:
-  void grow_to(size_t bytes);
+  void make_room(size_t bytes);
 
   // Written bytes are the first `used_` of `out_`; the rest is room, so an append is one copy.
+  // The room grows a block at a time inside the reserved capacity, so the pages of a large
+  // reservation are first touched when written, not all at once.
   Bytes out_;
   size_t used_ = 0;
 };
