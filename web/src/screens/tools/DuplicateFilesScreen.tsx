@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Screen } from "../Screen";
-import { FolderField, HistoryLink, LogArea, SPINNER, useToolJob } from "./toolParts";
+import { FolderField, HeadingWithHistory, JobControls, useToolJob } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 
@@ -23,17 +23,9 @@ export function DuplicateFilesScreen() {
   return (
     <Screen name="duplicate-files">
       <section className="tool">
-        <div className="tool-head">
-          <h1 className="screen-heading">{T.duplicateHeading}</h1>
-          <HistoryLink />
-        </div>
+        <HeadingWithHistory heading={T.duplicateHeading} />
         <FolderField id="duplicate-input" label={T.inputFolder} folders={folders} onChoose={setFolders} />
-        <div>
-          <button type="button" className="button primary" disabled={busy} onClick={remove}>
-            {T.findAndRemove}{busy && SPINNER}
-          </button>
-        </div>
-        <LogArea id="duplicate-log" text={log} />
+        <JobControls label={T.findAndRemove} busy={busy} onStart={remove} logId="duplicate-log" log={log} />
       </section>
     </Screen>
   );

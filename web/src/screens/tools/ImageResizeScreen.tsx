@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Screen } from "../Screen";
-import { FolderField, LogArea, SPINNER, useToolJob } from "./toolParts";
+import { FolderField, JobControls, useToolJob } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 
@@ -48,12 +48,7 @@ export function ImageResizeScreen() {
             onChange={(e) => setWidth(e.target.value)} />
         </div>
         <FolderField id="resize-output" label={T.outputFolder} folders={outputs} onChoose={setOutputs} />
-        <div>
-          <button type="button" className="button primary" disabled={busy} onClick={resize}>
-            {T.resize}{busy && SPINNER}
-          </button>
-        </div>
-        <LogArea id="resize-log" text={log} />
+        <JobControls label={T.resize} busy={busy} onStart={resize} logId="resize-log" log={log} />
       </section>
     </Screen>
   );

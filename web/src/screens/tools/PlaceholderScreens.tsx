@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { Screen } from "../Screen";
-import { HistoryLink, chooseFolders } from "./toolParts";
+import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 
@@ -16,10 +16,7 @@ export function PrintervalScreen() {
   return (
     <Screen name="printerval">
       <section className="tool">
-        <div className="tool-head">
-          <h1 className="screen-heading">{T.printervalHeading}</h1>
-          <HistoryLink />
-        </div>
+        <HeadingWithHistory heading={T.printervalHeading} />
         <div className="tool-folder-row">
           <input aria-label={T.inputFolder} readOnly value={folders.join(",")} />
           <button type="button" className="button" onClick={choose}>{T.chooseFolders}</button>

@@ -87,7 +87,26 @@ export function LogArea({ id, text }: { id: string; text: string }) {
   );
 }
 
-/** A link that leads nowhere yet. */
-export function HistoryLink() {
-  return <a href="#" className="tool-history" onClick={(e) => e.preventDefault()}>{T.history}</a>;
+/** A tool's heading with the "Lịch sử" link beside it, a link that leads nowhere yet. */
+export function HeadingWithHistory({ heading }: { heading: string }) {
+  return (
+    <div className="tool-head">
+      <h1 className="screen-heading">{heading}</h1>
+      <a href="#" className="tool-history" onClick={(e) => e.preventDefault()}>{T.history}</a>
+    </div>
+  );
+}
+
+/** The button that starts a tool's job, disabled with a spinner while the job runs, and the log under it. */
+export function JobControls(props: { label: string; busy: boolean; onStart: () => void; logId: string; log: string }) {
+  return (
+    <>
+      <div>
+        <button type="button" className="button primary" disabled={props.busy} onClick={props.onStart}>
+          {props.label}{props.busy && SPINNER}
+        </button>
+      </div>
+      <LogArea id={props.logId} text={props.log} />
+    </>
+  );
 }
