@@ -7,7 +7,9 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "helpers/image_core.hpp"
@@ -105,6 +107,18 @@ void expect_rect(const Pixels& canvas, Rect rect, Colour inside, Colour outside)
     }
 }
 
+struct Size {
+  uint32_t width, height;
+};
+
+using Probe = std::pair<std::pair<uint32_t, uint32_t>, Colour>;  // a point and its colour
+
+void expect_probes(const Pixels& canvas, std::initializer_list<Probe> probes) {
+  for (const auto& [at, want] : probes)
+    EXPECT_EQ(show(pixel_at(canvas, at.first, at.second), 3), show(want, 3))
+        << "at (" << at.first << "," << at.second << ")";
+}
+
 CropList box(int64_t x, int64_t y, int64_t width, int64_t height, int64_t angle = 0) {
   return CropList{true, x, y, width, height, angle};
 }
@@ -112,68 +126,37 @@ CropList box(int64_t x, int64_t y, int64_t width, int64_t height, int64_t angle 
 TEST(MockupCompose, DesignLandsWhereTheBoxAndItsOrientationPutIt) {
   struct Case {
     const char* what;
-    uint32_t canvas_width, canvas_height;
+    Size canvas;
     CropList box;
-    uint32_t design_width, design_height;
+    Size design;
     Rect expected;
   };
   // Boxes are in pixels of a 600-wide editor: on a 1200-wide canvas every value doubles.
+  // clang-format off
   const Case cases[] = {
       {"landscape takes the box width, centred down",
-       1200,
-       800,
-       box(100, 50, 200, 300),
-       1000,
-       500,
-       {200, 300, 600, 500}},
+       {1200, 800}, box(100, 50, 200, 300), {1000, 500}, {200, 300, 600, 500}},
       {"portrait takes the box height, centred across",
-       1200,
-       800,
-       box(100, 50, 200, 300),
-       500,
-       1000,
-       {250, 100, 550, 700}},
+       {1200, 800}, box(100, 50, 200, 300), {500, 1000}, {250, 100, 550, 700}},
       {"square takes the full height, wider than the box",
-       1200,
-       800,
-       box(100, 50, 200, 300),
-       800,
-       800,
-       {100, 100, 700, 700}},
+       {1200, 800}, box(100, 50, 200, 300), {800, 800}, {100, 100, 700, 700}},
       {"negative x clamps to the left edge",
-       1200,
-       800,
-       box(-5, 50, 200, 300),
-       1000,
-       500,
-       {0, 300, 400, 500}},
+       {1200, 800}, box(-5, 50, 200, 300), {1000, 500}, {0, 300, 400, 500}},
       {"right and bottom edges clip",
-       1200,
-       800,
-       box(500, 250, 200, 300),
-       1000,
-       500,
-       {1000, 700, 1200, 800}},
-      {"half-pixel centring truncates", 600, 400, box(0, 0, 100, 101), 1000, 500, {0, 25, 100, 75}},
+       {1200, 800}, box(500, 250, 200, 300), {1000, 500}, {1000, 700, 1200, 800}},
+      {"half-pixel centring truncates",
+       {600, 400}, box(0, 0, 100, 101), {1000, 500}, {0, 25, 100, 75}},
       {"fit rounds a pixel under the target, centred by the target",
-       1200,
-       800,
-       box(100, 50, 200, 300),
-       1000,
-       333,
-       {200, 333, 599, 466}},
+       {1200, 800}, box(100, 50, 200, 300), {1000, 333}, {200, 333, 599, 466}},
       {"a box past the canvas pastes nothing",
-       1200,
-       800,
-       box(700, 0, 100, 100),
-       500,
-       500,
-       {0, 0, 0, 0}},
+       {1200, 800}, box(700, 0, 100, 100), {500, 500}, {0, 0, 0, 0}},
   };
+  // clang-format on
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Pixels canvas = filled(c.canvas_width, c.canvas_height, white);
-    Pixels design = filled(c.design_width, c.design_height, red, rgba8);
+    Pixels canvas = filled(c.canvas.width, c.canvas.height, white);
+    Pixels design = filled(c.design.width, c.design.height, red, rgba8);
     auto composed = compose_box(canvas, design, c.box);
     ASSERT_TRUE(composed) << composed.error();
     expect_rect(canvas, c.expected, red, white);
@@ -195,12 +178,14 @@ TEST(MockupCompose, PositiveAnglesTurnClockwiseAboutTheDesignCentre) {
     auto composed = compose_box(canvas, design, box(100, 50, 200, 300, c.angle));
     ASSERT_TRUE(composed) << composed.error();
     // The 400x200 target stands upright as 200x400 at x 300..500, y 200..600.
-    const std::pair<std::pair<uint32_t, uint32_t>, Colour> probes[] = {
-        {{400, 300}, c.top}, {{400, 500}, c.bottom}, {{310, 210}, c.top}, {{490, 590}, c.bottom},
-        {{250, 400}, white}, {{550, 400}, white},    {{400, 190}, white}, {{400, 610}, white}};
-    for (const auto& [at, want] : probes)
-      EXPECT_EQ(show(pixel_at(canvas, at.first, at.second), 3), show(want, 3))
-          << "at (" << at.first << "," << at.second << ")";
+    expect_probes(canvas, {{{400, 300}, c.top},
+                           {{400, 500}, c.bottom},
+                           {{310, 210}, c.top},
+                           {{490, 590}, c.bottom},
+                           {{250, 400}, white},
+                           {{550, 400}, white},
+                           {{400, 190}, white},
+                           {{400, 610}, white}});
   }
 }
 
@@ -212,12 +197,12 @@ TEST(MockupCompose, TurnedDesignThatWouldStickOutTopLeftIsMovedIn) {
   auto composed = compose_box(canvas, design, box(0, 0, 200, 200, 45));
   ASSERT_TRUE(composed) << composed.error();
   // A diamond about (300, 300) reaching 282 pixels out along the axes.
-  const std::pair<std::pair<uint32_t, uint32_t>, Colour> probes[] = {
-      {{300, 300}, red},  {{300, 30}, red},    {{560, 300}, red},
-      {{300, 10}, white}, {{590, 300}, white}, {{30, 30}, white}};
-  for (const auto& [at, want] : probes)
-    EXPECT_EQ(show(pixel_at(canvas, at.first, at.second), 3), show(want, 3))
-        << "at (" << at.first << "," << at.second << ")";
+  expect_probes(canvas, {{{300, 300}, red},
+                         {{300, 30}, red},
+                         {{560, 300}, red},
+                         {{300, 10}, white},
+                         {{590, 300}, white},
+                         {{30, 30}, white}});
 }
 
 TEST(MockupCompose, BoxesWithoutAreaPasteNothingAndSucceed) {
