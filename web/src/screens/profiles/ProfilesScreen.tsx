@@ -1,8 +1,9 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { loadData, useSettingContext, type SettingAnswer } from "../../frame/settings";
 import { toast } from "../../frame/toastStore";
 import { useCommand } from "../../frame/useCommand";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
+import { Icon, svg } from "../folders/detail/icons";
 import { Screen } from "../Screen";
 import {
   antidetectService, OMNILOGIN_PROBE_URL, PROFILE_QUERY_ARGS, type AntidetectProfile, type ManagerName,
@@ -19,11 +20,6 @@ const SYNCS: { manager: ManagerName; done: string }[] = [
   { manager: "omnilogin", done: T.syncedOmnilogin },
 ];
 
-const svg = (body: ReactNode, className?: string) => (
-  <svg className={className} viewBox="0 0 24 24" width="18" height="18" fill="none" stroke="currentColor"
-    strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">{body}</svg>
-);
-const TICK = svg(<path d="M5 12l5 5L20 7" />);
 const PROFILES_ICON = svg(<><circle cx="9" cy="8" r="3" /><path d="M3 20a6 6 0 0 1 12 0" /><path d="M16 4a3 3 0 0 1 0 6M18 14a6 6 0 0 1 3 6" /></>);
 
 /** Probes an address whenever it is known and changes; a failed probe leaves the flag false. */
@@ -48,7 +44,7 @@ function useReachable(url: string | null | undefined): boolean {
 function ManagerStatus({ label, reachable }: { label: string; reachable: boolean }) {
   return (
     <button type="button" className="button manager-status" disabled={!reachable} data-reachable={reachable}>
-      {reachable && TICK}
+      {reachable && Icon.check}
       {label}
     </button>
   );
