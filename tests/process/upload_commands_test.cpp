@@ -10,24 +10,18 @@
 #include <vector>
 
 #include "process/support.hpp"
+#include "process/upload_program.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
 
 using json = nlohmann::json;
-using namespace std::chrono_literals;
-const std::string kBase = "http://127.0.0.1:59978";
+const std::string kBase = process_tests::kUploadServerBase;
 const std::string kStart = "/api/v3/profiles/start/u-1";
 const std::string kClose = "/api/v3/profiles/close/u-1";
 
-struct Invoked {
-  bool resolved = false;
-  std::string answer;  // the printed answer, or the rejection text
-  std::string out;
-};
-
-class UploadCommands : public testing_support::MigratedDb {
+class UploadCommands : public process_tests::UploadProgram {
  protected:
   void SetUp() override {
     MigratedDb::SetUp();
@@ -45,17 +39,7 @@ class UploadCommands : public testing_support::MigratedDb {
     )sql");
   }
 
-  void start_server() {
-    server_ = std::make_unique<process_tests::Child>(
-        std::vector<std::string>{process_tests::bin("kestrune-upload")});
-    ASSERT_TRUE(process_tests::wait_until_answering(kBase + "/__control/log", 5s))
-        << server_->err();
-  }
-
-  void exec(const std::string& sql) {
-    auto c = connect();
-    ASSERT_TRUE(c.exec(sql)) << sql;
-  }
+  std::string manager_base() const override { return manager_.base(); }
 
   // One more answer in front of the stand-in's others.
   void script(const json& answer) {
@@ -63,20 +47,7 @@ class UploadCommands : public testing_support::MigratedDb {
               200);
   }
 
-  json requests() { return json::parse(process_tests::http("GET", kBase + "/__control/log").body); }
   void forget_requests() { process_tests::http("DELETE", kBase + "/__control/log"); }
-
-  Invoked invoke(const std::string& command, const json& args) {
-    auto r = testing_support::run_process(
-        {testing_support::bin("kestrune-invoke"), command, args.dump()},
-        {"DATABASE_URL=" + db_path_, "XDG_DATA_HOME=" + (dir_.path() / "data").string(),
-         "KESTRUNE_GPMLOGIN_BASE=" + manager_.base(), "TZ=UTC"});
-    const std::string& text = r.exit_code == 0 ? r.out : r.err;
-    auto start = text.rfind('\n', text.size() - 2);
-    auto last = text.substr(start == std::string::npos ? 0 : start + 1);
-    if (!last.empty() && last.back() == '\n') last.pop_back();
-    return {r.exit_code == 0, last, r.out};
-  }
 
   int requests_to_manager(const std::string& target) {
     int n = 0;
@@ -84,7 +55,6 @@ class UploadCommands : public testing_support::MigratedDb {
     return n;
   }
 
-  std::unique_ptr<process_tests::Child> server_;
   std::shared_ptr<std::atomic<bool>> starts_ = std::make_shared<std::atomic<bool>>(true);
   // Starts the profile with port 9222 and driver "/drv" unless `starts_` is cleared.
   testing_support::FakeService manager_{[starts = starts_](const shell::HttpRequest& r) {
@@ -128,7 +98,7 @@ json redbubble_args(const std::string& profile = "u-1") {
 TEST_F(UploadCommands, MerchSendsTheTemplateHalfOfItsBackgroundAndMarksAnAcceptedUpload) {
   start_server();
   auto r = invoke("upload_merch", merch_args("Dark"));
-  ASSERT_TRUE(r.resolved) << r.answer;
+  ASSERT_TRUE((r.exit_code == 0)) << r.answer;
   EXPECT_EQ(r.answer, "null");
   auto log = requests();
   ASSERT_EQ(log.size(), 1u);
@@ -157,7 +127,7 @@ TEST_F(UploadCommands, MerchSendsTheTemplateHalfOfItsBackgroundAndMarksAnAccepte
   // Only "Dark" exactly picks the dark half.
   for (const char* light : {"dark", "Light", ""}) {
     forget_requests();
-    ASSERT_TRUE(invoke("upload_merch", merch_args(light)).resolved) << light;
+    ASSERT_EQ(invoke("upload_merch", merch_args(light)).exit_code, 0) << light;
     EXPECT_EQ(requests()[0]["params"]["upload_setting"], R"({"side":"light"})") << light;
   }
 }
@@ -222,10 +192,10 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
     }
     auto r = invoke(c.command, c.args);
     if (*c.error) {
-      EXPECT_FALSE(r.resolved);
+      EXPECT_FALSE((r.exit_code == 0));
       EXPECT_EQ(r.answer.rfind(c.error, 0), 0u) << r.answer;
     } else {
-      EXPECT_TRUE(r.resolved) << r.answer;
+      EXPECT_TRUE((r.exit_code == 0)) << r.answer;
       EXPECT_EQ(r.answer, "null");
     }
     EXPECT_EQ(requests().size(), 1u);
@@ -266,7 +236,7 @@ TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequest) {
     manager_.forget();
     *starts_ = c.starts;
     auto r = invoke(c.command, c.args);
-    EXPECT_TRUE(r.resolved) << r.answer;
+    EXPECT_TRUE((r.exit_code == 0)) << r.answer;
     EXPECT_EQ(r.answer, "null");
     EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("started antidetect profile"), std::string::npos) << r.out;
@@ -280,7 +250,7 @@ TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequest) {
 
 TEST_F(UploadCommands, CheckUploadApiHandsOnTheConnectAnswer) {
   auto absent = invoke("check_upload_api", json::object());
-  EXPECT_FALSE(absent.resolved);
+  EXPECT_FALSE((absent.exit_code == 0));
   EXPECT_EQ(absent.answer, "Upload API Error");
 
   start_server();
@@ -291,7 +261,7 @@ TEST_F(UploadCommands, CheckUploadApiHandsOnTheConnectAnswer) {
           {"body", R"({"z":1,"a":[true,null]})"},
           {"times", 1}});
   auto failing = invoke("check_upload_api", json::object());
-  EXPECT_TRUE(failing.resolved);
+  EXPECT_TRUE((failing.exit_code == 0));
   EXPECT_EQ(failing.answer, R"({"z":1,"a":[true,null]})");
   script({{"path", "/api/v1/connect"}, {"body", "busy"}, {"times", 1}});
   EXPECT_EQ(invoke("check_upload_api", json::object()).answer,
@@ -309,7 +279,7 @@ TEST_F(UploadCommands, PingIsTrueForAnyAnswerOfAnHttpAddress) {
   };
   for (const auto& [url, expected] : cases) {
     auto r = invoke("ping", {{"url", url}});
-    EXPECT_TRUE(r.resolved) << url;
+    EXPECT_TRUE((r.exit_code == 0)) << url;
     EXPECT_EQ(r.answer, expected) << url;
   }
 }
@@ -322,7 +292,7 @@ TEST_F(UploadCommands, WatermarkRemovalSendsEachLinkAndFlagsOnlyAcceptedOnes) {
       (13, '', '2024-01-01 00:00:00'), (14, '/d/4.png', '2024-01-01 00:00:00');
   )sql");
   auto r = invoke("remove_watermark_for_products", {{"product_ids", {11, 12, 13, 11, 99}}});
-  ASSERT_TRUE(r.resolved) << r.answer;
+  ASSERT_TRUE((r.exit_code == 0)) << r.answer;
   EXPECT_EQ(r.answer, "null");
   auto log = requests();
   std::vector<std::string> sent;
