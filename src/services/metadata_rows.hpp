@@ -92,9 +92,7 @@ inline kestrune::Result<int64_t> count_uploaded(const std::vector<int32_t>& prod
 inline db::Condition product_of_process(const char* table, const char* column,
                                         int32_t import_process_id) {
   return {"(" + db::qualified(table, column) + " IN (SELECT " + db::qualified("products", "id") +
-              " FROM (" + db::quote("products") + " INNER JOIN " +
-              db::quote("product_import_processes") + " ON (" + db::qualified("products", "id") +
-              " = " + db::qualified("product_import_processes", "product_id") + ")) WHERE " +
+              query_products_service::products_joined_with_links() + " WHERE " +
               db::qualified("product_import_processes", "import_process_id") + " = ?))",
           {int64_t{import_process_id}}};
 }

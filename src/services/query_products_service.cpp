@@ -12,12 +12,6 @@ namespace {
 using models::Image;
 using models::Product;
 
-std::string products_joined_with_links() {
-  return " FROM (" + db::quote("products") + " INNER JOIN " +
-         db::quote("product_import_processes") + " ON (" + db::qualified("products", "id") + " = " +
-         db::qualified("product_import_processes", "product_id") + "))";
-}
-
 db::Condition linked_to(int32_t import_process_id) {
   return db::eq("product_import_processes", "import_process_id", import_process_id);
 }
@@ -47,6 +41,12 @@ int64_t count_flagged(const char* column) {
 }
 
 }  // namespace
+
+std::string products_joined_with_links() {
+  return " FROM (" + db::quote("products") + " INNER JOIN " +
+         db::quote("product_import_processes") + " ON (" + db::qualified("products", "id") + " = " +
+         db::qualified("product_import_processes", "product_id") + "))";
+}
 
 kestrune::Result<std::vector<Product>> query_products(
     const std::string& search_term, const std::string& from_created_at,
