@@ -196,14 +196,14 @@ const std::vector<CommandRow>& command_table() {
           "light_design_setting"),
       sync<&publishing::delete_merch_upload_setting>("delete_merch_upload_setting",
                                                      "merch_upload_setting_id"),
-      sync<&publishing::toggle_merch_uploaded>("toggle_merch_uploaded", "product_id",
-                                               "merch_uploaded"),
-      sync<&publishing::toggle_teepublic_uploaded>("toggle_teepublic_uploaded", "product_id",
-                                                   "teepublic_uploaded"),
-      sync<&publishing::toggle_redbubble_uploaded>("toggle_redbubble_uploaded", "product_id",
-                                                   "redbubble_uploaded"),
-      sync<&publishing::toggle_tiktokshop_uploaded>("toggle_tiktokshop_uploaded", "product_id",
-                                                    "teepublic_uploaded"),
+      sync<always_null<&publishing::toggle_merch_uploaded>>("toggle_merch_uploaded", "product_id",
+                                                            "merch_uploaded"),
+      sync<always_null<&publishing::toggle_teepublic_uploaded>>("toggle_teepublic_uploaded",
+                                                                "product_id", "teepublic_uploaded"),
+      sync<always_null<&publishing::toggle_redbubble_uploaded>>("toggle_redbubble_uploaded",
+                                                                "product_id", "redbubble_uploaded"),
+      sync<always_null<&publishing::toggle_tiktokshop_uploaded>>(
+          "toggle_tiktokshop_uploaded", "product_id", "teepublic_uploaded"),
       sync<&publishing::count_uploaded_merch_by_import_progress_id>(
           "count_uploaded_merch_by_import_progress_id", "import_process_id"),
       sync<&publishing::count_uploaded_teepublic_by_import_progress_id>(
