@@ -490,6 +490,13 @@ TEST_F(Mockups, TitleBecomesOneFolderDirectlyInsideTheOutputFolder) {
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "up"));
 
+  // A name taken by a link to nowhere is not free: the next number is.
+  fs::create_symlink(dir_.path() / "nowhere", out_ / "Dangling");
+  add_product(98, "Dangling", red_design(10, 10));
+  ASSERT_TRUE(run_mockup(98, 0).answer.resolved);
+  EXPECT_TRUE(fs::exists(out_ / "Dangling (1)" / "1.png"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "nowhere"));
+
   // An output folder that cannot be made: the error text, and no rows.
   std::ofstream(dir_.path() / "file") << "x";
   exec("DELETE FROM images");
