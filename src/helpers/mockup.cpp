@@ -56,7 +56,7 @@ bool something_at(const fs::path& path) {
 Result<fs::path> make_run_folder(const std::string& output_folder, const std::string& name) {
   const std::string base = output_folder + "/" + name;
   std::error_code ec;
-  fs::create_directories(fs::path(output_folder), ec);
+  if (!output_folder.empty()) fs::create_directories(fs::path(output_folder), ec);
   if (ec) return kestrune::fail("Error creating folder: Error creating directory: " + ec.message());
   for (uint64_t k = 0;; ++k) {
     fs::path candidate = k == 0 ? fs::path(base) : fs::path(base + " (" + std::to_string(k) + ")");
