@@ -544,7 +544,9 @@ TEST_F(Mockups, RandomChoiceKeepsToTheDesignsBackgroundClass) {
       fs::remove_all(out_);
       auto run = run_mockup(1, 0);
       ASSERT_TRUE(run.answer.resolved) << run.answer.error();
+      // Only the two templates of "G" exactly; the one of "g" is not listed.
       EXPECT_EQ(run.out.rfind("Mockup: \"T\"\nMockup: \"T\"\n", 0), 0u) << run.out;
+      EXPECT_EQ(run.out.find("Mockup: ", 24), std::string::npos) << run.out;
       Pixels result = read_image(out_ / "Tee" / "1.png");
       EXPECT_EQ(colour_at(result, c.x + 100, 100), kRed) << c.colour;
     }
