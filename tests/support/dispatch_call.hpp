@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "dispatch/args.hpp"
 #include "dispatch/dispatch.hpp"
+#include "models/decode.hpp"
 
 namespace testing_support {
 
