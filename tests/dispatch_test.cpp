@@ -46,6 +46,8 @@ TEST_F(Dispatch, EmptyArgumentsNameTheFirstRequiredKey) {
   const std::map<std::string, std::string> first_required = {{"create_ai_prompt", "llm"},
                                                              {"update_setting", "gpm_url"}};
   for (const auto& row : dispatch::command_table()) {
+    // It would reach the upload server's fixed port, which the program tests hold.
+    if (row.name == "check_upload_api") continue;
     auto answer = call(row.name, json::object());
     if (row.keys.empty()) {
       EXPECT_FALSE(is_decoding_rejection(answer)) << row.name << ": " << answer.error();
@@ -262,6 +264,9 @@ TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
       {"delete_import_processes", folder, nullptr},
       {"update_import_progress", json{{"import_process_id", 1}, {"title", "T"}}, nullptr},
       {"delete_product_import_process", json{{"import_process_id", 1}, {"product_id", 1}}, nullptr},
+      {"toggle_merch_uploaded", json{{"product_id", 1}, {"merch_uploaded", true}}, nullptr},
+      {"toggle_tiktokshop_uploaded", json{{"product_id", 1}, {"teepublic_uploaded", true}},
+       nullptr},
       {"update_setting",
        json{{"gpm_url", ""}, {"genlogin_url", ""}, {"gologin_url", ""}, {"multilogin_url", ""}},
        nullptr},
@@ -273,6 +278,9 @@ TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
       {"get_import_process", folder, nullptr, "Error retrieving import process: "},
       {"count_products_by_import_progress_id", folder, nullptr, "Error retrieving product: "},
       {"count_merch_metadata_by_import_progress_id", folder, nullptr, "Error retrieving product: "},
+      {"count_uploaded_merch_by_import_progress_id", folder, nullptr, "Error retrieving product: "},
+      {"count_uploaded_teepublic_by_import_progress_id", folder, nullptr,
+       "Error retrieving product: "},
       {"count_teepublic_metadata_by_product_ids", ids, nullptr, "Query error: "},
       {"get_amz_metadata", product, nullptr, "Error retrieving merch_metadata: "},
       {"update_redbubble_metadata", json{{"product_id", 1}, {"tags", ""}}, nullptr,

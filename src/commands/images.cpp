@@ -1,5 +1,6 @@
 #include "commands/images.hpp"
 
+#include "controllers/watermark.hpp"
 #include "helpers/dominant_color.hpp"
 #include "helpers/find_and_remove_duplicate_design.hpp"
 #include "helpers/resize_image.hpp"
@@ -23,11 +24,11 @@ kestrune::Status start_resize_images_by_local_link(std::string local_link) {
 kestrune::Status remove_duplicate_files(std::string input_folder) {
   return helpers::find_and_remove_duplicate_design::main(input_folder);
 }
-kestrune::NotBuilt remove_watermark_for_product(int32_t /*product_id*/) {
-  return {};
+void remove_watermark_for_product(int32_t product_id) {
+  controllers::watermark::remove_for_product(product_id);
 }
-kestrune::NotBuilt remove_watermark_for_products(std::vector<int32_t> /*product_ids*/) {
-  return {};
+void remove_watermark_for_products(std::vector<int32_t> product_ids) {
+  controllers::watermark::remove_for_products(product_ids);
 }
 kestrune::Status extract_dominant_color(std::string image_path) {
   return helpers::dominant_color::print_dominant_colors(image_path);

@@ -18,8 +18,8 @@ kestrune::Status start_resize_images_by_import_process_id(int32_t import_process
                                                           uint32_t max_width);
 kestrune::Status start_resize_images_by_local_link(std::string local_link);
 kestrune::Status remove_duplicate_files(std::string input_folder);
-kestrune::NotBuilt remove_watermark_for_product(int32_t product_id);
-kestrune::NotBuilt remove_watermark_for_products(std::vector<int32_t> product_ids);
+void remove_watermark_for_product(int32_t product_id);
+void remove_watermark_for_products(std::vector<int32_t> product_ids);
 kestrune::Status extract_dominant_color(std::string image_path);
 
 }  // namespace commands::images

@@ -1,16 +1,25 @@
 #include "commands/publishing.hpp"
 
+#include <chrono>
+
 #include "controllers/batch_upload.hpp"
+#include "controllers/metadata.hpp"
+#include "controllers/single_upload.hpp"
 #include "helpers/merch.hpp"
 #include "helpers/printerval.hpp"
+#include "net/http.hpp"
+#include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/merch_upload_setting_service.hpp"
+#include "services/update_product_service.hpp"
 
 namespace commands::publishing {
 
 namespace profiles = services::antidetect_profile_service;
 namespace templates = services::merch_upload_setting_service;
 namespace batch_upload = controllers::batch_upload;
+namespace single_upload = controllers::single_upload;
+namespace marks = services::update_product_service;
 
 kestrune::Result<std::vector<models::AntidetectProfile>> query_antidetect_profiles(
     std::string /*search_term*/, std::optional<std::string> /*antidetect_platform*/) {
@@ -36,11 +45,14 @@ bool delete_antidetect_profile(std::string antidetect_profile_id) {
   return profiles::delete_(antidetect_profile_id);
 }
 
-kestrune::NotBuilt ping(std::string /*url*/) {
-  return {};
+// The interface asks whether the profile managers are running at their addresses.
+constexpr std::chrono::seconds kPingTimeout{5};
+
+bool ping(std::string url) {
+  return net::http::answers(url, kPingTimeout);
 }
-kestrune::NotBuilt check_upload_api() {
-  return {};
+kestrune::Result<nlohmann::ordered_json> check_upload_api() {
+  return net::upload_server::connect_answer();
 }
 
 kestrune::Result<std::vector<models::MerchUploadSetting>> query_merch_upload_settings() {
@@ -70,23 +82,25 @@ bool delete_merch_upload_setting(int32_t merch_upload_setting_id) {
   return templates::delete_(merch_upload_setting_id);
 }
 
-kestrune::NotBuilt toggle_merch_uploaded(int32_t /*product_id*/, bool /*merch_uploaded*/) {
-  return {};
+kestrune::Status toggle_merch_uploaded(int32_t product_id, bool merch_uploaded) {
+  return marks::uploaded_to_merch({product_id}, merch_uploaded);
 }
-kestrune::NotBuilt toggle_teepublic_uploaded(int32_t /*product_id*/, bool /*teepublic_uploaded*/) {
-  return {};
+kestrune::Status toggle_teepublic_uploaded(int32_t product_id, bool teepublic_uploaded) {
+  return marks::uploaded_to_teepublic({product_id}, teepublic_uploaded);
 }
-kestrune::NotBuilt toggle_redbubble_uploaded(int32_t /*product_id*/, bool /*redbubble_uploaded*/) {
-  return {};
+kestrune::Status toggle_redbubble_uploaded(int32_t product_id, bool redbubble_uploaded) {
+  return marks::uploaded_to_redbubble({product_id}, redbubble_uploaded);
 }
-kestrune::NotBuilt toggle_tiktokshop_uploaded(int32_t /*product_id*/, bool /*teepublic_uploaded*/) {
-  return {};
+// The interface sends the TikTok Shop flag under the TeePublic key.
+kestrune::Status toggle_tiktokshop_uploaded(int32_t product_id, bool teepublic_uploaded) {
+  return marks::uploaded_to_tiktokshop({product_id}, teepublic_uploaded);
 }
-kestrune::NotBuilt count_uploaded_merch_by_import_progress_id(int32_t /*import_process_id*/) {
-  return {};
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(int32_t import_process_id) {
+  return controllers::metadata::count_uploaded_merch_by_import_progress_id(import_process_id);
 }
-kestrune::NotBuilt count_uploaded_teepublic_by_import_progress_id(int32_t /*import_process_id*/) {
-  return {};
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
+    int32_t import_process_id) {
+  return controllers::metadata::count_uploaded_teepublic_by_import_progress_id(import_process_id);
 }
 kestrune::Status upload_import_process_to_merch(int32_t import_process_id, std::string port,
                                                 std::string antidetect_name,
@@ -130,19 +144,20 @@ kestrune::Status upload_import_process_to_tiktokshop(int32_t import_process_id, 
       clone_url);
 }
 
-kestrune::NotBuilt upload_merch(std::string /*antidetect_profile_id_value*/,
-                                int32_t /*product_id_value*/, std::string /*design_url*/,
-                                int32_t /*merch_upload_setting_id*/, std::string /*bg_color*/) {
-  return {};
+kestrune::Status upload_merch(std::string antidetect_profile_id_value, int32_t product_id_value,
+                              std::string design_url, int32_t merch_upload_setting_id,
+                              std::string bg_color) {
+  return single_upload::to_merch(antidetect_profile_id_value, product_id_value, design_url,
+                                 merch_upload_setting_id, bg_color);
 }
-kestrune::NotBuilt upload_teepublic(std::string /*antidetect_profile_id_value*/,
-                                    int32_t /*product_id_value*/, std::string /*design_url*/,
-                                    std::string /*bg_color*/) {
-  return {};
+kestrune::Status upload_teepublic(std::string antidetect_profile_id_value, int32_t product_id_value,
+                                  std::string design_url, std::string bg_color) {
+  return single_upload::to_teepublic(antidetect_profile_id_value, product_id_value, design_url,
+                                     bg_color);
 }
-kestrune::NotBuilt upload_redbubble(std::string /*antidetect_profile_id_value*/,
-                                    int32_t /*product_id_value*/, std::string /*design_url*/) {
-  return {};
+kestrune::Status upload_redbubble(std::string antidetect_profile_id_value, int32_t product_id_value,
+                                  std::string design_url) {
+  return single_upload::to_redbubble(antidetect_profile_id_value, product_id_value, design_url);
 }
 kestrune::Status create_merch_excel(std::string input_folder, std::string copilot_key) {
   return helpers::merch::main(input_folder, copilot_key);

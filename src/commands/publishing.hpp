@@ -2,6 +2,7 @@
 // Browser profiles, uploads, Merch templates and tools: one function per command.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ void sync_antidetect_profiles(std::string antidetect_name);
 std::optional<antidetect::genlogin::StartProfile> start_antidetect_profile(
     std::string antidetect_profile_id);
 bool delete_antidetect_profile(std::string antidetect_profile_id);
-kestrune::NotBuilt ping(std::string url);
-kestrune::NotBuilt check_upload_api();
+bool ping(std::string url);
+kestrune::Result<nlohmann::ordered_json> check_upload_api();
 kestrune::Result<std::vector<models::MerchUploadSetting>> query_merch_upload_settings();
 kestrune::Result<std::optional<models::MerchUploadSetting>> get_merch_upload_setting(
     int32_t merch_upload_setting_id);
@@ -32,12 +33,12 @@ kestrune::Result<models::MerchUploadSetting> update_merch_upload_setting(
     std::optional<std::string> dark_design_setting,
     std::optional<std::string> light_design_setting);
 bool delete_merch_upload_setting(int32_t merch_upload_setting_id);
-kestrune::NotBuilt toggle_merch_uploaded(int32_t product_id, bool merch_uploaded);
-kestrune::NotBuilt toggle_teepublic_uploaded(int32_t product_id, bool teepublic_uploaded);
-kestrune::NotBuilt toggle_redbubble_uploaded(int32_t product_id, bool redbubble_uploaded);
-kestrune::NotBuilt toggle_tiktokshop_uploaded(int32_t product_id, bool teepublic_uploaded);
-kestrune::NotBuilt count_uploaded_merch_by_import_progress_id(int32_t import_process_id);
-kestrune::NotBuilt count_uploaded_teepublic_by_import_progress_id(int32_t import_process_id);
+kestrune::Status toggle_merch_uploaded(int32_t product_id, bool merch_uploaded);
+kestrune::Status toggle_teepublic_uploaded(int32_t product_id, bool teepublic_uploaded);
+kestrune::Status toggle_redbubble_uploaded(int32_t product_id, bool redbubble_uploaded);
+kestrune::Status toggle_tiktokshop_uploaded(int32_t product_id, bool teepublic_uploaded);
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(int32_t import_process_id);
 kestrune::Status upload_import_process_to_merch(int32_t import_process_id, std::string port,
                                                 std::string antidetect_name,
                                                 std::string antidetect_profile_id,
@@ -59,14 +60,13 @@ kestrune::Status upload_import_process_to_tiktokshop(int32_t import_process_id, 
                                                      std::string antidetect_profile_id,
                                                      std::string driver_path,
                                                      std::string clone_url);
-kestrune::NotBuilt upload_merch(std::string antidetect_profile_id_value, int32_t product_id_value,
-                                std::string design_url, int32_t merch_upload_setting_id,
-                                std::string bg_color);
-kestrune::NotBuilt upload_teepublic(std::string antidetect_profile_id_value,
-                                    int32_t product_id_value, std::string design_url,
-                                    std::string bg_color);
-kestrune::NotBuilt upload_redbubble(std::string antidetect_profile_id_value,
-                                    int32_t product_id_value, std::string design_url);
+kestrune::Status upload_merch(std::string antidetect_profile_id_value, int32_t product_id_value,
+                              std::string design_url, int32_t merch_upload_setting_id,
+                              std::string bg_color);
+kestrune::Status upload_teepublic(std::string antidetect_profile_id_value, int32_t product_id_value,
+                                  std::string design_url, std::string bg_color);
+kestrune::Status upload_redbubble(std::string antidetect_profile_id_value, int32_t product_id_value,
+                                  std::string design_url);
 kestrune::Status create_merch_excel(std::string input_folder, std::string copilot_key);
 kestrune::Status upload_to_printerval();
 

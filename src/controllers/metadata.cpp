@@ -29,14 +29,14 @@ kestrune::Result<std::vector<R>> rows_of_import_process(
   return get_details(*ids);
 }
 
+// The products that cannot be read (no database) and the count that fails have texts of their own.
 kestrune::Result<int64_t> count_of_import_process(
     int32_t import_process_id,
-    kestrune::Result<int64_t> (*count_by_product_ids)(const std::vector<int32_t>&)) {
-  auto ids = product_ids_of_import_process(import_process_id);
-  if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
-  auto count = count_by_product_ids(*ids);
-  if (!count) return kestrune::fail("Query error: " + count.error());
-  return count;
+    services::query_products_service::ProcessCount (*count_in_process)(int32_t)) {
+  auto opened = count_in_process(import_process_id);
+  if (!opened) return kestrune::fail("Error retrieving product: " + opened.error());
+  if (!*opened) return kestrune::fail("Query error: " + opened->error());
+  return std::move(opened).value();
 }
 
 }  // namespace
@@ -68,14 +68,27 @@ get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id) {
 kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id) {
   return count_of_import_process(
       import_process_id,
-      services::merch_product_metadata_service::count_merch_metadata_by_product_ids);
+      services::merch_product_metadata_service::count_merch_metadata_by_import_process);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
     int32_t import_process_id) {
   return count_of_import_process(
       import_process_id,
-      services::teepublic_product_metadata_service::count_teepublic_metadata_by_product_ids);
+      services::teepublic_product_metadata_service::count_teepublic_metadata_by_import_process);
+}
+
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(int32_t import_process_id) {
+  return count_of_import_process(
+      import_process_id,
+      services::merch_product_metadata_service::count_uploaded_merch_by_import_process);
+}
+
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
+    int32_t import_process_id) {
+  return count_of_import_process(
+      import_process_id,
+      services::teepublic_product_metadata_service::count_uploaded_teepublic_by_import_process);
 }
 
 }  // namespace controllers::metadata

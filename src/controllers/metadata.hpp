@@ -23,9 +23,12 @@ get_redbubble_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
 get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id);
 
-// How many of the import process's products have at least one row: "Error retrieving product: "
-// or "Query error: " followed by the database error when the products or the count fail.
+// How many distinct products of the import process have at least one row, or carry the
+// uploaded flag, counted in one statement: "Error retrieving product: " followed by the database
+// error when the database cannot be opened, "Query error: " when the count fails.
 kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id);
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(int32_t import_process_id);
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(int32_t import_process_id);
 
 }  // namespace controllers::metadata

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dispatch/answer.hpp"
-#include "dispatch/args.hpp"
+#include "models/decode.hpp"
 
 namespace dispatch {
 
@@ -53,16 +53,16 @@ std::optional<std::string> decode_all(
   auto one = [&](auto index) {
     constexpr size_t i = decltype(index)::value;
     using T = std::tuple_element_t<i, Args>;
-    auto decoded = decode_key<T>(args, keys[i]);
+    auto decoded = models::decode_key<T>(args, keys[i]);
     if (auto* value = std::get_if<T>(&decoded)) {
       std::get<i>(out).emplace(std::move(*value));
       return true;
     }
-    if (std::holds_alternative<Missing>(decoded)) {
+    if (std::holds_alternative<models::Missing>(decoded)) {
       failure =
           invalid_args(keys[i], command, "command " + command + " missing required key " + keys[i]);
     } else {
-      failure = invalid_args(keys[i], command, std::get<Invalid>(decoded).detail);
+      failure = invalid_args(keys[i], command, std::get<models::Invalid>(decoded).detail);
     }
     return false;
   };

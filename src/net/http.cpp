@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -209,6 +210,17 @@ kestrune::Result<Response> send(const Request& request) {
   if (code != CURLE_OK) return Error{failure_text(code, detail, request.url)};
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
+}
+
+bool answers(const std::string& url, std::chrono::milliseconds limit) {
+  auto starts_with_scheme = [&](std::string_view scheme) {
+    if (url.size() < scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+  };
+  if (!starts_with_scheme("http://") && !starts_with_scheme("https://")) return false;
+  return send({"GET", url, {}, {}, limit}).ok();
 }
 
 std::string percent_encode(std::string_view text) {

@@ -57,6 +57,14 @@ kestrune::Result<http::Response> connect() {
   return http::send({"GET", address("connect"), {}, {}, kConnectTimeout});
 }
 
+kestrune::Result<nlohmann::ordered_json> connect_answer() {
+  auto answer = connect();
+  if (!answer) return kestrune::fail("Upload API Error");
+  auto body = kestrune::parse_json(answer->body, kestrune::RepeatedMembers::last_wins);
+  if (!body) return kestrune::fail("Upload API Error: the answer is not JSON");
+  return body;
+}
+
 kestrune::Result<http::Response> upload_merch(const MerchUpload& u) {
   return post("upload_merch",
               query_of({{"remote_debug_address", u.remote_debug_address},

@@ -5,6 +5,7 @@
 // value. Each call is limited as a whole, so a server that stops answering frees its caller.
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ struct TiktokshopUpload {
 std::string form_encode(std::string_view value);
 
 kestrune::Result<http::Response> connect();
+// The connect answer's body as JSON, whatever its status: "Upload API Error" when no answer
+// arrives, "Upload API Error: the answer is not JSON" for any other body.
+kestrune::Result<nlohmann::ordered_json> connect_answer();
 kestrune::Result<http::Response> upload_merch(const MerchUpload& upload);
 kestrune::Result<http::Response> upload_teepublic(const TeepublicUpload& upload);
 kestrune::Result<http::Response> upload_redbubble(const RedbubbleBatchUpload& upload);

@@ -65,6 +65,16 @@ kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
   return metadata_rows::count_uploaded(product_ids, "merch_uploaded");
 }
 
+query_products_service::ProcessCount count_merch_metadata_by_import_process(
+    int32_t import_process_id) {
+  return metadata_rows::count_process_products_with_rows<MerchProductMetadata>(import_process_id);
+}
+
+query_products_service::ProcessCount count_uploaded_merch_by_import_process(
+    int32_t import_process_id) {
+  return metadata_rows::count_process_products_uploaded(import_process_id, "merch_uploaded");
+}
+
 kestrune::Result<std::vector<MerchProductMetadata>> get_details(
     const std::vector<int32_t>& product_ids) {
   return metadata_rows::rows_of_products<MerchProductMetadata>(product_ids);

@@ -10,6 +10,7 @@
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
+#include "services/query_products_service.hpp"
 
 namespace services::merch_product_metadata_service {
 
@@ -44,6 +45,11 @@ kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
 // Products of the list marked uploaded to Merch.
 kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
     const std::vector<int32_t>& product_ids);
+// The same two counts over the products of an import process, each in one statement.
+query_products_service::ProcessCount count_merch_metadata_by_import_process(
+    int32_t import_process_id);
+query_products_service::ProcessCount count_uploaded_merch_by_import_process(
+    int32_t import_process_id);
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::MerchProductMetadata>> get_details(

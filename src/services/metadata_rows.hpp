@@ -10,6 +10,7 @@
 
 #include "db/connection.hpp"
 #include "models/query.hpp"
+#include "services/query_products_service.hpp"
 
 namespace services::metadata_rows {
 
@@ -89,6 +90,38 @@ inline kestrune::Result<int64_t> count_uploaded(const std::vector<int32_t>& prod
   return db::count_where(
       *c, products,
       db::in(products, "id", product_ids) && db::eq(products, uploaded_column, int64_t{1}));
+}
+
+// `table`.`column` is the id of a product linked to the import process.
+inline db::Condition product_of_process(const char* table, const char* column,
+                                        int32_t import_process_id) {
+  return {"(" + db::qualified(table, column) + " IN (SELECT " + db::qualified("products", "id") +
+              query_products_service::products_joined_with_links() + " WHERE " +
+              db::qualified("product_import_processes", "import_process_id") + " = ?))",
+          {int64_t{import_process_id}}};
+}
+
+// How many distinct products of the import process have at least one row in the table.
+template <class R>
+query_products_service::ProcessCount count_process_products_with_rows(int32_t import_process_id) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto condition = product_of_process(R::table, "product_id", import_process_id);
+  return db::read_int64(*c,
+                        "SELECT COUNT(DISTINCT " + db::qualified(R::table, "product_id") +
+                            ") FROM " + db::quote(R::table) + db::where_clause(condition),
+                        condition.values);
+}
+
+// How many products of the import process carry the given uploaded flag.
+inline query_products_service::ProcessCount count_process_products_uploaded(
+    int32_t import_process_id, const char* uploaded_column) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  const char* products = models::Product::table;
+  return db::count_where(*c, products,
+                         db::eq(products, uploaded_column, int64_t{1}) &&
+                             product_of_process(products, "id", import_process_id));
 }
 
 }  // namespace services::metadata_rows

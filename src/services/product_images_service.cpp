@@ -11,4 +11,17 @@ kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_
   return models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(*c);
 }
 
+kestrune::Status create(const models::NewImage& image) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  return models::insert(*c, image);
+}
+
+kestrune::Status delete_(int32_t image_id) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  return db::delete_where(*c, models::Image::table,
+                          db::eq(models::Image::table, "id", int64_t{image_id}));
+}
+
 }  // namespace services::product_images_service

@@ -10,4 +10,10 @@ namespace services::product_images_service {
 // The product's images in storage order.
 kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id);
 
+// Adds one image row; the row itself is not read back.
+kestrune::Status create(const models::NewImage& image);
+
+// Removes the row with that id; the image file is not touched.
+kestrune::Status delete_(int32_t image_id);
+
 }  // namespace services::product_images_service

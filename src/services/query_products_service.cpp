@@ -12,12 +12,13 @@ namespace {
 using models::Image;
 using models::Product;
 
+db::Condition linked_to(int32_t import_process_id) {
+  return db::eq("product_import_processes", "import_process_id", import_process_id);
+}
+
 // Products joined with their links to one import process, highest product id first.
 std::string products_of_process_sql(const db::Condition& condition) {
-  return "SELECT " + models::select_list<Product>() + " FROM (" + db::quote("products") +
-         " INNER JOIN " + db::quote("product_import_processes") + " ON (" +
-         db::qualified("products", "id") + " = " +
-         db::qualified("product_import_processes", "product_id") + "))" +
+  return "SELECT " + models::select_list<Product>() + products_joined_with_links() +
          db::where_clause(condition) + " ORDER BY " +
          db::qualified("product_import_processes", "product_id") + " DESC";
 }
@@ -53,6 +54,12 @@ std::string search_from_tag_links() {
 }
 
 }  // namespace
+
+std::string products_joined_with_links() {
+  return " FROM (" + db::quote("products") + " INNER JOIN " +
+         db::quote("product_import_processes") + " ON (" + db::qualified("products", "id") + " = " +
+         db::qualified("product_import_processes", "product_id") + "))";
+}
 
 kestrune::Result<std::vector<Product>> query_products(
     const std::string& search_term, const std::string& from_created_at,
@@ -105,7 +112,7 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     int32_t import_process_id) {
   auto c = db::establish_connection();
   if (!c) return std::move(c).take_error();
-  auto condition = db::eq("product_import_processes", "import_process_id", import_process_id);
+  auto condition = linked_to(import_process_id);
   auto products =
       models::fetch_all<Product>(*c, products_of_process_sql(condition), condition.values);
   if (!products) return std::vector<ProductWithImages>{};
@@ -130,9 +137,12 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 }
 
 kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id) {
-  auto products = get_products_by_import_process(import_process_id);
-  if (!products) return std::move(products).take_error();
-  return static_cast<int64_t>(products->size());
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto condition = linked_to(import_process_id);
+  return db::read_int64(
+      *c, "SELECT COUNT(*)" + products_joined_with_links() + db::where_clause(condition),
+      condition.values);
 }
 
 kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload_merch(
@@ -140,7 +150,7 @@ kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload
   auto c = db::establish_connection();
   if (!c) return std::move(c).take_error();
   auto condition = db::eq("products", "merch_uploaded", models::bind_value(false)) &&
-                   db::eq("product_import_processes", "import_process_id", import_process_id);
+                   linked_to(import_process_id);
   return models::fetch_all<Product>(*c, products_of_process_sql(condition), condition.values);
 }
 

@@ -31,8 +31,17 @@ kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     int32_t import_process_id);
 
-// How many products `get_products_by_import_process` answers, and failing as it fails.
+// How many products `get_products_by_import_process` answers (a product linked twice counts
+// twice), in one COUNT statement that reads no product or image rows.
 kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id);
+
+// " FROM (products INNER JOIN product_import_processes ON ...)", names quoted: each product once
+// per link, for the statements that other services run over the products of an import process.
+std::string products_joined_with_links();
+
+// A count over the products of an import process in one statement. The outer failure is a
+// database that cannot be opened, so no product could be read; the inner one is the statement's.
+using ProcessCount = kestrune::Result<kestrune::Result<int64_t>>;
 
 kestrune::Result<std::vector<models::Product>> get_products_by_import_process_not_upload_merch(
     int32_t import_process_id);

@@ -67,6 +67,17 @@ kestrune::Result<int64_t> count_uploaded_teepublic_by_product_ids(
   return metadata_rows::count_uploaded(product_ids, "teepublic_uploaded");
 }
 
+query_products_service::ProcessCount count_teepublic_metadata_by_import_process(
+    int32_t import_process_id) {
+  return metadata_rows::count_process_products_with_rows<TeepublicProductMetadata>(
+      import_process_id);
+}
+
+query_products_service::ProcessCount count_uploaded_teepublic_by_import_process(
+    int32_t import_process_id) {
+  return metadata_rows::count_process_products_uploaded(import_process_id, "teepublic_uploaded");
+}
+
 kestrune::Result<std::vector<TeepublicProductMetadata>> get_details(
     const std::vector<int32_t>& product_ids) {
   return metadata_rows::rows_of_products<TeepublicProductMetadata>(product_ids);

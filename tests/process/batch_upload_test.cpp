@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process/support.hpp"
+#include "process/upload_program.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
@@ -15,14 +16,8 @@ namespace {
 
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-const std::string kBase = "http://127.0.0.1:59978";
+const std::string kBase = process_tests::kUploadServerBase;
 const std::string kClose = "/api/v3/profiles/close/u-1";
-
-struct Invoked {
-  int exit_code = -1;
-  std::string answer;  // the printed answer, or the rejection text
-  std::string out;
-};
 
 // The keys of a raw query, in the order they were sent.
 std::vector<std::string> keys_of(const std::string& query) {
@@ -38,7 +33,7 @@ std::vector<std::string> keys_of(const std::string& query) {
   return keys;
 }
 
-class BatchUpload : public testing_support::MigratedDb {
+class BatchUpload : public process_tests::UploadProgram {
  protected:
   void SetUp() override {
     MigratedDb::SetUp();
@@ -51,17 +46,7 @@ class BatchUpload : public testing_support::MigratedDb {
     )sql");
   }
 
-  void start_server() {
-    server_ = std::make_unique<process_tests::Child>(
-        std::vector<std::string>{process_tests::bin("kestrune-upload")});
-    ASSERT_TRUE(process_tests::wait_until_answering(kBase + "/__control/log", 5s))
-        << server_->err();
-  }
-
-  void exec(const std::string& sql) {
-    auto c = connect();
-    ASSERT_TRUE(c.exec(sql)) << sql;
-  }
+  std::string manager_base() const override { return manager_.base(); }
 
   // Products linked to import process 1.
   void add_product(int id, const std::string& columns, const std::string& values) {
@@ -79,20 +64,6 @@ class BatchUpload : public testing_support::MigratedDb {
 
   static json answer_once(const std::string& path, const std::string& message, bool success) {
     return {{"path", path}, {"times", 1}, {"body", {{"success", success}, {"message", message}}}};
-  }
-
-  json requests() { return json::parse(process_tests::http("GET", kBase + "/__control/log").body); }
-
-  Invoked invoke(const std::string& command, const json& args) {
-    auto r = testing_support::run_process(
-        {testing_support::bin("kestrune-invoke"), command, args.dump()},
-        {"DATABASE_URL=" + db_path_, "XDG_DATA_HOME=" + (dir_.path() / "data").string(),
-         "KESTRUNE_GPMLOGIN_BASE=" + manager_.base(), "TZ=UTC"});
-    const std::string& text = r.exit_code == 0 ? r.out : r.err;
-    auto start = text.rfind('\n', text.size() - 2);
-    auto last = text.substr(start == std::string::npos ? 0 : start + 1);
-    if (!last.empty() && last.back() == '\n') last.pop_back();
-    return {r.exit_code, last, r.out};
   }
 
   json merch_args(int number, int setting = 1) {
@@ -127,7 +98,6 @@ class BatchUpload : public testing_support::MigratedDb {
     }
   }
 
-  std::unique_ptr<process_tests::Child> server_;
   testing_support::FakeService manager_{{200, {{"Content-Type", "application/json"}}, "{}"}};
 };
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "dispatch/answer_text.hpp"
-#include "dispatch/args.hpp"
 #include "dispatch/dispatch.hpp"
+#include "models/decode.hpp"
 
 namespace testing_support {
 

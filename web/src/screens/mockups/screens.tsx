@@ -1,6 +1,5 @@
-import { Screen } from "../Screen";
-import { mockupsTexts } from "./texts";
+import { MockupEditorScreen } from "./MockupEditorScreen";
 
-export const MockupListScreen = () => <Screen name="mockup-list" heading={mockupsTexts.listHeading} />;
-export const MockupNewScreen = () => <Screen name="mockup-new" heading={mockupsTexts.newHeading} />;
-export const MockupEditScreen = () => <Screen name="mockup-edit" />;
+export { MockupListScreen } from "./MockupListScreen";
+export const MockupNewScreen = MockupEditorScreen;
+export const MockupEditScreen = MockupEditorScreen;

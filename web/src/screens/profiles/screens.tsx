@@ -1,4 +1,1 @@
-import { Screen } from "../Screen";
-import { profilesTexts } from "./texts";
-
-export const ProfilesScreen = () => <Screen name="profiles" heading={profilesTexts.heading} />;
+export { ProfilesScreen } from "./ProfilesScreen";

@@ -1,3 +1,22 @@
 export const profilesTexts = {
   heading: "Quản lý Profiles",
+  sync: "Đồng bộ",
+  genlogin: "Genlogin",
+  gpm: "GPM",
+  omni: "Omni",
+  columnId: "ID",
+  columnName: "Profile Name",
+  columnManager: "Antidetect Name",
+  columnProfileId: "Antidetect Profile Id",
+  columnCreatedAt: "Created At",
+  start: "Bật",
+  starting: "Đang bật",
+  remove: "Xoá",
+  syncedGenlogin: "Đồng bộ thành công Genlogin Profiles!",
+  syncedGpm: "Đồng bộ thành công GPM Profiles!",
+  syncedOmnilogin: "Đồng bộ thành công Omnilogin Profiles!",
+  emptyNoManager:
+    "GPM, Genlogin chưa được khởi động. Vui lòng khởi động để có thể đồng bộ Antidetect Profile",
+  emptyTitle: "Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin",
+  emptyText: "Danh sách antidetect profile đang trống, khởi động ứng dụng GPM, Genlogin và đồng bộ",
 } as const;

@@ -1,4 +1,1 @@
-import { Screen } from "../Screen";
-import { settingsTexts } from "./texts";
-
-export const SettingsScreen = () => <Screen name="settings" heading={settingsTexts.heading} />;
+export { SettingsScreen } from "./SettingsScreen";

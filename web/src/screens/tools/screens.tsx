@@ -1,11 +1,6 @@
-import { Screen } from "../Screen";
-import { toolsTexts } from "./texts";
+import "./tools.css";
 
-export const MerchExcelScreen = () => <Screen name="merch-excel" heading={toolsTexts.merchHeading} />;
-export const ImageResizeScreen = () => <Screen name="image-resize" heading={toolsTexts.imageResizeHeading} />;
-export const DuplicateFilesScreen = () => <Screen name="duplicate-files" heading={toolsTexts.duplicateHeading} />;
-export const PrintervalScreen = () => <Screen name="printerval" heading={toolsTexts.printervalHeading} />;
-export const GeneratorsScreen = () => (
-  <main className="screen" data-screen="generators">{toolsTexts.generatorsText}</main>
-);
-export const DesignsScreen = () => <Screen name="designs" heading={toolsTexts.designsHeading} />;
+export { MerchExcelScreen } from "./MerchExcelScreen";
+export { ImageResizeScreen } from "./ImageResizeScreen";
+export { DuplicateFilesScreen } from "./DuplicateFilesScreen";
+export { DesignsScreen, GeneratorsScreen, PrintervalScreen } from "./PlaceholderScreens";

@@ -14,8 +14,13 @@ export interface Browser {
   close(): Promise<void>;
 }
 
+export interface LaunchOptions {
+  /** An IANA zone the pages run in instead of the machine's, such as "Asia/Ho_Chi_Minh". */
+  timezoneId?: string;
+}
+
 /** Headless Debian chromium with a fresh profile directory, removed on close. */
-export async function launchChromium(): Promise<Browser> {
+export async function launchChromium(options: LaunchOptions = {}): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "kestrune-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
@@ -25,6 +30,7 @@ export async function launchChromium(): Promise<Browser> {
       "--disable-component-update", "--disable-sync",
     ],
     viewport: { width: 1350, height: 780 },
+    ...(options.timezoneId ? { timezoneId: options.timezoneId } : {}),
   });
   return {
     context,

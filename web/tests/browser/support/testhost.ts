@@ -51,6 +51,8 @@ export interface TestHost {
   token: string;
   /** The application data directory (where ".settings.json" lives), ending in "/". */
   dataDir: string;
+  /** The host's SQLite file, to seed rows no command writes or to read stored bytes. */
+  databaseFile: string;
   stop(): Promise<void>;
 }
 
@@ -73,8 +75,9 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
   const dataHome = join(dir, "data");
   mkdirSync(dataHome);
   const infoFile = join(dir, "info.json");
+  const databaseFile = join(dir, "kestrune.sqlite");
   const child = spawn(TESTHOST, ["--info-file", infoFile], {
-    env: { ...process.env, ...options.env, XDG_DATA_HOME: dataHome, DATABASE_URL: join(dir, "kestrune.sqlite") },
+    env: { ...process.env, ...options.env, XDG_DATA_HOME: dataHome, DATABASE_URL: databaseFile },
     stdio: ["ignore", "ignore", "inherit"],
   });
   const info = await waitFor("the test host's info file", () => {
@@ -97,6 +100,7 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
   return {
     ...info,
     dataDir: reply.value,
+    databaseFile,
     async stop() {
       await stop(child);
       rmSync(dir, { recursive: true, force: true });

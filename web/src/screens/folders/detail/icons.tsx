@@ -1,7 +1,8 @@
 import type { ReactNode } from "react";
 import { Tooltip } from "../../../widgets/Tooltip";
 
-const svg = (body: ReactNode, className?: string) => (
+/** A 24-unit stroke icon, hidden from screen readers: the control around it carries the name. */
+export const svg = (body: ReactNode, className?: string) => (
   <svg className={className} viewBox="0 0 24 24" width="18" height="18" fill="none" stroke="currentColor"
     strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">{body}</svg>
 );

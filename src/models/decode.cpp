@@ -1,6 +1,6 @@
-#include "dispatch/args.hpp"
+#include "models/decode.hpp"
 
-namespace dispatch {
+namespace models {
 
 std::string describe(const json& v) {
   switch (v.type()) {
@@ -24,4 +24,4 @@ std::string describe(const json& v) {
   }
 }
 
-}  // namespace dispatch
+}  // namespace models

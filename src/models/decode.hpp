@@ -1,6 +1,6 @@
 #pragma once
-// Decoding of command arguments by kind. Each decoder answers the value or a description of
-// what was wrong with it.
+// Decoding of JSON values into typed values by kind: command arguments and the JSON texts stored
+// in rows alike. Each decoder answers the value or a description of what was wrong with it.
 
 #include <cstdint>
 #include <limits>
@@ -16,9 +16,7 @@
 #include "core/result.hpp"
 #include "models/field.hpp"
 
-namespace dispatch {
-
-using json = nlohmann::ordered_json;
+namespace models {
 
 // "string \"5\"", "integer `-1`", "floating point `5.0`", "boolean `true`", "null", "map", ...
 std::string describe(const json& value);
@@ -137,7 +135,7 @@ struct ArgDecoder<R> {
     R record{};
     std::optional<std::string> failure;
     size_t position = 0;
-    models::for_each_field<R>([&](const auto& f) {
+    for_each_field<R>([&](const auto& f) {
       size_t index = position++;
       if (failure) return;
       using T = typename std::decay_t<decltype(f)>::type;
@@ -171,10 +169,21 @@ Decoded<T> decode_key(const json& args, const std::string& key) {
     if (auto it = args.find(key); it != args.end()) member = &*it;
   }
   if (!member) {
-    if constexpr (models::is_optional_v<T>) return T{};
+    if constexpr (is_optional_v<T>) return T{};
     return Missing{};
   }
   return ArgDecoder<T>::decode(*member);
 }
 
-}  // namespace dispatch
+// Reads `text` as JSON (a member given twice is refused when the type is a record) and decodes
+// it as a T; the error is the reader's or the decoder's description.
+template <class T>
+kestrune::Result<T> decode_json_text(std::string_view text) {
+  auto parsed = kestrune::parse_json(text);
+  if (!parsed) return std::move(parsed).take_error();
+  auto decoded = ArgDecoder<T>::decode(*parsed);
+  if (auto* value = std::get_if<T>(&decoded)) return std::move(*value);
+  return kestrune::Error{std::get<Invalid>(std::move(decoded)).detail};
+}
+
+}  // namespace models

@@ -1,0 +1,125 @@
+#include "controllers/mockup_runs.hpp"
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "controllers/mockups.hpp"
+#include "core/text.hpp"
+#include "helpers/background_color.hpp"
+#include "helpers/mockup.hpp"
+#include "services/product_images_service.hpp"
+#include "services/query_products_service.hpp"
+
+namespace controllers::mockups {
+namespace {
+
+// Background class ("#000000" or "#FFFFFF") to the templates of that class, in reading order.
+using TemplateMap = std::map<std::string, std::vector<models::Mockup>>;
+
+void print_out(const std::string& line) {
+  std::cout << line + "\n" << std::flush;
+}
+
+// A colour the decision cannot read counts as "#FFFFFF".
+std::string background_class_of(const std::string& color) {
+  auto decided = helpers::get_background_color(color);
+  return decided ? std::move(decided).value() : std::string("#FFFFFF");
+}
+
+TemplateMap build_template_map(const std::string& group_name) {
+  TemplateMap map;
+  if (group_name.empty()) return map;
+  for (auto& mockup : get_mockup_settings_by_group(group_name)) {
+    print_out("Mockup: " + kestrune::quoted(mockup.name));
+    auto key = background_class_of(mockup.background_color);
+    map[key].push_back(std::move(mockup));
+  }
+  return map;
+}
+
+// One run's choices: the fixed template id (0 for a random one), the folder and the group.
+class MockupRun {
+ public:
+  MockupRun(int32_t mockup_id, std::string output_path, const std::string& group_name)
+      : mockup_id_(mockup_id),
+        output_path_(std::move(output_path)),
+        templates_(build_template_map(group_name)),
+        random_(std::random_device{}()) {}
+
+  kestrune::Status process(const models::Product& product) {
+    if (auto removed = remove_earlier_images(product); !removed) return removed;
+    if (mockup_id_ == 0) {
+      if (const auto* chosen = pick_template(product)) {
+        auto result = helpers::mockup::create_mockup_for_product(product, *chosen, output_path_);
+        print_out(result ? result.value() : result.error());
+      }
+    } else if (auto fixed = get_mockup_setting(mockup_id_); fixed && *fixed) {
+      (void)helpers::mockup::create_mockup_for_product(product, **fixed, output_path_);
+    }
+    return {};
+  }
+
+ private:
+  // Every image row but the design's own goes; files stay. Nothing goes when the design is
+  // unknown, since then nothing tells the design's row from the others.
+  static kestrune::Status remove_earlier_images(const models::Product& product) {
+    auto images = services::product_images_service::get_product_images(product.id);
+    if (!images || images->empty()) return {};
+    if (!product.link) {
+      return kestrune::fail("Product " + std::to_string(product.id) +
+                            " has images but no design link");
+    }
+    for (const auto& image : *images) {
+      if (image.url == *product.link) continue;
+      print_out("Deleting image: " + std::to_string(image.id));
+      (void)delete_image(image.id);
+    }
+    return {};
+  }
+
+  const models::Mockup* pick_template(const models::Product& product) {
+    auto found = templates_.find(background_class_of(product.design_color.value_or("")));
+    if (found == templates_.end() || found->second.empty()) return nullptr;
+    std::uniform_int_distribution<size_t> any(0, found->second.size() - 1);
+    return &found->second[any(random_)];
+  }
+
+  int32_t mockup_id_;
+  std::string output_path_;
+  TemplateMap templates_;
+  std::mt19937_64 random_;
+};
+
+}  // namespace
+
+kestrune::Status create_product_mockup(int32_t product_id, int32_t mockup_id,
+                                       const std::string& output_path,
+                                       const std::string& group_name) {
+  MockupRun run(mockup_id, output_path, group_name);
+  auto product = services::query_products_service::get_detail(product_id);
+  if (!product) {
+    print_out("Error create mockup");
+    return {};
+  }
+  if (!*product) return kestrune::fail("Product " + std::to_string(product_id) + " not found");
+  return run.process(**product);
+}
+
+kestrune::Status create_mockup_images_for_import_process(int32_t import_process_id,
+                                                         const std::string& group_name,
+                                                         int32_t mockup_id,
+                                                         const std::string& output_path) {
+  MockupRun run(mockup_id, output_path, group_name);
+  auto products =
+      services::query_products_service::get_products_by_import_process(import_process_id);
+  if (!products) return {};
+  for (const auto& entry : *products) {
+    if (auto done = run.process(entry.product); !done) return done;
+  }
+  return {};
+}
+
+}  // namespace controllers::mockups

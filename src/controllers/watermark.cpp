@@ -1,0 +1,21 @@
+#include "controllers/watermark.hpp"
+
+#include "net/upload_server.hpp"
+#include "services/query_products_service.hpp"
+#include "services/update_product_service.hpp"
+
+namespace controllers::watermark {
+
+void remove_for_product(int32_t product_id) {
+  auto product = services::query_products_service::get_detail(product_id);
+  if (!product || !*product || !(*product)->link) return;
+  auto sent = net::upload_server::remove_watermark((*product)->link);
+  if (!sent || sent->status < 200 || sent->status > 299) return;
+  (void)services::update_product_service::removed_watermark({product_id});
+}
+
+void remove_for_products(const std::vector<int32_t>& product_ids) {
+  for (int32_t product_id : product_ids) remove_for_product(product_id);
+}
+
+}  // namespace controllers::watermark

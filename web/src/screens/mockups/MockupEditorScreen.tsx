@@ -1,0 +1,183 @@
+import { useCallback, useEffect, useReducer, useState } from "react";
+import { useLocation, useNavigate, useParams } from "react-router";
+import { dialog } from "../../platform";
+import { ColorPicker } from "../../widgets/ColorPicker";
+import { Screen } from "../Screen";
+import { CropCanvas } from "./CropCanvas";
+import { parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
+import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
+import { mockupService, type TemplateFields } from "./mockupService";
+import { readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
+import { mockupsTexts as T } from "./texts";
+import "./mockups.css";
+
+const EDIT_ICON = (
+  <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+    <path d="M4 20h4L19 9l-4-4L4 16z" />
+  </svg>
+);
+
+/** The stored photos that can still be read, in list order; the others are logged and left out. */
+async function readablePhotos(paths: string[]): Promise<(File | null)[]> {
+  return Promise.all(paths.map((p) => readPhoto(p).catch((error: unknown) => {
+    console.error("mockup photo", p, error);
+    return null;
+  })));
+}
+
+async function templateFields(state: EditorState): Promise<TemplateFields> {
+  const photos = state.files.filter((f): f is File => f !== null);
+  const fileList = await Promise.all(photos.map(storePhoto));
+  return {
+    name_value: state.name,
+    background_color_value: state.color,
+    group_str_value: state.group,
+    crop_list: savedCropList(state.boxes, state.files.map((f) => f !== null)),
+    file_list: fileList,
+  };
+}
+
+function SlotRow({ slot, file, selected, onChoose, onEdit }: {
+  slot: number;
+  file: File | null;
+  selected: boolean;
+  onChoose: () => void;
+  onEdit: () => void;
+}) {
+  const label = `${T.slot}${slot + 1}`;
+  return (
+    <div className="mockup-slot" role="group" aria-label={label} data-selected={selected || undefined}>
+      <span className="mockup-slot-label">{label}</span>
+      <button type="button" className="button" onClick={onChoose}>{T.chooseFile}</button>
+      <span className="mockup-slot-file">{file?.name ?? ""}</span>
+      {file && <button type="button" className="icon-button" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</button>}
+    </div>
+  );
+}
+
+/** A read-only number of the selected box; a zero shows as empty. */
+function BoxNumber({ label, value }: { label: string; value: number }) {
+  const id = `mockup-box-${label.toLowerCase()}`;
+  return (
+    <div className="field">
+      <label className="field-label" htmlFor={id}>{label}</label>
+      <input id={id} readOnly value={value === 0 ? "" : String(value)} />
+    </div>
+  );
+}
+
+function MockupEditor({ templateId }: { templateId: number | null }) {
+  const stored = templateId !== null;
+  const navigate = useNavigate();
+  const [state, dispatch] = useReducer(editorReducer, undefined, initialEditorState);
+  const [busy, setBusy] = useState(false);
+
+  useEffect(warmAppDataDir, []);
+
+  useEffect(() => {
+    if (templateId === null) return;
+    let live = true;
+    mockupService.get(templateId).then(
+      async (template) => {
+        if (!template || !live) return;
+        dispatch({ type: "fields", name: template.name ?? "", color: template.background_color ?? "", group: template.group_name ?? "" });
+        const photos = await readablePhotos(parseFileList(template.mockup_files));
+        if (!live) return;
+        const boxes = reopenedBoxes(parseCropList(template.crop_coordinates), photos.map((p) => p !== null));
+        dispatch({ type: "photosLoaded", files: photos.filter((p): p is File => p !== null).slice(0, SLOT_COUNT), boxes });
+      },
+      (error: unknown) => console.error("get_mockup_setting", error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [templateId]);
+
+  const choosePhoto = async (slot: number) => {
+    try {
+      const picked = await dialog.open({ directory: false, multiple: false });
+      if (typeof picked !== "string") return;
+      dispatch({ type: "photoChosen", slot, file: await readPhoto(picked) });
+    } catch (error) {
+      console.error("mockup photo", error);
+    }
+  };
+
+  const onBoxChange = useCallback(
+    (box: CropBox) => dispatch({ type: "boxChanged", slot: state.selected, box }), [state.selected]);
+
+  const save = async () => {
+    setBusy(true);
+    let fields: TemplateFields;
+    try {
+      fields = await templateFields(state);
+    } catch (error) {
+      console.error("mockup photo copy", error);
+      setBusy(false);
+      return;
+    }
+    const sent = stored ? mockupService.update(templateId, fields) : mockupService.create(fields);
+    setBusy(false);
+    try {
+      const answer = await sent;
+      if (stored) console.info("update_mockup", answer);
+      else navigate("/mockup_settings");
+    } catch (error) {
+      console.error(stored ? "update_mockup" : "create_mockup_setting", error);
+    }
+  };
+
+  const box = state.boxes[state.selected]!;
+  return (
+    <Screen name={stored ? "mockup-edit" : "mockup-new"}>
+      <h1 className="screen-heading">{stored ? state.name : T.newHeading}</h1>
+      <div className="mockup-editor">
+        <div className="mockup-side">
+          <div className="field">
+            <label className="field-label" htmlFor="mockup-name">{T.name}</label>
+            <input id="mockup-name" value={state.name} onChange={(e) => dispatch({ type: "fields", name: e.target.value })} />
+          </div>
+          <div className="field">
+            <span className="field-label">{stored ? T.storedColor : T.newColor}</span>
+            <ColorPicker size="md" color={stored ? state.color : state.color.toLowerCase()}
+              onChange={(color) => dispatch({ type: "fields", color })} />
+          </div>
+          <div className="field">
+            <label className="field-label" htmlFor="mockup-group">{T.group}</label>
+            <input id="mockup-group" value={state.group} onChange={(e) => dispatch({ type: "fields", group: e.target.value })} />
+          </div>
+          <div className="mockup-slots">
+            {state.files.map((file, slot) => (
+              <SlotRow key={slot} slot={slot} file={file} selected={slot === state.selected} onChoose={() => void choosePhoto(slot)}
+                onEdit={() => dispatch({ type: "slotSelected", slot })} />
+            ))}
+          </div>
+        </div>
+        <div className="mockup-work">
+          <div className="mockup-editing">{`${T.editingSlot}${state.selected + 1}${T.editingSize}`}</div>
+          <CropCanvas key={state.view} photo={state.shown} box={box} onBoxChange={onBoxChange} />
+          <div className="mockup-box-fields">
+            <BoxNumber label={T.x} value={box.x} />
+            <BoxNumber label={T.y} value={box.y} />
+            <BoxNumber label={T.width} value={box.width} />
+            <BoxNumber label={T.height} value={box.height} />
+            {stored && <BoxNumber label={T.angle} value={box.angle} />}
+          </div>
+          <div className="buttons">
+            <button type="button" className="button primary" disabled={busy} onClick={() => void save()}>
+              {busy ? T.saving : T.save}
+            </button>
+          </div>
+        </div>
+      </div>
+    </Screen>
+  );
+}
+
+/** "/mockup_settings/new" and "/mockup_settings/:id": a fresh editor each time a route is opened. */
+export function MockupEditorScreen() {
+  const { id } = useParams();
+  const { key } = useLocation();
+  const templateId = id === undefined ? null : parseInt(id, 10);
+  return <MockupEditor key={key} templateId={templateId !== null && Number.isNaN(templateId) ? 0 : templateId} />;
+}

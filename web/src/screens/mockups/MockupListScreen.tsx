@@ -1,0 +1,50 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { Link } from "react-router";
+import { ColorPicker } from "../../widgets/ColorPicker";
+import { DataTable, type DataColumn } from "../../widgets/DataTable";
+import { Screen } from "../Screen";
+import { mockupService, type MockupTemplate } from "./mockupService";
+import { mockupsTexts as T } from "./texts";
+
+export function MockupListScreen() {
+  const [templates, setTemplates] = useState<MockupTemplate[]>([]);
+  const load = useCallback(() => {
+    mockupService.getAll().then(
+      (list) => setTemplates(Array.isArray(list) ? list : []),
+      (error: unknown) => console.error("query_mockup_settings", error),
+    );
+  }, []);
+  useEffect(load, [load]);
+
+  const columns = useMemo<DataColumn<MockupTemplate>[]>(() => {
+    const remove = (id: number) => {
+      mockupService.remove(id).catch((error: unknown) => console.error("delete_mockup", error)).finally(load);
+    };
+    return [
+      { accessorKey: "id", title: T.columnId },
+      { accessorKey: "name", title: T.columnName },
+      { accessorKey: "group_name", title: T.columnGroup },
+      // A colour picked here is only shown; the editor is where a template's colour changes.
+      { accessorKey: "background_color", title: T.columnColor, cell: (row) => <ColorPicker color={row.background_color} onChange={() => {}} /> },
+      {
+        id: "actions",
+        cell: (row) => (
+          <div className="row-actions">
+            <button type="button" className="button" onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>{T.edit}</button>
+            <button type="button" className="button" onClick={() => remove(row.id)}>{T.delete}</button>
+          </div>
+        ),
+      },
+    ];
+  }, [load]);
+
+  return (
+    <Screen name="mockup-list">
+      <div className="screen-bar">
+        <h1 className="screen-heading">{T.listHeading}</h1>
+        <Link className="button primary" to="/mockup_settings/new">{T.addMockup}</Link>
+      </div>
+      <DataTable columns={columns} rows={templates} getRowId={(row) => String(row.id)} />
+    </Screen>
+  );
+}

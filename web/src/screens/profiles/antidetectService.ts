@@ -1,0 +1,30 @@
+// The browser-profile commands, under the names the profiles screen uses.
+import { invoke } from "../../platform";
+
+export interface AntidetectProfile {
+  id: number;
+  name: string | null;
+  antidetect_name: string | null;
+  antidetect_profile_id: string | null;
+  created_at: string | null;
+  [field: string]: unknown;
+}
+
+/** The names the sync command knows, one per profile manager. */
+export type ManagerName = "genlogin" | "gpm" | "omnilogin";
+
+/** OmniLogin has no address in the settings; its profile list answers on a fixed port. */
+export const OMNILOGIN_PROBE_URL = "http://127.0.0.1:35353/profiles";
+
+/** Arguments of the list read; the back end answers every profile whatever they hold. */
+export const PROFILE_QUERY_ARGS = { search_term: "", antidetect_platform: "" };
+
+export const antidetectService = {
+  syncAntidetectProfile: (antidetectName: ManagerName) =>
+    invoke<null>("sync_antidetect_profiles", { antidetect_name: antidetectName }),
+  startAntiDetectProfile: (antidetectProfileId: string) =>
+    invoke<unknown>("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+  deleteAntiDetectProfile: (antidetectProfileId: string) =>
+    invoke<null>("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+  ping: (url: string) => invoke<boolean>("ping", { url }),
+};

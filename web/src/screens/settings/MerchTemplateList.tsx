@@ -1,0 +1,66 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { DataTable, type DataColumn } from "../../widgets/DataTable";
+import { selectedTypeCount } from "./merchTemplate";
+import { useMerchSetting } from "./MerchSettingContext";
+import { settingsService, type MerchUploadSetting } from "./settingsService";
+import { settingsTexts as T } from "./texts";
+
+interface TemplateListRow extends MerchUploadSetting {
+  product_count: number;
+}
+
+const toListRow = (template: MerchUploadSetting): TemplateListRow => ({
+  ...template,
+  product_count: selectedTypeCount(template.dark_design_setting),
+});
+
+export function MerchTemplateList() {
+  const { openEditor, pendingSave } = useMerchSetting();
+  const [templates, setTemplates] = useState<TemplateListRow[]>([]);
+  const [pageIndex, setPageIndex] = useState(0);
+
+  const read = useCallback(() => {
+    pendingSave()
+      .then(() => settingsService.queryMerchSetting())
+      .then(
+        (list) => setTemplates(Array.isArray(list) ? list.map(toListRow) : []),
+        (error: unknown) => console.error("query_merch_upload_settings", error),
+      );
+  }, [pendingSave]);
+
+  useEffect(read, [read]);
+
+  const columns = useMemo<DataColumn<TemplateListRow>[]>(() => {
+    const remove = (id: number) => {
+      settingsService.deleteMerchSetting(id).then(
+        () => read(),
+        (error: unknown) => console.error("delete_merch_upload_setting", error),
+      );
+    };
+    return [
+      { accessorKey: "id", title: T.columnId },
+      { accessorKey: "name", title: T.columnName },
+      { accessorKey: "product_count", title: T.columnProductCount },
+      {
+        id: "actions",
+        cell: (row) => (
+          <div className="row-actions">
+            <button type="button" className="button" onClick={() => openEditor(row.id)}>{T.edit}</button>
+            <button type="button" className="button" onClick={() => remove(row.id)}>{T.remove}</button>
+          </div>
+        ),
+      },
+    ];
+  }, [openEditor, read]);
+
+  return (
+    <section className="merch-list" aria-label={T.merchListHeading}>
+      <div className="screen-bar">
+        <h2 className="section-heading">{T.merchListHeading}</h2>
+        <button type="button" className="button primary" onClick={() => openEditor(0)}>{T.addTemplate}</button>
+      </div>
+      <DataTable columns={columns} rows={templates} pageIndex={pageIndex} onPageChange={setPageIndex}
+        getRowId={(row) => String(row.id)} />
+    </section>
+  );
+}

@@ -1,0 +1,120 @@
+import { useEffect, useRef, useState } from "react";
+import {
+  changeAIKey, changeAntidetect, loadData, settingReducer, useSettingContext, type AiKeys, type AntidetectUrls,
+  type SettingAction, type SettingAnswer,
+} from "../../frame/settings";
+import { useCommand } from "../../frame/useCommand";
+import { Screen } from "../Screen";
+import { MerchSettingProvider, useMerchSetting } from "./MerchSettingContext";
+import { MerchTemplateEditor } from "./MerchTemplateEditor";
+import { MerchTemplateList } from "./MerchTemplateList";
+import { settingsService } from "./settingsService";
+import { settingsTexts as T } from "./texts";
+import "./settings.css";
+
+type Tab = "aiKey" | "antidetect" | "merch";
+
+const TABS: { tab: Tab; label: string }[] = [
+  { tab: "aiKey", label: T.tabAiKey },
+  { tab: "antidetect", label: T.tabAntidetect },
+  { tab: "merch", label: T.tabMerch },
+];
+
+const AI_KEY_FIELDS: { field: keyof AiKeys; label: string }[] = [
+  { field: "openaiApiKey", label: T.openaiKey },
+  { field: "geminiApiKey", label: T.geminiKey },
+  { field: "anthropicApiKey", label: T.claudeKey },
+  { field: "perperplexityApiKey", label: T.perplexityKey },
+  { field: "deepseekApiKey", label: T.deepseekKey },
+];
+
+const ADDRESS_FIELDS: { field: keyof AntidetectUrls; label: string }[] = [
+  { field: "gpmUrl", label: T.gpmUrl },
+  { field: "genLoginUrl", label: T.genloginUrl },
+];
+
+/**
+ * The settings state with every change stored at once. Fields stay disabled until the row
+ * has been read: a change typed earlier would send empty texts for every other setting.
+ * Changes are sent one after another, so the last one typed is the one that stays.
+ */
+function useStoredSettings() {
+  const { state, dispatch } = useSettingContext();
+  const latest = useRef(state);
+  const sending = useRef<Promise<unknown>>(Promise.resolve());
+  const [loaded, setLoaded] = useState(false);
+  const setting = useCommand<SettingAnswer | null>("get_setting");
+
+  const apply = (action: SettingAction) => {
+    latest.current = settingReducer(latest.current, action);
+    dispatch(action);
+    return latest.current;
+  };
+
+  const answer = setting.data;
+  useEffect(() => {
+    if (!answer) return;
+    latest.current = settingReducer(latest.current, loadData(answer));
+    dispatch(loadData(answer));
+    setLoaded(true);
+  }, [answer, dispatch]);
+
+  const change = (action: SettingAction) => {
+    const next = apply(action);
+    sending.current = sending.current.then(() =>
+      settingsService.updateSetting(next).then(undefined, (error: unknown) => console.error("update_setting failed", error)),
+    );
+  };
+
+  return { state, loaded, change };
+}
+
+function SettingField({ id, label, value, masked, disabled, onChange }: {
+  id: string; label: string; value: string | null; masked: boolean; disabled: boolean; onChange: (value: string) => void;
+}) {
+  return (
+    <div className="field">
+      <label htmlFor={id}>{label}</label>
+      <input id={id} type={masked ? "password" : "text"} autoComplete={masked ? "new-password" : "off"}
+        value={value ?? ""} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
+    </div>
+  );
+}
+
+function MerchTab() {
+  const { view } = useMerchSetting();
+  return view === "list" ? <MerchTemplateList /> : <MerchTemplateEditor />;
+}
+
+export function SettingsScreen() {
+  const [tab, setTab] = useState<Tab>("aiKey");
+  const { state, loaded, change } = useStoredSettings();
+
+  return (
+    <Screen name="settings" heading={T.heading}>
+      <div className="settings-layout">
+        <nav className="settings-menu" role="tablist" aria-orientation="vertical">
+          {TABS.map(({ tab: t, label }) => (
+            <button key={t} type="button" role="tab" aria-selected={tab === t}
+              className={tab === t ? "settings-tab active" : "settings-tab"} onClick={() => setTab(t)}>{label}</button>
+          ))}
+        </nav>
+        <div className="settings-panel" role="tabpanel">
+          {tab === "aiKey" && AI_KEY_FIELDS.map(({ field, label }) => (
+            <SettingField key={field} id={`setting-${field}`} label={label} value={state.aiKey[field]} masked
+              disabled={!loaded} onChange={(value) => change(changeAIKey({ [field]: value }))} />
+          ))}
+          {tab === "antidetect" && ADDRESS_FIELDS.map(({ field, label }) => (
+            <SettingField key={field} id={`setting-${field}`} label={label} value={state.antidetect[field]}
+              masked={false} disabled={!loaded} onChange={(value) => change(changeAntidetect({ [field]: value }))} />
+          ))}
+          {tab === "merch" && (
+            <MerchSettingProvider>
+              <MerchTab />
+            </MerchSettingProvider>
+          )}
+        </div>
+      </div>
+    </Screen>
+  );
+}

@@ -1,0 +1,112 @@
+// Pieces every tool screen is made of: folder fields, the log and the failure report.
+import { useState } from "react";
+import { dialog } from "../../platform";
+import { toast } from "../../frame/toastStore";
+import { toolsTexts as T } from "./texts";
+
+export const SPINNER = (
+  <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
+    aria-hidden="true"><path d="M12 3a9 9 0 1 0 9 9" /></svg>
+);
+
+/** The folders the user chose (several allowed), or null when the chooser was cancelled or failed. */
+export async function chooseFolders(): Promise<string[] | null> {
+  try {
+    const picked = await dialog.open({ directory: true, multiple: true });
+    if (picked === null) return null;
+    return Array.isArray(picked) ? picked : [picked];
+  } catch (error) {
+    console.error("plugin:dialog|open", error);
+    return null;
+  }
+}
+
+/** A failed job: the log keeps its last message and the reason shows in a toast. */
+export function reportFailure(command: string, error: unknown): void {
+  console.error(command, error);
+  toast({ title: T.failed, description: typeof error === "string" ? error : undefined });
+}
+
+export interface ToolJob {
+  busy: boolean;
+  log: string;
+  setLog: (text: string) => void;
+  /** Logs `started`, stays busy until `job` answers, then calls `done`; a failure is reported. */
+  run: (command: string, started: string, job: () => Promise<unknown>, done: () => void) => void;
+}
+
+/** The busy flag and the log of a tool screen; each new message replaces the previous one. */
+export function useToolJob(): ToolJob {
+  const [busy, setBusy] = useState(false);
+  const [log, setLog] = useState("");
+  const run: ToolJob["run"] = (command, started, job, done) => {
+    setLog(started);
+    setBusy(true);
+    job()
+      .then(done, (error: unknown) => reportFailure(command, error))
+      .finally(() => setBusy(false));
+  };
+  return { busy, log, setLog, run };
+}
+
+export interface FolderFieldProps {
+  id: string;
+  label: string;
+  folders: readonly string[];
+  onChoose: (folders: string[]) => void;
+  placeholder?: string;
+  /** Whether a click on the field itself opens the chooser too. */
+  fieldOpensChooser?: boolean;
+}
+
+/** A read-only field with the chosen folders joined with "," and a button that opens the chooser. */
+export function FolderField({ id, label, folders, onChoose, placeholder, fieldOpensChooser = false }: FolderFieldProps) {
+  const choose = () =>
+    void chooseFolders().then((picked) => {
+      if (picked !== null) onChoose(picked);
+    });
+  return (
+    <div className="field">
+      <label htmlFor={id}>{label}</label>
+      <div className="tool-folder-row">
+        <input id={id} readOnly value={folders.join(",")} placeholder={placeholder}
+          onClick={fieldOpensChooser ? choose : undefined} />
+        <button type="button" className="button" aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>📁</button>
+      </div>
+    </div>
+  );
+}
+
+/** The latest message of a tool, in a read-only text area of 10 rows. */
+export function LogArea({ id, text }: { id: string; text: string }) {
+  return (
+    <div className="field">
+      <label htmlFor={id}>{T.logs}</label>
+      <textarea id={id} className="tool-log" rows={10} readOnly value={text} />
+    </div>
+  );
+}
+
+/** A tool's heading with the "Lịch sử" link beside it, a link that leads nowhere yet. */
+export function HeadingWithHistory({ heading }: { heading: string }) {
+  return (
+    <div className="tool-head">
+      <h1 className="screen-heading">{heading}</h1>
+      <a href="#" className="tool-history" onClick={(e) => e.preventDefault()}>{T.history}</a>
+    </div>
+  );
+}
+
+/** The button that starts a tool's job, disabled with a spinner while the job runs, and the log under it. */
+export function JobControls(props: { label: string; busy: boolean; onStart: () => void; logId: string; log: string }) {
+  return (
+    <>
+      <div>
+        <button type="button" className="button primary" disabled={props.busy} onClick={props.onStart}>
+          {props.label}{props.busy && SPINNER}
+        </button>
+      </div>
+      <LogArea id={props.logId} text={props.log} />
+    </>
+  );
+}

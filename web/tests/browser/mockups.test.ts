@@ -1,0 +1,243 @@
+// Mockup template list and editor against kestrune-testhost. The template commands are
+// answered in the page where a test needs their answer; the commands the page sent, the
+// photo copies in the application data directory and the canvas are what the tests read.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { pngImage } from "./support/png";
+import {
+  openAppPage, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
+  type SentCommand, type TestHost,
+} from "./support/testhost";
+
+const missing = chromiumMissing() ?? testHostMissing();
+if (missing) console.warn(`Skipping the mockup screen tests: ${missing}`);
+
+const UNTOUCHED = { enable: false, x: 0, y: 0, width: 0, height: 0, angle: 0 };
+const UUID = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
+const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
+interface SentTemplate {
+  mockup_id?: number;
+  name_value: string;
+  background_color_value: string;
+  group_str_value: string;
+  crop_list: typeof UNTOUCHED[];
+  file_list: string[];
+}
+
+const storedTemplate = (id: number, files: string[], boxes: typeof UNTOUCHED[]) => ({
+  id, name: "Mug set", group_name: "mugs", background_color: "#1e429f",
+  crop_coordinates: JSON.stringify(boxes), mockup_files: JSON.stringify(files),
+  created_at: "2024-12-31T23:30:00", updated_at: "2024-12-31T23:30:00",
+});
+
+describe.skipIf(missing !== null)("mockup template screens against the test host", () => {
+  let host: TestHost;
+  let browser: Browser;
+  let files: string;
+  const photos: Record<string, Buffer> = {};
+
+  beforeAll(async () => {
+    host = await startTestHost();
+    browser = await launchChromium();
+    await signIn(browser.context, host);
+    files = mkdtempSync(join(tmpdir(), "kestrune-mockups-"));
+    // Content, not the name, tells the local-file display that these are images.
+    photos["photo.final.JPG"] = pngImage(1200, 800, [200, 30, 30]);
+    photos["photo"] = pngImage(300, 600, [30, 200, 30]);
+    photos["mug.png"] = pngImage(900, 900, [30, 30, 200]);
+    for (const [name, bytes] of Object.entries(photos)) writeFileSync(join(files, name), bytes);
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await host?.stop();
+    if (files) rmSync(files, { recursive: true, force: true });
+  });
+
+  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
+    openAppPage(browser.context, host, path, prepare);
+
+  const slot = (page: Page, n: number) => page.getByRole("group", { name: `Mock ${n}`, exact: true });
+
+  async function choosePhoto(page: Page, n: number, name: string) {
+    await queueDialogAnswers(browser.context.request, host, [join(files, name)]);
+    await slot(page, n).getByRole("button", { name: "Chọn file" }).click();
+    await slot(page, n).getByText(name, { exact: true }).waitFor();
+  }
+
+  const canvas = (page: Page) => page.locator(".crop-canvas canvas.upper-canvas");
+
+  /** Waits until the canvas shows a photo of this height (in canvas pixels). */
+  const canvasHeight = (page: Page, height: number) =>
+    expect.poll(async () => (await canvas(page).boundingBox())?.height).toBe(height);
+
+  const sentTemplate = (sent: SentCommand[], cmd: string, nth = 0) =>
+    sent.filter((c) => c.cmd === cmd)[nth]?.args as SentTemplate | undefined;
+
+  const boxField = (page: Page, label: string) => page.getByLabel(label, { exact: true }).inputValue();
+
+  const photoCopies = () => readdirSync(host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
+
+  it("saves a new template: ten untouched boxes and a copy of each photo under a new UUID name", async () => {
+    const before = photoCopies();
+    const page = await openPage("/mockup_settings/new", (p) =>
+      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+    const sent = recordCommands(page);
+    await expect(page.locator("h1").textContent()).resolves.toBe("Tạo mới Mockup");
+    await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#ffffff");
+    await page.getByLabel("Tên Mock").fill("Tees");
+    await page.getByLabel("Group").fill("shirts");
+
+    await choosePhoto(page, 1, "photo.final.JPG");
+    await canvasHeight(page, 400);
+    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
+    // Another slot's photo waits behind its edit icon while slot 1 is edited.
+    await choosePhoto(page, 3, "photo");
+    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
+    await expect(boxField(page, "X")).resolves.toBe("");
+
+    await page.getByRole("button", { name: "Lưu", exact: true }).click();
+    await page.waitForURL(`${host.url}/mockup_settings`);
+    const args = sentTemplate(sent, "create_mockup_setting");
+    expect(args).toMatchObject({ name_value: "Tees", background_color_value: "#FFFFFF", group_str_value: "shirts" });
+    expect(args?.crop_list).toEqual(Array.from({ length: 10 }, () => UNTOUCHED));
+    expect(args?.file_list).toHaveLength(2);
+    const [jpg, plain] = args!.file_list;
+    expect(jpg).toMatch(new RegExp(`^${escaped(host.dataDir)}${UUID}\\.JPG$`));
+    expect(plain).toMatch(new RegExp(`^${escaped(host.dataDir)}${UUID}\\.photo$`));
+    expect(readFileSync(jpg!).equals(photos["photo.final.JPG"]!)).toBe(true);
+    expect(readFileSync(plain!).equals(photos["photo"]!)).toBe(true);
+    expect(photoCopies().filter((n) => !before.includes(n))).toHaveLength(2);
+    await page.close();
+  });
+
+  it("keeps a moved box with its photo: the only photo, in slot 2, sends its box first", async () => {
+    const page = await openPage("/mockup_settings/new", (p) =>
+      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+    const sent = recordCommands(page);
+    await choosePhoto(page, 2, "photo.final.JPG");
+    await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
+    // A 1200 × 800 photo is shown 600 × 400; the 200 × 200 box starts at the top-left corner.
+    await canvasHeight(page, 400);
+    const at = (await canvas(page).boundingBox())!;
+    await page.mouse.move(at.x + 100, at.y + 100);
+    await page.mouse.down();
+    await page.mouse.move(at.x + 200, at.y + 150, { steps: 5 });
+    await page.mouse.move(at.x + 300, at.y + 200, { steps: 5 });
+    await page.mouse.up();
+    await expect.poll(() => boxField(page, "X")).toBe("200");
+    await expect(boxField(page, "Y")).resolves.toBe("100");
+    await expect(boxField(page, "Width")).resolves.toBe("200");
+    await expect(page.getByLabel("Angle", { exact: true }).count()).resolves.toBe(0);
+
+    await page.getByRole("button", { name: "Lưu", exact: true }).click();
+    await page.waitForURL(`${host.url}/mockup_settings`);
+    const args = sentTemplate(sent, "create_mockup_setting");
+    expect(args?.crop_list).toEqual([
+      { enable: true, x: 200, y: 100, width: 200, height: 200, angle: 0 },
+      ...Array.from({ length: 9 }, () => UNTOUCHED),
+    ]);
+    expect(args?.file_list).toHaveLength(1);
+    await page.close();
+  });
+
+  it("reopens a template without its unreadable photo and box, and saves new copies each time", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "kestrune-stored-"));
+    const stored = ["photo.final.JPG", "gone.png", "mug.png"].map((n) => join(dir, n));
+    writeFileSync(stored[0]!, photos["photo.final.JPG"]!);
+    writeFileSync(stored[2]!, photos["mug.png"]!);
+    const box = (x: number) => ({ enable: true, x, y: 10, width: 150, height: 120, angle: 30 });
+    const boxes = [box(11), box(22), box(33), ...Array.from({ length: 7 }, () => UNTOUCHED)];
+    const page = await openPage("/mockup_settings/7", (p) => scriptCommands(p, {
+      get_mockup_setting: () => ({ ok: true, value: storedTemplate(7, stored, boxes) }),
+      update_mockup: () => ({ ok: true, value: storedTemplate(7, [], []) }),
+    }));
+    const sent = recordCommands(page);
+    await slot(page, 2).getByText("mug.png", { exact: true }).waitFor();
+    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(1);
+    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(0);
+    await expect(page.locator("h1").textContent()).resolves.toBe("Mug set");
+    await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
+    await expect(page.getByLabel("Group").inputValue()).resolves.toBe("mugs");
+    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
+    await canvasHeight(page, 400);
+    await expect(boxField(page, "X")).resolves.toBe("11");
+    await expect(boxField(page, "Angle")).resolves.toBe("30");
+
+    await slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).click();
+    await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
+    await canvasHeight(page, 600);
+    await expect(boxField(page, "X")).resolves.toBe("33");
+
+    // The heading follows the name as it is typed.
+    await page.getByLabel("Tên Mock").fill("Mug set 2");
+    await expect(page.locator("h1").textContent()).resolves.toBe("Mug set 2");
+    for (const nth of [0, 1]) {
+      await page.getByRole("button", { name: "Lưu", exact: true }).click();
+      await expect.poll(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
+    }
+    const [first, second] = [sentTemplate(sent, "update_mockup", 0)!, sentTemplate(sent, "update_mockup", 1)!];
+    expect(first).toMatchObject({ mockup_id: 7, name_value: "Mug set 2", background_color_value: "#1e429f", group_str_value: "mugs" });
+    expect(first.crop_list).toEqual([box(11), box(33), ...Array.from({ length: 8 }, () => UNTOUCHED)]);
+    expect(second.crop_list).toEqual(first.crop_list);
+    for (const list of [first.file_list, second.file_list]) {
+      expect(list).toHaveLength(2);
+      expect(readFileSync(list[0]!).equals(photos["photo.final.JPG"]!)).toBe(true);
+      expect(readFileSync(list[1]!).equals(photos["mug.png"]!)).toBe(true);
+    }
+    expect(new Set([...first.file_list, ...second.file_list, ...stored]).size).toBe(7);
+    // The editor stays open on a stored template.
+    expect(new URL(page.url()).pathname).toBe("/mockup_settings/7");
+    rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  });
+
+  it("shows the busy state while photos are copied; a failed copy sends nothing", async () => {
+    let release: () => void = () => {};
+    const held = new Promise<void>((r) => (release = r));
+    const page = await openPage("/mockup_settings/new", (p) => scriptCommands(p, {
+      "plugin:fs|write_file": async () => (await held, { ok: false, error: "disk full" }),
+    }));
+    const sent = recordCommands(page);
+    await choosePhoto(page, 1, "photo");
+    await page.getByRole("button", { name: "Lưu", exact: true }).click();
+    const busy = page.getByRole("button", { name: "Đang lưu mockup setting..." });
+    await busy.waitFor();
+    await expect(busy.isDisabled()).resolves.toBe(true);
+    release();
+    await page.getByRole("button", { name: "Lưu", exact: true }).waitFor();
+    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(true);
+    expect(sent.some((c) => c.cmd === "create_mockup_setting")).toBe(false);
+    expect(new URL(page.url()).pathname).toBe("/mockup_settings/new");
+    await page.close();
+  });
+
+  it("lists templates; \"Xoá\" deletes without asking and reads the list again, \"Sửa\" opens the editor", async () => {
+    const rows = [storedTemplate(4, [], []), { ...storedTemplate(5, [], []), name: "Tote", group_name: "bags" }];
+    const page = await openPage("/mockup_settings", (p) => scriptCommands(p, {
+      query_mockup_settings: () => ({ ok: true, value: rows }),
+      delete_mockup: () => ({ ok: true, value: null }),
+      get_mockup_setting: () => ({ ok: true, value: null }),
+    }));
+    const sent = recordCommands(page);
+    await expect(page.locator("h1").textContent()).resolves.toBe("Danh sách Mockup");
+    const row = page.locator("[data-row]").filter({ hasText: "Tote" });
+    await row.waitFor();
+    await expect(row.locator("td").allTextContents()).resolves.toEqual(["5", "Tote", "bags", "", "SửaXoá"]);
+    await expect(row.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
+    await row.getByRole("button", { name: "Xoá" }).click();
+    await expect.poll(() => sent.map((c) => c.cmd)).toEqual(["delete_mockup", "query_mockup_settings"]);
+    expect(sent[0]?.args).toEqual({ mockup_id: 5 });
+
+    const loaded = page.waitForEvent("load");
+    await row.getByRole("button", { name: "Sửa" }).click();
+    await loaded;
+    expect(new URL(page.url()).pathname).toBe("/mockup_settings/5");
+    await page.close();
+  });
+});
