@@ -39,20 +39,42 @@ std::string join_rows(db::Connection& c, const std::string& sql) {
 
 class Catalogue : public MigratedDb {};
 
-TEST_F(Catalogue, FreshFileRecordsSixtyVersions) {
+TEST_F(Catalogue, FreshFileRecordsSixtyOneVersions) {
   auto versions =
       column(std::string("SELECT version FROM ") + db::kMigrationsTable + " ORDER BY version");
-  ASSERT_EQ(versions.size(), 60u);
+  ASSERT_EQ(versions.size(), 61u);
   EXPECT_EQ(versions.front(), "20240723150625");
-  EXPECT_EQ(versions.back(), "20250409121422");
+  EXPECT_EQ(versions.back(), "20250602080000");
   EXPECT_EQ(scalar(std::string("SELECT count(*) FROM ") + db::kMigrationsTable +
                    " WHERE run_on GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:*'"),
-            "60");
+            "61");
 
   auto c = connect();
   auto again = db::run_pending_migrations(c, db::embedded_migrations());
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->empty());
+}
+
+TEST_F(Catalogue, LookupIndexesFollowProductsAndFolders) {
+  auto c = connect();
+  EXPECT_EQ(join_rows(c,
+                      "SELECT m.tbl_name, m.name, group_concat(i.name, ',') FROM sqlite_master m, "
+                      "pragma_index_info(m.name) i WHERE m.type = 'index' AND m.name LIKE "
+                      "'kestrune_idx_%' GROUP BY m.name ORDER BY m.tbl_name, m.name"),
+            "amz_product_metadata|kestrune_idx_amz_product_metadata_product|product_id,id\n"
+            "images|kestrune_idx_images_product|product_id\n"
+            "merch_product_metadata|kestrune_idx_merch_product_metadata_product|product_id,id\n"
+            "product_categories|kestrune_idx_product_categories_product|product_id\n"
+            "product_import_processes|kestrune_idx_product_import_processes_process|"
+            "import_process_id,product_id\n"
+            "product_tags|kestrune_idx_product_tags_product|product_id\n"
+            "product_tags|kestrune_idx_product_tags_tag|tag_id,product_id\n"
+            "redbubble_product_metadata|kestrune_idx_redbubble_product_metadata_product|"
+            "product_id,id\n"
+            "teepublic_product_metadata|kestrune_idx_teepublic_product_metadata_product|"
+            "product_id,id\n"
+            "tiktok_shop_product_metadata|kestrune_idx_tiktok_shop_product_metadata_product|"
+            "product_id,id\n");
 }
 
 TEST_F(Catalogue, SchemaMatchesTheGoldenListing) {

@@ -54,7 +54,7 @@ TEST(Invoke, MigrateCreatesTheFileOnceAndKeepsRunTimes) {
         .out;
   };
   auto before = runs();
-  EXPECT_EQ(before.substr(0, 34), "60|20240723150625|20250409121422|2");
+  EXPECT_EQ(before.substr(0, 34), "61|20240723150625|20250602080000|2");
   auto second = run_process({bin("kestrune-invoke"), "--migrate"}, env);
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(runs(), before);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
@@ -190,4 +192,68 @@ TEST_F(Products, DeleteRefusesProductsThatAreStillReferenced) {
   EXPECT_EQ(scalar("SELECT count(*) FROM products"), "2");
   call("delete_products", json{{"product_ids", {2}}});
   EXPECT_EQ(column("SELECT id FROM products"), (std::vector<std::string>{"1"}));
+}
+
+// Lists are written from the records without a JSON tree; the text must stay what dumping the
+// tree gave, escapes and replaced bytes included.
+TEST_F(Products, ListAnswersKeepTheirExactText) {
+  exec(R"sql(
+    INSERT INTO products (id, link, title, description, created_at, merch_uploaded, price)
+      VALUES (1, 'say "hi" \ back', CAST(X'636166C3A920FF20656E64' AS TEXT),
+              CAST(X'610A09017F' AS TEXT), '2024-05-02 00:00:01.5', 1, 12);
+    INSERT INTO import_processes (id, note) VALUES (1, 'n');
+    INSERT INTO product_import_processes (import_process_id, product_id) VALUES (1, 1);
+    INSERT INTO images (product_id, url, is_featured) VALUES (1, '/a.png', 1), (1, '/b.png', NULL);
+  )sql");
+  const std::string head =
+      R"({"id":1,"product_sku":null,"original_product_id":null,"link":"say \"hi\" \\ back",)"
+      "\"title\":\"caf\xC3\xA9 \xEF\xBF\xBD end\",\"description\":\"a\\n\\t\\u0001\x7F\","
+      R"("created_at":"2024-05-02T00:00:01.500","user_id":null,"updated_at":null,)"
+      R"("deleted_at":null,"design_id":null,"price":12,"sale_price":0,"regular_price":0,)"
+      R"("feature_image_id":null,"design_color":"","product_type":"design",)";
+  EXPECT_EQ(testing_support::call_text("query_products",
+                                       json::parse(R"({"search_term": "", "from_created_at": "",
+                                                          "tag_ids": []})")),
+            std::make_pair(true, "[" + head +
+                                     R"("teepublic_uploaded":false,"merch_uploaded":true,)"
+                                     R"("redbubble_uploaded":false,"tiktokshop_uploaded":false,)"
+                                     R"("removed_watermark":false}])"));
+  EXPECT_EQ(
+      testing_support::call_text("get_products_by_import_process", json{{"import_process_id", 1}}),
+      std::make_pair(true, "[" + head +
+                               R"("teepublic_uploaded":false,"tiktokshop_uploaded":false,)"
+                               R"("merch_uploaded":true,"redbubble_uploaded":false,)"
+                               R"("removed_watermark":false,"images":[)"
+                               R"({"id":1,"product_id":1,"url":"/a.png","is_featured":true},)"
+                               R"({"id":2,"product_id":1,"url":"/b.png","is_featured":null}]}])"));
+  EXPECT_EQ(
+      testing_support::call_text("get_products_by_import_process", json{{"import_process_id", 2}}),
+      std::make_pair(true, std::string("[]")));
+}
+
+// Each product has its own date and five tag links over a hundred tags. Left to the planner,
+// the tag search walked the full-text table and scanned every link once per product.
+TEST_F(Products, TagSearchOnALargeCatalogueAnswersAtOnce) {
+  exec(R"sql(
+    WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 8000)
+    INSERT INTO products (id, title, created_at)
+      SELECT i, 'design ' || i, datetime('2024-01-01', '+' || (i * 3600) || ' seconds') FROM seq;
+    WITH RECURSIVE seq(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM seq WHERE t < 100)
+    INSERT INTO tags (id, name) SELECT t, 'tag ' || t FROM seq;
+    INSERT INTO product_tags (tag_id, product_id)
+      SELECT (id * 7 + k * 31) % 100 + 1, id FROM products,
+        (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4);
+  )sql");
+  auto expected = column(
+      "SELECT p.id FROM product_tags t JOIN products p ON p.id = t.product_id WHERE "
+      "p.created_at >= '2024-03-01' AND t.tag_id IN (3, 7) ORDER BY p.created_at DESC");
+  ASSERT_GT(expected.size(), 600u);
+  auto started = std::chrono::steady_clock::now();
+  auto answer = call("query_products", R"({"search_term": "design", "from_created_at":
+                                           "2024-03-01", "tag_ids": [3, 7]})");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  std::vector<std::string> found;
+  for (const auto& p : answer.value) found.push_back(std::to_string(p["id"].get<int>()));
+  EXPECT_EQ(found, expected);
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "dispatch/answer_text.hpp"
 #include "models/field.hpp"
+#include "models/json_writer.hpp"
 
 namespace dispatch {
 
@@ -37,6 +39,25 @@ template <class T>
 json to_answer(const T& value);
 
 template <class T>
+concept WritableRecord = requires(models::JsonWriter& w, const T& item) {
+  models::write_json(w, item);
+};
+
+// A list of records, the answers that grow with the catalogue, is written as text at once.
+template <WritableRecord T>
+json written_list(const std::vector<T>& items) {
+  models::JsonWriter w;
+  w.reserve(64 + items.size() * 640);
+  w.raw('[');
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) w.raw(',');
+    models::write_json(w, items[i]);
+  }
+  w.raw(']');
+  return written_json(w.take());
+}
+
+template <class T>
 json to_answer_impl(const T& value) {
   if constexpr (std::is_same_v<T, json>) {
     return value;
@@ -47,6 +68,9 @@ json to_answer_impl(const T& value) {
   } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
     if constexpr (std::is_same_v<T, std::optional<typename T::value_type>>) {
       return value ? to_answer(*value) : json();
+    } else if constexpr (std::is_same_v<T, std::vector<typename T::value_type>> &&
+                         WritableRecord<typename T::value_type>) {
+      return written_list(value);
     } else {
       json out = json::array();
       auto& items = out.get_ref<json::array_t&>();

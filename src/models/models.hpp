@@ -9,6 +9,7 @@
 
 #include "db/datetime.hpp"
 #include "models/field.hpp"
+#include "models/json_writer.hpp"
 
 namespace models {
 
@@ -511,6 +512,9 @@ struct ProductWithImages {
 
   json to_json() const;
 };
+
+// The same text as dumping `to_json()`.
+void write_json(JsonWriter& w, const ProductWithImages& p);
 
 // The five totals of the product counters.
 struct ProductsCount {

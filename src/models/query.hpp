@@ -78,7 +78,7 @@ Result<R> fetch_required(db::Connection& c, const std::string& sql,
   return std::move(**row);
 }
 
-// SELECT <record columns> FROM `table` [WHERE ...] [ORDER BY ... DESC]; `first` adds LIMIT ?.
+// SELECT <record columns> FROM `table` [WHERE ...] [ORDER BY ... DESC|ASC]; `first` adds LIMIT ?.
 template <class R>
 class Select {
  public:
@@ -90,6 +90,11 @@ class Select {
   }
   Select& order_by_desc(const char* column) {
     sql_ += " ORDER BY " + db::qualified(R::table, column) + " DESC";
+    return *this;
+  }
+  // For reads whose order was once the table's scan order and an index could change.
+  Select& order_by_asc(const char* column) {
+    sql_ += " ORDER BY " + db::qualified(R::table, column) + " ASC";
     return *this;
   }
   Result<std::vector<R>> all(db::Connection& c) const { return fetch_all<R>(c, sql_, values_); }

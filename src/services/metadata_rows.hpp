@@ -54,12 +54,16 @@ kestrune::Result<R> update_product_rows(int32_t product_id, db::Update update,
                            [](const R& a, const R& b) { return a.id < b.id; });
 }
 
-// Every row whose product is in the list, in ascending row id.
+// Every row whose product is in the list, in ascending row id. The order is asked for: the
+// lookup index by product would otherwise hand the rows over product by product.
 template <class R>
 kestrune::Result<std::vector<R>> rows_of_products(const std::vector<int32_t>& product_ids) {
   auto c = db::establish_connection();
   if (!c) return std::move(c).take_error();
-  return models::Select<R>().where(db::in(R::table, "product_id", product_ids)).all(*c);
+  return models::Select<R>()
+      .where(db::in(R::table, "product_id", product_ids))
+      .order_by_asc("id")
+      .all(*c);
 }
 
 // How many distinct products of the list have at least one row in the table.

@@ -40,6 +40,19 @@ int64_t count_flagged(const char* column) {
                                        db::eq(Product::table, column, models::bind_value(true))));
 }
 
+std::string search_from_products() {
+  return "SELECT `p`.* FROM `products` AS `p` INNER JOIN `products_fts` AS `f` ON `p`.`id` = "
+         "`f`.`rowid`";
+}
+
+// The same rows as joining the tag links onto the products, with the links leading: left to
+// itself the planner walks the whole full-text table and scans the links once per product,
+// which takes hours on a large catalogue. CROSS JOIN fixes the order of the loops.
+std::string search_from_tag_links() {
+  return "SELECT `p`.* FROM `product_tags` AS `t` CROSS JOIN `products` AS `p` ON `p`.`id` = "
+         "`t`.`product_id` CROSS JOIN `products_fts` AS `f` ON `p`.`id` = `f`.`rowid`";
+}
+
 }  // namespace
 
 std::string products_joined_with_links() {
@@ -54,11 +67,8 @@ kestrune::Result<std::vector<Product>> query_products(
   std::cout << search_term << std::endl;
   auto c = db::establish_connection();
   if (!c) return std::move(c).take_error();
-  std::string sql =
-      "SELECT `p`.* FROM `products` AS `p` INNER JOIN `products_fts` AS `f` ON `p`.`id` = "
-      "`f`.`rowid`";
   std::vector<db::Value> values;
-  if (!tag_ids.empty()) sql += " INNER JOIN `product_tags` AS `t` ON `p`.`id` = `t`.`product_id`";
+  std::string sql = tag_ids.empty() ? search_from_products() : search_from_tag_links();
   sql += " WHERE `p`.`created_at` >= ?";
   values.emplace_back(from_created_at);
   if (!tag_ids.empty()) {

@@ -7,6 +7,7 @@
 
 #include "core/base64.hpp"
 #include "core/json_text.hpp"
+#include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 #include "shell/app_files.hpp"
 #include "shell/http_client.hpp"
@@ -148,7 +149,7 @@ void plugin_call(ShellServices& s, const std::string& name, const Call& call) {
 }  // namespace
 
 std::string to_text(const ordered_json& value) {
-  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return dispatch::to_text(value);
 }
 
 void handle_request(ShellServices& services, const ordered_json& request,

@@ -5,7 +5,9 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 #include "models/decode.hpp"
 
@@ -27,7 +29,8 @@ inline Answered call(const std::string& name, dispatch::json args,
   auto future = promise->get_future();
   dispatch::dispatch_command(name, std::move(args),
                              {[promise](dispatch::json v) {
-                                promise->set_value({true, std::move(v)});
+                                // Lists come written as text; tests look inside them.
+                                promise->set_value({true, dispatch::as_tree(std::move(v))});
                               },
                               [promise](dispatch::json v) {
                                 promise->set_value({false, std::move(v)});
@@ -36,6 +39,19 @@ inline Answered call(const std::string& name, dispatch::json args,
     return {false, "no answer within the time limit"};
   }
   return future.get();
+}
+
+// A synchronous command's answer as a transport sends it: resolved or not, and the JSON text.
+inline std::pair<bool, std::string> call_text(const std::string& name, dispatch::json args) {
+  std::pair<bool, std::string> out;
+  dispatch::dispatch_command(name, std::move(args),
+                             {[&](dispatch::json v) {
+                                out = {true, dispatch::to_text(v)};
+                              },
+                              [&](dispatch::json v) {
+                                out = {false, dispatch::to_text(v)};
+                              }});
+  return out;
 }
 
 // The same, with the arguments given as JSON text.

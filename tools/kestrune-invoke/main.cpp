@@ -9,6 +9,7 @@
 
 #include "app/setup.hpp"
 #include "core/json_text.hpp"
+#include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ struct Reply {
 // Stored texts may hold bytes that are not UTF-8; they are printed replaced, as the window
 // shows them, instead of ending the tool.
 std::string printable(const dispatch::json& value) {
-  return value.dump(-1, ' ', false, dispatch::json::error_handler_t::replace);
+  return dispatch::to_text(value);
 }
 
 int run_command(const std::string& name, const std::string& args_text) {
@@ -43,7 +44,8 @@ int run_command(const std::string& name, const std::string& args_text) {
                               }});
   Reply result = answered.get();
   if (result.resolved) {
-    std::cout << printable(result.value) << std::endl;
+    dispatch::print_text(std::cout, result.value);
+    std::cout << std::endl;
     return 0;
   }
   std::cerr << (result.value.is_string() ? result.value.get<std::string>()

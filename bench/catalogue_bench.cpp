@@ -1,0 +1,201 @@
+// Catalogue benchmarks inside one process, each against a contender measured in the same run:
+//   tags       query_products with tag_ids [3, 7] (and with a term) against the statement form
+//              that joins the links last, run by the sqlite3 shell with a time limit
+//   dashboard  the three counts of every folder card, sent through dispatch_command as the
+//              window sends them, against the sqlite3 shell counting the same
+//   folder     get_products_by_import_process of one 500-product folder, answer text included,
+//              against the sqlite3 shell printing its two statements with -json
+//   dispatch   a round trip of the stub get_design through dispatch_command
+// Usage: kestrune-bench-catalogue MEASURE CATALOGUE.sqlite [UNINDEXED-COPY.sqlite]
+// The catalogue comes from bench/make_catalogue.sh; it is migrated (and indexed) on opening.
+// With an unindexed copy, the tag search's contender also runs on it.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/setup.hpp"
+#include "support/dispatch_call.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using dispatch::json;
+
+double seconds_of(const std::function<void()>& run) {
+  auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median_seconds(int runs, const std::function<void()>& run) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) times.push_back(seconds_of(run));
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+struct Answer {
+  bool resolved = false;
+  std::string text;
+};
+
+Answer invoke(const std::string& name, json args) {
+  auto [resolved, text] = testing_support::call_text(name, std::move(args));
+  return {resolved, std::move(text)};
+}
+
+std::string catalogue;
+std::string unindexed;
+
+// Runs the sqlite3 shell on the catalogue; false when it failed or ran out of time.
+bool sqlite_shell(const std::string& options, const std::string& sql, int limit_seconds) {
+  std::string command = "timeout " + std::to_string(limit_seconds) + " sqlite3 " + options + " '" +
+                        catalogue + "' \"" + sql + "\" > /dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+void report(const std::string& what, double ours, const std::string& contender, double theirs,
+            const std::string& unit = "ms", double scale = 1e3) {
+  std::cout << std::fixed << std::setprecision(3) << std::left << std::setw(44) << what
+            << ours * scale << " " << unit << "   " << contender << ": " << theirs * scale << " "
+            << unit << "   ratio " << std::setprecision(3) << ours / theirs << "x\n";
+}
+
+const char* kLandedTagSearch =
+    "SELECT p.* FROM products AS p INNER JOIN products_fts AS f ON p.id = f.rowid INNER JOIN "
+    "product_tags AS t ON p.id = t.product_id WHERE p.created_at >= '' AND (t.tag_id = 3 OR "
+    "t.tag_id = 7)";
+
+int bench_tags() {
+  json plain = {{"search_term", ""}, {"from_created_at", ""}, {"tag_ids", {3, 7}}};
+  json term = plain;
+  term["search_term"] = "cat";
+  auto tagged = json::parse(invoke("query_products", plain).text).size();
+  auto tagged_with_term = json::parse(invoke("query_products", term).text).size();
+  std::cout << "rows: " << tagged << " (tags), " << tagged_with_term << " (tags and term)\n";
+  double ours = median_seconds(11, [&] { invoke("query_products", plain); });
+  double with_term = median_seconds(11, [&] { invoke("query_products", term); });
+  constexpr int kLimit = 60;
+  double landed = 0;
+  bool finished = true;
+  if (!unindexed.empty()) {
+    // The same statement on a copy without the lookup indexes, as files were before them.
+    std::swap(catalogue, unindexed);
+    bool done = true;
+    double time = seconds_of([&] {
+      done =
+          sqlite_shell("", std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
+    });
+    std::swap(catalogue, unindexed);
+    report("query_products tag_ids [3,7]:", ours,
+           done ? "links joined last, no indexes (sqlite3)"
+                : "links joined last, no indexes: stopped at " + std::to_string(kLimit) + " s",
+           time);
+  }
+  landed = seconds_of([&] {
+    finished =
+        sqlite_shell("", std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
+  });
+  double landed_term = seconds_of([&] {
+    sqlite_shell(
+        "", std::string(kLandedTagSearch) + " AND f.title MATCH 'cat' ORDER BY p.created_at DESC",
+        kLimit);
+  });
+  report("query_products tag_ids [3,7]:", ours,
+         finished ? "links joined last, indexes (sqlite3)" : "links joined last: stopped", landed);
+  report("query_products tag_ids [3,7] + term 'cat':", with_term, "links joined last (sqlite3)",
+         landed_term);
+  return 0;
+}
+
+int bench_dashboard() {
+  const char* counts[] = {"count_uploaded_teepublic_by_import_progress_id",
+                          "count_uploaded_merch_by_import_progress_id",
+                          "count_products_by_import_progress_id"};
+  int refused = 0;
+  std::string refusal;
+  double ours = median_seconds(3, [&] {
+    refused = 0;
+    for (int folder = 1; folder <= 200; ++folder) {
+      for (const char* name : counts) {
+        auto answer = invoke(name, json{{"import_process_id", folder}});
+        if (!answer.resolved) {
+          ++refused;
+          refusal = answer.text;
+        }
+      }
+    }
+  });
+  if (refused) std::cout << refused << " of 600 calls refused, e.g. " << refusal << "\n";
+  std::string sql;
+  for (int folder = 1; folder <= 200; ++folder) {
+    std::string f = std::to_string(folder);
+    std::string of_folder =
+        "FROM products p JOIN product_import_processes l ON p.id = l.product_id WHERE "
+        "l.import_process_id = " +
+        f;
+    sql += "SELECT count(DISTINCT p.id) " + of_folder + " AND p.teepublic_uploaded; ";
+    sql += "SELECT count(DISTINCT p.id) " + of_folder + " AND p.merch_uploaded; ";
+    sql += "SELECT count(*) " + of_folder + "; ";
+  }
+  double shell = median_seconds(3, [&] { sqlite_shell("", sql, 600); });
+  report("dashboard, 200 folders x 3 counts:", ours, "same counts (sqlite3)", shell);
+  return 0;
+}
+
+int bench_folder() {
+  json args = {{"import_process_id", 100}};
+  auto answer = invoke("get_products_by_import_process", args);
+  std::cout << "rows: " << json::parse(answer.text).size() << ", " << answer.text.size()
+            << " bytes\n";
+  double ours = median_seconds(21, [&] { invoke("get_products_by_import_process", args); });
+  std::string sql =
+      "SELECT p.* FROM products p JOIN product_import_processes l ON p.id = l.product_id WHERE "
+      "l.import_process_id = 100 ORDER BY l.product_id DESC; SELECT id, product_id, url, "
+      "is_featured FROM images WHERE product_id IN (SELECT product_id FROM "
+      "product_import_processes WHERE import_process_id = 100)";
+  double shell = median_seconds(21, [&] { sqlite_shell("-json", sql, 60); });
+  report("get_products_by_import_process (500):", ours, "sqlite3 -json", shell);
+  return 0;
+}
+
+int bench_dispatch() {
+  constexpr int kCalls = 100000;
+  json args = {{"design_id", 1}};
+  double ours = median_seconds(5,
+                               [&] {
+                                 for (int i = 0; i < kCalls; ++i) invoke("get_design", args);
+                               }) /
+                kCalls;
+  report("get_design through dispatch_command:", ours, "target", 50e-6, "us", 1e6);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: kestrune-bench-catalogue tags|dashboard|folder|dispatch CATALOGUE "
+                 "[UNINDEXED-COPY]\n";
+    return 2;
+  }
+  catalogue = argv[2];
+  if (argc == 4) unindexed = argv[3];
+  setenv("DATABASE_URL", catalogue.c_str(), 1);
+  if (auto ready = app::setup_app(); !ready) {
+    std::cerr << ready.error() << "\n";
+    return 1;
+  }
+  std::string measure = argv[1];
+  if (measure == "tags") return bench_tags();
+  if (measure == "dashboard") return bench_dashboard();
+  if (measure == "folder") return bench_folder();
+  if (measure == "dispatch") return bench_dispatch();
+  std::cerr << "unknown measure " << measure << "\n";
+  return 2;
+}

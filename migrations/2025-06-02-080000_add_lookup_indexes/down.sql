@@ -1,0 +1,10 @@
+DROP INDEX IF EXISTS kestrune_idx_tiktok_shop_product_metadata_product;
+DROP INDEX IF EXISTS kestrune_idx_redbubble_product_metadata_product;
+DROP INDEX IF EXISTS kestrune_idx_teepublic_product_metadata_product;
+DROP INDEX IF EXISTS kestrune_idx_merch_product_metadata_product;
+DROP INDEX IF EXISTS kestrune_idx_amz_product_metadata_product;
+DROP INDEX IF EXISTS kestrune_idx_product_categories_product;
+DROP INDEX IF EXISTS kestrune_idx_product_tags_product;
+DROP INDEX IF EXISTS kestrune_idx_product_tags_tag;
+DROP INDEX IF EXISTS kestrune_idx_images_product;
+DROP INDEX IF EXISTS kestrune_idx_product_import_processes_process;
