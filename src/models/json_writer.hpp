@@ -21,7 +21,7 @@ class JsonWriter {
   using Bytes = std::vector<std::uint8_t>;
 
   // Room for about this many bytes before the first growth; untouched until written.
-  void reserve(size_t bytes) { out_.reserve(bytes); }
+  void reserve(size_t bytes);
   void raw(std::string_view text) {
     if (out_.size() - used_ < text.size()) make_room(text.size());
     std::memcpy(out_.data() + used_, text.data(), text.size());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/huge_pages.hpp"
 #include "db/statement.hpp"
 #include "models/field.hpp"
 
@@ -36,6 +37,10 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
     if (!*more) return out;
     auto row = read_row<R>(stmt);
     if (!row) return std::move(row).take_error();
+    if (out.size() == out.capacity()) {
+      out.reserve(std::max<size_t>(16, 2 * out.capacity()));
+      kestrune::advise_huge_pages(out.data(), out.capacity() * sizeof(R));
+    }
     out.push_back(std::move(*row));
   }
 }
