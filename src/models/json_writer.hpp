@@ -58,6 +58,12 @@ class JsonWriter {
   size_t used_ = 0;
 };
 
+// A list answer already written as JSON text, for lists too large to hold as records first.
+// Empty, it is the empty list.
+struct WrittenList {
+  JsonWriter::Bytes text{'[', ']'};
+};
+
 inline void write_value(JsonWriter& w, int32_t v) {
   w.number(v);
 }
