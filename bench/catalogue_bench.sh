@@ -28,15 +28,15 @@ for measure in tags dashboard folder dispatch; do
 done
 
 now() { date +%s%N; }
-# Median wall time in ms of a command run 5 times.
+# Median wall time in ms of a command run 9 times (the machine this runs on is often shared).
 median_ms() {
   local times=()
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 9); do
     local start=$(now)
     "$@" >/dev/null
     times+=($(( ($(now) - start) / 1000 )))
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.1f", $1 / 1000}'
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 5p | awk '{printf "%.1f", $1 / 1000}'
 }
 invoke() { DATABASE_URL=$catalogue "$bin/kestrune-invoke" "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

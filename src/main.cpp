@@ -8,6 +8,7 @@
 
 #include "app/exit_flags.hpp"
 #include "app/setup.hpp"
+#include "core/huge_pages.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/main_loop.hpp"
@@ -43,6 +44,7 @@ void kill_upload_servers(const std::filesystem::path& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
   shell::import_login_shell_path();
   std::cout << "Kestrune API start" << std::endl;
 

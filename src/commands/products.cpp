@@ -22,9 +22,10 @@ kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id)
   return product;
 }
 
-kestrune::Result<std::vector<models::Product>> query_products(
-    std::string search_term, std::string from_created_at, std::optional<std::string> to_created_at,
-    std::vector<int32_t> tag_ids) {
+kestrune::Result<models::WrittenList> query_products(std::string search_term,
+                                                     std::string from_created_at,
+                                                     std::optional<std::string> to_created_at,
+                                                     std::vector<int32_t> tag_ids) {
   return query::query_products(search_term, from_created_at, to_created_at, tag_ids);
 }
 

@@ -96,7 +96,12 @@ json to_answer(const T& value) {
 template <class T>
 Outcome to_outcome(T&& result, const std::string& command) {
   using R = std::decay_t<T>;
-  if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
+  if constexpr (std::is_same_v<R, models::WrittenList>) {
+    // Moved, not copied: such a list can be tens of megabytes.
+    return resolve(written_json(std::move(result.text)));
+  } else if constexpr (std::is_same_v<R, kestrune::Result<models::WrittenList>>) {
+    return result ? resolve(written_json(std::move(result.value().text))) : reject(result.error());
+  } else if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
     return reject("not implemented: " + command);
   } else if constexpr (std::is_same_v<R, kestrune::Status>) {
     return result ? resolve(nullptr) : reject(result.error());

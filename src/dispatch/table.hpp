@@ -126,7 +126,9 @@ struct Adapted<F> {
       return;
     } else {
       using V = std::decay_t<decltype(result.value())>;
-      static_assert(K != Fallback::empty || is_vector_v<V>, "[] stands for an empty list");
+      static_assert(
+          K != Fallback::empty || is_vector_v<V> || std::is_same_v<V, models::WrittenList>,
+          "[] stands for an empty list");
       static_assert(K != Fallback::zero || std::is_arithmetic_v<V>, "0 stands for a number");
       if constexpr (K == Fallback::null && !is_optional_v<V>) {
         // A value that is always there on success still answers null on failure.

@@ -1,5 +1,7 @@
 #include "models/json_writer.hpp"
 
+#include "core/huge_pages.hpp"
+
 namespace models {
 namespace {
 
@@ -14,10 +16,18 @@ bool needs_escaping(std::string_view text) {
 
 }  // namespace
 
+void JsonWriter::reserve(size_t bytes) {
+  out_.reserve(bytes);
+  kestrune::advise_huge_pages(out_.data(), out_.capacity());
+}
+
 void JsonWriter::make_room(size_t bytes) {
   constexpr size_t kBlock = size_t{64} << 10;
   size_t needed = used_ + bytes;
-  if (needed > out_.capacity()) out_.reserve(std::max(2 * out_.capacity(), needed));
+  if (needed > out_.capacity()) {
+    out_.reserve(std::max(2 * out_.capacity(), needed));
+    kestrune::advise_huge_pages(out_.data(), out_.capacity());
+  }
   out_.resize(std::min(out_.capacity(), used_ + std::max(bytes, kBlock)));
 }
 

@@ -21,7 +21,7 @@ class JsonWriter {
   using Bytes = std::vector<std::uint8_t>;
 
   // Room for about this many bytes before the first growth; untouched until written.
-  void reserve(size_t bytes) { out_.reserve(bytes); }
+  void reserve(size_t bytes);
   void raw(std::string_view text) {
     if (out_.size() - used_ < text.size()) make_room(text.size());
     std::memcpy(out_.data() + used_, text.data(), text.size());
@@ -56,6 +56,12 @@ class JsonWriter {
   // reservation are first touched when written, not all at once.
   Bytes out_;
   size_t used_ = 0;
+};
+
+// A list answer already written as JSON text, for lists too large to hold as records first.
+// Empty, it is the empty list.
+struct WrittenList {
+  JsonWriter::Bytes text{'[', ']'};
 };
 
 inline void write_value(JsonWriter& w, int32_t v) {

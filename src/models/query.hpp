@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/huge_pages.hpp"
 #include "db/statement.hpp"
 #include "models/field.hpp"
+#include "models/json_writer.hpp"
 
 namespace models {
 
@@ -36,8 +38,44 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
     if (!*more) return out;
     auto row = read_row<R>(stmt);
     if (!row) return std::move(row).take_error();
+    if (out.size() == out.capacity()) {
+      out.reserve(std::max<size_t>(16, 2 * out.capacity()));
+      kestrune::advise_huge_pages(out.data(), out.capacity() * sizeof(R));
+    }
     out.push_back(std::move(*row));
   }
+}
+
+// Writes every row of a prepared, bound statement as a JSON array of records, each row as soon as
+// it is read: a large result never exists as records and text at once.
+template <class R>
+Result<WrittenList> write_rows(db::Statement& stmt) {
+  // Room for a year of a large catalogue up front: room not written to costs address space only,
+  // while growing by copies would fault in, zero and copy the text again at every doubling.
+  constexpr size_t kRoom = size_t{64} << 20;
+  JsonWriter w;
+  w.reserve(kRoom);
+  w.raw('[');
+  for (bool first = true;; first = false) {
+    auto more = stmt.step();
+    if (!more) return std::move(more).take_error();
+    if (!*more) break;
+    auto row = read_row<R>(stmt);
+    if (!row) return std::move(row).take_error();
+    if (!first) w.raw(',');
+    write_json(w, *row);
+  }
+  w.raw(']');
+  return WrittenList{w.take()};
+}
+
+template <class R>
+Result<WrittenList> fetch_all_written(db::Connection& c, const std::string& sql,
+                                      const std::vector<db::Value>& values) {
+  auto stmt = c.prepare(sql);
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  return write_rows<R>(*stmt);
 }
 
 template <class R>

@@ -61,7 +61,7 @@ std::string products_joined_with_links() {
          db::qualified("product_import_processes", "product_id") + "))";
 }
 
-kestrune::Result<std::vector<Product>> query_products(
+kestrune::Result<models::WrittenList> query_products(
     const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids) {
   std::cout << search_term << std::endl;
@@ -89,7 +89,7 @@ kestrune::Result<std::vector<Product>> query_products(
     values.emplace_back(*to_created_at);
   }
   sql += " ORDER BY `p`.`created_at` DESC";
-  return models::fetch_all<Product>(*c, sql, values);
+  return models::fetch_all_written<Product>(*c, sql, values);
 }
 
 models::ProductsCount get_all_products_count() {

@@ -17,7 +17,7 @@ using ProductWithImages = models::ProductWithImages;
 // The one hand-written statement: a full-text title match when a term is given, creation-date
 // bounds compared as text, and any of the tags (a product once per matching link), newest
 // first. Prints the term and each tag id on lines of their own.
-kestrune::Result<std::vector<models::Product>> query_products(
+kestrune::Result<models::WrittenList> query_products(
     const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids);
 

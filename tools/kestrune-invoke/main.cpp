@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/setup.hpp"
+#include "core/huge_pages.hpp"
 #include "core/json_text.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
@@ -57,6 +58,7 @@ int run_command(const std::string& name, const std::string& args_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: kestrune-invoke --migrate | COMMAND [JSON]\n";
     return 2;
