@@ -6,12 +6,10 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "n
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import {
-  openAppPage, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type SentCommand, type TestHost,
-} from "./support/testhost";
+import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing, type SentCommand } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the mockup screen tests: ${missing}`);
@@ -36,15 +34,12 @@ const storedTemplate = (id: number, files: string[], boxes: typeof UNTOUCHED[]) 
 });
 
 describe.skipIf(missing !== null)("mockup template screens against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
+  const { openPage } = session;
   let files: string;
   const photos: Record<string, Buffer> = {};
 
   beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
     files = mkdtempSync(join(tmpdir(), "kestrune-mockups-"));
     // Content, not the name, tells the local-file display that these are images.
     photos["photo.final.JPG"] = pngImage(1200, 800, [200, 30, 30]);
@@ -54,18 +49,13 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
     if (files) rmSync(files, { recursive: true, force: true });
   });
-
-  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
-    openAppPage(browser.context, host, path, prepare);
 
   const slot = (page: Page, n: number) => page.getByRole("group", { name: `Mock ${n}`, exact: true });
 
   async function choosePhoto(page: Page, n: number, name: string) {
-    await queueDialogAnswers(browser.context.request, host, [join(files, name)]);
+    await queueDialogAnswers(session.browser.context.request, session.host, [join(files, name)]);
     await slot(page, n).getByRole("button", { name: "Chọn file" }).click();
     await slot(page, n).getByText(name, { exact: true }).waitFor();
   }
@@ -81,7 +71,7 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   const boxField = (page: Page, label: string) => page.getByLabel(label, { exact: true }).inputValue();
 
-  const photoCopies = () => readdirSync(host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
+  const photoCopies = () => readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
 
   it("saves a new template: ten untouched boxes and a copy of each photo under a new UUID name", async () => {
     const before = photoCopies();
@@ -102,14 +92,14 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await expect(boxField(page, "X")).resolves.toBe("");
 
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
-    await page.waitForURL(`${host.url}/mockup_settings`);
+    await page.waitForURL(`${session.host.url}/mockup_settings`);
     const args = sentTemplate(sent, "create_mockup_setting");
     expect(args).toMatchObject({ name_value: "Tees", background_color_value: "#FFFFFF", group_str_value: "shirts" });
     expect(args?.crop_list).toEqual(Array.from({ length: 10 }, () => UNTOUCHED));
     expect(args?.file_list).toHaveLength(2);
     const [jpg, plain] = args!.file_list;
-    expect(jpg).toMatch(new RegExp(`^${escaped(host.dataDir)}${UUID}\\.JPG$`));
-    expect(plain).toMatch(new RegExp(`^${escaped(host.dataDir)}${UUID}\\.photo$`));
+    expect(jpg).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.JPG$`));
+    expect(plain).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.photo$`));
     expect(readFileSync(jpg!).equals(photos["photo.final.JPG"]!)).toBe(true);
     expect(readFileSync(plain!).equals(photos["photo"]!)).toBe(true);
     expect(photoCopies().filter((n) => !before.includes(n))).toHaveLength(2);
@@ -136,7 +126,7 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await expect(page.getByLabel("Angle", { exact: true }).count()).resolves.toBe(0);
 
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
-    await page.waitForURL(`${host.url}/mockup_settings`);
+    await page.waitForURL(`${session.host.url}/mockup_settings`);
     const args = sentTemplate(sent, "create_mockup_setting");
     expect(args?.crop_list).toEqual([
       { enable: true, x: 200, y: 100, width: 200, height: 200, angle: 0 },

@@ -1,13 +1,11 @@
 // Antidetect profiles screen against kestrune-testhost, with the browser in UTC+7. The
 // profile managers are absent here: their probes and syncs are answered in the page.
 import { execFileSync } from "node:child_process";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import {
-  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type ScriptedAnswer, type SentCommand, type TestHost,
-} from "./support/testhost";
+import { chromiumMissing } from "./support/chromium";
+import { openAppPage, recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the profiles screen tests: ${missing}`);
@@ -19,30 +17,16 @@ const SYNC_TITLE = "Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogi
 type Setting = Record<string, unknown>;
 
 describe.skipIf(missing !== null)("profiles screen against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium({ timezoneId: "Asia/Ho_Chi_Minh" });
-    await signIn(browser.context, host);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
-
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
+  const session = useAppSession({ browser: { timezoneId: "Asia/Ho_Chi_Minh" } });
+  const { invoke } = session;
 
   /** No command writes a profile with a chosen creation time, so the row goes in by hand. */
   const seedProfile = (name: string, manager: string, managerId: string, createdAt: string) =>
-    execFileSync("sqlite3", [host.databaseFile,
+    execFileSync("sqlite3", [session.host.databaseFile,
       "INSERT INTO antidetect_profiles (profile_id, name, created_at, antidetect_name, antidetect_profile_id) " +
       `VALUES (0, '${name}', '${createdAt}', '${manager}', '${managerId}')`]);
 
-  const clearProfiles = () => execFileSync("sqlite3", [host.databaseFile, "DELETE FROM antidetect_profiles"]);
+  const clearProfiles = () => execFileSync("sqlite3", [session.host.databaseFile, "DELETE FROM antidetect_profiles"]);
 
   const setAddresses = async (genlogin: string, gpm: string) => {
     const s = await invoke<Setting>("get_setting");
@@ -51,7 +35,7 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
 
   const openProfiles = async (script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer>) => {
     let sent: SentCommand[] = [];
-    const page = await openAppPage(browser.context, host, "/antidetect_profiles", async (p) => {
+    const page = await openAppPage(session.browser.context, session.host, "/antidetect_profiles", async (p) => {
       sent = recordCommands(p);
       await scriptCommands(p, script);
     });

@@ -1,12 +1,10 @@
 // Settings screen and Merch upload templates against kestrune-testhost.
 import { existsSync, readFileSync } from "node:fs";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import {
-  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type ScriptedAnswer, type SentCommand, type TestHost,
-} from "./support/testhost";
+import { chromiumMissing } from "./support/chromium";
+import { recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the settings screen tests: ${missing}`);
@@ -36,31 +34,14 @@ const FOR_DARK_DESIGNS = "Chọn màu nền cho thiết kế đen - tối:";
 const normalised = (text: string) => JSON.stringify(JSON.parse(text));
 
 describe.skipIf(missing !== null)("settings screen against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
-
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
-
-  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
-    openAppPage(browser.context, host, path, prepare);
+  const session = useAppSession();
+  const { invoke, openPage } = session;
 
   const updates = (sent: SentCommand[]) => sent.filter((c) => c.cmd === "update_setting").map((c) => c.args);
 
   /** The database file and its write-ahead log, as stored on disk. */
   const databaseBytes = () =>
-    [host.databaseFile, `${host.databaseFile}-wal`].filter(existsSync).map((f) => readFileSync(f).toString("latin1")).join("");
+    [session.host.databaseFile, `${session.host.databaseFile}-wal`].filter(existsSync).map((f) => readFileSync(f).toString("latin1")).join("");
 
   it("stores each key and address change at once, in order, with all ten settings, and never shows a key", async () => {
     const before = await invoke<Setting>("get_setting");

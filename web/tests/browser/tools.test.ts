@@ -5,12 +5,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import {
-  invoke as hostInvoke, openAppPage, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost,
-  testHostMissing, type ScriptedAnswer, type SentCommand, type TestHost,
-} from "./support/testhost";
+import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the tool screen tests: ${missing}`);
@@ -30,32 +28,21 @@ function deferred<T>() {
 }
 
 describe.skipIf(missing !== null)("tool screens against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
+  const { invoke, openPage } = session;
   let files: string;
   let folderCount = 0;
 
   beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
     files = mkdtempSync(join(tmpdir(), "kestrune-tools-"));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
-
-  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
-    openAppPage(browser.context, host, path, prepare);
-
   const queuePicks = (...answers: (string | string[] | null)[]) =>
-    queueDialogAnswers(browser.context.request, host, answers);
+    queueDialogAnswers(session.browser.context.request, session.host, answers);
 
   /** A new folder holding the given files. */
   function folderWith(contents: Record<string, Buffer>): string {
@@ -85,7 +72,7 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await expect.poll(() => invoke("plugin:secrets|get", { name: "copilotkey3" })).toBe("k");
       await page.close();
 
-      const settingsFile = join(host.dataDir, ".settings.json");
+      const settingsFile = join(session.host.dataDir, ".settings.json");
       const stored = existsSync(settingsFile) ? (JSON.parse(readFileSync(settingsFile, "utf8")) as object) : {};
       expect(Object.keys(stored).filter((k) => k.startsWith("copilotkey"))).toEqual([]);
       expect(Object.values(stored)).not.toContain("k");
