@@ -5,12 +5,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import {
-  invoke as hostInvoke, recordCommands, scriptCommands, signIn, startStandIn, startTestHost, testHostMissing,
-  type SentCommand, type StandIn, type TestHost,
-} from "./support/testhost";
+import { recordCommands, scriptCommands, startStandIn, testHostMissing, type SentCommand, type StandIn } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
@@ -31,28 +29,20 @@ interface Product {
 }
 
 describe.skipIf(missing !== null)("folder detail screen against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
+  const { invoke } = session;
   let files: string;
   let design: string;
 
   beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
     files = mkdtempSync(join(tmpdir(), "kestrune-folder-"));
     design = join(files, "design.png");
     writeFileSync(design, pngImage(8, 6, [255, 255, 255]));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
     if (files) rmSync(files, { recursive: true, force: true });
   });
-
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
 
   /** A folder of `count` designs; answers its id and its products in the screen's order. */
   async function seedFolder(note: string, count: number): Promise<[number, Product[]]> {
@@ -64,10 +54,10 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
   const setView = (value: string) => invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
 
   async function openFolder(id: number, query = "", prepare?: (page: Page) => Promise<unknown>): Promise<[Page, SentCommand[]]> {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     await prepare?.(page);
     const sent = recordCommands(page);
-    await page.goto(`${host.url}/import_processes/${id}${query}`);
+    await page.goto(`${session.host.url}/import_processes/${id}${query}`);
     await page.locator("[data-screen=folder-detail]").waitFor();
     return [page, sent];
   }

@@ -5,12 +5,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
+import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import {
-  invoke as hostInvoke, queueDialogAnswers, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type TestHost,
-} from "./support/testhost";
+import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder screen tests: ${missing}`);
@@ -20,30 +18,22 @@ const RED: [number, number, number] = [0xe0, 0x24, 0x24];
 const WHITE: [number, number, number] = [255, 255, 255];
 
 describe.skipIf(missing !== null)("folder screens against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
+  const { invoke } = session;
   let files: string;
 
   beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
     files = mkdtempSync(join(tmpdir(), "kestrune-import-"));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
-
   async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     await prepare?.(page);
-    await page.goto(host.url + path);
+    await page.goto(session.host.url + path);
     await page.locator(".app").waitFor({ state: "attached" });
     return page;
   }
@@ -124,7 +114,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       await expect(page.locator("[data-row]").count()).resolves.toBe(5);
       await page.locator(`[data-row-menu="${ids.Delta}"]`).click();
       await page.getByRole("menuitem", { name: "Chi tiết" }).click();
-      await page.waitForURL(`${host.url}/import_processes/${ids.Delta}`);
+      await page.waitForURL(`${session.host.url}/import_processes/${ids.Delta}`);
       await page.close();
     });
   });
@@ -178,7 +168,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       await page.getByRole("combobox", { name: "Nguồn" }).click();
       await page.getByRole("option", { name: "CSV" }).click();
     }
-    await queueDialogAnswers(browser.context.request, host, [path]);
+    await queueDialogAnswers(session.browser.context.request, session.host, [path]);
     await page.getByRole("button", { name: "Chọn folder" }).click();
     await page.getByText("Import từ thư mục").waitFor();
   }

@@ -1,13 +1,11 @@
 // Product list and product detail against kestrune-testhost: products seeded through an
 // import, the commands the page sends read from its /__invoke requests, rows read back
 // through the host.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import {
-  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type SentCommand, type TestHost,
-} from "./support/testhost";
+import { chromiumMissing } from "./support/chromium";
+import { invoke as hostInvoke, recordCommands, scriptCommands, testHostMissing, type SentCommand } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the product screen tests: ${missing}`);
@@ -43,27 +41,19 @@ async function until<T>(what: string, probe: () => T | undefined, ms = 10_000): 
 const named = <T extends SentCommand>(sent: T[], ...cmds: string[]) => sent.filter((c) => cmds.includes(c.cmd));
 
 describe.skipIf(missing !== null)("product screens against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
+  const { openPage } = session;
   let folderId = 0;
   let seq = 0;
 
   beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
     folderId = await invoke<number>("import_designs", {
       import_name: "Shop", import_path: "/designs", design_params: [], import_process_id: 0,
     });
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
-
   function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}) {
-    return hostInvoke<T>(browser.context.request, host, cmd, args);
+    return hostInvoke<T>(session.browser.context.request, session.host, cmd, args);
   }
 
   /** A fresh product of its own (no marketplace rows yet). */
@@ -77,9 +67,6 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const products = await invoke<{ id: number; title: string }[]>("get_products_by_import_process", { import_process_id: folderId });
     return products.find((p) => p.title === title)!.id;
   }
-
-  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
-    openAppPage(browser.context, host, path, prepare);
 
   /** Opens a product on a marketplace tab and waits until the tab's row has been read. */
   async function openTab(id: number, tab: "Merch" | "TeePublic" | "RedBubble", prepare?: (page: Page) => Promise<unknown>) {

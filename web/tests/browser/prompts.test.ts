@@ -1,11 +1,9 @@
 // AI prompt list and editor against kestrune-testhost; test answers scripted in the page.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import {
-  invoke as hostInvoke, openAppPage, recordCommands, scriptCommands, signIn, startTestHost, testHostMissing,
-  type ScriptedAnswer, type TestHost,
-} from "./support/testhost";
+import { chromiumMissing } from "./support/chromium";
+import { recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the prompt screen tests: ${missing}`);
@@ -20,25 +18,8 @@ interface StoredPrompt {
 }
 
 describe.skipIf(missing !== null)("AI prompt screens against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
-
-  const invoke = <T = unknown>(cmd: string, args: Record<string, unknown> = {}) =>
-    hostInvoke<T>(browser.context.request, host, cmd, args);
-
-  const openPage = (path: string, prepare?: (page: Page) => Promise<unknown>) =>
-    openAppPage(browser.context, host, path, prepare);
+  const session = useAppSession();
+  const { invoke, openPage } = session;
 
   const seedPrompt = (name: string, prompt: string, platform = "MERCH") =>
     invoke<StoredPrompt>("create_ai_prompt", {

@@ -1,47 +1,34 @@
 // The real interface against kestrune-testhost (the back end's dispatcher and shell services
 // over loopback HTTP) and the stand-in upload server.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import {
-  portOpen, signIn, startStandIn, startTestHost, testHostMissing, UPLOAD_PORT, type StandIn, type TestHost,
-} from "./support/testhost";
+import { chromiumMissing } from "./support/chromium";
+import { portOpen, startStandIn, testHostMissing, UPLOAD_PORT, type StandIn } from "./support/testhost";
+import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the test-host browser tests: ${missing}`);
 
 describe.skipIf(missing !== null)("interface against the test host", () => {
-  let host: TestHost;
-  let browser: Browser;
+  const session = useAppSession();
   let standIn: StandIn | undefined;
-
-  beforeAll(async () => {
-    host = await startTestHost();
-    browser = await launchChromium();
-    await signIn(browser.context, host);
-  });
 
   afterEach(async () => {
     await standIn?.stop();
     standIn = undefined;
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
-
   async function openPage(path: string, fakeClock = false): Promise<Page> {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     if (fakeClock) await page.clock.install();
-    await page.goto(host.url + path);
+    await page.goto(session.host.url + path);
     await page.locator(".app").waitFor({ state: "attached" });
     return page;
   }
 
   /** The runner's log (every program the page asked to run), read with the page's session. */
   const runs = async () =>
-    (await (await browser.context.request.get(`${host.url}/__test/runs`)).json()) as { name: string; args: unknown }[];
+    (await (await session.browser.context.request.get(`${session.host.url}/__test/runs`)).json()) as { name: string; args: unknown }[];
 
   const status = (page: Page) =>
     page.locator(".app").evaluate((e) => ({
