@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/text.hpp"
+#include "helpers/find_and_remove_duplicate_design.hpp"
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
@@ -410,6 +411,28 @@ TEST(RemoveDuplicateFiles, PrintsPathsQuotedAndFailsOnAMissingFolder) {
   auto missing = call("remove_duplicate_files", {{"input_folder", (dir.path() / "no").string()}});
   EXPECT_FALSE(missing.resolved);
   EXPECT_TRUE(missing.error().starts_with("Failed to read directory: ")) << missing.error();
+}
+
+// A copy rewritten after it was hashed is not the duplicate any more: it stays, with its new
+// content, and one line on standard error names it.
+TEST(RemoveDuplicateFiles, LeavesAFileRewrittenAfterItWasHashed) {
+  TempDir dir;
+  put(dir.path() / "one", "same");
+  put(dir.path() / "two", "same");
+  auto later = later_of(dir.path(), dir.path() / "one", dir.path() / "two");
+  helpers::find_and_remove_duplicate_design::set_before_removal_hook(
+      [](const fs::path& path) { put(path, "new content"); });
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  auto answer = call("remove_duplicate_files", {{"input_folder", dir.path().string()}});
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string out = testing::internal::GetCapturedStdout();
+  helpers::find_and_remove_duplicate_design::set_before_removal_hook({});
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "Not removed, changed since it was hashed: " + kestrune::quoted(later.string()) + "\n");
+  EXPECT_EQ(slurp(later), "new content");
 }
 
 TEST(QuotedText, EscapesQuotesBackslashesAndControlCharacters) {

@@ -18,21 +18,38 @@ Result<std::set<std::string>> recorded_versions(Connection& connection) {
   }
 }
 
-Status apply(Connection& connection, const Migration& migration) {
+Result<bool> is_recorded(Connection& connection, const std::string& version) {
+  auto stmt = connection.prepare(std::string("SELECT 1 FROM `") + kMigrationsTable +
+                                 "` WHERE `version` = ?");
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind(1, version); !st) return std::move(st).take_error();
+  return stmt->step();
+}
+
+// Applies one migration unless it is recorded by now: answers whether it was applied. The
+// check runs inside the write transaction, so a process that waited for the lock while another
+// one applied the migration skips it instead of failing on tables that already exist.
+Result<bool> apply(Connection& connection, const Migration& migration) {
   std::optional<Transaction> tx;
   if (migration.run_in_transaction) {
     auto begun = Transaction::begin(connection);
     if (!begun) return std::move(begun).take_error();
     tx.emplace(std::move(*begun));
   }
-  if (auto st = connection.exec(migration.up); !st) return st;
+  auto recorded = is_recorded(connection, migration.version());
+  if (!recorded) return std::move(recorded).take_error();
+  if (*recorded) return false;
+  if (auto st = connection.exec(migration.up); !st) return std::move(st).take_error();
   if (auto st = connection.run(
           std::string("INSERT INTO `") + kMigrationsTable + "` (`version`) VALUES (?)",
           {migration.version()});
       !st) {
-    return st;
+    return std::move(st).take_error();
   }
-  return tx ? tx->commit() : Status{};
+  if (tx) {
+    if (auto st = tx->commit(); !st) return std::move(st).take_error();
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,10 +78,9 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
 
   std::vector<std::string> applied;
   for (const auto* m : pending) {
-    if (auto st = apply(connection, *m); !st) {
-      return Error{"Failed to run " + m->name + " with: " + st.error()};
-    }
-    applied.push_back(m->version());
+    auto done = apply(connection, *m);
+    if (!done) return Error{"Failed to run " + m->name + " with: " + done.error()};
+    if (*done) applied.push_back(m->version());
   }
   return applied;
 }
