@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "core/text.hpp"
@@ -411,6 +413,44 @@ TEST(RemoveDuplicateFiles, PrintsPathsQuotedAndFailsOnAMissingFolder) {
   auto missing = call("remove_duplicate_files", {{"input_folder", (dir.path() / "no").string()}});
   EXPECT_FALSE(missing.resolved);
   EXPECT_TRUE(missing.error().starts_with("Failed to read directory: ")) << missing.error();
+}
+
+// Files that differ only past their first 64 KiB, or share only a size or a beginning, are not
+// copies; the copies found are exactly those of equal whole content, the earlier one kept.
+TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
+  TempDir dir;
+  const auto& d = dir.path();
+  const std::string head(64 * 1024, 'h');
+  const std::map<std::string, std::string> files = {
+      {"big", head + "tail-1"},
+      {"big copy", head + "tail-1"},
+      {"big other", head + "tail-2"},  // same size and beginning, other end
+      {"big longer", head + "tail-10"},
+      {"head only", head},
+      {"head copy", head},
+      {"small", "abc"},
+      {"small same size", "abd"},
+      {"small copy", "abc"},
+      {"empty", ""},
+  };
+  for (const auto& [name, bytes] : files) put(d / name, bytes);
+  auto before = listing(d);
+
+  testing::internal::CaptureStdout();
+  auto answer = call("remove_duplicate_files", {{"input_folder", d.string()}});
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.resolved) << answer.error();
+
+  std::set<std::string> expected;
+  std::set<std::string> seen;
+  for (const auto& path : before) {
+    if (!seen.insert(files.at(path.filename().string())).second) continue;
+    expected.insert(path.filename().string());
+  }
+  std::set<std::string> left;
+  for (const auto& path : listing(d)) left.insert(path.filename().string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left.size(), files.size() - 3);
 }
 
 // A copy rewritten after it was hashed is not the duplicate any more: it stays, with its new
