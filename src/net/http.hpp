@@ -66,8 +66,9 @@ kestrune::Status check_header(std::string_view name, std::string_view value);
 
 kestrune::Result<Response> send(const Request& request);
 
-// Whether any answer, of any status, arrives for a GET of `url` within `limit`. Only http and
-// https addresses are tried, and a redirect counts as the answer (it is never followed).
+// Whether any answer, of any status, arrives for a GET of `url` within `limit`: true as soon as
+// its status line is in, without waiting for the rest. Only http and https addresses are
+// tried, and a redirect counts as the answer (it is never followed).
 bool answers(const std::string& url, std::chrono::milliseconds limit);
 
 // Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX.
