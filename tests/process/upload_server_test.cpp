@@ -126,13 +126,15 @@ TEST_F(UploadServer, DropsClientsWhoseBodyDoesNotComeInTime) {
   EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
 }
 
-// A control body nested far deeper than any rule is refused, and the server goes on.
+// A control body nested far deeper than any rule, around the rules or inside one, is refused,
+// and the server goes on.
 TEST_F(UploadServer, RefusesADeeplyNestedControlBody) {
   start();
-  for (const std::string deep :
-       {std::string(100000, '['), std::string(100000, '[') + "{}" + std::string(100000, ']')}) {
+  const std::string open(100000, '['), close(100000, ']');
+  for (const std::string& deep :
+       {open, open + close, R"({"path": "/api/v1/connect", "body": )" + open + close + "}"}) {
     EXPECT_EQ(http("POST", kBase + "/__control/answers", {}, deep).status, 400);
-    EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, deep).status, 400);
+    EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "[" + deep + "]").status, 400);
   }
   EXPECT_TRUE(server_->running());
   EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
