@@ -20,6 +20,7 @@ export function Toaster() {
         >
           <Toast.Title className="toast-title">{t.title}</Toast.Title>
           {t.description !== undefined && <Toast.Description className="toast-description">{t.description}</Toast.Description>}
+          {t.cause !== undefined && <Toast.Description className="toast-cause">{t.cause}</Toast.Description>}
           <Toast.Close className="toast-close" aria-label="Close">
             ×
           </Toast.Close>

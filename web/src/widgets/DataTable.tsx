@@ -3,9 +3,10 @@ import {
   flexRender, getCoreRowModel, getPaginationRowModel, getSortedRowModel, useReactTable,
   type Column, type ColumnDef, type PaginationState, type SortingState, type VisibilityState,
 } from "@tanstack/react-table";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 export interface DataColumn<Row> {
   /** The record field the column reads; a column without one is an actions column. */
@@ -99,6 +100,18 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
     else setSelfPage(target);
   };
 
+  // When the rows shrink (a filter, a search), a page past the last one becomes the last one, so
+  // the table never shows "2 / 1" over an empty body. Rows that are not there yet (before the
+  // first load) keep a page asked for in advance, such as one from the address.
+  const firstRows = useRef(true);
+  useEffect(() => {
+    const first = firstRows.current;
+    firstRows.current = false;
+    if (first && rows.length === 0) return;
+    if (currentPage > pages - 1) move(pages - 1);
+    // Only a change of the rows moves the page; page moves themselves are the owner's.
+  }, [rows]);
+
   const pagination: PaginationState = { pageIndex: currentPage, pageSize };
   const table = useReactTable({
     data: rows,
@@ -152,11 +165,11 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
       </table>
       <div className="pager">
         <span className="pager-status">{currentPage + 1}{T.pageSeparator}{pages}</span>
-        <button type="button" className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</button>
-        <button type="button" aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</button>
+        <Button className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</Button>
+        <Button aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</Button>
         <PageField page={currentPage} pages={pages} onPage={move} />
-        <button type="button" aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</button>
-        <button type="button" className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</button>
+        <Button aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</Button>
+        <Button className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</Button>
       </div>
     </div>
   );

@@ -5,6 +5,7 @@ import { backgroundFor } from "./backgroundRule";
 import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 /** The product fields the table reads; the rows may carry any others. */
 export interface ProductRow {
@@ -82,7 +83,7 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
       {
         id: "actions",
         cell: (row) => (
-          <button type="button" onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</button>
+          <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),
       },
     ],

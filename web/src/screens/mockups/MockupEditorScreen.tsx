@@ -10,6 +10,7 @@ import { mockupService, type TemplateFields } from "./mockupService";
 import { readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
+import { Button } from "../../widgets/Button";
 
 const EDIT_ICON = (
   <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
@@ -48,9 +49,9 @@ function SlotRow({ slot, file, selected, onChoose, onEdit }: {
   return (
     <div className="mockup-slot" role="group" aria-label={label} data-selected={selected || undefined}>
       <span className="mockup-slot-label">{label}</span>
-      <button type="button" className="button" onClick={onChoose}>{T.chooseFile}</button>
+      <Button onClick={onChoose}>{T.chooseFile}</Button>
       <span className="mockup-slot-file">{file?.name ?? ""}</span>
-      {file && <button type="button" className="icon-button" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</button>}
+      {file && <Button variant="icon" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</Button>}
     </div>
   );
 }
@@ -164,9 +165,9 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
             {stored && <BoxNumber label={T.angle} value={box.angle} />}
           </div>
           <div className="buttons">
-            <button type="button" className="button primary" disabled={busy} onClick={() => void save()}>
+            <Button variant="primary" disabled={busy} onClick={() => void save()}>
               {busy ? T.saving : T.save}
-            </button>
+            </Button>
           </div>
         </div>
       </div>

@@ -7,6 +7,7 @@ import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAI
 import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, MODEL_OPTIONS, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -65,9 +66,9 @@ function TestBlock() {
           options={MODEL_OPTIONS[aiPlatformState.llm] ?? []} onChange={(model) => setAiPlatformState((s) => ({ ...s, model }))} />
       </div>
       <div className="buttons">
-        <button type="button" className="button primary" disabled={sample === "" || testing} onClick={() => void runTest()}>
+        <Button variant="primary" disabled={sample === "" || testing} onClick={() => void runTest()}>
           {testing ? SPINNER : null}{T.test}
-        </button>
+        </Button>
       </div>
     </div>
   );
@@ -143,7 +144,7 @@ function PromptEditor() {
     <Screen name="prompt-editor">
       <div className="screen-bar">
         <h1 className="screen-heading">{editing ? T.editHeading : T.newHeading}</h1>
-        <button type="button" className="button primary" onClick={() => void save()}>{editing ? T.update : T.create}</button>
+        <Button variant="primary" onClick={() => void save()}>{editing ? T.update : T.create}</Button>
       </div>
       <div className="prompt-editor">
         <div className="prompt-main">

@@ -4,6 +4,7 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
@@ -42,7 +43,7 @@ export function PromptListScreen() {
         <div className="row-actions">
           <Link className="button" to={`/ai_prompts/${row.id}`}>{T.edit}</Link>
           {!FIXED_PROMPT_IDS.has(row.id) && (
-            <button type="button" className="button" onClick={() => remove(row.id)}>{T.delete}</button>
+            <Button onClick={() => remove(row.id)}>{T.delete}</Button>
           )}
         </div>
       ),

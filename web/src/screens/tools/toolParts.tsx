@@ -3,6 +3,7 @@ import { useState } from "react";
 import { dialog } from "../../platform";
 import { toast } from "../../frame/toastStore";
 import { toolsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 export const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -71,7 +72,7 @@ export function FolderField({ id, label, folders, onChoose, placeholder, fieldOp
       <div className="tool-folder-row">
         <input id={id} readOnly value={folders.join(",")} placeholder={placeholder}
           onClick={fieldOpensChooser ? choose : undefined} />
-        <button type="button" className="button" aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>📁</button>
+        <Button aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>📁</Button>
       </div>
     </div>
   );
@@ -102,9 +103,9 @@ export function JobControls(props: { label: string; busy: boolean; onStart: () =
   return (
     <>
       <div>
-        <button type="button" className="button primary" disabled={props.busy} onClick={props.onStart}>
+        <Button variant="primary" disabled={props.busy} onClick={props.onStart}>
           {props.label}{props.busy && SPINNER}
-        </button>
+        </Button>
       </div>
       <LogArea id={props.logId} text={props.log} />
     </>

@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { Tooltip } from "../../../widgets/Tooltip";
+import { Button } from "../../../widgets/Button";
 
 /** A 24-unit stroke icon, hidden from screen readers: the control around it carries the name. */
 export const svg = (body: ReactNode, className?: string) => (
@@ -29,10 +30,10 @@ export const Icon = {
 export function IconButton(props: { label: string; icon: ReactNode; busy?: boolean; disabled?: boolean; className?: string; onClick: () => void }) {
   return (
     <Tooltip text={props.label} delay={10}>
-    <button type="button" className={`icon-button ${props.className ?? ""}`} aria-label={props.label} aria-busy={props.busy === true}
+    <Button variant="icon" className={props.className} aria-label={props.label} aria-busy={props.busy === true}
       disabled={props.disabled} onClick={props.onClick}>
       {props.busy ? Icon.spinner : props.icon}
-    </button>
+    </Button>
     </Tooltip>
   );
 }
