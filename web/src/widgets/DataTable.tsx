@@ -101,14 +101,12 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
   };
 
   // When the rows shrink (a filter, a search), a page past the last one becomes the last one, so
-  // the table never shows "2 / 1" over an empty body. Rows that are not there yet (before the
-  // first load) keep a page asked for in advance, such as one from the address.
-  const firstRows = useRef(true);
+  // the table never shows "2 / 1" over an empty body. Until rows have first arrived, a page asked
+  // for in advance (such as one from the address) is kept.
+  const hadRows = useRef(false);
   useEffect(() => {
-    const first = firstRows.current;
-    firstRows.current = false;
-    if (first && rows.length === 0) return;
-    if (currentPage > pages - 1) move(pages - 1);
+    hadRows.current ||= rows.length > 0;
+    if (hadRows.current && currentPage > pages - 1) move(pages - 1);
     // Only a change of the rows moves the page; page moves themselves are the owner's.
   }, [rows]);
 
