@@ -15,6 +15,15 @@ export interface DataColumn<Row> {
   id?: string;
   title?: string;
   cell?: (row: Row) => ReactNode;
+  /**
+   * A fixed width (any CSS length); columns without one share what is left. The widths hold on
+   * every page, whatever the rows hold.
+   */
+  width?: string;
+}
+
+interface ColumnLook {
+  width?: string;
 }
 
 export interface DataTableProps<Row> {
@@ -78,6 +87,7 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
         const id = c.id ?? c.accessorKey ?? `column-${i}`;
         const cell = c.cell;
         const render = cell ? ({ row }: { row: { original: Row } }) => cell(row.original) : undefined;
+        const meta: ColumnLook = c.width !== undefined ? { width: c.width } : {};
         if (c.accessorKey !== undefined) {
           const title = c.title;
           return {
@@ -85,10 +95,11 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
             accessorKey: c.accessorKey,
             header: title !== undefined ? ({ column }) => <SortableHeader column={column} title={title} /> : () => null,
             enableSorting: true,
+            meta,
             ...(render ? { cell: render } : {}),
           } as ColumnDef<Row>;
         }
-        return { id, header: () => c.title ?? null, enableSorting: false, cell: render ?? (() => null) };
+        return { id, header: () => c.title ?? null, enableSorting: false, meta, cell: render ?? (() => null) };
       }),
     [columns],
   );
@@ -140,7 +151,7 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
           {table.getHeaderGroups().map((group) => (
             <tr key={group.id}>
               {group.headers.map((header) => (
-                <th key={header.id}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
+                <th key={header.id} style={{ width: (header.column.columnDef.meta as ColumnLook | undefined)?.width }}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
               ))}
             </tr>
           ))}

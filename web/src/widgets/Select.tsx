@@ -1,4 +1,5 @@
 import * as RadixSelect from "@radix-ui/react-select";
+import { Icon } from "./icons";
 
 export interface SelectOption {
   value: string;
@@ -21,7 +22,7 @@ export function Select({ value, options, onChange, placeholder, label, id }: Sel
     <RadixSelect.Root value={value} onValueChange={onChange}>
       <RadixSelect.Trigger className="select-trigger" aria-label={label} id={id}>
         <RadixSelect.Value placeholder={placeholder} />
-        <RadixSelect.Icon className="select-icon" aria-hidden="true">▾</RadixSelect.Icon>
+        <RadixSelect.Icon className="select-icon" aria-hidden="true">{Icon.chevronDown}</RadixSelect.Icon>
       </RadixSelect.Trigger>
       <RadixSelect.Portal>
         <RadixSelect.Content className="select-content" position="popper" sideOffset={4}>

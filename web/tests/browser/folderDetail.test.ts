@@ -321,6 +321,10 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       standIn = await startStandIn();
       await page.clock.runFor(10_000);
       await page.getByTestId("auto-upload").waitFor();
+      // In a narrow window the panel moves under the counters instead of off the edge.
+      await page.setViewportSize({ width: 600, height: 800 });
+      const box = await page.getByRole("button", { name: "Autoupload" }).boundingBox();
+      expect(box && box.x >= 0 && box.x + box.width <= 600).toBe(true);
       await page.close();
     });
 

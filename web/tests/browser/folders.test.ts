@@ -94,6 +94,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       );
       const sent = recordCommands(page);
       await invoke("plugin:store|set", { key: "folderDisplay", value: "note-asc" });
+      // Only what the reloaded page asks counts; the first load may still be asking meanwhile.
+      page.once("framenavigated", () => void sent.splice(0));
       await page.reload();
       const beta = page.locator(`.folder-card[data-folder-id="${ids.Beta}"]`);
       await page.waitForFunction(() => document.querySelector(".folder-card .tag")?.textContent === "Merch 4");
@@ -402,6 +404,12 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await expect(page.locator("[data-page-mark]").evaluateAll((els) => els.map((e) => e.textContent).join(" "))).resolves.toBe(marks);
     await expect(page.locator('[aria-current="page"][data-page-mark]').textContent()).resolves.toBe(String(page_));
     await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
+    // A page moved to from the pager under the grid starts at the top.
+    await page.locator('[data-page-mark="1"]').click();
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
+    await page.getByRole("button", { name: "Trang sau" }).click();
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
     await page.close();
   });
 });

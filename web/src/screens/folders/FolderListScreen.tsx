@@ -38,10 +38,10 @@ export function FolderListScreen() {
   }, []);
   const columns = useMemo<DataColumn<ImportProcess>[]>(
     () => [
-      { accessorKey: "id", title: T.columnId },
+      { accessorKey: "id", title: T.columnId, width: "72px" },
       { accessorKey: "note", title: T.columnNote },
       { accessorKey: "import_path", title: T.columnImportPath },
-      { id: "actions", cell: (folder) => <RowMenu folder={folder} /> },
+      { id: "actions", width: "64px", cell: (folder) => <RowMenu folder={folder} /> },
     ],
     [],
   );

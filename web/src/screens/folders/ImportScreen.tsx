@@ -91,7 +91,11 @@ function PreviewGrid({ items, setItems }: { items: ImportItem[]; setItems: (item
             onColor={(color) => setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))} />
         ))}
       </div>
-      <PreviewPager page={current} last={last} onPage={setPage} />
+      <PreviewPager page={current} last={last} onPage={(next) => {
+        setPage(next);
+        // A new page starts at its first row, not where the pager was.
+        window.scrollTo({ top: 0 });
+      }} />
     </>
   );
 }

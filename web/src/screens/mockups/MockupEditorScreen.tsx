@@ -1,13 +1,14 @@
 import { useCallback, useEffect, useReducer, useState } from "react";
 import { useLocation, useNavigate, useParams } from "react-router";
 import { dialog } from "../../platform";
+import { failureToast } from "../../frame/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Screen } from "../Screen";
 import { CropCanvas } from "./CropCanvas";
-import { parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
+import { baseName, parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
 import { mockupService, type TemplateFields } from "./mockupService";
-import { readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
+import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
 import { Button } from "../../widgets/Button";
@@ -98,9 +99,21 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
     try {
       const picked = await dialog.open({ directory: false, multiple: false });
       if (typeof picked !== "string") return;
-      dispatch({ type: "photoChosen", slot, file: await readPhoto(picked) });
+      // The slot keeps its photo: a file that is no picture (or cannot be read as one) cannot
+      // take a design.
+      const notImage = (cause: unknown) =>
+        failureToast(T.notImageTitle, `${T.notImagePrefix}${baseName(picked)}${T.notImageJoin}${T.slot}${slot + 1}.`, cause);
+      let file: File;
+      try {
+        file = await readPhoto(picked);
+      } catch (error) {
+        console.error("mockup photo", error);
+        return notImage(error);
+      }
+      if (!(await isImage(file))) return notImage("");
+      dispatch({ type: "photoChosen", slot, file });
     } catch (error) {
-      console.error("mockup photo", error);
+      console.error("plugin:dialog|open", error);
     }
   };
 

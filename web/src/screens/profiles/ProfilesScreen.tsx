@@ -127,14 +127,15 @@ export function ProfilesScreen() {
       );
     };
     return [
-      { id: "select", cell: () => null },
-      { accessorKey: "id", title: T.columnId },
+      { id: "select", cell: () => null, width: "32px" },
+      { accessorKey: "id", title: T.columnId, width: "64px" },
       { accessorKey: "name", title: T.columnName },
       { accessorKey: "antidetect_name", title: T.columnManager },
       { accessorKey: "antidetect_profile_id", title: T.columnProfileId },
-      { accessorKey: "created_at", title: T.columnCreatedAt, cell: (row) => createdAtDate(row.created_at) },
+      { accessorKey: "created_at", title: T.columnCreatedAt, width: "120px", cell: (row) => createdAtDate(row.created_at) },
       {
         id: "actions",
+        width: "180px",
         cell: (row) => (
           <div className="row-actions">
             <Button onClick={() => start(row)}>

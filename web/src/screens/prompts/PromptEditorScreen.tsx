@@ -1,10 +1,10 @@
 import { useEffect, useState } from "react";
 import { useLocation, useParams } from "react-router";
-import { toast } from "../../frame/toastStore";
+import { failureToast, toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
 import { Screen } from "../Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
-import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, MODEL_OPTIONS, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
+import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
@@ -41,7 +41,7 @@ function TestBlock() {
       else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
     } catch (error) {
       console.error("test_ai_prompt", error);
-      toast({ title: T.testFailed });
+      failureToast(T.testFailed, T.testFailedWhat, error);
     } finally {
       setTesting(false);
     }
@@ -63,7 +63,7 @@ function TestBlock() {
       <div className="field">
         <span className="field-label">{T.model}</span>
         <Select label={T.model} placeholder={T.modelPlaceholder} value={aiPlatformState.model}
-          options={MODEL_OPTIONS[aiPlatformState.llm] ?? []} onChange={(model) => setAiPlatformState((s) => ({ ...s, model }))} />
+          options={modelOptions(aiPlatformState.llm, aiPlatformState.model)} onChange={(model) => setAiPlatformState((s) => ({ ...s, model }))} />
       </div>
       <div className="buttons">
         <Button variant="primary" disabled={sample === "" || testing} onClick={() => void runTest()}>

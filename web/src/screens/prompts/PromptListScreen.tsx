@@ -30,15 +30,16 @@ export function PromptListScreen() {
   }, []);
 
   const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
-    { id: "select", cell: () => null },
-    { accessorKey: "id", title: T.columnId },
-    { accessorKey: "name", title: T.columnName },
-    { accessorKey: "platform", title: T.columnPlatform },
+    { id: "select", cell: () => null, width: "32px" },
+    { accessorKey: "id", title: T.columnId, width: "64px" },
+    { accessorKey: "name", title: T.columnName, width: "16%" },
+    { accessorKey: "platform", title: T.columnPlatform, width: "120px" },
     { accessorKey: "prompt", title: T.columnPrompt, cell: (row) => promptPreview(row.prompt) },
-    { accessorKey: "llm", title: T.columnLlm },
-    { accessorKey: "model", title: T.columnModel },
+    { accessorKey: "llm", title: T.columnLlm, width: "96px" },
+    { accessorKey: "model", title: T.columnModel, width: "150px" },
     {
       id: "actions",
+      width: "136px",
       cell: (row) => (
         <div className="row-actions">
           <Link className="button" to={`/ai_prompts/${row.id}`}>{T.edit}</Link>

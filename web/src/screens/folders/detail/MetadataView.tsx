@@ -1,7 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke } from "../../../platform";
-import { toast } from "../../../frame/toastStore";
+import { failureToast, toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
@@ -298,7 +298,7 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       });
       toast({ title: T.mockupDone });
     } catch (error) {
-      toast({ title: T.mockupFailed, description: String(error) });
+      failureToast(T.mockupFailed, T.mockupFailedWhat, error);
     }
     setMockupBusy(false);
     invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
