@@ -26,5 +26,7 @@ export const Icon = {
   filter: svg(<path d="M3 5h18l-7 8v6l-4 2v-8z" />),
   search: svg(<><circle cx="11" cy="11" r="7" /><path d="M20 20l-4-4" /></>),
   chevronDown: svg(<path d="M6 9l6 6 6-6" />),
+  arrowLeft: svg(<path d="M19 12H5M11 6l-6 6 6 6" />),
+  more: svg(<><circle cx="5" cy="12" r="1" /><circle cx="12" cy="12" r="1" /><circle cx="19" cy="12" r="1" /></>),
 };
 

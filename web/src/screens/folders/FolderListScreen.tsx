@@ -6,6 +6,7 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../Screen";
 import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
+import { Icon } from "../../widgets/icons";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();
@@ -13,7 +14,7 @@ function RowMenu({ folder }: { folder: ImportProcess }) {
     <DropdownMenu.Root>
       <DropdownMenu.Trigger className="icon-button" data-row-menu={folder.id}>
         <span className="sr-only">{T.openMenu}</span>
-        <span aria-hidden="true">⋯</span>
+        {Icon.more}
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="end">

@@ -13,6 +13,7 @@ import type { ImportProcess } from "./folderList";
 import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { Icon } from "../../widgets/icons";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
@@ -251,19 +252,18 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     importRunning.current = true;
     setImporting(true);
     const command = kind === "Design" ? "import_designs" : "import_products";
-    let id = 0;
+    let id: number;
     try {
       id = await sendImport(addToFolder ? "" : name);
     } catch (e) {
       console.error(command, e);
-      importRunning.current = false;
-      setImporting(false);
       // A rejected import of products shows nothing.
       if (kind === "Design") failureToast(T.errorTitle, T.importFailed, e);
       return;
+    } finally {
+      importRunning.current = false;
+      setImporting(false);
     }
-    importRunning.current = false;
-    setImporting(false);
     if (id === 0) {
       console.error(command, "no folder was created");
       failureToast(T.errorTitle, T.importFailed, T.noFolderCreated);
@@ -280,7 +280,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     <Screen name={addToFolder ? "import-add" : "import"}>
       <section className="import-preview" hidden={path === ""}>
         <div className="preview-head">
-          <Button variant="icon" aria-label={T.back} onClick={() => setPath("")}>←</Button>
+          <Button variant="icon" aria-label={T.back} onClick={() => setPath("")}>{Icon.arrowLeft}</Button>
           <h2 className="section-heading">{T.previewHeading}</h2>
           <Button variant="primary" disabled={importing} aria-busy={importing}
             onClick={() => void confirm()}>
