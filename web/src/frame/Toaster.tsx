@@ -1,6 +1,7 @@
 import * as Toast from "@radix-ui/react-toast";
 import { useEffect, useState } from "react";
 import { DEFAULT_TOAST_DURATION_MS, dismissToast, subscribeToasts, type ToastItem } from "./toastStore";
+import { Button } from "../widgets/Button";
 
 /** The toast region: swipe right to close, F8 to focus, timers pause on hover and focus. */
 export function Toaster() {
@@ -21,8 +22,8 @@ export function Toaster() {
           <Toast.Title className="toast-title">{t.title}</Toast.Title>
           {t.description !== undefined && <Toast.Description className="toast-description">{t.description}</Toast.Description>}
           {t.cause !== undefined && <Toast.Description className="toast-cause">{t.cause}</Toast.Description>}
-          <Toast.Close className="toast-close" aria-label="Close">
-            ×
+          <Toast.Close asChild>
+            <Button variant="plain" className="toast-close" aria-label="Close">×</Button>
           </Toast.Close>
         </Toast.Root>
       ))}

@@ -24,8 +24,10 @@ export function ColorPicker({ color, size = "sm", onChange }: ColorPickerProps) 
   }, [color]);
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className={`color-swatch color-swatch-${size}`} data-color={shown}
-        style={shown ? { background: shown } : undefined} aria-label={shown || "colour"} />
+      <Popover.Trigger asChild>
+        <Button variant="plain" className={`color-swatch color-swatch-${size}`} data-color={shown}
+          style={shown ? { background: shown } : undefined} aria-label={shown || "colour"} />
+      </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover color-popover" sideOffset={4}>
           {SWATCH_GROUPS.map((group) => (

@@ -44,8 +44,8 @@ function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
 function SortableHeader<Row>({ column, title }: { column: Column<Row, unknown>; title: string }) {
   return (
     <DropdownMenu.Root>
-      <DropdownMenu.Trigger className="header-button">
-        {title} <SortIndicator direction={column.getIsSorted()} />
+      <DropdownMenu.Trigger asChild>
+        <Button variant="plain" className="header-button">{title} <SortIndicator direction={column.getIsSorted()} /></Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="start">

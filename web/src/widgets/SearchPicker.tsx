@@ -2,6 +2,7 @@ import * as Popover from "@radix-ui/react-popover";
 import { Command } from "cmdk";
 import { useState } from "react";
 import { Icon } from "./icons";
+import { Button } from "./Button";
 
 export interface PickerItem {
   /** Identifies the entry; unique within the list. */
@@ -28,9 +29,11 @@ export function SearchPicker(props: SearchPickerProps) {
   const byKey = new Map(items.map((item) => [item.key, item]));
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className="picker-button" role="combobox" aria-expanded={open} data-testid={testId}>
-        <span className="picker-label">{buttonLabel}</span>
-        {Icon.chevronDown}
+      <Popover.Trigger asChild>
+        <Button variant="plain" className="picker-button" role="combobox" aria-expanded={open} data-testid={testId}>
+          <span className="picker-label">{buttonLabel}</span>
+          {Icon.chevronDown}
+        </Button>
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover picker-popover" sideOffset={4} align="start">

@@ -7,14 +7,17 @@ import { Screen } from "../Screen";
 import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";
+import { Button } from "../../widgets/Button";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();
   return (
     <DropdownMenu.Root>
-      <DropdownMenu.Trigger className="icon-button" data-row-menu={folder.id}>
-        <span className="sr-only">{T.openMenu}</span>
-        {Icon.more}
+      <DropdownMenu.Trigger asChild>
+        <Button variant="icon" data-row-menu={folder.id}>
+          <span className="sr-only">{T.openMenu}</span>
+          {Icon.more}
+        </Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="end">

@@ -96,7 +96,7 @@ function FilterPopover(props: {
 }) {
   return (
     <Popover.Root>
-      <Popover.Trigger className="button">{T.display}</Popover.Trigger>
+      <Popover.Trigger asChild><Button>{T.display}</Button></Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover filter-popover" align="end" sideOffset={4}>
           <div className="popover-heading">{T.filterHeading}</div>

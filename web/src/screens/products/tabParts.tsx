@@ -88,7 +88,7 @@ export function GenerateButtons({ generating, disabled, onGenerate, onChooseProm
         {generating ? SPINNER : null}{T.generate}
       </Button>
       <DropdownMenu.Root>
-        <DropdownMenu.Trigger className="button" aria-label={T.moreAi} disabled={disabled}>{CHEVRON}</DropdownMenu.Trigger>
+        <DropdownMenu.Trigger asChild disabled={disabled}><Button aria-label={T.moreAi}>{CHEVRON}</Button></DropdownMenu.Trigger>
         <DropdownMenu.Portal>
           <DropdownMenu.Content className="menu" align="end">
             <DropdownMenu.Item className="menu-item" onSelect={onChoosePrompt}>{T.choosePrompt}</DropdownMenu.Item>

@@ -47,7 +47,7 @@ const SEARCH_OPTIONS: { value: SearchField; label: string }[] = [
 function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
   return (
     <Popover.Root>
-      <Popover.Trigger className="icon-button" aria-label={label}>{icon}</Popover.Trigger>
+      <Popover.Trigger asChild><Button variant="icon" aria-label={label}>{icon}</Button></Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}
           onOpenAutoFocus={(event) => {
