@@ -19,7 +19,7 @@ export interface ProductRow {
   redbubble_uploaded: boolean | null;
 }
 
-const FLAG_WIDTH = "116px";
+const FLAG_WIDTH = "128px";
 
 export interface ProductTableProps<Row extends ProductRow> {
   rows: Row[];
