@@ -1,6 +1,7 @@
 import * as Toast from "@radix-ui/react-toast";
 import { useEffect, useState } from "react";
 import { DEFAULT_TOAST_DURATION_MS, dismissToast, subscribeToasts, type ToastItem } from "./toastStore";
+import { Button } from "../widgets/Button";
 
 /** The toast region: swipe right to close, F8 to focus, timers pause on hover and focus. */
 export function Toaster() {
@@ -20,8 +21,9 @@ export function Toaster() {
         >
           <Toast.Title className="toast-title">{t.title}</Toast.Title>
           {t.description !== undefined && <Toast.Description className="toast-description">{t.description}</Toast.Description>}
-          <Toast.Close className="toast-close" aria-label="Close">
-            ×
+          {t.cause !== undefined && <Toast.Description className="toast-cause">{t.cause}</Toast.Description>}
+          <Toast.Close asChild>
+            <Button variant="plain" className="toast-close" aria-label="Close">×</Button>
           </Toast.Close>
         </Toast.Root>
       ))}

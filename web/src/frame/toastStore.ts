@@ -10,6 +10,8 @@ export interface ToastItem {
   id: string;
   title: string;
   description?: string;
+  /** The technical reason, shown after the description in smaller type. */
+  cause?: string;
   duration?: number;
   open: boolean;
 }
@@ -17,6 +19,7 @@ export interface ToastItem {
 export interface ToastInput {
   title: string;
   description?: string;
+  cause?: string;
   duration?: number;
 }
 
@@ -57,4 +60,24 @@ export function toast(input: ToastInput): ToastHandle {
     dismiss: () => dismissToast(id),
     update: (change) => publish(toasts.map((t) => (t.id === id ? { ...t, ...change } : t))),
   };
+}
+
+/** The text of a failure as a command or the platform gave it. */
+export function causeText(cause: unknown): string {
+  if (typeof cause === "string") return cause;
+  if (cause instanceof Error) return cause.message;
+  try {
+    return JSON.stringify(cause) ?? String(cause);
+  } catch {
+    return String(cause);
+  }
+}
+
+/**
+ * A failure told to the user: `title` (the screen's own wording), then in Vietnamese what did not
+ * happen, and the technical cause last.
+ */
+export function failureToast(title: string, what: string, cause: unknown): ToastHandle {
+  const text = causeText(cause);
+  return toast({ title, description: what, ...(text !== "" ? { cause: text } : {}) });
 }

@@ -4,6 +4,7 @@ import { StoreKey, type StoreKeyName } from "../platform/storeKeys";
 import { useAIPromptContext, type PromtData } from "./AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "./AiPromptPicker";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 export type Marketplace = "MERCH" | "TEEPUBLIC" | "REDBUBBLE" | "TIKTOK_SHOP" | "AMAZON";
 
@@ -104,8 +105,8 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
         {T.panelAutoSave}
       </label>
       <div className="buttons">
-        <button type="button" onClick={() => onShowChange(false)}>{T.panelCancel}</button>
-        <button type="button" className="primary" onClick={() => void create()}>{T.panelCreate}</button>
+        <Button onClick={() => onShowChange(false)}>{T.panelCancel}</Button>
+        <Button variant="primary" onClick={() => void create()}>{T.panelCreate}</Button>
       </div>
     </div>
   );

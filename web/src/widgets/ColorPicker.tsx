@@ -1,6 +1,7 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useState } from "react";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 export const SWATCH_GROUPS = [
   { label: T.swatchGroupLight, colors: ["#ffffff", "#c3ddfd", "#d1d5db", "#e3a008", "#f8b4d9", "#9ca3af"] },
@@ -23,8 +24,10 @@ export function ColorPicker({ color, size = "sm", onChange }: ColorPickerProps) 
   }, [color]);
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className={`color-swatch color-swatch-${size}`} data-color={shown}
-        style={shown ? { background: shown } : undefined} aria-label={shown || "colour"} />
+      <Popover.Trigger asChild>
+        <Button variant="plain" className={`color-swatch color-swatch-${size}`} data-color={shown}
+          style={shown ? { background: shown } : undefined} aria-label={shown || "colour"} />
+      </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover color-popover" sideOffset={4}>
           {SWATCH_GROUPS.map((group) => (
@@ -32,7 +35,7 @@ export function ColorPicker({ color, size = "sm", onChange }: ColorPickerProps) 
               <div className="swatch-group-label">{group.label}</div>
               <div className="swatch-row">
                 {group.colors.map((c) => (
-                  <button key={c} type="button" className="swatch-choice" data-swatch={c} aria-label={c}
+                  <Button key={c} variant="plain" className="swatch-choice" data-swatch={c} aria-label={c}
                     style={{ background: c }}
                     onClick={() => {
                       setShown(c);

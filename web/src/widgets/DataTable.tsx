@@ -3,9 +3,10 @@ import {
   flexRender, getCoreRowModel, getPaginationRowModel, getSortedRowModel, useReactTable,
   type Column, type ColumnDef, type PaginationState, type SortingState, type VisibilityState,
 } from "@tanstack/react-table";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 export interface DataColumn<Row> {
   /** The record field the column reads; a column without one is an actions column. */
@@ -14,6 +15,15 @@ export interface DataColumn<Row> {
   id?: string;
   title?: string;
   cell?: (row: Row) => ReactNode;
+  /**
+   * A fixed width (any CSS length); columns without one share what is left. The widths hold on
+   * every page, whatever the rows hold.
+   */
+  width?: string;
+}
+
+interface ColumnLook {
+  width?: string;
 }
 
 export interface DataTableProps<Row> {
@@ -34,8 +44,8 @@ function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
 function SortableHeader<Row>({ column, title }: { column: Column<Row, unknown>; title: string }) {
   return (
     <DropdownMenu.Root>
-      <DropdownMenu.Trigger className="header-button">
-        {title} <SortIndicator direction={column.getIsSorted()} />
+      <DropdownMenu.Trigger asChild>
+        <Button variant="plain" className="header-button">{title} <SortIndicator direction={column.getIsSorted()} /></Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="start">
@@ -77,6 +87,7 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
         const id = c.id ?? c.accessorKey ?? `column-${i}`;
         const cell = c.cell;
         const render = cell ? ({ row }: { row: { original: Row } }) => cell(row.original) : undefined;
+        const meta: ColumnLook = c.width !== undefined ? { width: c.width } : {};
         if (c.accessorKey !== undefined) {
           const title = c.title;
           return {
@@ -84,10 +95,11 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
             accessorKey: c.accessorKey,
             header: title !== undefined ? ({ column }) => <SortableHeader column={column} title={title} /> : () => null,
             enableSorting: true,
+            meta,
             ...(render ? { cell: render } : {}),
           } as ColumnDef<Row>;
         }
-        return { id, header: () => c.title ?? null, enableSorting: false, cell: render ?? (() => null) };
+        return { id, header: () => c.title ?? null, enableSorting: false, meta, cell: render ?? (() => null) };
       }),
     [columns],
   );
@@ -98,6 +110,16 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
     if (ownerPaged) onPageChange(target);
     else setSelfPage(target);
   };
+
+  // When the rows shrink (a filter, a search), a page past the last one becomes the last one, so
+  // the table never shows "2 / 1" over an empty body. Until rows have first arrived, a page asked
+  // for in advance (such as one from the address) is kept.
+  const hadRows = useRef(false);
+  useEffect(() => {
+    hadRows.current ||= rows.length > 0;
+    if (hadRows.current && currentPage > pages - 1) move(pages - 1);
+    // Only a change of the rows moves the page; page moves themselves are the owner's.
+  }, [rows]);
 
   const pagination: PaginationState = { pageIndex: currentPage, pageSize };
   const table = useReactTable({
@@ -129,7 +151,7 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
           {table.getHeaderGroups().map((group) => (
             <tr key={group.id}>
               {group.headers.map((header) => (
-                <th key={header.id}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
+                <th key={header.id} style={{ width: (header.column.columnDef.meta as ColumnLook | undefined)?.width }}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
               ))}
             </tr>
           ))}
@@ -152,11 +174,11 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
       </table>
       <div className="pager">
         <span className="pager-status">{currentPage + 1}{T.pageSeparator}{pages}</span>
-        <button type="button" className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</button>
-        <button type="button" aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</button>
+        <Button className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</Button>
+        <Button aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</Button>
         <PageField page={currentPage} pages={pages} onPage={move} />
-        <button type="button" aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</button>
-        <button type="button" className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</button>
+        <Button aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</Button>
+        <Button className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</Button>
       </div>
     </div>
   );

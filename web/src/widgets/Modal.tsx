@@ -1,5 +1,6 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
+import { Button } from "./Button";
 
 export interface ModalProps {
   open: boolean;
@@ -19,7 +20,7 @@ export function Modal({ open, onOpenChange, title, hideTitle = false, children }
         <Dialog.Content className="modal" aria-describedby={undefined}>
           <Dialog.Title className={hideTitle ? "sr-only" : "modal-title"}>{title}</Dialog.Title>
           {children}
-          <Dialog.Close className="modal-close" aria-label="Close">×</Dialog.Close>
+          <Dialog.Close asChild><Button variant="plain" className="modal-close" aria-label="Close">×</Button></Dialog.Close>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -5,6 +5,7 @@ import { backgroundFor } from "./backgroundRule";
 import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
 import { widgetTexts as T } from "./texts";
+import { Button } from "./Button";
 
 /** The product fields the table reads; the rows may carry any others. */
 export interface ProductRow {
@@ -17,6 +18,8 @@ export interface ProductRow {
   tiktokshop_uploaded: boolean | null;
   redbubble_uploaded: boolean | null;
 }
+
+const FLAG_WIDTH = "128px";
 
 export interface ProductTableProps<Row extends ProductRow> {
   rows: Row[];
@@ -42,10 +45,11 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
 
   const columns = useMemo<DataColumn<Row>[]>(
     () => [
-      { accessorKey: "id", cell: () => null },
+      { accessorKey: "id", cell: () => null, width: "24px" },
       {
         accessorKey: "link",
         title: T.productImage,
+        width: "64px",
         cell: (row) => (
           <div className="product-thumb" style={{ background: backgroundFor(colorOf(row) || "#000000") }}>
             {row.link ? <img src={convertFileSrc(row.link)} width={36} height={36} loading="lazy" alt="" /> : null}
@@ -57,14 +61,18 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
         title: T.productTitle,
         cell: (row) => <Link to={`/products/${row.id}`}>{row.title}</Link>,
       },
-      { accessorKey: "merch_uploaded", title: T.productMerch, cell: (row) => <ShownFlag value={row.merch_uploaded} /> },
-      { accessorKey: "teepublic_uploaded", title: T.productTeepublic, cell: (row) => <ShownFlag value={row.teepublic_uploaded} /> },
-      { accessorKey: "tiktokshop_uploaded", title: T.productTiktokshop, cell: (row) => <ShownFlag value={row.tiktokshop_uploaded} /> },
-      { accessorKey: "redbubble_uploaded", title: T.productRedbubble, cell: (row) => <ShownFlag value={row.redbubble_uploaded} /> },
-      { id: "tiktokshop_editable", accessorKey: "tiktokshop_uploaded", title: T.productTiktokShopEditable, cell: (row) => <LooseFlag value={row.tiktokshop_uploaded} /> },
+      { accessorKey: "merch_uploaded", title: T.productMerch, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.merch_uploaded} /> },
+      { accessorKey: "teepublic_uploaded", title: T.productTeepublic, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.teepublic_uploaded} /> },
+      { accessorKey: "tiktokshop_uploaded", title: T.productTiktokshop, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.tiktokshop_uploaded} /> },
+      { accessorKey: "redbubble_uploaded", title: T.productRedbubble, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.redbubble_uploaded} /> },
+      {
+        id: "tiktokshop_editable", accessorKey: "tiktokshop_uploaded", title: T.productTiktokShopEditable, width: FLAG_WIDTH,
+        cell: (row) => <LooseFlag value={row.tiktokshop_uploaded} />,
+      },
       {
         accessorKey: "design_color",
         title: T.productColor,
+        width: "80px",
         cell: (row) => {
           const color = colorOf(row);
           return (
@@ -81,8 +89,9 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
       },
       {
         id: "actions",
+        width: "112px",
         cell: (row) => (
-          <button type="button" onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</button>
+          <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),
       },
     ],

@@ -1,6 +1,8 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Command } from "cmdk";
 import { useState } from "react";
+import { Icon } from "./icons";
+import { Button } from "./Button";
 
 export interface PickerItem {
   /** Identifies the entry; unique within the list. */
@@ -27,9 +29,11 @@ export function SearchPicker(props: SearchPickerProps) {
   const byKey = new Map(items.map((item) => [item.key, item]));
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className="picker-button" role="combobox" aria-expanded={open} data-testid={testId}>
-        <span className="picker-label">{buttonLabel}</span>
-        <span aria-hidden="true">⌄</span>
+      <Popover.Trigger asChild>
+        <Button variant="plain" className="picker-button" role="combobox" aria-expanded={open} data-testid={testId}>
+          <span className="picker-label">{buttonLabel}</span>
+          {Icon.chevronDown}
+        </Button>
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover picker-popover" sideOffset={4} align="start">
@@ -48,7 +52,7 @@ export function SearchPicker(props: SearchPickerProps) {
                     onSelect(item.key);
                     setOpen(false);
                   }}>
-                  <span className="picker-tick" aria-hidden="true">{item.key === selectedKey ? "✓" : ""}</span>
+                  <span className="picker-tick" aria-hidden="true">{item.key === selectedKey ? Icon.check : null}</span>
                   {item.label}
                 </Command.Item>
               ))}

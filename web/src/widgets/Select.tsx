@@ -1,4 +1,6 @@
 import * as RadixSelect from "@radix-ui/react-select";
+import { Icon } from "./icons";
+import { Button } from "./Button";
 
 export interface SelectOption {
   value: string;
@@ -19,9 +21,11 @@ export interface SelectProps {
 export function Select({ value, options, onChange, placeholder, label, id }: SelectProps) {
   return (
     <RadixSelect.Root value={value} onValueChange={onChange}>
-      <RadixSelect.Trigger className="select-trigger" aria-label={label} id={id}>
-        <RadixSelect.Value placeholder={placeholder} />
-        <RadixSelect.Icon className="select-icon" aria-hidden="true">▾</RadixSelect.Icon>
+      <RadixSelect.Trigger asChild aria-label={label} id={id}>
+        <Button variant="plain" className="select-trigger">
+          <RadixSelect.Value placeholder={placeholder} />
+          <RadixSelect.Icon className="select-icon" aria-hidden="true">{Icon.chevronDown}</RadixSelect.Icon>
+        </Button>
       </RadixSelect.Trigger>
       <RadixSelect.Portal>
         <RadixSelect.Content className="select-content" position="popper" sideOffset={4}>

@@ -87,13 +87,12 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       expect(groups.flat()).toEqual(products.map((p) => p.id));
       await until("the three answers", () => answers.length === 3, 30_000);
       await page.getByRole("button", { name: "Xoá watermark", exact: true }).and(page.locator("[aria-busy=false]")).waitFor();
-      // Until the watermark work is built the back end refuses it and nothing reaches the server.
-      if (answers.every((a) => a.ok)) {
-        const removals = (await standIn.requests()).filter((r) => r.path === "/api/v1/remove_watermark");
-        expect(removals).toHaveLength(7);
-        const after = await invoke<{ removed_watermark: boolean }[]>("get_products_by_import_process", { import_process_id: id });
-        expect(after.every((p) => p.removed_watermark)).toBe(true);
-      }
+      // Every group reaches the back end, and through it the upload server.
+      expect(answers.filter((a) => !a.ok)).toEqual([]);
+      const removals = (await standIn.requests()).filter((r) => r.path === "/api/v1/remove_watermark");
+      expect(removals).toHaveLength(7);
+      const after = await invoke<{ removed_watermark: boolean }[]>("get_products_by_import_process", { import_process_id: id });
+      expect(after.every((p) => p.removed_watermark)).toBe(true);
       await page.close();
     } finally {
       await standIn.stop();
@@ -110,6 +109,38 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     await expect(invoke("plugin:store|get", { key: "DISPLAY_PRODUCTS_LIST" })).resolves.toBe("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
     await page.reload();
     await page.locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card').first().waitFor();
+    await page.close();
+  });
+
+  it("a filter that leaves fewer pages moves a later page to the last one, and the address follows", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    const [id, products] = await seedFolder("Filtered", 60);
+    for (const p of products.slice(0, 3)) await invoke("toggle_merch_uploaded", { product_id: p.id, merch_uploaded: true });
+    const [page] = await openFolder(id, "?page=1");
+    await page.locator(".pager-status", { hasText: "2 / 3" }).waitFor();
+    await page.getByRole("button", { name: "Lọc (60 kết quả)" }).click();
+    await page.getByRole("combobox", { name: "Lọc (" }).click();
+    await page.getByRole("option", { name: "Merch đã upload" }).click();
+    await page.getByRole("button", { name: "Lọc (3 kết quả)" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
+    await page.waitForURL(/[?&]page=0(&|$)/);
+    const shown = await page.locator(".metadata-card").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id"))));
+    expect(shown.sort()).toEqual(products.slice(0, 3).map((p) => p.id).sort());
+    await page.close();
+  });
+
+  it("the missing AI key warning over the bulk AI dialog is the one dialog assistive technology sees", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const [id] = await seedFolder("No keys", 1);
+    const [page] = await openFolder(id);
+    await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
+    await page.getByRole("button", { name: "Tạo thông tin bằng AI", exact: true }).click();
+    await page.getByRole("dialog", { name: "Thiếu cài đặt AI API Key" }).waitFor({ timeout: 5000 });
+    await expect(page.getByRole("dialog").count()).resolves.toBe(1);
+    await page.getByRole("dialog").getByRole("button", { name: "Close" }).click();
+    await page.getByRole("dialog", { name: "Tạo thông tin bằng AI" }).waitFor({ timeout: 5000 });
+    await expect(page.getByRole("dialog").count()).resolves.toBe(1);
     await page.close();
   });
 
@@ -290,6 +321,10 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       standIn = await startStandIn();
       await page.clock.runFor(10_000);
       await page.getByTestId("auto-upload").waitFor();
+      // In a narrow window the panel moves under the counters instead of off the edge.
+      await page.setViewportSize({ width: 600, height: 800 });
+      const box = await page.getByRole("button", { name: "Autoupload" }).boundingBox();
+      expect(box && box.x >= 0 && box.x + box.width <= 600).toBe(true);
       await page.close();
     });
 

@@ -1,5 +1,6 @@
 // Home dashboard, folder list and import screen against kestrune-testhost: data seeded and
 // read back through the host's commands, pickers answered through the host's dialog queue.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -93,6 +94,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       );
       const sent = recordCommands(page);
       await invoke("plugin:store|set", { key: "folderDisplay", value: "note-asc" });
+      // Only what the reloaded page asks counts; the first load may still be asking meanwhile.
+      page.once("framenavigated", () => void sent.splice(0));
       await page.reload();
       const beta = page.locator(`.folder-card[data-folder-id="${ids.Beta}"]`);
       await page.waitForFunction(() => document.querySelector(".folder-card .tag")?.textContent === "Merch 4");
@@ -261,6 +264,64 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.close();
   });
 
+  it("a double click on the confirm button imports once", async () => {
+    const dir = join(files, "twice");
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "fox.png"), pngImage(4, 4, WHITE));
+    const page = await openPage("/import", (p) =>
+      // A folder of real size takes a while to import; the second click comes meanwhile.
+      p.route("**/__invoke", async (route) => {
+        if ((route.request().postDataJSON() as { cmd: string }).cmd === "import_designs") await new Promise((r) => setTimeout(r, 400));
+        return route.fallback();
+      }),
+    );
+    const sent = recordCommands(page);
+    await page.getByPlaceholder("Nhập tên folder").fill("Clicked twice");
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Đặt màu" }).click();
+    await page.getByRole("button", { name: "Lưu" }).click();
+    await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).dblclick();
+    await page.waitForURL(/\/import_processes\/\d+$/);
+    await page.waitForTimeout(800);
+    expect(sent.filter((c) => c.cmd === "import_designs")).toHaveLength(1);
+    const folders = await invoke<[{ note: string }, number][]>("query_import_processes", {});
+    expect(folders.filter(([f]) => f.note === "Clicked twice")).toHaveLength(1);
+    await page.close();
+  });
+
+  it.each(["Design", "Product"] as const)("an import of %ss that the database refuses stays on the preview with the edits", async (kind) => {
+    const dir = join(files, `refused-${kind}`);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, "bee.png"), pngImage(4, 4, WHITE));
+    const page = await openPage("/import");
+    if (kind === "Product") {
+      await page.getByRole("combobox", { name: "Loại" }).click();
+      await page.getByRole("option", { name: "Product" }).click();
+    }
+    await pickSource(page, dir);
+    await page.getByRole("button", { name: "Sửa title" }).click();
+    await page.getByLabel("Thêm từ cuối tên design").fill("Kept");
+    await page.getByRole("button", { name: "Lưu" }).click();
+    if (kind === "Design") {
+      await page.getByRole("button", { name: "Đặt màu" }).click();
+      await page.getByRole("button", { name: "Lưu" }).click();
+    }
+    const refuse = "CREATE TRIGGER refuse_imports BEFORE INSERT ON import_processes BEGIN SELECT RAISE(ABORT, 'disk refused'); END";
+    execFileSync("sqlite3", [session.host.databaseFile, refuse]);
+    try {
+      await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
+      await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
+    } finally {
+      execFileSync("sqlite3", [session.host.databaseFile, "DROP TRIGGER refuse_imports"]);
+    }
+    await page.waitForTimeout(300);
+    expect(new URL(page.url()).pathname).toBe("/import");
+    await expect(page.locator(".toast-title").allTextContents()).resolves.toEqual(["Lỗi!"]);
+    await expect(itemTitles(page)).resolves.toEqual([" bee Kept"]);
+    await expect(page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).isEnabled()).resolves.toBe(true);
+    await page.close();
+  });
+
   it("going back to the form keeps the bulk title texts for the next choice", async () => {
     const dir = join(files, "again");
     mkdirSync(dir, { recursive: true });
@@ -343,6 +404,12 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await expect(page.locator("[data-page-mark]").evaluateAll((els) => els.map((e) => e.textContent).join(" "))).resolves.toBe(marks);
     await expect(page.locator('[aria-current="page"][data-page-mark]').textContent()).resolves.toBe(String(page_));
     await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
+    // A page moved to from the pager under the grid starts at the top.
+    await page.locator('[data-page-mark="1"]').click();
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
+    await page.getByRole("button", { name: "Trang sau" }).click();
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
     await page.close();
   });
 });

@@ -73,6 +73,18 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   const photoCopies = () => readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
 
+  it("a file that is no picture leaves the slot empty and says so", async () => {
+    writeFileSync(join(files, "notes.txt"), "not a picture\n");
+    const page = await openPage("/mockup_settings/new");
+    await queueDialogAnswers(session.browser.context.request, session.host, [join(files, "notes.txt")]);
+    await slot(page, 2).getByRole("button", { name: "Chọn file" }).click();
+    await page.locator(".toast-title", { hasText: "File không phải là ảnh" }).waitFor();
+    await expect(page.locator(".toast-description").textContent()).resolves.toContain("notes.txt");
+    await expect(slot(page, 2).getByText("notes.txt").count()).resolves.toBe(0);
+    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(0);
+    await page.close();
+  });
+
   it("saves a new template: ten untouched boxes and a copy of each photo under a new UUID name", async () => {
     const before = photoCopies();
     const page = await openPage("/mockup_settings/new", (p) =>

@@ -100,6 +100,26 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.close();
   });
 
+  it("a search from a later page that finds fewer pages shows the last page", async () => {
+    await invoke("import_designs", {
+      import_name: "Many", import_path: "/designs", import_process_id: 0,
+      design_params: Array.from({ length: 30 }, (_, i) => ({ images: [`/designs/many-${i}.png`], title: `Many ${i}`, color: "#ffffff" })),
+    });
+    await invoke("import_designs", {
+      import_name: "Needle", import_path: "/designs", import_process_id: 0,
+      design_params: [{ images: ["/designs/needle.png"], title: "Needle in the list", color: "#ffffff" }],
+    });
+    const page = await openPage("/products");
+    await page.locator("[data-row]").first().waitFor();
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.locator(".pager-status", { hasText: /^2 \/ / }).waitFor();
+    await page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm").fill("Needle");
+    await page.getByRole("button", { name: "Tìm kiếm" }).click();
+    await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
+    await expect(page.locator("[data-row]").allTextContents()).resolves.toEqual([expect.stringContaining("Needle in the list")]);
+    await page.close();
+  });
+
   it("shows the empty state only when nothing is listed without a keyword", async () => {
     const page = await openPage("/products", (p) => scriptCommands(p, { query_products: () => ({ ok: true, value: [] }) }));
     await page.getByText("Danh sách design trống,").waitFor();
@@ -249,6 +269,43 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
       merch_upload_setting_id: 1, bg_color: bg,
     })));
     expect(named(sent, "update_products_design_color").map((c) => c.args)).toEqual([{ product_ids: [id], design_color: "#233876" }]);
+    await page.close();
+  });
+
+  it("the AI dialog's Tạo leaves every tab field its dialog field leaves empty, and saves nothing when all are", async () => {
+    const id = await seedProduct();
+    const written = {
+      product_id: id, title_value: "Hand title", bullet1: "Hand bullet 1", bullet2: "Hand bullet 2",
+      description: "Hand section", brand: "Hand brand", design_link: "", color: "#1e429f", design_width: 4500, design_height: 5400,
+    };
+    await invoke("create_merch_metadata", written);
+    const stored = () => invoke<Record<string, unknown>>("get_merch_metadata", { product_id: id });
+    const before = await stored();
+    const { page, sent } = await openTab(id, "Merch");
+    await expect.poll(() => page.locator("#merch-title").inputValue()).toBe("Hand title");
+    const openDialog = async () => {
+      await page.getByRole("button", { name: "Thêm" }).click();
+      await page.getByRole("menuitem", { name: "Chọn AI Prompt" }).click();
+      return page.getByRole("dialog");
+    };
+
+    let dialog = await openDialog();
+    await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    await sleep(500);
+    expect(named(sent, "update_merch_metadata", "create_merch_metadata")).toEqual([]);
+    await expect(stored()).resolves.toEqual(before);
+    await expect(page.locator("#merch-bullet1").inputValue()).resolves.toBe("Hand bullet 1");
+
+    dialog = await openDialog();
+    await dialog.locator("#ai-title").fill("Typed in the dialog");
+    await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
+    const saved = await until("the save", () => named(sent, "update_merch_metadata")[0]);
+    expect(saved.args).toMatchObject({
+      title_value: "Typed in the dialog", bullet1: "Hand bullet 1", bullet2: "Hand bullet 2", description: "Hand section", brand: "Hand brand",
+    });
+    await expect(page.locator("#merch-title").inputValue()).resolves.toBe("Typed in the dialog");
+    await expect(page.locator("#merch-brand").inputValue()).resolves.toBe("Hand brand");
     await page.close();
   });
 

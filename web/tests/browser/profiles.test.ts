@@ -1,10 +1,12 @@
-// Antidetect profiles screen against kestrune-testhost, with the browser in UTC+7. The
-// profile managers are absent here: their probes and syncs are answered in the page.
+// Antidetect profiles screen against kestrune-testhost, with the browser in UTC+7. The syncs
+// run on the real back end against a stand-in GPM Login (GenLogin and OmniLogin absent); the
+// other tests answer the probes in the page.
 import { execFileSync } from "node:child_process";
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { openAppPage, recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -17,7 +19,23 @@ const SYNC_TITLE = "Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogi
 type Setting = Record<string, unknown>;
 
 describe.skipIf(missing !== null)("profiles screen against the test host", () => {
-  const session = useAppSession({ browser: { timezoneId: "Asia/Ho_Chi_Minh" } });
+  // The managers' addresses are fixed when the host starts: GenLogin and OmniLogin on ports
+  // nothing listens on, GPM on a port where a stand-in starts when a test wants it running.
+  const managers: Record<string, string> = {};
+  let absentGenlogin = "";
+  let absentGpm = "";
+  let gpm: ManagerStandIn | undefined;
+  beforeAll(async () => {
+    absentGenlogin = await absentManagerBase();
+    absentGpm = await absentManagerBase();
+    managers.KESTRUNE_GENLOGIN_BASE = absentGenlogin;
+    managers.KESTRUNE_GPMLOGIN_BASE = absentGpm;
+    managers.KESTRUNE_OMNILOGIN_BASE = await absentManagerBase();
+  });
+  afterAll(async () => {
+    await gpm?.stop();
+  });
+  const session = useAppSession({ host: { env: managers }, browser: { timezoneId: "Asia/Ho_Chi_Minh" } });
   const { invoke } = session;
 
   /** No command writes a profile with a chosen creation time, so the row goes in by hand. */
@@ -57,17 +75,38 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     await page.close();
   });
 
-  it("with no manager running, syncs from the top button and shows only the managers that answered", async () => {
-    clearProfiles();
-    await setAddresses("", "http://127.0.0.1:19995");
-    const { page, sent } = await openProfiles({
-      ping: () => ({ ok: false, error: "not implemented: ping" }),
-      sync_antidetect_profiles: (args) => {
-        if (args.antidetect_name !== "gpm") return { ok: false, error: "manager not running" };
-        seedProfile("From GPM", "gpm", "gpm-1", "2025-02-03 04:05:06");
-        return { ok: true, value: null };
-      },
+  /** Every toast title the page shows from now on, however short it stays. */
+  const recordToasts = (page: Page) =>
+    page.addInitScript(() => {
+      const seen: string[] = [];
+      (window as unknown as { shownToasts: string[] }).shownToasts = seen;
+      new MutationObserver(() => {
+        for (const el of document.querySelectorAll<HTMLElement>(".toast-title:not([data-recorded])")) {
+          el.dataset.recorded = "";
+          seen.push(el.textContent ?? "");
+        }
+      }).observe(document, { childList: true, subtree: true, characterData: true });
     });
+  const shownToasts = (page: Page) => page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
+
+  /** Opens the screen on the real back end; answers the page, its commands and a count of sync answers. */
+  const openReal = async () => {
+    let sent: SentCommand[] = [];
+    let syncAnswers = 0;
+    const page = await openAppPage(session.browser.context, session.host, "/antidetect_profiles", async (p) => {
+      sent = recordCommands(p);
+      await recordToasts(p);
+      p.on("response", (res) => {
+        if ((res.request().postDataJSON() as SentCommand | null)?.cmd === "sync_antidetect_profiles") syncAnswers += 1;
+      });
+    });
+    return { page, sent, syncAnswers: () => syncAnswers };
+  };
+
+  it("with no manager running, syncs from the top button and shows no success", async () => {
+    clearProfiles();
+    await setAddresses("", absentGpm);
+    const { page, sent, syncAnswers } = await openReal();
     await page.getByText(NO_MANAGER_TITLE).waitFor();
     const emptyStateSync = page.locator(".profiles-empty").getByRole("button", { name: "Đồng bộ" });
     await expect(emptyStateSync.isDisabled()).resolves.toBe(true);
@@ -75,17 +114,38 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
       await expect(page.getByRole("button", { name: manager, exact: true }).isDisabled()).resolves.toBe(true);
     }
     // An empty GenLogin address is not probed.
-    expect(sent.filter((c) => c.cmd === "ping").map((c) => c.args.url).sort()).toEqual(
-      ["http://127.0.0.1:19995", OMNI_PROBE],
-    );
+    await expect.poll(() => sent.filter((c) => c.cmd === "ping").map((c) => c.args.url).sort()).toEqual([absentGpm, OMNI_PROBE].sort());
+
+    await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
+    await expect.poll(syncAnswers).toBe(3);
+    expect(sent.filter((c) => c.cmd === "sync_antidetect_profiles").map((c) => c.args.antidetect_name).sort())
+      .toEqual(["genlogin", "gpm", "omnilogin"]);
+    await page.waitForTimeout(500);
+    await expect(shownToasts(page)).resolves.toEqual([]);
+    await expect(page.locator("[data-row]").count()).resolves.toBe(0);
+    await page.close();
+  });
+
+  it("with GPM running and GenLogin and OmniLogin absent, shows the GPM sync only and lists its profiles", async () => {
+    clearProfiles();
+    gpm = await startGpmStandIn([{ id: "gpm-1", name: "From GPM" }, { id: "gpm-2", name: "Second GPM" }], { base: absentGpm });
+    await setAddresses(absentGenlogin, gpm.base);
+    const { page, sent, syncAnswers } = await openReal();
+    await page.getByRole("button", { name: "GPM", exact: true }).and(page.locator(":enabled")).waitFor();
+    await page.getByText(SYNC_TITLE).waitFor();
+    for (const manager of ["Genlogin", "Omni"]) {
+      await expect(page.getByRole("button", { name: manager, exact: true }).isDisabled()).resolves.toBe(true);
+    }
 
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await rowOf(page, "From GPM").waitFor();
-    await page.locator(".toast-title", { hasText: "Đồng bộ thành công GPM Profiles!" }).waitFor();
+    await rowOf(page, "Second GPM").waitFor();
+    await expect.poll(syncAnswers).toBe(3);
     expect(sent.filter((c) => c.cmd === "sync_antidetect_profiles").map((c) => c.args.antidetect_name).sort())
       .toEqual(["genlogin", "gpm", "omnilogin"]);
-    await page.waitForTimeout(300);
-    await expect(page.locator(".toast-title").allTextContents()).resolves.toEqual(["Đồng bộ thành công GPM Profiles!"]);
+    await page.waitForTimeout(500);
+    await expect(shownToasts(page)).resolves.toEqual(["Đồng bộ thành công GPM Profiles!"]);
+    expect(gpm.requests()).toContain("GET /api/v3/profiles");
     await page.close();
   });
 

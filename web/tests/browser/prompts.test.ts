@@ -63,6 +63,8 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     // A provider changed without picking a model keeps the model; "Tạo" again makes another prompt.
     await page.getByRole("combobox", { name: "LLM" }).click();
     await page.getByRole("option", { name: "Claude AI" }).click();
+    // The select shows the model a save sends, also when the new provider does not offer it.
+    await expect(page.getByRole("combobox", { name: "Model" }).textContent()).resolves.toContain("gpt-3.5-turbo");
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await expect.poll(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
 

@@ -205,6 +205,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("");
       await resize.click();
       await page.locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" }).waitFor();
+      // What failed in Vietnamese, then the back end's own words.
+      await expect(page.locator(".toast-description").textContent()).resolves.toBe("Không resize được ảnh trong folder.");
+      await expect(page.locator(".toast-cause").textContent()).resolves.toContain("max_width");
       await expect.poll(() => resize.isEnabled()).toBe(true);
       expect(jobs(sent).map((c) => c.args.max_width)).toEqual([null]);
       await expect(log(page)).resolves.toBe("Đang resize...");

@@ -6,14 +6,18 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../Screen";
 import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
+import { Icon } from "../../widgets/icons";
+import { Button } from "../../widgets/Button";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();
   return (
     <DropdownMenu.Root>
-      <DropdownMenu.Trigger className="icon-button" data-row-menu={folder.id}>
-        <span className="sr-only">{T.openMenu}</span>
-        <span aria-hidden="true">⋯</span>
+      <DropdownMenu.Trigger asChild>
+        <Button variant="icon" data-row-menu={folder.id}>
+          <span className="sr-only">{T.openMenu}</span>
+          {Icon.more}
+        </Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="end">
@@ -38,10 +42,10 @@ export function FolderListScreen() {
   }, []);
   const columns = useMemo<DataColumn<ImportProcess>[]>(
     () => [
-      { accessorKey: "id", title: T.columnId },
+      { accessorKey: "id", title: T.columnId, width: "72px" },
       { accessorKey: "note", title: T.columnNote },
       { accessorKey: "import_path", title: T.columnImportPath },
-      { id: "actions", cell: (folder) => <RowMenu folder={folder} /> },
+      { id: "actions", width: "64px", cell: (folder) => <RowMenu folder={folder} /> },
     ],
     [],
   );

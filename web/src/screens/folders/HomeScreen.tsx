@@ -12,6 +12,7 @@ import { Screen } from "../Screen";
 import { asFolderDisplay, visibleFolders, type FolderEntry, type ImportProcess } from "./folderList";
 import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 interface ProductsCount {
   total: number;
@@ -95,7 +96,7 @@ function FilterPopover(props: {
 }) {
   return (
     <Popover.Root>
-      <Popover.Trigger className="button">{T.display}</Popover.Trigger>
+      <Popover.Trigger asChild><Button>{T.display}</Button></Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover filter-popover" align="end" sideOffset={4}>
           <div className="popover-heading">{T.filterHeading}</div>
@@ -137,8 +138,8 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
   };
   const shown = visibleFolders(entries, { deleted, search, display });
   const toggle = (value: boolean, label: string) => (
-    <button type="button" className={deleted === value ? "toggle on" : "toggle"} aria-pressed={deleted === value}
-      onClick={() => setDeleted(value)}>{label}</button>
+    <Button variant="plain" className={deleted === value ? "toggle on" : "toggle"} aria-pressed={deleted === value}
+      onClick={() => setDeleted(value)}>{label}</Button>
   );
   return (
     <section className="folders">
@@ -166,7 +167,7 @@ function Counters() {
     invoke<ProductsCount>("get_all_products_count").then(setCounts, (e: unknown) => console.error("get_all_products_count", e));
   }, []);
   const counter = (value: number | undefined, label: string) => (
-    <button type="button" className="counter">{value ?? 0}{label}</button>
+    <Button variant="plain" className="counter">{value ?? 0}{label}</Button>
   );
   return (
     <div className="counters">
@@ -174,12 +175,12 @@ function Counters() {
       {counter(counts?.total_teepublic_uploaded, T.counterTeepublic)}
       {counter(counts?.total_merch_uploaded, T.counterMerch)}
       {counter(0, T.counterRedbubble)}
-      <button type="button" className="upload-pill" disabled={!status.uploadAPIAvailable}
+      <Button variant="plain" className="upload-pill" disabled={!status.uploadAPIAvailable}
         data-available={status.uploadAPIAvailable}>
         {status.uploadAPIAvailable && TICK}
         {status.startingServer && SPINNER}
         {T.uploadServer}
-      </button>
+      </Button>
     </div>
   );
 }

@@ -1,7 +1,7 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc, dialog, invoke } from "../../platform";
-import { toast } from "../../frame/toastStore";
+import { failureToast, toast } from "../../frame/toastStore";
 import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
@@ -12,6 +12,8 @@ import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./i
 import type { ImportProcess } from "./folderList";
 import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
 import { foldersTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
+import { Icon } from "../../widgets/icons";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
@@ -42,18 +44,18 @@ function PreviewPager({ page, last, onPage }: { page: number; last: number; onPa
   if (last <= 1) return null;
   return (
     <nav className="preview-pager" aria-label="pager">
-      <button type="button" aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</button>
+      <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</Button>
       {previewPageMarks(page, last).map((mark, i) =>
         mark === "gap" ? (
           <span key={`gap-${i}`} className="page-gap" data-page-mark="…">…</span>
         ) : (
-          <button key={mark} type="button" className={mark === page ? "page-mark current" : "page-mark"}
+          <Button key={mark} variant="plain" className={mark === page ? "page-mark current" : "page-mark"}
             aria-current={mark === page ? "page" : undefined} data-page-mark={mark} onClick={() => onPage(mark)}>
             {mark}
-          </button>
+          </Button>
         ),
       )}
-      <button type="button" aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>›</button>
+      <Button aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>›</Button>
     </nav>
   );
 }
@@ -66,7 +68,7 @@ function PreviewCell(props: { item: ImportItem; onRemove: () => void; onColor: (
     <div className="preview-cell" data-preview-item={item.title} data-color={color}>
       <div className="preview-image" style={{ background: color === "" ? "transparent" : backgroundFor(color) }}>
         {image !== undefined && <img src={convertFileSrc(image)} height={209} loading="lazy" alt="" />}
-        <button type="button" className="remove-item" aria-label={T.removeItem} onClick={props.onRemove}>×</button>
+        <Button variant="plain" className="remove-item" aria-label={T.removeItem} onClick={props.onRemove}>×</Button>
       </div>
       <div className="preview-title">{item.title}</div>
       {color !== "" && <ColorPicker color={color} onChange={props.onColor} />}
@@ -90,7 +92,11 @@ function PreviewGrid({ items, setItems }: { items: ImportItem[]; setItems: (item
             onColor={(color) => setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))} />
         ))}
       </div>
-      <PreviewPager page={current} last={last} onPage={setPage} />
+      <PreviewPager page={current} last={last} onPage={(next) => {
+        setPage(next);
+        // A new page starts at its first row, not where the pager was.
+        window.scrollTo({ top: 0 });
+      }} />
     </>
   );
 }
@@ -100,17 +106,17 @@ function BulkColorDialog({ onSave }: { onSave: (color: string) => void }) {
   const [color, setColor] = useState("#ffffff");
   return (
     <>
-      <button type="button" className="button" onClick={() => setOpen(true)}>{T.setColor}</button>
+      <Button onClick={() => setOpen(true)}>{T.setColor}</Button>
       <Modal open={open} onOpenChange={setOpen} title={T.setColor}>
         <div className="field">
           <label>{T.setColorLabel}</label>
           <ColorPicker color={color} size="md" onChange={setColor} />
         </div>
         <div className="buttons">
-          <button type="button" className="button primary" onClick={() => {
+          <Button variant="primary" onClick={() => {
             onSave(color);
             setOpen(false);
-          }}>{T.save}</button>
+          }}>{T.save}</Button>
         </div>
       </Modal>
     </>
@@ -130,16 +136,16 @@ function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, 
   );
   return (
     <>
-      <button type="button" className="button" onClick={() => setOpen(true)}>{T.editTitle}</button>
+      <Button onClick={() => setOpen(true)}>{T.editTitle}</Button>
       <Modal open={open} onOpenChange={setOpen} title={T.editTitle}>
         {field("title-prefix", T.titlePrefixLabel, prefix, setPrefix)}
         {field("title-suffix", T.titleSuffixLabel, suffix, setSuffix)}
         {field("title-remove", T.titleRemoveLabel, remove, setRemove)}
         <div className="buttons">
-          <button type="button" className="button primary" onClick={() => {
+          <Button variant="primary" onClick={() => {
             onSave(prefix, suffix, remove);
             setOpen(false);
-          }}>{T.save}</button>
+          }}>{T.save}</Button>
         </div>
       </Modal>
     </>
@@ -174,12 +180,12 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
 
   return (
     <div className="toolbar">
-      <button type="button" className="button" disabled={reading} onClick={() => void readColors()}>
+      <Button disabled={reading} onClick={() => void readColors()}>
         {T.dominantPrefix}{progress}%{reading && SPINNER}
-      </button>
-      <button type="button" className="button" disabled={resizing} onClick={() => void resize()}>
+      </Button>
+      <Button disabled={resizing} onClick={() => void resize()}>
         {T.resize}{resizing && SPINNER}
-      </button>
+      </Button>
       <BulkColorDialog onSave={(color) => setItems(items.map((item) => ({ ...item, color })))} />
       <BulkTitleDialog onSave={(prefix, suffix, remove) =>
         setItems(items.map((item) => ({ ...item, title: editedTitle(item.title, prefix, suffix, remove) })))} />
@@ -223,35 +229,48 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     }
   };
 
-  const opened = (id: number, title: string) => {
-    void navigate(`/import_processes/${id}`);
-    toast({ title });
-  };
+  const [importing, setImporting] = useState(false);
+  // Two clicks can land before the button shows as disabled; the ref turns the second one away.
+  const importRunning = useRef(false);
 
-  const confirm = async () => {
-    const importName = addToFolder ? "" : name;
-    if (kind === "Design") {
-      if (noItemHasColor(items)) {
-        toast({ title: T.errorTitle, description: T.noColorDescription });
-        return;
-      }
-      try {
-        const id = await invoke<number>("import_designs", {
+  /** Sends the import of the chosen kind; answers the folder's id, 0 when nothing was imported. */
+  const sendImport = (importName: string): Promise<number> =>
+    kind === "Design"
+      ? invoke<number>("import_designs", {
           import_name: importName, import_path: path, design_params: items, import_process_id: folderId,
-        });
-        opened(id, T.importDone);
-      } catch (e) {
-        console.error("import_designs", e);
-        toast({ title: T.errorTitle });
-      }
+        })
+      : invoke<number>("import_products", { import_name: importName, import_path: path, product_params: items });
+
+  // One press, one import: the button stays disabled until the answer is in. An answer of 0 means
+  // the back end made no folder, so the screen keeps the preview and the seller's edits.
+  const confirm = async () => {
+    if (importRunning.current) return;
+    if (kind === "Design" && noItemHasColor(items)) {
+      toast({ title: T.errorTitle, description: T.noColorDescription });
       return;
     }
+    importRunning.current = true;
+    setImporting(true);
+    const command = kind === "Design" ? "import_designs" : "import_products";
+    let id: number;
     try {
-      const id = await invoke<number>("import_products", { import_name: importName, import_path: path, product_params: items });
-      opened(id, T.importDone);
+      id = await sendImport(addToFolder ? "" : name);
     } catch (e) {
-      console.error("import_products", e);
+      console.error(command, e);
+      // A rejected import of products shows nothing.
+      if (kind === "Design") failureToast(T.errorTitle, T.importFailed, e);
+      return;
+    } finally {
+      importRunning.current = false;
+      setImporting(false);
     }
+    if (id === 0) {
+      console.error(command, "no folder was created");
+      failureToast(T.errorTitle, T.importFailed, T.noFolderCreated);
+      return;
+    }
+    void navigate(`/import_processes/${id}`);
+    toast({ title: T.importDone });
   };
 
   // The form and the preview stay mounted, so that going back to the form and choosing again
@@ -261,11 +280,12 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     <Screen name={addToFolder ? "import-add" : "import"}>
       <section className="import-preview" hidden={path === ""}>
         <div className="preview-head">
-          <button type="button" className="icon-button" aria-label={T.back} onClick={() => setPath("")}>←</button>
+          <Button variant="icon" aria-label={T.back} onClick={() => setPath("")}>{Icon.arrowLeft}</Button>
           <h2 className="section-heading">{T.previewHeading}</h2>
-          <button type="button" className="button primary" onClick={() => void confirm()}>
-            {T.confirmPrefix}{items.length}{T.confirmSuffix}
-          </button>
+          <Button variant="primary" disabled={importing} aria-busy={importing}
+            onClick={() => void confirm()}>
+            {T.confirmPrefix}{items.length}{T.confirmSuffix}{importing && SPINNER}
+          </Button>
         </div>
         <Toolbar items={items} setItems={setItems} />
         <PreviewGrid key={scan} items={items} setItems={setItems} />
@@ -290,7 +310,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
         <div className="import-box">
           <div className="import-box-title">{T.importBoxPrefix}{kind}{T.importBoxJoin}{source}</div>
           <div>{T.clickToChoose}{source}</div>
-          <button type="button" className="button primary" onClick={() => void choose()}>{T.chooseFolder}</button>
+          <Button variant="primary" onClick={() => void choose()}>{T.chooseFolder}</Button>
         </div>
       </section>
     </Screen>

@@ -20,6 +20,8 @@ export const foldersTexts = {
   errorTitle: "Lỗi!",
   noColorDescription: "Lấy màu chủ đạo của thiết kế hoặc đặt màu",
   importDone: "Import thành công!",
+  importFailed: "Không import được thiết kế / sản phẩm, chưa có folder nào được tạo.",
+  noFolderCreated: "import answered 0",
   dominantPrefix: "Lấy màu Dominant ",
   resize: "Resize",
   setColor: "Đặt màu",

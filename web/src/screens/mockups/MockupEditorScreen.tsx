@@ -1,15 +1,17 @@
 import { useCallback, useEffect, useReducer, useState } from "react";
 import { useLocation, useNavigate, useParams } from "react-router";
 import { dialog } from "../../platform";
+import { failureToast } from "../../frame/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Screen } from "../Screen";
 import { CropCanvas } from "./CropCanvas";
-import { parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
+import { baseName, parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
 import { mockupService, type TemplateFields } from "./mockupService";
-import { readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
+import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
+import { Button } from "../../widgets/Button";
 
 const EDIT_ICON = (
   <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
@@ -48,9 +50,9 @@ function SlotRow({ slot, file, selected, onChoose, onEdit }: {
   return (
     <div className="mockup-slot" role="group" aria-label={label} data-selected={selected || undefined}>
       <span className="mockup-slot-label">{label}</span>
-      <button type="button" className="button" onClick={onChoose}>{T.chooseFile}</button>
+      <Button onClick={onChoose}>{T.chooseFile}</Button>
       <span className="mockup-slot-file">{file?.name ?? ""}</span>
-      {file && <button type="button" className="icon-button" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</button>}
+      {file && <Button variant="icon" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</Button>}
     </div>
   );
 }
@@ -97,9 +99,21 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
     try {
       const picked = await dialog.open({ directory: false, multiple: false });
       if (typeof picked !== "string") return;
-      dispatch({ type: "photoChosen", slot, file: await readPhoto(picked) });
+      // The slot keeps its photo: a file that is no picture (or cannot be read as one) cannot
+      // take a design.
+      const notImage = (cause: unknown) =>
+        failureToast(T.notImageTitle, `${T.notImagePrefix}${baseName(picked)}${T.notImageJoin}${T.slot}${slot + 1}.`, cause);
+      let file: File;
+      try {
+        file = await readPhoto(picked);
+      } catch (error) {
+        console.error("mockup photo", error);
+        return notImage(error);
+      }
+      if (!(await isImage(file))) return notImage("");
+      dispatch({ type: "photoChosen", slot, file });
     } catch (error) {
-      console.error("mockup photo", error);
+      console.error("plugin:dialog|open", error);
     }
   };
 
@@ -164,9 +178,9 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
             {stored && <BoxNumber label={T.angle} value={box.angle} />}
           </div>
           <div className="buttons">
-            <button type="button" className="button primary" disabled={busy} onClick={() => void save()}>
+            <Button variant="primary" disabled={busy} onClick={() => void save()}>
               {busy ? T.saving : T.save}
-            </button>
+            </Button>
           </div>
         </div>
       </div>

@@ -5,6 +5,7 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../Screen";
 import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 export function MockupListScreen() {
   const [templates, setTemplates] = useState<MockupTemplate[]>([]);
@@ -30,8 +31,8 @@ export function MockupListScreen() {
         id: "actions",
         cell: (row) => (
           <div className="row-actions">
-            <button type="button" className="button" onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>{T.edit}</button>
-            <button type="button" className="button" onClick={() => remove(row.id)}>{T.delete}</button>
+            <Button onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>{T.edit}</Button>
+            <Button onClick={() => remove(row.id)}>{T.delete}</Button>
           </div>
         ),
       },

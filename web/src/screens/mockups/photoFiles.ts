@@ -22,6 +22,17 @@ export async function readPhoto(filePath: string): Promise<File> {
   return new File([blob], baseName(filePath), { type: blob.type || "image/png" });
 }
 
+/** Whether the web view can draw the file as a picture; a text or any other file cannot. */
+export async function isImage(file: File): Promise<boolean> {
+  try {
+    const bitmap = await createImageBitmap(file);
+    bitmap.close();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 async function base64Of(file: File): Promise<string> {
   const bytes = new Uint8Array(await file.arrayBuffer());
   let binary = "";

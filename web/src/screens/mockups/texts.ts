@@ -24,4 +24,7 @@ export const mockupsTexts = {
   angle: "Angle",
   save: "Lưu",
   saving: "Đang lưu mockup setting...",
+  notImageTitle: "File không phải là ảnh",
+  notImagePrefix: "Không thể dùng \"",
+  notImageJoin: "\": hãy chọn một file ảnh (PNG, JPG, WEBP) cho ",
 } as const;

@@ -9,7 +9,8 @@ import { useProductDetail } from "./ProductDetailContext";
 import { productService as S, type MetadataRow } from "./productService";
 import { AiDialog, ColorField, DesignPreview, GenerateButtons, TextField, UploadButton } from "./tabParts";
 import { productsTexts as T } from "./texts";
-import { integerOf, joinedText, textOf, useMarketTab, type MarketTabConfig } from "./useMarketTab";
+import { filledOr, holdsAnyText, integerOf, textOf, useMarketTab, type MarketTabConfig } from "./useMarketTab";
+import { Button } from "../../widgets/Button";
 
 const MERCH: MarketTabConfig = {
   label: "merch metadata", quietMs: 200, promptKey: StoreKey.merchAiPromptDefaultId, fallbackPromptId: 1,
@@ -42,11 +43,11 @@ function UploadDialog({ open, title, withTemplate, onClose, onUpload }: {
       )}
       <ProfilePicker onChange={setProfileId} />
       <div className="buttons">
-        <button type="button" className="button primary" disabled={profileId === "" || (withTemplate && !templateId)}
+        <Button variant="primary" disabled={profileId === "" || (withTemplate && !templateId)}
           onClick={() => {
             onClose();
             onUpload(profileId, templateId);
-          }}>{T.uploadProduct}</button>
+          }}>{T.uploadProduct}</Button>
       </div>
     </Modal>
   );
@@ -79,9 +80,11 @@ export function MerchTab() {
     tab.queue.schedule(saveArgs(next));
   };
   const apply = (data: PromtData) => {
+    if (!holdsAnyText(data, ["title", "bullet_1", "bullet_2", "section", "brand"])) return;
     const next = {
-      ...f, title: textOf(data.title), bullet1: textOf(data.bullet_1), bullet2: textOf(data.bullet_2),
-      description: textOf(data.section), brand: textOf(data.brand),
+      ...f, title: filledOr(data.title, f.title), bullet1: filledOr(data.bullet_1, f.bullet1),
+      bullet2: filledOr(data.bullet_2, f.bullet2), description: filledOr(data.section, f.description),
+      brand: filledOr(data.brand, f.brand),
     };
     setF(next);
     tab.queue.saveNow({
@@ -163,9 +166,10 @@ export function TeePublicTab() {
     });
   };
   const apply = (data: PromtData) => {
+    if (!holdsAnyText(data, ["title", "description", "main_tag", "supporting_tags"])) return;
     const v = {
-      ...f, title: textOf(data.title), description: textOf(data.description),
-      mainTags: joinedText(data.main_tag, ", "), supportTags: joinedText(data.supporting_tags, ", "),
+      ...f, title: filledOr(data.title, f.title), description: filledOr(data.description, f.description),
+      mainTags: filledOr(data.main_tag, f.mainTags, ", "), supportTags: filledOr(data.supporting_tags, f.supportTags, ", "),
     };
     setF(v);
     tab.queue.saveNow({
@@ -235,7 +239,11 @@ export function RedbubbleTab() {
     });
   };
   const apply = (data: PromtData) => {
-    const v = { ...f, title: textOf(data.title), tags: joinedText(data.tags, ","), description: textOf(data.description) };
+    if (!holdsAnyText(data, ["title", "tags", "description"])) return;
+    const v = {
+      ...f, title: filledOr(data.title, f.title), tags: filledOr(data.tags, f.tags),
+      description: filledOr(data.description, f.description),
+    };
     setF(v);
     tab.queue.saveNow({ product_id: id, title: v.title, tags: v.tags, description: v.description });
   };

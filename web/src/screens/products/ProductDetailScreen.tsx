@@ -8,6 +8,7 @@ import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext"
 import { productService } from "./productService";
 import { ColorField, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 type Section = "market" | "info";
 type Market = "merch" | "teepublic" | "redbubble";
@@ -70,8 +71,8 @@ function MarketSection() {
     <div className="market-section">
       <div className="tabs" role="tablist">
         {MARKETS.map((m) => (
-          <button key={m.key} type="button" role="tab" className="tab" aria-selected={market === m.key}
-            onClick={() => setMarket(m.key)}>{m.label}</button>
+          <Button key={m.key} role="tab" variant="plain" className="tab" aria-selected={market === m.key}
+            onClick={() => setMarket(m.key)}>{m.label}</Button>
         ))}
       </div>
       {/* Each tab is built afresh when shown, so it reads its row again. */}
@@ -102,15 +103,15 @@ function ProductDetail() {
   return (
     <Screen name="product-detail">
       <div className="screen-bar">
-        <button type="button" className="button" onClick={() => void navigate(-1)}>{T.back}</button>
+        <Button onClick={() => void navigate(-1)}>{T.back}</Button>
         <h1 className="screen-heading product-heading">{title}</h1>
       </div>
       <div className="product-detail">
         <nav className="side-menu">
-          <button type="button" className="side-entry" aria-current={section === "market"}
-            onClick={() => setSection("market")}>{T.menuMarket}</button>
-          <button type="button" className="side-entry" aria-current={section === "info"}
-            onClick={() => setSection("info")}>{T.menuInfo}</button>
+          <Button variant="plain" className="side-entry" aria-current={section === "market"}
+            onClick={() => setSection("market")}>{T.menuMarket}</Button>
+          <Button variant="plain" className="side-entry" aria-current={section === "info"}
+            onClick={() => setSection("info")}>{T.menuInfo}</Button>
         </nav>
         {section === "market" ? <MarketSection /> : <InfoSection />}
       </div>

@@ -5,6 +5,7 @@ import { Screen } from "../Screen";
 import { ProductProvider, useProductContext } from "./ProductContext";
 import { productQuery, productService } from "./productService";
 import { productsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 function ProductList() {
   const { searchKeyword, setSearchKeyword, tagId, products, setProducts, currentPage, setCurrentPage } =
@@ -43,7 +44,7 @@ function ProductList() {
               // Only the button starts a search.
               if (e.key === "Enter") e.preventDefault();
             }} />
-          <button type="submit" className="button primary">{T.searchButton}</button>
+          <Button type="submit" variant="primary">{T.searchButton}</Button>
         </div>
       </form>
       {products.length > 0 ? (

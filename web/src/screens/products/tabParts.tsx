@@ -8,6 +8,7 @@ import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { productsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 const svg = (body: ReactNode, className?: string) => (
   <svg className={className} viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor"
@@ -72,9 +73,9 @@ export function ColorField({ label, color, disabled, onChange }: {
 
 export function UploadButton({ uploading, disabled, onClick }: { uploading: boolean; disabled: boolean; onClick: () => void }) {
   return (
-    <button type="button" className="button" disabled={uploading || disabled} onClick={onClick}>
+    <Button disabled={uploading || disabled} onClick={onClick}>
       {uploading ? <>{SPINNER}{T.uploading}</> : <>{UPLOAD}{T.upload}</>}
-    </button>
+    </Button>
   );
 }
 
@@ -83,11 +84,11 @@ export function GenerateButtons({ generating, disabled, onGenerate, onChooseProm
 }) {
   return (
     <div className="generate-buttons">
-      <button type="button" className="button primary" disabled={generating || disabled} onClick={onGenerate}>
+      <Button variant="primary" disabled={generating || disabled} onClick={onGenerate}>
         {generating ? SPINNER : null}{T.generate}
-      </button>
+      </Button>
       <DropdownMenu.Root>
-        <DropdownMenu.Trigger className="button" aria-label={T.moreAi} disabled={disabled}>{CHEVRON}</DropdownMenu.Trigger>
+        <DropdownMenu.Trigger asChild disabled={disabled}><Button aria-label={T.moreAi}>{CHEVRON}</Button></DropdownMenu.Trigger>
         <DropdownMenu.Portal>
           <DropdownMenu.Content className="menu" align="end">
             <DropdownMenu.Item className="menu-item" onSelect={onChoosePrompt}>{T.choosePrompt}</DropdownMenu.Item>
@@ -103,7 +104,9 @@ export function AiDialog({ platform, state, onClose, onApply }: {
   platform: Marketplace; state: AIPromptState | null; onClose: () => void; onApply: (data: PromtData) => void;
 }) {
   return (
-    <Modal open={state !== null} onOpenChange={(open) => !open && onClose()} title={T.aiDialog}>
+    // The panel shows "AI Prompt" over its picker, so the dialog keeps that name for assistive
+    // technology only.
+    <Modal open={state !== null} onOpenChange={(open) => !open && onClose()} title={T.aiDialog} hideTitle>
       {state !== null && (
         <AIPromptProvider initialState={state}>
           <AiGenerationPanel platform={platform} onShowChange={(show) => !show && onClose()} onSave={onApply} />

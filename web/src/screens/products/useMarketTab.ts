@@ -33,6 +33,19 @@ export const joinedText = (value: unknown, separator: string): string =>
   Array.isArray(value) ? value.join(separator) : textOf(value);
 
 /**
+ * The text a dialog or generated field puts into the tab: its own when it holds any, else the
+ * tab's current one, so an empty field never erases what the seller wrote.
+ */
+export const filledOr = (value: unknown, current: string, separator = ","): string => {
+  const text = joinedText(value, separator);
+  return text === "" ? current : text;
+};
+
+/** Whether any of the fields holds text; with none, applying them changes and saves nothing. */
+export const holdsAnyText = (data: PromtData, keys: readonly string[]): boolean =>
+  keys.some((key) => joinedText(data[key], ",") !== "");
+
+/**
  * What every marketplace tab shares: its row read (fields stay locked until it answered, so
  * loaded values never replace typed ones), the auto-save queue, the stored prompt choice, and
  * the busy states of generation and upload.

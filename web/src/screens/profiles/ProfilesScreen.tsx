@@ -11,6 +11,7 @@ import {
 import { createdAtDate } from "./createdAt";
 import { profilesTexts as T } from "./texts";
 import "./profiles.css";
+import { Button } from "../../widgets/Button";
 
 const SYNC_TOAST_MS = 1000;
 
@@ -41,12 +42,24 @@ function useReachable(url: string | null | undefined): boolean {
   return reachable;
 }
 
+/** Whether the manager answers at `url` right now; no address or a failed probe is a no. */
+function probeNow(url: string | null | undefined): Promise<boolean> {
+  if (!url) return Promise.resolve(false);
+  return antidetectService.ping(url).then(
+    (answer) => answer === true,
+    (error: unknown) => {
+      console.error("ping", error);
+      return false;
+    },
+  );
+}
+
 function ManagerStatus({ label, reachable }: { label: string; reachable: boolean }) {
   return (
-    <button type="button" className="button manager-status" disabled={!reachable} data-reachable={reachable}>
+    <Button className="manager-status" disabled={!reachable} data-reachable={reachable}>
       {reachable && Icon.check}
       {label}
-    </button>
+    </Button>
   );
 }
 
@@ -56,7 +69,7 @@ function EmptyProfiles({ anyReachable, onSync }: { anyReachable: boolean; onSync
       <span className="icon-circle">{PROFILES_ICON}</span>
       <div className="profiles-empty-title">{anyReachable ? T.emptyTitle : T.emptyNoManager}</div>
       <p className="profiles-empty-text">{T.emptyText}</p>
-      <button type="button" className="button primary" disabled={!anyReachable} onClick={onSync}>{T.sync}</button>
+      <Button variant="primary" disabled={!anyReachable} onClick={onSync}>{T.sync}</Button>
     </div>
   );
 }
@@ -72,21 +85,29 @@ export function ProfilesScreen() {
   const profiles = Array.isArray(list.data) ? list.data : [];
   const refetchList = list.refetch;
 
-  const genlogin = useReachable(state.antidetect.genLoginUrl);
-  const gpm = useReachable(state.antidetect.gpmUrl);
-  const omni = useReachable(OMNILOGIN_PROBE_URL);
-  const anyReachable = genlogin || gpm || omni;
+  const probeUrls: Record<ManagerName, string | null | undefined> = {
+    genlogin: state.antidetect.genLoginUrl, gpm: state.antidetect.gpmUrl, omnilogin: OMNILOGIN_PROBE_URL,
+  };
+  const reachable: Record<ManagerName, boolean> = {
+    genlogin: useReachable(probeUrls.genlogin), gpm: useReachable(probeUrls.gpm), omnilogin: useReachable(probeUrls.omnilogin),
+  };
+  const anyReachable = reachable.genlogin || reachable.gpm || reachable.omnilogin;
 
   const [starting, setStarting] = useState<ReadonlySet<number>>(new Set());
 
+  // The sync answers null whether or not the manager was there, so only a manager whose probe
+  // answered (the last one, or one made now) gets its success toast.
   const sync = () => {
     for (const { manager, done } of SYNCS) {
-      antidetectService.syncAntidetectProfile(manager).then(
-        () => {
-          refetchList();
-          toast({ title: done, duration: SYNC_TOAST_MS });
-        },
+      const answered = reachable[manager] ? Promise.resolve(true) : probeNow(probeUrls[manager]);
+      const synced = antidetectService.syncAntidetectProfile(manager);
+      synced.then(
+        () => refetchList(),
         (error: unknown) => console.error("sync_antidetect_profiles", manager, error),
+      );
+      Promise.all([synced, answered]).then(
+        ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
+        () => undefined,
       );
     }
   };
@@ -106,20 +127,21 @@ export function ProfilesScreen() {
       );
     };
     return [
-      { id: "select", cell: () => null },
-      { accessorKey: "id", title: T.columnId },
+      { id: "select", cell: () => null, width: "32px" },
+      { accessorKey: "id", title: T.columnId, width: "64px" },
       { accessorKey: "name", title: T.columnName },
       { accessorKey: "antidetect_name", title: T.columnManager },
       { accessorKey: "antidetect_profile_id", title: T.columnProfileId },
-      { accessorKey: "created_at", title: T.columnCreatedAt, cell: (row) => createdAtDate(row.created_at) },
+      { accessorKey: "created_at", title: T.columnCreatedAt, width: "120px", cell: (row) => createdAtDate(row.created_at) },
       {
         id: "actions",
+        width: "180px",
         cell: (row) => (
           <div className="row-actions">
-            <button type="button" className="button" onClick={() => start(row)}>
+            <Button onClick={() => start(row)}>
               {starting.has(row.id) ? T.starting : T.start}
-            </button>
-            <button type="button" className="button" onClick={() => remove(row)}>{T.remove}</button>
+            </Button>
+            <Button onClick={() => remove(row)}>{T.remove}</Button>
           </div>
         ),
       },
@@ -130,12 +152,12 @@ export function ProfilesScreen() {
     <Screen name="profiles">
       <div className="screen-bar">
         <h1 className="screen-heading">{T.heading}</h1>
-        <button type="button" className="button primary" onClick={sync}>{T.sync}</button>
+        <Button variant="primary" onClick={sync}>{T.sync}</Button>
       </div>
       <div className="manager-statuses">
-        <ManagerStatus label={T.genlogin} reachable={genlogin} />
-        <ManagerStatus label={T.gpm} reachable={gpm} />
-        <ManagerStatus label={T.omni} reachable={omni} />
+        <ManagerStatus label={T.genlogin} reachable={reachable.genlogin} />
+        <ManagerStatus label={T.gpm} reachable={reachable.gpm} />
+        <ManagerStatus label={T.omni} reachable={reachable.omnilogin} />
       </div>
       {profiles.length > 0 ? (
         <DataTable columns={columns} rows={profiles} getRowId={(row) => String(row.id)} />

@@ -1,12 +1,13 @@
 import { useEffect, useState } from "react";
 import { useLocation, useParams } from "react-router";
-import { toast } from "../../frame/toastStore";
+import { failureToast, toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
 import { Screen } from "../Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
-import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, MODEL_OPTIONS, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
+import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -40,7 +41,7 @@ function TestBlock() {
       else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
     } catch (error) {
       console.error("test_ai_prompt", error);
-      toast({ title: T.testFailed });
+      failureToast(T.testFailed, T.testFailedWhat, error);
     } finally {
       setTesting(false);
     }
@@ -62,12 +63,12 @@ function TestBlock() {
       <div className="field">
         <span className="field-label">{T.model}</span>
         <Select label={T.model} placeholder={T.modelPlaceholder} value={aiPlatformState.model}
-          options={MODEL_OPTIONS[aiPlatformState.llm] ?? []} onChange={(model) => setAiPlatformState((s) => ({ ...s, model }))} />
+          options={modelOptions(aiPlatformState.llm, aiPlatformState.model)} onChange={(model) => setAiPlatformState((s) => ({ ...s, model }))} />
       </div>
       <div className="buttons">
-        <button type="button" className="button primary" disabled={sample === "" || testing} onClick={() => void runTest()}>
+        <Button variant="primary" disabled={sample === "" || testing} onClick={() => void runTest()}>
           {testing ? SPINNER : null}{T.test}
-        </button>
+        </Button>
       </div>
     </div>
   );
@@ -143,7 +144,7 @@ function PromptEditor() {
     <Screen name="prompt-editor">
       <div className="screen-bar">
         <h1 className="screen-heading">{editing ? T.editHeading : T.newHeading}</h1>
-        <button type="button" className="button primary" onClick={() => void save()}>{editing ? T.update : T.create}</button>
+        <Button variant="primary" onClick={() => void save()}>{editing ? T.update : T.create}</Button>
       </div>
       <div className="prompt-editor">
         <div className="prompt-main">

@@ -4,6 +4,7 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
@@ -29,20 +30,21 @@ export function PromptListScreen() {
   }, []);
 
   const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
-    { id: "select", cell: () => null },
-    { accessorKey: "id", title: T.columnId },
-    { accessorKey: "name", title: T.columnName },
-    { accessorKey: "platform", title: T.columnPlatform },
+    { id: "select", cell: () => null, width: "32px" },
+    { accessorKey: "id", title: T.columnId, width: "64px" },
+    { accessorKey: "name", title: T.columnName, width: "16%" },
+    { accessorKey: "platform", title: T.columnPlatform, width: "120px" },
     { accessorKey: "prompt", title: T.columnPrompt, cell: (row) => promptPreview(row.prompt) },
-    { accessorKey: "llm", title: T.columnLlm },
-    { accessorKey: "model", title: T.columnModel },
+    { accessorKey: "llm", title: T.columnLlm, width: "96px" },
+    { accessorKey: "model", title: T.columnModel, width: "150px" },
     {
       id: "actions",
+      width: "136px",
       cell: (row) => (
         <div className="row-actions">
           <Link className="button" to={`/ai_prompts/${row.id}`}>{T.edit}</Link>
           {!FIXED_PROMPT_IDS.has(row.id) && (
-            <button type="button" className="button" onClick={() => remove(row.id)}>{T.delete}</button>
+            <Button onClick={() => remove(row.id)}>{T.delete}</Button>
           )}
         </div>
       ),

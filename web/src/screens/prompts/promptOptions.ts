@@ -50,6 +50,17 @@ export const MODEL_OPTIONS: Record<string, SelectOption[]> = {
   ],
 };
 
+/**
+ * The models offered for a provider. A model kept from another provider (a provider change keeps
+ * the model until one is picked) is offered too, last and under its own value, so the select shows
+ * what a save would send.
+ */
+export function modelOptions(llm: string, model: string): SelectOption[] {
+  const offered = MODEL_OPTIONS[llm] ?? [];
+  if (model === "" || offered.some((o) => o.value === model)) return offered;
+  return [...offered, { value: model, label: model }];
+}
+
 export const PLATFORM_OPTIONS: SelectOption[] = [
   { value: "MERCH", label: "Merch" },
   { value: "TEEPUBLIC", label: "TeePublic" },

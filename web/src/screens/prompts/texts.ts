@@ -32,6 +32,7 @@ export const promptsTexts = {
 
   emptyAnswer: "Có lỗi xảy ra! Vuil lòng thử lại",
   testFailed: "Có lỗi xảy ra. Vui lòng thử lại!",
+  testFailedWhat: "Không chạy thử được prompt.",
   updated: "Cập nhật AI Prompt thành công!",
   created: "Tạo AI Prompt thành công!",
 } as const;

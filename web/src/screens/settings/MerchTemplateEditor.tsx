@@ -7,6 +7,7 @@ import {
 import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 interface RowProps {
   row: TemplateRow;
@@ -115,8 +116,8 @@ export function MerchTemplateEditor() {
       <div className="screen-bar">
         <h2 className="section-heading">{id === 0 ? T.newTemplateHeading : `${T.updateTemplateHeading}${storedName}`}</h2>
         <div className="buttons">
-          <button type="button" className="button" onClick={showList}>{T.cancel}</button>
-          <button type="button" className="button primary" onClick={save}>{T.save}</button>
+          <Button onClick={showList}>{T.cancel}</Button>
+          <Button variant="primary" onClick={save}>{T.save}</Button>
         </div>
       </div>
       <div className="field merch-name">

@@ -4,6 +4,7 @@ import { selectedTypeCount } from "./merchTemplate";
 import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService, type MerchUploadSetting } from "./settingsService";
 import { settingsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 interface TemplateListRow extends MerchUploadSetting {
   product_count: number;
@@ -45,8 +46,8 @@ export function MerchTemplateList() {
         id: "actions",
         cell: (row) => (
           <div className="row-actions">
-            <button type="button" className="button" onClick={() => openEditor(row.id)}>{T.edit}</button>
-            <button type="button" className="button" onClick={() => remove(row.id)}>{T.remove}</button>
+            <Button onClick={() => openEditor(row.id)}>{T.edit}</Button>
+            <Button onClick={() => remove(row.id)}>{T.remove}</Button>
           </div>
         ),
       },
@@ -57,7 +58,7 @@ export function MerchTemplateList() {
     <section className="merch-list" aria-label={T.merchListHeading}>
       <div className="screen-bar">
         <h2 className="section-heading">{T.merchListHeading}</h2>
-        <button type="button" className="button primary" onClick={() => openEditor(0)}>{T.addTemplate}</button>
+        <Button variant="primary" onClick={() => openEditor(0)}>{T.addTemplate}</Button>
       </div>
       <DataTable columns={columns} rows={templates} pageIndex={pageIndex} onPageChange={setPageIndex}
         getRowId={(row) => String(row.id)} />

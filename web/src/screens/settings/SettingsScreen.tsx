@@ -11,6 +11,7 @@ import { MerchTemplateList } from "./MerchTemplateList";
 import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import "./settings.css";
+import { Button } from "../../widgets/Button";
 
 type Tab = "aiKey" | "antidetect" | "merch";
 
@@ -95,8 +96,8 @@ export function SettingsScreen() {
       <div className="settings-layout">
         <nav className="settings-menu" role="tablist" aria-orientation="vertical">
           {TABS.map(({ tab: t, label }) => (
-            <button key={t} type="button" role="tab" aria-selected={tab === t}
-              className={tab === t ? "settings-tab active" : "settings-tab"} onClick={() => setTab(t)}>{label}</button>
+            <Button key={t} role="tab" aria-selected={tab === t}
+              variant="plain" className={tab === t ? "settings-tab active" : "settings-tab"} onClick={() => setTab(t)}>{label}</Button>
           ))}
         </nav>
         <div className="settings-panel" role="tabpanel">

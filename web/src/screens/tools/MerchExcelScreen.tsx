@@ -6,6 +6,7 @@ import { Screen } from "../Screen";
 import { CopilotKeyWriter, readStoredCopilotKeys, runSpreadsheetJob } from "./merchSpreadsheet";
 import { FolderField, LogArea, SPINNER, useToolJob } from "./toolParts";
 import { toolsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 const NO_KEY = "none";
 const EMPTY_KEYS = COPILOT_KEY_NAMES.map(() => "");
@@ -26,7 +27,7 @@ function KeyDialog({ onChange }: { onChange: (index: number, value: string) => v
   };
   return (
     <>
-      <button type="button" className="button" onClick={() => setOpen(true)}>{T.keyDialogButton}</button>
+      <Button onClick={() => setOpen(true)}>{T.keyDialogButton}</Button>
       <Modal open={open} onOpenChange={setOpen} title={T.keyDialogButton}>
         {typed.map((value, i) => (
           <div className="field" key={COPILOT_KEY_NAMES[i]}>
@@ -36,7 +37,7 @@ function KeyDialog({ onChange }: { onChange: (index: number, value: string) => v
           </div>
         ))}
         <div className="buttons">
-          <button type="button" className="button primary" onClick={() => setOpen(false)}>{T.save}</button>
+          <Button variant="primary" onClick={() => setOpen(false)}>{T.save}</Button>
         </div>
       </Modal>
     </>
@@ -106,7 +107,7 @@ export function MerchExcelScreen() {
           <KeyDialog onChange={storeKey} />
         </div>
         <div>
-          <button type="button" className="button primary" onClick={create}>{T.createExcel}{busy && SPINNER}</button>
+          <Button variant="primary" onClick={create}>{T.createExcel}{busy && SPINNER}</Button>
         </div>
         <LogArea id="merch-log" text={log} />
       </section>

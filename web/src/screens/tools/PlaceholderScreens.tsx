@@ -6,6 +6,7 @@ import { Screen } from "../Screen";
 import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
 
 export function PrintervalScreen() {
   const [folders, setFolders] = useState<string[]>([]);
@@ -19,8 +20,8 @@ export function PrintervalScreen() {
         <HeadingWithHistory heading={T.printervalHeading} />
         <div className="tool-folder-row">
           <input aria-label={T.inputFolder} readOnly value={folders.join(",")} />
-          <button type="button" className="button" onClick={choose}>{T.chooseFolders}</button>
-          <button type="button" className="button primary" onClick={choose}>{T.printervalCreate}</button>
+          <Button onClick={choose}>{T.chooseFolders}</Button>
+          <Button variant="primary" onClick={choose}>{T.printervalCreate}</Button>
         </div>
         <div data-output>{T.output} {folders.join(",")}</div>
       </section>
@@ -73,7 +74,7 @@ export function DesignsScreen() {
       <section className="tool designs">
         <div className="tool-head">
           <h1 className="screen-heading">{T.designsHeading}</h1>
-          <button type="button" className="button" onClick={() => void navigate("/import")}>{T.syncOrImport}</button>
+          <Button onClick={() => void navigate("/import")}>{T.syncOrImport}</Button>
         </div>
         <div className="tool-search">
           <div className="field">
@@ -93,18 +94,18 @@ export function DesignsScreen() {
             <label htmlFor="designs-to">{T.dateTo}</label>
             <input id="designs-to" type="date" value={to} onChange={(e) => setTo(e.target.value)} />
           </div>
-          <button type="button" className="button primary" onClick={search}>{T.search}</button>
+          <Button variant="primary" onClick={search}>{T.search}</Button>
         </div>
         <div className="tool-counter">
-          <button type="button" className="button" aria-label={T.previous} disabled={start === 0}
-            onClick={() => setStart((s) => Math.max(0, s - DESIGNS_PAGE))}>‹</button>
+          <Button aria-label={T.previous} disabled={start === 0}
+            onClick={() => setStart((s) => Math.max(0, s - DESIGNS_PAGE))}>‹</Button>
           <span data-counter>
             {`${T.shownPrefix}${start}${T.shownJoin}${start + DESIGNS_PAGE}${T.shownDesigns}${designs.length}${T.shownProducts}`}
           </span>
-          <button type="button" className="button" aria-label={T.next}
-            onClick={() => setStart((s) => s + DESIGNS_PAGE)}>›</button>
-          <button type="button" className="button" disabled={none}>{T.createMockup}</button>
-          <button type="button" className="button" disabled={none}>{T.uploadProducts}</button>
+          <Button aria-label={T.next}
+            onClick={() => setStart((s) => s + DESIGNS_PAGE)}>›</Button>
+          <Button disabled={none}>{T.createMockup}</Button>
+          <Button disabled={none}>{T.uploadProducts}</Button>
         </div>
         <div className="design-grid">
           {designs.map((d) => (

@@ -6,6 +6,13 @@ export const toolsTexts = {
   logs: "Logs",
   history: "Lịch sử",
   failed: "Có lỗi xảy ra. Vui lòng thử lại!",
+  // What did not happen, told under the failure's title; the technical cause follows.
+  failedJob: {
+    start_resize_images: "Không resize được ảnh trong folder.",
+    remove_duplicate_files: "Không xoá được các file trùng nhau.",
+    create_merch_excel: "Không tạo được file Excel.",
+  } as Record<string, string>,
+  failedOther: "Công việc không hoàn thành.",
 
   // Merch spreadsheet
   merchHeading: "Tạo File Excel Chạy Auto",

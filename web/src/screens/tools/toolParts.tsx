@@ -1,8 +1,10 @@
 // Pieces every tool screen is made of: folder fields, the log and the failure report.
 import { useState } from "react";
 import { dialog } from "../../platform";
-import { toast } from "../../frame/toastStore";
+import { failureToast } from "../../frame/toastStore";
 import { toolsTexts as T } from "./texts";
+import { Button } from "../../widgets/Button";
+import { Icon } from "../../widgets/icons";
 
 export const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -24,7 +26,7 @@ export async function chooseFolders(): Promise<string[] | null> {
 /** A failed job: the log keeps its last message and the reason shows in a toast. */
 export function reportFailure(command: string, error: unknown): void {
   console.error(command, error);
-  toast({ title: T.failed, description: typeof error === "string" ? error : undefined });
+  failureToast(T.failed, T.failedJob[command] ?? T.failedOther, error);
 }
 
 export interface ToolJob {
@@ -71,7 +73,7 @@ export function FolderField({ id, label, folders, onChoose, placeholder, fieldOp
       <div className="tool-folder-row">
         <input id={id} readOnly value={folders.join(",")} placeholder={placeholder}
           onClick={fieldOpensChooser ? choose : undefined} />
-        <button type="button" className="button" aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>📁</button>
+        <Button aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>{Icon.folder}</Button>
       </div>
     </div>
   );
@@ -102,9 +104,9 @@ export function JobControls(props: { label: string; busy: boolean; onStart: () =
   return (
     <>
       <div>
-        <button type="button" className="button primary" disabled={props.busy} onClick={props.onStart}>
+        <Button variant="primary" disabled={props.busy} onClick={props.onStart}>
           {props.label}{props.busy && SPINNER}
-        </button>
+        </Button>
       </div>
       <LogArea id={props.logId} text={props.log} />
     </>

@@ -10,6 +10,7 @@ import { Icon } from "./icons";
 import type { AntidetectProfile } from "./model";
 import { detailTexts as T, UPLOAD_MARKETS } from "./texts";
 import { runBatchWithRetries, startProfile, type RunServices, type UploadMarket } from "./uploadRun";
+import { Button } from "../../../widgets/Button";
 
 export const DEFAULT_CLONE_URL = "https://seller-us.tiktok.com/product/create";
 const DEFAULT_PER_RUN = 5;
@@ -22,6 +23,8 @@ export interface AutoUploadPanelProps {
   merchProfile: AntidetectProfile | null;
   teepublicProfile: AntidetectProfile | null;
   onProfileStarted: (market: UploadMarket) => void;
+  /** Called when a run's batch command has answered for the last time, however the run ended. */
+  onRunEnded: (market: UploadMarket) => void;
 }
 
 const services: RunServices = {
@@ -63,6 +66,7 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
       numberOfUploadProduct: Number.isNaN(parsed) ? null : parsed,
     }, started);
     setRunning(m, false);
+    props.onRunEnded(m);
   };
 
   const announce = () => toast({ title: T.runStarted, description: `${T.runCount}${props.productCount}` });
@@ -84,18 +88,18 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
   return (
     <div className="auto-upload" data-testid="auto-upload">
       {props.merchProfile && (
-        <button type="button" className="button" disabled={merchRunning} data-quick="merch"
+        <Button disabled={merchRunning} data-quick="merch"
           onClick={() => props.merchProfile && quickRun("merch", props.merchProfile)}>
           {props.merchProfile.name}{Icon.upload}
-        </button>
+        </Button>
       )}
       {props.teepublicProfile && (
-        <button type="button" className="button" disabled={otherRunning} data-quick="teepublic"
+        <Button disabled={otherRunning} data-quick="teepublic"
           onClick={() => props.teepublicProfile && quickRun("teepublic", props.teepublicProfile)}>
           {props.teepublicProfile.name}{Icon.upload}
-        </button>
+        </Button>
       )}
-      <button type="button" className="button primary" onClick={() => setOpen(true)}>{T.autoUpload}{Icon.upload}</button>
+      <Button variant="primary" onClick={() => setOpen(true)}>{T.autoUpload}{Icon.upload}</Button>
       <Modal open={open} onOpenChange={setOpen} title={T.autoUpload.trim()}>
         <div className="field">
           <label>{T.marketLabel}</label>
@@ -123,7 +127,7 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
           <ProfilePicker onChange={setProfileId} />
         </div>
         <div className="buttons">
-          <button type="button" className="button primary" disabled={profileId === ""} onClick={startFromDialog}>{T.uploadButton}</button>
+          <Button variant="primary" disabled={profileId === ""} onClick={startFromDialog}>{T.uploadButton}</Button>
         </div>
       </Modal>
     </div>

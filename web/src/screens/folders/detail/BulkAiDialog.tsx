@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { invoke } from "../../../platform";
 import { isEmptySetting, useSettingContext } from "../../../frame/settings";
@@ -8,6 +8,7 @@ import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
 import { Icon, IconButton } from "./icons";
 import { AI_MARKETS, detailTexts as T } from "./texts";
+import { Button } from "../../../widgets/Button";
 
 export interface BulkAiRequest {
   platform: string;
@@ -34,11 +35,11 @@ function BulkAiForm({ prompts, onCancel, onCreate }: { prompts: AiPrompt[]; onCa
         <textarea id="bulk-ai-info" rows={6} placeholder={T.aiExtraPlaceholder} value={info} onChange={(e) => setInfo(e.target.value)} />
       </div>
       <div className="buttons">
-        <button type="button" className="button" onClick={onCancel}>{T.cancel}</button>
-        <button type="button" className="button primary"
+        <Button onClick={onCancel}>{T.cancel}</Button>
+        <Button variant="primary"
           onClick={() => onCreate({ platform, aiPromptId: parseInt(state.aiPromptId, 10), additionalInfo: info })}>
           {T.aiButton}
-        </button>
+        </Button>
       </div>
     </div>
   );
@@ -54,9 +55,15 @@ export function BulkAiButton({ busy, onCreate }: { busy: boolean; onCreate: (r: 
   const k = settings.aiKey;
   const noKey = [k.openaiApiKey, k.anthropicApiKey, k.geminiApiKey, k.deepseekApiKey, k.perperplexityApiKey].every(isEmptySetting);
 
+  // The key warning opens once the bulk AI dialog is up, so that it is the top dialog and the one
+  // that assistive technology sees; opened together, each would hide the other.
+  useEffect(() => {
+    if (open && noKey) setKeyAlert(true);
+    // Only the opening of the dialog raises the warning, not a later change of the keys.
+  }, [open]);
+
   const show = () => {
     setOpen(true);
-    if (noKey) setKeyAlert(true);
     invoke<AiPrompt[]>("query_ai_prompts").then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
       (error: unknown) => console.error("query_ai_prompts", error),

@@ -22,6 +22,7 @@ import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { AntidetectProfile, MerchUploadSetting } from "./model";
 import { detailTexts as T } from "./texts";
 import "./detail.css";
+import { Button } from "../../../widgets/Button";
 
 const VIEW_OPTIONS: { value: ProductListDisplay; label: string }[] = [
   { value: "DISPLAY_PRODUCT_LIST", label: T.viewList },
@@ -92,14 +93,14 @@ function RenameButton({ note }: { note: string }) {
   };
   return (
     <>
-      <button type="button" className="icon-button" aria-label={T.renameLabel.trim()} onClick={() => setOpen(true)}>{Icon.pencil}</button>
+      <Button variant="icon" aria-label={T.renameLabel.trim()} onClick={() => setOpen(true)}>{Icon.pencil}</Button>
       <Modal open={open} onOpenChange={setOpen} title={T.renameLabel.trim()} hideTitle>
         <div className="field">
           <label htmlFor="folder-name">{T.renameLabel}</label>
           <input id="folder-name" value={title} onChange={(e) => setTitle(e.target.value)} />
         </div>
         <div className="buttons">
-          <button type="button" className="button primary" onClick={() => void save()}>{T.save}</button>
+          <Button variant="primary" onClick={() => void save()}>{T.save}</Button>
         </div>
       </Modal>
     </>
@@ -261,7 +262,12 @@ function FolderDetail() {
           <AutoUploadPanel importProcessId={importProcessId} productCount={state.products.length}
             numberOfUploadProduct={record.number_of_upload_product} uploadMerchSettingId={record.upload_merch_setting_id}
             merchProfile={merchProfile} teepublicProfile={teepublicProfile}
-            onProfileStarted={(market) => (market === "merch" ? setMerchRunning(true) : market === "teepublic" && setTeepublicRunning(true))} />
+            onProfileStarted={(market) => (market === "merch" ? setMerchRunning(true) : market === "teepublic" && setTeepublicRunning(true))}
+            onRunEnded={() => {
+              // The back end has cleared the run's mark and counted its uploads by now.
+              void loadImportProcess();
+              void loadProducts();
+            }} />
         )}
       </div>
       <div className="detail-actions">
@@ -282,7 +288,7 @@ function FolderDetail() {
         {view !== null && isMetadataDisplay(view) && <MetadataView display={view} />}
       </div>
       <div className="detail-foot">
-        <button type="button" className="button danger" onClick={() => void deleteFolder()}>{T.deleteFolder}</button>
+        <Button variant="danger" onClick={() => void deleteFolder()}>{T.deleteFolder}</Button>
       </div>
     </Screen>
   );

@@ -5,6 +5,7 @@ import { Icon } from "./icons";
 import { useImportProcess } from "./ImportProcessContext";
 import { applyToolbar, INITIAL_TOOLBAR, type SearchField, type SortField, type StatusFilter, type ToolbarState } from "./toolbar";
 import { detailTexts as T } from "./texts";
+import { Button } from "../../../widgets/Button";
 
 /** Toolbar changes are applied once the user has paused this long. */
 export const TOOLBAR_QUIET_MS = 180;
@@ -46,7 +47,7 @@ const SEARCH_OPTIONS: { value: SearchField; label: string }[] = [
 function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
   return (
     <Popover.Root>
-      <Popover.Trigger className="icon-button" aria-label={label}>{icon}</Popover.Trigger>
+      <Popover.Trigger asChild><Button variant="icon" aria-label={label}>{icon}</Button></Popover.Trigger>
       <Popover.Portal>
         <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}
           onOpenAutoFocus={(event) => {
@@ -90,10 +91,10 @@ export function MetadataToolbar() {
           onChange={(v) => change({ sortField: v as SortField })} />
         <div className="toggles">
           {(["asc", "desc"] as const).map((d) => (
-            <button key={d} type="button" className={toolbar.sortDirection === d ? "toggle on" : "toggle"}
+            <Button key={d} variant="plain" className={toolbar.sortDirection === d ? "toggle on" : "toggle"}
               aria-pressed={toolbar.sortDirection === d} onClick={() => change({ sortDirection: d })}>
               {d === "asc" ? T.ascending : T.descending}
-            </button>
+            </Button>
           ))}
         </div>
       </ToolPopover>

@@ -1,7 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke } from "../../../platform";
-import { toast } from "../../../frame/toastStore";
+import { failureToast, toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
@@ -12,6 +12,7 @@ import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
 import { usePendingWork } from "./pendingSave";
 import { detailTexts as T } from "./texts";
+import { Button } from "../../../widgets/Button";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
@@ -261,16 +262,16 @@ function CardImages({ images, color, onSize, onShown }: {
   return (
     <div className="carousel">
       <div className="carousel-frame" style={{ background }}>
-        <button type="button" className="carousel-arrow" aria-label="Previous" onClick={() => show(index - 1)}>‹</button>
+        <Button variant="plain" className="carousel-arrow" aria-label="Previous" onClick={() => show(index - 1)}>‹</Button>
         <img src={convertFileSrc(paths[index] ?? "")} alt={row.name}
           onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
-        <button type="button" className="carousel-arrow" aria-label="Next" onClick={() => show(index + 1)}>›</button>
+        <Button variant="plain" className="carousel-arrow" aria-label="Next" onClick={() => show(index + 1)}>›</Button>
       </div>
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
-          <button key={`${p}-${i}`} type="button" className="thumbnail" onClick={() => show(i)}>
+          <Button key={`${p}-${i}`} variant="plain" className="thumbnail" onClick={() => show(i)}>
             <img src={convertFileSrc(p)} alt="" height={40} />
-          </button>
+          </Button>
         ))}
         {paths.length > THUMBNAILS && <span className="thumbnail-more">+{paths.length - THUMBNAILS}</span>}
       </div>
@@ -297,7 +298,7 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       });
       toast({ title: T.mockupDone });
     } catch (error) {
-      toast({ title: T.mockupFailed, description: String(error) });
+      failureToast(T.mockupFailed, T.mockupFailedWhat, error);
     }
     setMockupBusy(false);
     invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
@@ -337,10 +338,10 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       )}
       <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
       <IconButton label={T.watermarkTooltip} icon={Icon.eraser} busy={watermarkBusy} onClick={() => void removeWatermark()} />
-      <button type="button" className="icon-button danger" aria-label={T.removedFromFolder.trim()} disabled={removed}
+      <Button variant="icon" className="danger" aria-label={T.removedFromFolder.trim()} disabled={removed}
         onClick={() => void removeFromFolder()}>
         {removed ? Icon.check : Icon.trash}
-      </button>
+      </Button>
       <MockupDialog open={mockupOpen} onOpenChange={setMockupOpen} running={mockupBusy}
         initial={{ group: folder.mockup_group_name, mockupId: folder.mockup_id, folder: folder.mockup_output_folder }}
         onCreate={(c) => void createMockup(c)} />

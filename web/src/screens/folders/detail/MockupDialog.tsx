@@ -4,6 +4,7 @@ import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
 import { Icon } from "./icons";
 import { detailTexts as T } from "./texts";
+import { Button } from "../../../widgets/Button";
 
 interface MockupTemplate {
   id: number;
@@ -75,7 +76,7 @@ export function MockupDialog(props: {
         <label htmlFor="mockup-folder">{T.mockupFolder}</label>
         <div className="folder-field">
           <input id="mockup-folder" readOnly value={choice.folder} />
-          <button type="button" className="button" aria-label={T.mockupFolder} onClick={() => void pickFolder()}>{Icon.folder}</button>
+          <Button aria-label={T.mockupFolder} onClick={() => void pickFolder()}>{Icon.folder}</Button>
         </div>
       </div>
       <fieldset className="field">
@@ -84,9 +85,9 @@ export function MockupDialog(props: {
         <label className="checkbox"><input type="radio" name="mockup-mode" checked={false} readOnly />{T.mockupSkip}</label>
       </fieldset>
       <div className="buttons">
-        <button type="button" className="button primary" disabled={props.running} onClick={() => props.onCreate(choice)}>
+        <Button variant="primary" disabled={props.running} onClick={() => props.onCreate(choice)}>
           {props.running ? T.mockupRunning : T.mockupCreate}
-        </button>
+        </Button>
       </div>
     </Modal>
   );

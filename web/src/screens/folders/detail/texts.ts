@@ -35,6 +35,7 @@ export const detailTexts = {
   mockupStarted: "Đang tiến hành tạo ảnh!",
   mockupDone: "Tạo mockup thanh cong",
   mockupFailed: "Lỗi khi tạo mockup",
+  mockupFailedWhat: "Không tạo được ảnh mockup cho design này.",
 
   aiButton: "Tạo thông tin bằng AI",
   aiKeyTitle: "Thiếu cài đặt AI API Key",
