@@ -1,13 +1,17 @@
 #include "helpers/image_core.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 
 #include "core/atomic_file.hpp"
+#include "core/regular_file.hpp"
 #include "helpers/png_writer.hpp"
 
 namespace helpers::image_core {
@@ -56,13 +60,39 @@ kestrune::Status ensure_library() {
   return {};
 }
 
-// Opens the file lazily; only the header is read here. A truncated file is an error rather than
-// an image whose missing rows are filled with black.
+struct SourceUnref {
+  void operator()(VipsSource* source) const { g_object_unref(source); }
+};
+using SourceHandle = std::unique_ptr<VipsSource, SourceUnref>;
+
+// The only loaders a file is offered to, each asked in turn whether the content is its own.
+// Whatever else the library could read (vector graphics that pull in other files, the
+// ImageMagick module, matrix, CSV, FITS and the like) is never tried.
+constexpr const char* trusted_loaders[] = {"pngload_source", "jpegload_source", "webpload_source",
+                                           "gifload_source", "tiffload_source"};
+
+const char* loader_for(VipsSource* source) {
+  for (const char* loader : trusted_loaders)
+    if (vips_foreign_is_a_source(loader, source)) return loader;
+  return nullptr;
+}
+
+// Opens the file lazily; only the header is read here. A FIFO or a device is refused before
+// anything reads from it. A truncated file is an error rather than an image whose missing rows
+// are filled with black.
 Result<ImageHandle> open_image(const std::filesystem::path& path) {
   if (auto started = ensure_library(); !started) return std::move(started).take_error();
-  VipsImage* raw = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                            "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-  if (!raw) return Error{library_error()};
+  auto file = kestrune::open_regular_file(path);
+  if (!file) return std::move(file).take_error();
+  // The source reads through its own copy of the descriptor.
+  SourceHandle source(vips_source_new_from_descriptor(file->get()));
+  if (!source) return Error{library_error()};
+  const char* loader = loader_for(source.get());
+  if (!loader) return Error{"not a known image format"};
+  VipsImage* raw = nullptr;
+  if (vips_call(loader, source.get(), &raw, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
+    return Error{library_error()};
   ImageHandle image(raw);
   uint64_t pixels = uint64_t(image->Xsize) * uint64_t(image->Ysize);
   if (pixels > max_pixels) {
@@ -94,6 +124,32 @@ Result<Pixels> to_pixels(const ImageHandle& image) {
   if (!pixels.data) return Error{library_error()};
   if (size != pixels.byte_count()) return Error{"unexpected decoded size"};
   return pixels;
+}
+
+bool is_rgb_or_grey(const VipsImage* image) {
+  switch (image->Type) {
+    case VIPS_INTERPRETATION_sRGB:
+    case VIPS_INTERPRETATION_RGB:
+    case VIPS_INTERPRETATION_RGB16:
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// RGB and grey images keep their samples exactly, whatever profile they carry. Any other colour
+// space the library can convert (above all CMYK, which the JPEG loader has already turned upright
+// where it was written inverted) becomes RGB through the library's colour management, with the
+// file's own profile where it has one; 8-bit samples stay 8-bit.
+Result<ImageHandle> to_rgb_unless_rgb_or_grey(ImageHandle image) {
+  if (is_rgb_or_grey(image.get()) || !vips_colourspace_issupported(image.get())) return image;
+  const VipsInterpretation rgb =
+      image->BandFmt == VIPS_FORMAT_UCHAR ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_RGB16;
+  return run_step(image, [rgb](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, rgb, nullptr);
+  });
 }
 
 // PNG holds 8- or 16-bit samples; other sample formats are brought to the nearer of the two.
@@ -134,10 +190,18 @@ std::filesystem::path real_target(const std::filesystem::path& target) {
   return ec ? target : resolved;
 }
 
+// A replaced file keeps its mode; a new one gets what the process's file-creation mask allows.
 mode_t mode_of(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0644;
+  if (::stat(path.c_str(), &st) != 0) return kestrune::new_file_mode();
   return st.st_mode & 07777;
+}
+
+// The new data reaches `real` by a rename, which the folder's permissions allow even where the
+// file's own forbid writing: so a file the user could not write is refused here.
+kestrune::Status check_writable(const std::filesystem::path& real) {
+  if (::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return {};
+  return Error{"cannot write " + real.string() + ": " + std::strerror(errno)};
 }
 
 }  // namespace
@@ -158,7 +222,9 @@ Result<Pixels> allocate_like(const Pixels& like, uint32_t width, uint32_t height
 Result<Pixels> decode(const std::filesystem::path& path) {
   auto image = open_image(path);
   if (!image) return std::move(image).take_error();
-  auto saveable = to_png_depth(std::move(*image));
+  auto rgb = to_rgb_unless_rgb_or_grey(std::move(*image));
+  if (!rgb) return std::move(rgb).take_error();
+  auto saveable = to_png_depth(std::move(*rgb));
   if (!saveable) return std::move(saveable).take_error();
   return to_pixels(*saveable);
 }
@@ -199,9 +265,10 @@ Result<std::string> encode_png(const Pixels& pixels) {
 }
 
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels) {
+  auto real = real_target(target);
+  if (auto writable = check_writable(real); !writable) return writable;
   auto encoded = encode_png(pixels);
   if (!encoded) return std::move(encoded).take_error();
-  auto real = real_target(target);
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));
 }
 
