@@ -117,6 +117,12 @@ std::string png_claiming(uint32_t width, uint32_t height, const fs::path& scratc
 
 // --- resizing ---------------------------------------------------------------------------
 
+testing_support::Answered resize_folder(const fs::path& in, const fs::path& out, uint32_t width) {
+  return call(
+      "start_resize_images",
+      {{"input_folder", in.string()}, {"output_folder", out.string()}, {"max_width", width}});
+}
+
 TEST(ResizeImages, LocalLinkGivesTheTruncatedSinglePrecisionHeight) {
   TempDir dir;
   auto path = dir.path() / "design.png";
@@ -145,9 +151,7 @@ TEST(ResizeImages, KeepsAspectChannelsAndDepth) {
     write_image(in.path() / "a.png", make_pixels(c.shape, [](auto x, auto y, auto b) {
                   return (x * 7 + y * 3 + b * 50) % 200 + 20;
                 }));
-    auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", c.max_width}});
+    auto answer = resize_folder(in.path(), out.path(), c.max_width);
     ASSERT_TRUE(answer.resolved) << answer.error();
     auto resized = read_image(out.path() / "a.png");
     EXPECT_EQ(resized.width, c.max_width);
@@ -174,9 +178,7 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
   fs::remove(out.path() / "scratch.png");
 
   testing::internal::CaptureStderr();
-  auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                             {"output_folder", out.path().string()},
-                                             {"max_width", 16}});
+  auto answer = resize_folder(in.path(), out.path(), 16);
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(answer.resolved) << answer.error();
   EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"a.png", "z.png"}));
@@ -191,23 +193,18 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
 TEST(ResizeImages, FailuresAnswerErrors) {
   TempDir in, out;
   write_flat(in.path() / "a.png", 2, 1);
-  auto run = [&](const fs::path& input, const fs::path& output, uint32_t width) {
-    return call("start_resize_images", {{"input_folder", input.string()},
-                                        {"output_folder", output.string()},
-                                        {"max_width", width}});
-  };
   struct Case {
     const char* what;
     testing_support::Answered answer;
     const char* starts;
   } cases[] = {
-      {"missing input folder", run(in.path() / "none", out.path(), 10),
+      {"missing input folder", resize_folder(in.path() / "none", out.path(), 10),
        "Failed to read input folder: "},
-      {"missing output folder", run(in.path(), out.path() / "none", 10),
+      {"missing output folder", resize_folder(in.path(), out.path() / "none", 10),
        "Failed to save resized image: "},
-      {"zero width", run(in.path(), out.path(), 0), "Failed to save resized image: "},
-      {"zero height", run(in.path(), out.path(), 1), "Failed to save resized image: "},
-      {"over the pixel limit", run(in.path(), out.path(), 1u << 15),
+      {"zero width", resize_folder(in.path(), out.path(), 0), "Failed to save resized image: "},
+      {"zero height", resize_folder(in.path(), out.path(), 1), "Failed to save resized image: "},
+      {"over the pixel limit", resize_folder(in.path(), out.path(), 1u << 15),
        "Failed to save resized image: "},
   };
   for (const auto& c : cases) {
@@ -264,9 +261,7 @@ TEST(Resampler, ConstantStaysConstantAndAStepRingsLikeLanczos3) {
   write_image(edge,
               make_pixels({16, 2, 1}, [](uint32_t x, auto, auto) { return x < 8 ? 64 : 192; }));
   TempDir small;
-  auto shrunk = call("start_resize_images", {{"input_folder", dir.path().string()},
-                                             {"output_folder", small.path().string()},
-                                             {"max_width", 9}});
+  auto shrunk = resize_folder(dir.path(), small.path(), 9);
   ASSERT_TRUE(shrunk.resolved) << shrunk.error();
   for (const auto& path : {flat, edge}) {
     auto answer = call("start_resize_images_by_local_link", {{"local_link", path.string()}});
@@ -351,9 +346,7 @@ TEST(Resampler, MatchesAReferenceLanczos3WithinOneLevel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir out;
-    auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", c.width}});
+    auto answer = resize_folder(in.path(), out.path(), c.width);
     ASSERT_TRUE(answer.resolved) << answer.error();
     auto resized = read_image(out.path() / "a.png");
     ASSERT_EQ(resized.width, c.width);
@@ -385,9 +378,7 @@ TEST(ResizeImages, CmykJpegComesOutAsEightBitRgbInTheLibrarysColours) {
     auto jpeg = in.path() / "design.png";  // chosen by content, whatever the name
     testing_support::write_cmyk_jpeg(jpeg, 20, 10, {200, 40, 60}, upright);
     auto expected = testing_support::library_srgb_at(jpeg, 10, 5);
-    auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", 40}});
+    auto answer = resize_folder(in.path(), out.path(), 40);
     ASSERT_TRUE(answer.resolved) << answer.error();
     auto png = slurp(out.path() / "design.png");
     ASSERT_GT(png.size(), 26u);
@@ -443,9 +434,7 @@ TEST(ResizeImages, NewFilesFollowTheFileCreationMask) {
     TempDir in, out;
     write_flat(in.path() / "a.png", 4, 4);
     const mode_t before = ::umask(mask);
-    auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", 8}});
+    auto answer = resize_folder(in.path(), out.path(), 8);
     ::umask(before);
     ASSERT_TRUE(answer.resolved) << answer.error();
     EXPECT_EQ(fs::status(out.path() / "a.png").permissions(), fs::perms(0666 & ~mask))
@@ -648,9 +637,7 @@ TEST(ImageInput, PngJpegWebpGifAndTiffOpenByContentWhateverTheirName) {
   }
   g_object_unref(image);
   testing::internal::CaptureStderr();
-  auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                             {"output_folder", out.path().string()},
-                                             {"max_width", 8}});
+  auto answer = resize_folder(in.path(), out.path(), 8);
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(answer.resolved) << answer.error();
   EXPECT_EQ(err, "");
@@ -679,9 +666,7 @@ TEST(ImageInput, OtherFormatsAreNotKnownImageFormats) {
     put(path, bytes);
     testing::internal::CaptureStderr();
     auto resized = call("start_resize_images_by_local_link", {{"local_link", path.string()}});
-    auto copied = call("start_resize_images", {{"input_folder", dir.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", 8}});
+    auto copied = resize_folder(dir.path(), out.path(), 8);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(resized.resolved && copied.resolved) << resized.error() << copied.error();
     EXPECT_NE(err.find("Error processing image " + path.string() + ": not a known image format"),
