@@ -12,7 +12,9 @@ add_library(kestrune_loopback STATIC ${CMAKE_SOURCE_DIR}/src/shell/loopback_serv
 target_include_directories(kestrune_loopback PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kestrune_loopback PUBLIC Threads::Threads)
 
-add_executable(kestrune-upload ${CMAKE_SOURCE_DIR}/tools/kestrune-upload/main.cpp)
+# It reads its control bodies with the program's bounded JSON reader.
+add_executable(kestrune-upload ${CMAKE_SOURCE_DIR}/tools/kestrune-upload/main.cpp
+                               ${CMAKE_SOURCE_DIR}/src/core/json_text.cpp)
 target_link_libraries(kestrune-upload PRIVATE kestrune_loopback nlohmann_json::nlohmann_json)
 
 # Interface files: the built web interface when web/dist exists, else a minimal page.

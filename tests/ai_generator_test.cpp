@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "ai/metadata_generator.hpp"
+#include "net/http.hpp"
 #include "support/fake_service.hpp"
+#include "support/raw_reply_server.hpp"
 
 using ai::metadata_generator::json;
 using ai::metadata_generator::MetadataGenerator;
 using testing_support::FakeService;
+using testing_support::RawReplyServer;
 
 namespace {
 
@@ -277,6 +280,20 @@ TEST(MetadataGenerator, FiveMegabyteRepliesAreReadInOnePass) {
   auto nested = run(generator("openai", "m", "k"), fake.base());
   EXPECT_EQ(nested.result, json::object());
   EXPECT_EQ(nested.printed, "Error: \n");
+}
+
+// A reply past the size limit is not read whole nor printed: the request fails as a failed
+// connection does, with one line naming why, whether the reply tells its length or not.
+TEST(MetadataGenerator, AReplyOverTheSizeLimitFailsWithOneLine) {
+  const size_t over = net::http::kMaxReplyBytes + 1;
+  FakeService with_length;
+  with_length.answer(200, chat_reply(std::string(over, 'x')));
+  RawReplyServer without_length("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n", over);
+  for (const auto& base : {with_length.base(), without_length.base()}) {
+    auto e = run(generator("openai", "m", "k"), base);
+    EXPECT_EQ(e.result, json::object());
+    EXPECT_EQ(e.printed, "Error: the reply is larger than 32 MiB and was not read\n") << base;
+  }
 }
 
 TEST(MetadataGenerator, NothingIsSentForAnUnknownServiceOrAnUnsendableKey) {

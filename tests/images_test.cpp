@@ -10,10 +10,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 #include "core/text.hpp"
+#include "helpers/find_and_remove_duplicate_design.hpp"
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
@@ -538,6 +541,66 @@ TEST(RemoveDuplicateFiles, PrintsPathsQuotedAndFailsOnAMissingFolder) {
   auto missing = call("remove_duplicate_files", {{"input_folder", (dir.path() / "no").string()}});
   EXPECT_FALSE(missing.resolved);
   EXPECT_TRUE(missing.error().starts_with("Failed to read directory: ")) << missing.error();
+}
+
+// Files that differ only past their first 64 KiB, or share only a size or a beginning, are not
+// copies; the copies found are exactly those of equal whole content, the earlier one kept.
+TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
+  TempDir dir;
+  const auto& d = dir.path();
+  const std::string head(64 * 1024, 'h');
+  const std::map<std::string, std::string> files = {
+      {"big", head + "tail-1"},
+      {"big copy", head + "tail-1"},
+      {"big other", head + "tail-2"},  // same size and beginning, other end
+      {"big longer", head + "tail-10"},
+      {"head only", head},
+      {"head copy", head},
+      {"small", "abc"},
+      {"small same size", "abd"},
+      {"small copy", "abc"},
+      {"empty", ""},
+  };
+  for (const auto& [name, bytes] : files) put(d / name, bytes);
+  auto before = listing(d);
+
+  testing::internal::CaptureStdout();
+  auto answer = call("remove_duplicate_files", {{"input_folder", d.string()}});
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.resolved) << answer.error();
+
+  std::set<std::string> expected;
+  std::set<std::string> seen;
+  for (const auto& path : before) {
+    if (!seen.insert(files.at(path.filename().string())).second) continue;
+    expected.insert(path.filename().string());
+  }
+  std::set<std::string> left;
+  for (const auto& path : listing(d)) left.insert(path.filename().string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left.size(), files.size() - 3);
+}
+
+// A copy rewritten after it was hashed is not the duplicate any more: it stays, with its new
+// content, and one line on standard error names it.
+TEST(RemoveDuplicateFiles, LeavesAFileRewrittenAfterItWasHashed) {
+  TempDir dir;
+  put(dir.path() / "one", "same");
+  put(dir.path() / "two", "same");
+  auto later = later_of(dir.path(), dir.path() / "one", dir.path() / "two");
+  helpers::find_and_remove_duplicate_design::set_before_removal_hook(
+      [](const fs::path& path) { put(path, "new content"); });
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  auto answer = call("remove_duplicate_files", {{"input_folder", dir.path().string()}});
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string out = testing::internal::GetCapturedStdout();
+  helpers::find_and_remove_duplicate_design::set_before_removal_hook({});
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "Not removed, changed since it was hashed: " + kestrune::quoted(later.string()) + "\n");
+  EXPECT_EQ(slurp(later), "new content");
 }
 
 TEST(QuotedText, EscapesQuotesBackslashesAndControlCharacters) {

@@ -60,6 +60,46 @@ TEST(Invoke, MigrateCreatesTheFileOnceAndKeepsRunTimes) {
   EXPECT_EQ(runs(), before);
 }
 
+// Processes started together on a new file all come up, and the file ends as one process
+// alone leaves it: each migration applied once, by whichever process got to it first.
+TEST(Invoke, ConcurrentMigrationsOnANewFileAllSucceed) {
+  constexpr int kProcesses = 8;
+  TempDir dir;
+  auto schema = [](const std::string& file) {
+    return run_process({"/usr/bin/sqlite3", file,
+                        "SELECT type, name, sql FROM sqlite_schema ORDER BY name; "
+                        "SELECT version FROM __kestrune_migrations ORDER BY version"})
+        .out;
+  };
+  auto alone = (dir.path() / "alone.sqlite").string();
+  ASSERT_EQ(run_process({bin("kestrune-invoke"), "--migrate"},
+                        {"DATABASE_URL=" + alone, "XDG_DATA_HOME=" + dir.path().string()})
+                .exit_code,
+            0);
+
+  auto shared = (dir.path() / "shared.sqlite").string();
+  std::vector<std::string> env = {"DATABASE_URL=" + shared, "XDG_DATA_HOME=" + dir.path().string()};
+  // The new file stays locked while the processes start, so that they all meet at the first
+  // migration.
+  setenv("DATABASE_URL", shared.c_str(), 1);
+  auto hold = db::establish_connection();
+  ASSERT_TRUE(hold && hold->exec("BEGIN EXCLUSIVE"));
+  std::vector<std::future<ProcessResult>> runs;
+  for (int i = 0; i < kProcesses; ++i) {
+    runs.push_back(std::async(std::launch::async, [&env] {
+      return run_process({bin("kestrune-invoke"), "--migrate"}, env);
+    }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(hold->exec("COMMIT"));
+  for (auto& run : runs) {
+    auto done = run.get();
+    EXPECT_EQ(done.exit_code, 0) << done.err;
+    EXPECT_EQ(done.err, "");
+  }
+  EXPECT_EQ(schema(shared), schema(alone));
+}
+
 TEST(Invoke, MissingDirectoryStopsWithTheUrl) {
   TempDir dir;
   auto url = (dir.path() / "missing" / "a.sqlite").string();
@@ -81,6 +121,32 @@ TEST(Invoke, DotEnvCannotMoveTheDatabase) {
   ASSERT_EQ(unset.exit_code, 0) << unset.err;
   EXPECT_TRUE(std::filesystem::exists(data / "kestrune" / "kestrune-1.0.1.sqlite"));
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
+}
+
+// The test overrides of the outside services are taken from the process environment only: a
+// ".env" in a parent folder (which others may be able to write) moves nothing.
+TEST(Invoke, ServiceOverridesComeFromTheEnvironmentOnly) {
+  TempDir dir;
+  auto work = dir.path() / "shared" / "work";
+  std::filesystem::create_directories(work);
+  auto ca = dir.path() / "ca.pem";
+  std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+  std::ofstream(dir.path() / "shared" / ".env")
+      << "KESTRUNE_OPENAI_BASE=http://127.0.0.1:1\nKESTRUNE_GPMLOGIN_BASE=http://127.0.0.1:2\n"
+      << "KESTRUNE_TEST_CA_FILE=" << ca.string() << "\n";
+  auto data = dir.path() / "data";
+  std::vector<std::string> env = {"DATABASE_URL=" + (dir.path() / "c.sqlite").string(),
+                                  "XDG_DATA_HOME=" + data.string()};
+  const std::string path_line = (data / "kestrune" / "kestrune-1.0.1.sqlite").string() + "\n";
+
+  auto from_file = run_process({bin("kestrune-invoke"), "--migrate"}, env, work);
+  ASSERT_EQ(from_file.exit_code, 0) << from_file.err;
+  EXPECT_EQ(from_file.out, path_line);
+
+  env.push_back("KESTRUNE_OPENAI_BASE=http://127.0.0.1:3");
+  auto from_environment = run_process({bin("kestrune-invoke"), "--migrate"}, env, work);
+  ASSERT_EQ(from_environment.exit_code, 0) << from_environment.err;
+  EXPECT_EQ(from_environment.out, path_line + "[Peers] OpenAI at http://127.0.0.1:3\n");
 }
 
 // An empty DATABASE_URL means the default file; a value that names no file stops start-up

@@ -210,6 +210,39 @@ TEST_F(MerchExcel, WritesOneRowPerAnsweredDesignAndReportsTheOthers) {
             std::string::npos);
 }
 
+// Whether every character of the UTF-8 text is one that an XML 1.0 document may hold.
+bool only_xml_characters(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length > text.size()) return false;
+    uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                   (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (!allowed) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Characters an XML document cannot hold, from the service or the list, reach the sheet as
+// U+FFFD, so the workbook stays readable.
+TEST_F(MerchExcel, CharactersXmlCannotHoldBecomeReplacementCharacters) {
+  const std::string cat = design("cat.png");
+  const std::string fffe = "\xEF\xBF\xBE", ffff = "\xEF\xBF\xBF", fffd = "\xEF\xBF\xBD";
+  auto chat = scripted_chat({{"Cat" + ffff, answer("Title: New" + fffe + "\nBullet 1: b" + ffff +
+                                                   "\nBullet 2: \x01\nSection 3: s\nBrand: x")}});
+  write_file(folder_ / "products_with_design.csv",
+             kCsvHeader + csv_row("Cat" + ffff, "#000" + fffe, cat));
+  auto r = make(chat.base());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (std::string part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"})
+    EXPECT_TRUE(only_xml_characters(unzip_member(workbook_, part))) << part;
+  EXPECT_EQ(sheet_row(sheet_cells(workbook_), 2),
+            (Row{"Cat" + fffd, "New" + fffd, "b" + fffd, "_x0001_", "s", "x", "#000" + fffd, cat}));
+}
+
 TEST_F(MerchExcel, AListWithOnlyItsHeaderGivesAWorkbookWithOnlyTheHeaderRow) {
   write_file(folder_ / "products_with_design.csv", kCsvHeader);
   auto r = make("http://127.0.0.1:1");

@@ -2,12 +2,14 @@
 // stand-in seller interface reached over HTTPS with a certificate trusted only by the test.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/base64.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 #include "support/tls_front.hpp"
@@ -140,6 +142,36 @@ TEST_F(PrintervalUpload, PostsTheDesignFormAndPrintsTheOutcomeByStatus) {
                 {R"(form-data; name="description")", "", "This is a design description."},
                 {R"(form-data; name="upload"; filename="file.png")", "image/png", kDesignBase64},
             }));
+}
+
+// A large design goes out as Base64 text made while it is sent: the whole text arrives, and
+// the program never holds the file, let alone its text, in memory.
+TEST_F(PrintervalUpload, StreamsALargeDesignFromDisk) {
+  constexpr size_t kSize = 64 * 1024 * 1024 + 1;  // not a whole number of three-byte groups
+  auto design_bytes = [](size_t from, size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(((from + i) * 7919) >> 5);
+    return bytes;
+  };
+  // Written a piece at a time: a child's peak memory also counts the peak of this process at
+  // the moment the child was started.
+  {
+    std::ofstream out(design_, std::ios::binary);
+    for (size_t at = 0; at < kSize; at += 1 << 20)
+      out << design_bytes(at, std::min<size_t>(1 << 20, kSize - at));
+  }
+  seller_.answer(201, "{}");
+  upload(env());
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss * 1024, static_cast<long>(kSize)) << "bytes at the peak";
+
+  auto received = seller_.received();
+  ASSERT_EQ(received.size(), 1u);
+  auto parts = form_parts(received[0].header("Content-Type").value_or(""), received[0].body);
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(parts[4].data == kestrune::base64_encode(design_bytes(0, kSize)))
+      << "the upload differs";
 }
 
 TEST_F(PrintervalUpload, ACertificateNobodyTrustsIsRefusedAndNothingIsSent) {

@@ -27,6 +27,10 @@ kestrune::Status setup_app() {
   if (!current || !*current || !kestrune::is_valid_utf8(current)) {
     setenv("DATABASE_URL", default_path.c_str(), 1);
   }
+  // Test set-ups may move the outside services to loopback stand-ins; read before any worker,
+  // and before ".env" is loaded: a ".env" in some parent folder, perhaps one that others can
+  // write, must never send the services and the user's keys elsewhere.
+  net::read_overrides_from_environment(std::cout);
   // ".env" is read only now, so it can never move the database and no thread is running yet.
   db::load_dotenv_once();
 
@@ -34,8 +38,6 @@ kestrune::Status setup_app() {
   if (!connection) return std::move(connection).take_error();
   auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());
   if (!applied) return Error{"Failed to run migrations: " + applied.error()};
-  // Test set-ups may move the outside services to loopback stand-ins; read before any worker.
-  net::read_overrides_from_environment(std::cout);
   return {};
 }
 

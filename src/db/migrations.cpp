@@ -1,6 +1,7 @@
 #include "db/migrations.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace db {
@@ -18,21 +19,42 @@ Result<std::set<std::string>> recorded_versions(Connection& connection) {
   }
 }
 
-Status apply(Connection& connection, const Migration& migration) {
-  std::optional<Transaction> tx;
-  if (migration.run_in_transaction) {
-    auto begun = Transaction::begin(connection);
-    if (!begun) return std::move(begun).take_error();
-    tx.emplace(std::move(*begun));
+Status record(Connection& connection, const Migration& migration) {
+  return connection.run(
+      std::string("INSERT INTO `") + kMigrationsTable + "` (`version`) VALUES (?)",
+      {migration.version()});
+}
+
+// Runs one migration inside the open transaction, under a savepoint of its own: a failure takes
+// back that migration's changes and nothing that came before it.
+Status apply_within(Connection& connection, const Migration& migration) {
+  if (auto st = connection.exec("SAVEPOINT migration"); !st) return st;
+  Status done = connection.exec(migration.up);
+  if (done) done = record(connection, migration);
+  if (!done) {
+    // The error is the migration's own; taking its changes back may fail only when the
+    // engine has already ended the whole transaction.
+    if (connection.exec("ROLLBACK TO migration").ok() &&
+        !connection.exec("RELEASE migration").ok()) {
+      return Error{done.error() + "; the savepoint could not be released"};
+    }
+    return done;
   }
+  return connection.exec("RELEASE migration");
+}
+
+Status apply_alone(Connection& connection, const Migration& migration) {
   if (auto st = connection.exec(migration.up); !st) return st;
-  if (auto st = connection.run(
-          std::string("INSERT INTO `") + kMigrationsTable + "` (`version`) VALUES (?)",
-          {migration.version()});
-      !st) {
-    return st;
-  }
-  return tx ? tx->commit() : Status{};
+  return record(connection, migration);
+}
+
+// Whether every migration is recorded already, read without taking the write lock; false
+// also when the bookkeeping table is not there yet.
+bool all_recorded(Connection& connection, const std::vector<const Migration*>& ordered) {
+  auto recorded = recorded_versions(connection);
+  return recorded && std::all_of(ordered.begin(), ordered.end(), [&](const Migration* m) {
+           return recorded->contains(m->version());
+         });
 }
 
 }  // namespace
@@ -43,8 +65,32 @@ std::string Migration::version() const {
   return stamp;
 }
 
+// The bookkeeping table and all pending migrations share one write transaction (a migration
+// that must run outside one ends it and runs alone), so a new file takes a few syncs instead
+// of several per migration. The recorded versions are read again once the write lock is held:
+// a process that waited for it while another one migrated the file finds everything applied.
+// When nothing is pending, no write lock is taken at all.
 Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
                                                         const std::vector<Migration>& migrations) {
+  std::vector<const Migration*> ordered;
+  for (const auto& m : migrations) ordered.push_back(&m);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](auto* a, auto* b) { return a->version() < b->version(); });
+  if (all_recorded(connection, ordered)) return std::vector<std::string>{};
+
+  std::optional<Transaction> tx;
+  auto begin = [&]() -> Status {
+    auto begun = Transaction::begin(connection);
+    if (!begun) return std::move(begun).take_error();
+    tx.emplace(std::move(*begun));
+    return {};
+  };
+  auto commit = [&]() -> Status {
+    Status st = tx->commit();
+    tx.reset();
+    return st;
+  };
+  if (auto st = begin(); !st) return std::move(st).take_error();
   auto created = connection.exec(std::string("CREATE TABLE IF NOT EXISTS `") + kMigrationsTable +
                                  "` (`version` VARCHAR(50) PRIMARY KEY NOT NULL, "
                                  "`run_on` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)");
@@ -52,19 +98,30 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
   auto recorded = recorded_versions(connection);
   if (!recorded) return std::move(recorded).take_error();
 
-  std::vector<const Migration*> pending;
-  for (const auto& m : migrations) {
-    if (!recorded->contains(m.version())) pending.push_back(&m);
-  }
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](auto* a, auto* b) { return a->version() < b->version(); });
-
   std::vector<std::string> applied;
-  for (const auto* m : pending) {
-    if (auto st = apply(connection, *m); !st) {
-      return Error{"Failed to run " + m->name + " with: " + st.error()};
+  for (const auto* m : ordered) {
+    if (recorded->contains(m->version())) continue;
+    Status st;
+    if (m->run_in_transaction) {
+      st = apply_within(connection, *m);
+    } else {
+      st = commit();
+      if (st) st = apply_alone(connection, *m);
+      if (auto again = begin(); st && !again) st = again;
+    }
+    if (!st) {
+      std::string error = "Failed to run " + m->name + " with: " + st.error();
+      // The migrations applied before the failed one stay applied and recorded.
+      if (tx) {
+        if (auto kept = commit(); !kept) error += "; " + kept.error();
+      }
+      return Error{error};
     }
     applied.push_back(m->version());
+  }
+  if (auto st = commit(); !st) {
+    const std::string last = applied.empty() ? "migrations" : ordered.back()->name;
+    return Error{"Failed to run " + last + " with: " + st.error()};
   }
   return applied;
 }

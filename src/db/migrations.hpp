@@ -21,8 +21,9 @@ const std::vector<Migration>& embedded_migrations();
 // The runner's bookkeeping table: one row per applied migration version.
 inline constexpr const char* kMigrationsTable = "__kestrune_migrations";
 
-// Applies every migration whose version is not recorded yet, in version order, each in its own
-// transaction; answers the versions applied, or the first failure, which names the migration.
+// Applies every migration whose version is not recorded yet, in version order, all in one write
+// transaction with a savepoint each: a failure takes back only the failing migration and names
+// it; the ones before it stay applied and recorded. Answers the versions applied.
 Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
                                                         const std::vector<Migration>& migrations);
 

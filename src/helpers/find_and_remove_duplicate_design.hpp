@@ -2,6 +2,7 @@
 // Removing files of one folder whose content equals that of an earlier file of the folder.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/result.hpp"
@@ -11,10 +12,17 @@ namespace helpers::find_and_remove_duplicate_design {
 // The SHA-256 digest of the file's whole content as 64 lower-case hexadecimal characters.
 kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 
-// Hashes every regular file directly in `input_folder` (symbolic links left out: removing a
-// link's target would leave the link dangling), then removes each file whose content equals a
-// file earlier in the listing, printing "Removed duplicate file: " and its quoted path. Nothing
-// is removed unless every file was hashed.
+// Among the regular files directly in `input_folder` (symbolic links left out: removing a
+// link's target would leave the link dangling), removes each file whose content equals a file
+// earlier in the listing, printing "Removed duplicate file: " and its quoted path. Only files
+// whose size another file shares are hashed (first their first 64 KiB, then in full where that
+// is shared too), which finds the same copies as hashing every file; nothing is removed unless
+// each of them was hashed. A file whose size, modification time or inode is no
+// longer what was hashed is left in place, with one line naming it on standard error.
 kestrune::Status main(const std::filesystem::path& input_folder);
+
+// Called with each duplicate just before it is checked and removed; for tests that change a
+// file in that moment. An empty function (the default) calls nothing.
+void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook);
 
 }  // namespace helpers::find_and_remove_duplicate_design

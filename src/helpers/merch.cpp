@@ -274,9 +274,33 @@ struct WorkbookFree {
 
 using Cells = std::array<const char*, 8>;
 
+// The cell text with each character that an XML 1.0 document cannot hold (U+FFFE, U+FFFF, the
+// surrogate halves, a byte that is not UTF-8) replaced by U+FFFD; the writer copies those as
+// they are, which would leave the sheet unreadable. Control characters stay: the writer itself
+// escapes them as _xHHHH_.
+std::string xml_safe(std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    std::string_view character = text.substr(i, length);
+    bool whole = kestrune::is_valid_utf8(character);
+    if (whole && character != "\xEF\xBF\xBE" && character != "\xEF\xBF\xBF") {
+      out += character;
+    } else {
+      out += kReplacement;
+    }
+    i += whole ? length : 1;
+  }
+  return out;
+}
+
 kestrune::Status write_row(lxw_worksheet* sheet, lxw_row_t row, const Cells& cells) {
   for (lxw_col_t column = 0; column < cells.size(); ++column) {
-    lxw_error error = worksheet_write_string(sheet, row, column, cells[column], nullptr);
+    std::string text = xml_safe(cells[column]);
+    lxw_error error = worksheet_write_string(sheet, row, column, text.c_str(), nullptr);
     if (error != LXW_NO_ERROR) {
       return Error{"row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
                    ": " + lxw_strerror(error)};

@@ -3,14 +3,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "core/base64.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
 #include "net/status_text.hpp"
@@ -58,29 +55,19 @@ bool is_ipv6_literal(std::string_view inside) {
   return true;
 }
 
-// Only a regular file: a folder reads as nothing and a pipe could keep the task waiting.
-std::optional<std::string> read_design(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-net::http::Request design_request(const Settings& settings, const std::string& design) {
+net::http::Request design_request(const Settings& settings) {
   net::http::Request request;
   request.method = "POST";
   request.url = "https://" + settings.printerval_seller_host + std::string(kDesignPath);
   request.headers = {{"connect-api-token", settings.printerval_api_token}};
   request.timeout = kTimeout;
   // The interface takes the design as Base64 text, although the part is labelled a PNG image.
+  // The text is made from the file while it is sent, so a large design is never held whole.
   request.form = {{"title", "New design title", "", ""},
                   {"tags", "tag1, tag2, tag3", "", ""},
                   {"templated_ids", "7,8,9", "", ""},
                   {"description", "This is a design description.", "", ""},
-                  {"upload", kestrune::base64_encode(design), "file.png", "image/png"}};
+                  {"upload", "", "file.png", "image/png", settings.printerval_design_file}};
   return request;
 }
 
@@ -127,9 +114,12 @@ kestrune::Status upload_design() {
     std::cerr << "Printerval: " << settings.error() << ", nothing was sent" << std::endl;
     return std::move(settings).take_error();
   }
-  auto design = read_design(settings->printerval_design_file);
-  if (!design) return Error{"cannot read the design file"};
-  auto reply = net::http::send(design_request(*settings, *design));
+  // Only a regular file: a folder reads as nothing and a pipe could keep the task waiting. A
+  // file that cannot be opened fails the request before anything is sent.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(settings->printerval_design_file, ec))
+    return Error{"cannot read the design file"};
+  auto reply = net::http::send(design_request(*settings));
   if (!reply) return std::move(reply).take_error();
   if (reply->status >= 200 && reply->status <= 299) {
     std::cout << "Success: " << reply->body << std::endl;

@@ -1,14 +1,23 @@
 #include "net/http.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
+#include "core/base64.hpp"
+#include "core/unique_fd.hpp"
 #include "net/peers.hpp"
 
 namespace net::http {
@@ -36,10 +45,100 @@ using Handle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 using Form = std::unique_ptr<curl_mime, MimeDeleter>;
 
+// The reply body as it arrives, up to kMaxReplyBytes.
+struct Body {
+  std::string text;
+  bool too_large = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* body = static_cast<Body*>(target);
+  if (body->text.size() + size * count > kMaxReplyBytes) {
+    body->too_large = true;
+    return 0;  // ends the transfer
+  }
+  body->text.append(data, size * count);
   return size * count;
 }
+
+// The status of an answer, taken from its status line, for a request that stops there.
+struct StatusLine {
+  long status = 0;
+};
+
+size_t stop_at_status_line(char* data, size_t size, size_t count, void* target) {
+  std::string_view line(data, size * count);
+  auto* seen = static_cast<StatusLine*>(target);
+  // "HTTP/1.1 404 Not Found": the three digits after the first blank.
+  auto blank = line.find(' ');
+  if (!line.starts_with("HTTP/") || blank == std::string_view::npos || blank + 4 > line.size())
+    return 0;
+  long status = 0;
+  for (char c : line.substr(blank + 1, 3)) {
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  seen->status = status;
+  return 0;  // ends the transfer: nothing more is wanted
+}
+
+// Streams a file as Base64 text into a form part: three bytes in, four characters out, a block
+// at a time.
+class Base64File {
+ public:
+  // Only a regular file: a pipe or device could keep the request waiting or sending forever.
+  static kestrune::Result<std::unique_ptr<Base64File>> open(const std::filesystem::path& path) {
+    const Error unreadable{"cannot read " + path.string()};
+    kestrune::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return unreadable;
+    return std::make_unique<Base64File>(std::move(fd), info.st_size);
+  }
+
+  Base64File(kestrune::UniqueFd fd, off_t size) : fd_(std::move(fd)), size_(size) {}
+
+  curl_off_t encoded_size() const { return (size_ + 2) / 3 * 4; }
+
+  static size_t read(char* buffer, size_t size, size_t count, void* self) {
+    return static_cast<Base64File*>(self)->fill(buffer, size * count);
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 3 * 16 * 1024;
+
+  size_t fill(char* buffer, size_t room) {
+    if (served_ == encoded_.size()) {
+      auto block = next_block();
+      if (!block) return CURL_READFUNC_ABORT;
+      encoded_ = kestrune::base64_encode(*block);
+      served_ = 0;
+    }
+    size_t n = std::min(room, encoded_.size() - served_);
+    std::memcpy(buffer, encoded_.data() + served_, n);
+    served_ += n;
+    return n;
+  }
+
+  // The next whole block of the file (shorter only at its end), or nothing on a read error.
+  std::optional<std::string> next_block() {
+    std::string block(kBlockBytes, '\0');
+    size_t filled = 0;
+    while (filled < block.size()) {
+      ssize_t n = ::read(fd_.get(), block.data() + filled, block.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      filled += static_cast<size_t>(n);
+    }
+    block.resize(filled);
+    return block;
+  }
+
+  kestrune::UniqueFd fd_;
+  off_t size_;
+  std::string encoded_;
+  size_t served_ = 0;
+};
 
 bool is_control(unsigned char c) {
   return c < 0x20 || c == 0x7f;
@@ -117,21 +216,43 @@ CURLcode add_extra_certificates(CURL* /*handle*/, void* ssl_context, void* pem_t
   return CURLE_OK;
 }
 
-kestrune::Result<Form> build_form(CURL* h, const std::vector<FormPart>& parts) {
+// A form and the files it reads while it is sent; the files must outlive the transfer.
+struct BuiltForm {
+  Form form;
+  std::vector<std::unique_ptr<Base64File>> files;
+};
+
+kestrune::Status set_content(curl_mimepart* field, const FormPart& part, BuiltForm& built) {
   const Error failed{"cannot build the request form"};
-  Form form(curl_mime_init(h));
-  if (!form) return failed;
+  if (part.base64_of_file.empty()) {
+    if (curl_mime_data(field, part.data.data(), part.data.size()) != CURLE_OK) return failed;
+    return {};
+  }
+  auto file = Base64File::open(part.base64_of_file);
+  if (!file) return std::move(file).take_error();
+  built.files.push_back(std::move(*file));
+  Base64File* source = built.files.back().get();
+  if (curl_mime_data_cb(field, source->encoded_size(), Base64File::read, nullptr, nullptr,
+                        source) != CURLE_OK)
+    return failed;
+  return {};
+}
+
+kestrune::Result<BuiltForm> build_form(CURL* h, const std::vector<FormPart>& parts) {
+  const Error failed{"cannot build the request form"};
+  BuiltForm built{Form(curl_mime_init(h)), {}};
+  if (!built.form) return failed;
   for (const auto& part : parts) {
-    curl_mimepart* field = curl_mime_addpart(form.get());
-    if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK ||
-        curl_mime_data(field, part.data.data(), part.data.size()) != CURLE_OK)
-      return failed;
+    curl_mimepart* field = curl_mime_addpart(built.form.get());
+    if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK) return failed;
+    if (auto content = set_content(field, part, built); !content)
+      return std::move(content).take_error();
     if (!part.file_name.empty() && curl_mime_filename(field, part.file_name.c_str()) != CURLE_OK)
       return failed;
     if (!part.content_type.empty() && curl_mime_type(field, part.content_type.c_str()) != CURLE_OK)
       return failed;
   }
-  return form;
+  return built;
 }
 
 void set_method(CURL* h, const Request& request) {
@@ -175,6 +296,8 @@ kestrune::Result<Response> send(const Request& request) {
   if (!curl) return Error{"cannot create an HTTP handle"};
   CURL* h = curl.get();
   Response response;
+  Body body;
+  StatusLine status_line;
   char detail[CURL_ERROR_SIZE] = {};
   std::string certificates = is_loopback_https(request.url) ? extra_loopback_certificates() : "";
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -196,19 +319,27 @@ kestrune::Result<Response> send(const Request& request) {
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+  if (request.status_only) {
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, stop_at_status_line);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &status_line);
+  }
   set_method(h, request);
-  Form form;
+  BuiltForm form;
   if (!request.form.empty()) {
     auto built = build_form(h, request.form);
     if (!built) return std::move(built).take_error();
     form = std::move(*built);
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, form.form.get());
   }
 
   CURLcode code = curl_easy_perform(h);
+  if (request.status_only && status_line.status != 0) return Response{status_line.status, {}};
+  if (body.too_large || code == CURLE_FILESIZE_EXCEEDED) return Error{std::string(kReplyTooLarge)};
   if (code != CURLE_OK) return Error{failure_text(code, detail, request.url)};
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(body.text);
   return response;
 }
 
@@ -220,7 +351,9 @@ bool answers(const std::string& url, std::chrono::milliseconds limit) {
     return true;
   };
   if (!starts_with_scheme("http://") && !starts_with_scheme("https://")) return false;
-  return send({"GET", url, {}, {}, limit}).ok();
+  Request probe{"GET", url, {}, {}, limit};
+  probe.status_only = true;
+  return send(probe).ok();
 }
 
 std::string percent_encode(std::string_view text) {

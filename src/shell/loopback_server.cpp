@@ -49,21 +49,18 @@ bool send_all(int fd, std::string_view data) {
 
 using Clock = std::chrono::steady_clock;
 
-// recv() that gives up at `deadline` (-1 with ETIMEDOUT); without one it waits as long as it
-// takes.
-ssize_t receive(int fd, char* buffer, size_t size, std::optional<Clock::time_point> deadline) {
+// recv() that gives up at `deadline` (-1 with ETIMEDOUT).
+ssize_t receive(int fd, char* buffer, size_t size, Clock::time_point deadline) {
   while (true) {
-    if (deadline) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) {
-        errno = ETIMEDOUT;
-        return -1;
-      }
-      pollfd wait{fd, POLLIN, 0};
-      int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 60'000)));
-      if (ready < 0 && errno != EINTR) return -1;
-      if (ready <= 0) continue;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return -1;
     }
+    pollfd wait{fd, POLLIN, 0};
+    int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (ready < 0 && errno != EINTR) return -1;
+    if (ready <= 0) continue;
     ssize_t n = ::recv(fd, buffer, size, 0);
     if (n < 0 && errno == EINTR) continue;
     return n;
@@ -141,13 +138,14 @@ std::optional<Incoming> read_head(int fd, Clock::time_point deadline, int& error
   return incoming;
 }
 
-// Reads the rest of the body; false when the peer went away first.
-bool read_body(int fd, Incoming& incoming) {
+// Reads the rest of the body before `deadline`; false when the peer went away, fell silent or
+// was too slow first.
+bool read_body(int fd, Incoming& incoming, Clock::time_point deadline) {
   std::string& body = incoming.request.body;
   body = std::move(incoming.received_body);
   char chunk[65536];
   while (body.size() < incoming.content_length) {
-    ssize_t n = receive(fd, chunk, sizeof chunk, std::nullopt);
+    ssize_t n = receive(fd, chunk, sizeof chunk, deadline);
     if (n <= 0) return false;
     body.append(chunk, static_cast<size_t>(n));
   }
@@ -200,7 +198,7 @@ void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& che
       return;
     }
   }
-  if (!read_body(fd, *incoming)) return;
+  if (!read_body(fd, *incoming, Clock::now() + kBodyDeadline)) return;
   HttpResponse response = guarded([&] { return handler(incoming->request); });
   if (!response.drop) write_response(fd, response);
 }

@@ -2,8 +2,9 @@
 // A small HTTP/1.1 server bound to 127.0.0.1, one thread per connection and one request per
 // connection. The stand-in upload server and the test host use it; it accepts request targets
 // far longer than common libraries do (the upload calls carry whole listings in the query).
-// A client gets kHeaderDeadline to send its header block and is dropped after it; at most
-// kMaxConnections are served at once, and further ones wait in the listen queue until one ends.
+// A client gets kHeaderDeadline to send its header block and then kBodyDeadline for its body,
+// and is dropped when one of them passes; at most kMaxConnections are served at once, and
+// further ones wait in the listen queue until one ends.
 
 #include <chrono>
 #include <cstddef>
@@ -48,6 +49,7 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 using HeaderCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
 inline constexpr std::chrono::seconds kHeaderDeadline{10};
+inline constexpr std::chrono::seconds kBodyDeadline{10};
 inline constexpr std::ptrdiff_t kMaxConnections = 64;
 
 class LoopbackServer {

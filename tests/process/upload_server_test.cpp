@@ -107,6 +107,39 @@ TEST_F(UploadServer, ServesAtMost64ConnectionsAndDropsSlowClientsAtTheHeaderDead
   EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
 }
 
+// Clients that send their headers and then no body hold a slot only until the body deadline.
+TEST_F(UploadServer, DropsClientsWhoseBodyDoesNotComeInTime) {
+  start();
+  std::vector<std::unique_ptr<RawConnection>> stalled;
+  for (int i = 0; i < 64; ++i) {
+    stalled.push_back(std::make_unique<RawConnection>(59978));
+    ASSERT_TRUE(stalled.back()->send(
+        "POST /api/v1/upload_merch HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n"
+        "part of it"));
+  }
+  RawConnection waiting(59978);
+  ASSERT_TRUE(waiting.send("GET /api/v1/connect HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_EQ(waiting.receive(1s), "");
+  EXPECT_EQ(waiting.receive(20s).substr(0, 15), "HTTP/1.1 200 OK");
+  for (size_t i = 0; i < stalled.size(); ++i)
+    EXPECT_TRUE(stalled[i]->closed_by_peer(1s)) << "connection " << i;
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+}
+
+// A control body nested far deeper than any rule, around the rules or inside one, is refused,
+// and the server goes on.
+TEST_F(UploadServer, RefusesADeeplyNestedControlBody) {
+  start();
+  const std::string open(100000, '['), close(100000, ']');
+  for (const std::string& deep :
+       {open, open + close, R"({"path": "/api/v1/connect", "body": )" + open + close + "}"}) {
+    EXPECT_EQ(http("POST", kBase + "/__control/answers", {}, deep).status, 400);
+    EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "[" + deep + "]").status, 400);
+  }
+  EXPECT_TRUE(server_->running());
+  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+}
+
 TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
   start();
   script(json::parse(R"([

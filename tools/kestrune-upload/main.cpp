@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/json_text.hpp"
 #include "shell/loopback_server.hpp"
 
 namespace {
@@ -110,7 +111,10 @@ class State {
 };
 
 kestrune::Result<std::vector<Rule>> parse_rules(const std::string& text, bool single_allowed) {
-  json value = json::parse(text, nullptr, false);
+  // The program's bounded reader: a body nested deeper than any rule is refused, not followed
+  // until the stack runs out.
+  auto parsed = kestrune::parse_json(text, kestrune::RepeatedMembers::last_wins);
+  json value = parsed ? std::move(*parsed) : json();
   if (single_allowed && value.is_object()) value = json::array({value});
   if (!value.is_array()) return kestrune::Error{"rules must be a JSON array"};
   std::vector<Rule> rules;
