@@ -2,13 +2,16 @@
 // leave behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -16,6 +19,7 @@
 #include "helpers/find_and_remove_duplicate_design.hpp"
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/image_files.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
@@ -116,6 +120,12 @@ std::string png_claiming(uint32_t width, uint32_t height, const fs::path& scratc
 
 // --- resizing ---------------------------------------------------------------------------
 
+testing_support::Answered resize_folder(const fs::path& in, const fs::path& out, uint32_t width) {
+  return call(
+      "start_resize_images",
+      {{"input_folder", in.string()}, {"output_folder", out.string()}, {"max_width", width}});
+}
+
 TEST(ResizeImages, LocalLinkGivesTheTruncatedSinglePrecisionHeight) {
   TempDir dir;
   auto path = dir.path() / "design.png";
@@ -144,9 +154,7 @@ TEST(ResizeImages, KeepsAspectChannelsAndDepth) {
     write_image(in.path() / "a.png", make_pixels(c.shape, [](auto x, auto y, auto b) {
                   return (x * 7 + y * 3 + b * 50) % 200 + 20;
                 }));
-    auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                               {"output_folder", out.path().string()},
-                                               {"max_width", c.max_width}});
+    auto answer = resize_folder(in.path(), out.path(), c.max_width);
     ASSERT_TRUE(answer.resolved) << answer.error();
     auto resized = read_image(out.path() / "a.png");
     EXPECT_EQ(resized.width, c.max_width);
@@ -173,9 +181,7 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
   fs::remove(out.path() / "scratch.png");
 
   testing::internal::CaptureStderr();
-  auto answer = call("start_resize_images", {{"input_folder", in.path().string()},
-                                             {"output_folder", out.path().string()},
-                                             {"max_width", 16}});
+  auto answer = resize_folder(in.path(), out.path(), 16);
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(answer.resolved) << answer.error();
   EXPECT_EQ(names_in(out.path()), (std::vector<std::string>{"a.png", "z.png"}));
@@ -190,23 +196,18 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
 TEST(ResizeImages, FailuresAnswerErrors) {
   TempDir in, out;
   write_flat(in.path() / "a.png", 2, 1);
-  auto run = [&](const fs::path& input, const fs::path& output, uint32_t width) {
-    return call("start_resize_images", {{"input_folder", input.string()},
-                                        {"output_folder", output.string()},
-                                        {"max_width", width}});
-  };
   struct Case {
     const char* what;
     testing_support::Answered answer;
     const char* starts;
   } cases[] = {
-      {"missing input folder", run(in.path() / "none", out.path(), 10),
+      {"missing input folder", resize_folder(in.path() / "none", out.path(), 10),
        "Failed to read input folder: "},
-      {"missing output folder", run(in.path(), out.path() / "none", 10),
+      {"missing output folder", resize_folder(in.path(), out.path() / "none", 10),
        "Failed to save resized image: "},
-      {"zero width", run(in.path(), out.path(), 0), "Failed to save resized image: "},
-      {"zero height", run(in.path(), out.path(), 1), "Failed to save resized image: "},
-      {"over the pixel limit", run(in.path(), out.path(), 1u << 15),
+      {"zero width", resize_folder(in.path(), out.path(), 0), "Failed to save resized image: "},
+      {"zero height", resize_folder(in.path(), out.path(), 1), "Failed to save resized image: "},
+      {"over the pixel limit", resize_folder(in.path(), out.path(), 1u << 15),
        "Failed to save resized image: "},
   };
   for (const auto& c : cases) {
@@ -263,9 +264,7 @@ TEST(Resampler, ConstantStaysConstantAndAStepRingsLikeLanczos3) {
   write_image(edge,
               make_pixels({16, 2, 1}, [](uint32_t x, auto, auto) { return x < 8 ? 64 : 192; }));
   TempDir small;
-  auto shrunk = call("start_resize_images", {{"input_folder", dir.path().string()},
-                                             {"output_folder", small.path().string()},
-                                             {"max_width", 9}});
+  auto shrunk = resize_folder(dir.path(), small.path(), 9);
   ASSERT_TRUE(shrunk.resolved) << shrunk.error();
   for (const auto& path : {flat, edge}) {
     auto answer = call("start_resize_images_by_local_link", {{"local_link", path.string()}});
@@ -314,6 +313,135 @@ TEST(Resampler, ColourUnderTransparentPixelsDoesNotBleed) {
     if (sample_at(out, x, 1, 3) == 0) continue;
     ASSERT_EQ(sample_at(out, x, 1, 0), 0u) << "red at x=" << x;
     ASSERT_EQ(sample_at(out, x, 1, 2), 255u) << "blue at x=" << x;
+  }
+}
+
+// Lanczos3 computed directly from its definition: an output pixel's centre mapped back into the
+// input, every input pixel within three lobes (stretched by the shrink factor) weighted by
+// sinc(d) sinc(d/3), the weights normalised over the pixels that exist.
+std::vector<double> lanczos3_weights(uint32_t in_size, uint32_t out_size, uint32_t at) {
+  const auto sinc = [](double x) {
+    return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+  };
+  const double scale = double(out_size) / in_size, stretch = std::max(1.0, 1.0 / scale);
+  const double centre = (at + 0.5) / scale;
+  std::vector<double> weights(in_size, 0.0);
+  double sum = 0.0;
+  for (uint32_t j = 0; j < in_size; ++j) {
+    const double d = (j + 0.5 - centre) / stretch;
+    if (std::abs(d) < 3.0) sum += weights[j] = sinc(d) * sinc(d / 3.0);
+  }
+  for (double& w : weights) w /= sum;
+  return weights;
+}
+
+TEST(Resampler, MatchesAReferenceLanczos3WithinOneLevel) {
+  TempDir in;
+  const Shape shape{16, 10, 3};
+  const auto sample = [](uint32_t x, uint32_t y, uint32_t b) {
+    return (x * 97 + y * 57 + b * 31 + x * y * 13) % 256;  // busy detail, hard edges
+  };
+  write_image(in.path() / "a.png", make_pixels(shape, sample));
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+  } cases[] = {{"enlarged", 40, 25}, {"shrunk", 6, 3}, {"same size", 16, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    auto answer = resize_folder(in.path(), out.path(), c.width);
+    ASSERT_TRUE(answer.resolved) << answer.error();
+    auto resized = read_image(out.path() / "a.png");
+    ASSERT_EQ(resized.width, c.width);
+    ASSERT_EQ(resized.height, c.height);
+    int off = 0;
+    for (uint32_t y = 0; y < c.height; ++y) {
+      auto down = lanczos3_weights(shape.height, c.height, y);
+      for (uint32_t x = 0; x < c.width; ++x) {
+        auto across = lanczos3_weights(shape.width, c.width, x);
+        for (uint32_t b = 0; b < 3; ++b) {
+          double sum = 0.0;
+          for (uint32_t j = 0; j < shape.height; ++j)
+            for (uint32_t i = 0; i < shape.width; ++i) sum += down[j] * across[i] * sample(i, j, b);
+          const int expected = int(std::lround(std::clamp(sum, 0.0, 255.0)));
+          const int got = int(sample_at(resized, x, y, b));
+          if (std::abs(got - expected) > 1 && off++ < 5)
+            ADD_FAILURE() << "(" << x << "," << y << ") band " << b << ": " << got << ", reference "
+                          << expected;
+        }
+      }
+    }
+  }
+}
+
+TEST(ResizeImages, CmykJpegComesOutAsEightBitRgbInTheLibrarysColours) {
+  for (bool upright : {false, true}) {
+    SCOPED_TRACE(upright ? "plain CMYK" : "inverted CMYK with Adobe's marker");
+    TempDir in, out;
+    auto jpeg = in.path() / "design.png";  // chosen by content, whatever the name
+    testing_support::write_cmyk_jpeg(jpeg, 20, 10, {200, 40, 60}, upright);
+    auto expected = testing_support::library_srgb_at(jpeg, 10, 5);
+    auto answer = resize_folder(in.path(), out.path(), 40);
+    ASSERT_TRUE(answer.resolved) << answer.error();
+    auto png = slurp(out.path() / "design.png");
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(int(png[24]), 8) << "bit depth";
+    EXPECT_EQ(int(png[25]), 2) << "colour type: RGB";
+    auto resized = read_image(out.path() / "design.png");
+    ASSERT_EQ(resized.width, 40u);
+    for (auto [x, y] : {std::pair{0u, 0u}, std::pair{20u, 10u}, std::pair{39u, 19u}})
+      for (uint32_t b = 0; b < 3; ++b)
+        EXPECT_NEAR(int(sample_at(resized, x, y, b)), int(expected[b]), 3)
+            << "(" << x << "," << y << ") band " << b;
+  }
+}
+
+TEST(ResizeImages, WriteProtectedDesignIsRefusedAndLeftAlone) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);  // a folder everyone may write in
+  auto locked = dir.path() / "locked.png", open = dir.path() / "open.png";
+  write_flat(locked, 20, 10);
+  write_flat(open, 20, 10);
+  ::chmod(locked.c_str(), 0444);
+  const bool root = ::geteuid() == 0;
+  // Root may write any file: the resize then runs as an ordinary user, who owns `open`.
+  if (root) {
+    ASSERT_EQ(::chown(open.c_str(), 65534, 65534), 0);
+  }
+  const std::string before = slurp(locked);
+  auto resize = [&](const fs::path& design) {
+    std::vector<std::string> argv = {testing_support::bin("kestrune-invoke"),
+                                     "start_resize_images_by_local_link",
+                                     dispatch::json{{"local_link", design.string()}}.dump()};
+    if (root)
+      argv.insert(argv.begin(),
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return testing_support::run_process(argv,
+                                        {"DATABASE_URL=" + (dir.path() / "db.sqlite").string(),
+                                         "XDG_DATA_HOME=" + (dir.path() / "data").string()});
+  };
+  auto refused = resize(locked);
+  EXPECT_EQ(refused.exit_code, 1) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("Failed to save resized image: "), std::string::npos) << refused.err;
+  EXPECT_TRUE(slurp(locked) == before) << "the locked design was replaced";
+  EXPECT_EQ(fs::status(locked).permissions(), fs::perms(0444));
+
+  auto done = resize(open);
+  EXPECT_EQ(done.exit_code, 0) << done.out << done.err;
+  EXPECT_EQ(read_image(open).width, 4500u);
+  for (const auto& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+TEST(ResizeImages, NewFilesFollowTheFileCreationMask) {
+  for (mode_t mask : {077, 002}) {
+    TempDir in, out;
+    write_flat(in.path() / "a.png", 4, 4);
+    const mode_t before = ::umask(mask);
+    auto answer = resize_folder(in.path(), out.path(), 8);
+    ::umask(before);
+    ASSERT_TRUE(answer.resolved) << answer.error();
+    EXPECT_EQ(fs::status(out.path() / "a.png").permissions(), fs::perms(0666 & ~mask))
+        << "umask " << std::oct << mask;
   }
 }
 
@@ -554,6 +682,91 @@ TEST(ExtractDominantColor, ShowsFiveOfManySwatchesAndFailsOnAMissingFile) {
   EXPECT_EQ(colour_report(dir.path() / "none.png", &answer), "");
   EXPECT_FALSE(answer.resolved);
   EXPECT_FALSE(answer.error().empty());
+}
+
+// --- what opens as an image -------------------------------------------------------------
+
+TEST(ImageInput, PngJpegWebpGifAndTiffOpenByContentWhateverTheirName) {
+  TempDir in, out;
+  auto art = make_pixels({16, 8, 3}, [](auto x, auto, auto b) { return x * 8 + b * 40; });
+  VipsImage* image =
+      vips_image_new_from_memory(art.data.get(), art.byte_count(), 16, 8, 3, VIPS_FORMAT_UCHAR);
+  ASSERT_NE(image, nullptr);
+  const std::vector<std::string> formats = {"png", "jpg", "webp", "gif", "tif"};
+  for (const auto& format : formats) {
+    auto scratch = out.path() / ("scratch." + format);
+    ASSERT_EQ(vips_image_write_to_file(image, scratch.c_str(), nullptr), 0) << vips_error_buffer();
+    fs::rename(scratch, in.path() / (format + ".png"));
+  }
+  g_object_unref(image);
+  testing::internal::CaptureStderr();
+  auto answer = resize_folder(in.path(), out.path(), 8);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  EXPECT_EQ(err, "");
+  for (const auto& format : formats)
+    EXPECT_EQ(read_image(out.path() / (format + ".png")).height, 4u);
+}
+
+// Content other image libraries read: an SVG that pulls a private file into the picture, a
+// portable pixmap and a matrix text.
+std::vector<std::pair<std::string, std::string>> foreign_images(const fs::path& private_file) {
+  return {{"svg.png",
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\"><image href=\"" +
+               private_file.string() + "\" width=\"40\" height=\"40\"/></svg>"},
+          {"ppm.png", "P3\n1 1\n255\n255 0 0\n"},
+          {"matrix.png", "2 2\n1 2\n3 4\n"}};
+}
+
+TEST(ImageInput, OtherFormatsAreNotKnownImageFormats) {
+  TempDir dir, out;
+  auto private_file = dir.path() / "private" / "secret.png";
+  fs::create_directory(private_file.parent_path());
+  write_flat(private_file, 40, 40, 200);
+  for (const auto& [name, bytes] : foreign_images(private_file)) {
+    SCOPED_TRACE(name);
+    auto path = dir.path() / name;
+    put(path, bytes);
+    testing::internal::CaptureStderr();
+    auto resized = call("start_resize_images_by_local_link", {{"local_link", path.string()}});
+    auto copied = resize_folder(dir.path(), out.path(), 8);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(resized.resolved && copied.resolved) << resized.error() << copied.error();
+    EXPECT_NE(err.find("Error processing image " + path.string() + ": not a known image format"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(slurp(path), bytes);
+    EXPECT_FALSE(fs::exists(out.path() / name));
+    testing_support::Answered report;
+    EXPECT_EQ(colour_report(path, &report), "");
+    EXPECT_FALSE(report.resolved);
+    EXPECT_NE(report.error().find("not a known image format"), std::string::npos) << report.error();
+    fs::remove(path);
+  }
+}
+
+TEST(ImageInput, SpecialFilesAreRefusedAtOnce) {
+  TempDir dir;
+  auto fifo = dir.path() / "fifo.png", zero = dir.path() / "zero.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  for (const auto& path : {fifo, zero}) {
+    SCOPED_TRACE(path.filename());
+    testing::internal::CaptureStderr();
+    auto resized = call("start_resize_images_by_local_link", {{"local_link", path.string()}},
+                        std::chrono::seconds(10));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(resized.resolved) << resized.error();
+    EXPECT_EQ(err, "Error processing image " + path.string() + ": not a regular file\n");
+    testing_support::Answered report;
+    testing::internal::CaptureStdout();
+    report =
+        call("extract_dominant_color", {{"image_path", path.string()}}, std::chrono::seconds(10));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(report.resolved);
+    EXPECT_NE(report.error().find("not a regular file"), std::string::npos) << report.error();
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -303,3 +303,22 @@ TEST(Invoke, FirstKeySavesOfManyProcessesAllUseTheStoredKey) {
     EXPECT_EQ(names_in(data / "kestrune"), expected);
   }
 }
+
+TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
+  TempDir dir;
+  std::ofstream(dir.path() / "notes.png") << "not an image";
+  // The dynamic loader names every library it loads on standard error.
+  auto env =
+      std::vector<std::string>{"DATABASE_URL=" + (dir.path() / "a.sqlite").string(),
+                               "XDG_DATA_HOME=" + (dir.path() / "data").string(), "LD_DEBUG=libs"};
+  auto catalogue = run_process({bin("kestrune-invoke"), "get_design", R"({"design_id":1})"}, env);
+  EXPECT_EQ(catalogue.exit_code, 0) << catalogue.err;
+  EXPECT_EQ(catalogue.err.find("libvips"), std::string::npos);
+
+  auto image = run_process({bin("kestrune-invoke"), "extract_dominant_color",
+                            nlohmann::json{{"image_path", dir.path() / "notes.png"}}.dump()},
+                           env);
+  EXPECT_EQ(image.exit_code, 1);
+  EXPECT_NE(image.err.find("libvips"), std::string::npos);
+  EXPECT_NE(image.err.find("not a known image format"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // Mockup templates, the renderer and the mockup commands, through the commands, the database and
 // the PNG files they leave behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vips/vips.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/image_files.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
@@ -468,6 +470,85 @@ TEST_F(Mockups, ZeroSizedBoxWritesTheTemplateUnchangedAndAJpegTemplateStaysRgb) 
   EXPECT_FALSE(rgb.has_alpha);
   EXPECT_EQ(colour_at(rgb, 50, 50), kRed);
   EXPECT_EQ(image_urls(1).size(), 4u);
+}
+
+TEST_F(Mockups, CmykJpegTemplatesAndDesignsArePastedInTheirRgbColours) {
+  auto cmyk_template = dir_.path() / "cmyk-template.jpg";
+  testing_support::write_cmyk_jpeg(cmyk_template, 1200, 800, {200, 220, 240});
+  auto cmyk_design = dir_.path() / "cmyk-design.jpg";
+  testing_support::write_cmyk_jpeg(cmyk_design, 1000, 500, {255, 0, 0});
+  const auto library_rgb = [](const fs::path& path, unsigned x, unsigned y) {
+    auto c = testing_support::library_srgb_at(path, x, y);
+    return Rgb{c[0], c[1], c[2]};
+  };
+  struct Case {
+    const char* what;
+    std::string design, template_file;
+    Rgb inside, outside;  // the pasted design and the template around it
+  };
+  const Case cases[] = {
+      {"CMYK template, RGB design", red_design(1000, 500), cmyk_template.string(), kRed,
+       library_rgb(cmyk_template, 50, 50)},
+      {"RGB template, CMYK design", cmyk_design.string(), template_,
+       library_rgb(cmyk_design, 500, 250), kWhite},
+  };
+  int32_t product = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out_);
+    add_product(product, "Tee", c.design);
+    auto run = run_mockup(product, create_template(json::array({kBox}), json{c.template_file}));
+    ASSERT_TRUE(run.answer.resolved) << run.answer.error();
+    auto file = out_ / "Tee" / "1.png";
+    std::string header(26, '\0');
+    std::ifstream(file, std::ios::binary).read(header.data(), 26);
+    EXPECT_EQ(int(header[24]), 8) << "bit depth";
+    EXPECT_EQ(int(header[25]), 2) << "colour type: RGB";
+    Pixels mockup = read_image(file);
+    for (auto [at, want] :
+         {std::pair{std::pair{400u, 400u}, c.inside}, std::pair{std::pair{50u, 50u}, c.outside}}) {
+      Rgb got = colour_at(mockup, at.first, at.second);
+      EXPECT_NEAR(int(got.r), int(want.r), 3) << got << " at " << at.first << "," << at.second;
+      EXPECT_NEAR(int(got.g), int(want.g), 3) << got << " at " << at.first << "," << at.second;
+      EXPECT_NEAR(int(got.b), int(want.b), 3) << got << " at " << at.first << "," << at.second;
+    }
+    ++product;
+  }
+}
+
+TEST_F(Mockups, OnlyRegularImageFilesOpenAsDesignsAndTemplates) {
+  // An SVG that would pull another local file into the picture, and a FIFO nobody writes to.
+  auto svg = (dir_.path() / "svg.png").string();
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"400\">"
+                        "<image href=\"" +
+                            template_ + "\" width=\"600\" height=\"400\"/></svg>";
+  auto fifo = (dir_.path() / "fifo.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto design = red_design(100, 50);
+  struct Case {
+    std::string design, template_file, result;
+  };
+  const Case cases[] = {
+      {svg, template_,
+       "Error creating mockup image: Failed to open design_image: not a known image format"},
+      {fifo, template_,
+       "Error creating mockup image: Failed to open design_image: not a regular file"},
+      {design, svg, "Failed to open image 1: not a known image format"},
+      {design, fifo, "Failed to open image 1: not a regular file"},
+  };
+  int32_t product = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.design + " on " + c.template_file);
+    fs::remove_all(out_);
+    add_product(product, "Tee", c.design);
+    auto group = "U" + std::to_string(product);
+    create_template(json::array({kBox}), json{c.template_file}, group);
+    auto run = run_mockup(product, 0, group);
+    ASSERT_TRUE(run.answer.resolved) << run.answer.error();
+    EXPECT_NE(run.out.find("\n" + c.result + "\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(out_ / "Tee" / "1.png"));
+    ++product;
+  }
 }
 
 TEST_F(Mockups, TitleBecomesOneFolderDirectlyInsideTheOutputFolder) {

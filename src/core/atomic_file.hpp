@@ -11,6 +11,10 @@
 
 namespace kestrune {
 
+// The mode a new file made with permission bits 0666 gets under the process's file-creation
+// mask (read without changing it, so files other threads create meanwhile are not affected).
+mode_t new_file_mode();
+
 // Writes `bytes` to `target`, replacing any file of that name. `mode` is the new file's mode.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              mode_t mode = 0644);

@@ -1,13 +1,12 @@
 #include "helpers/csv_reader.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "core/regular_file.hpp"
 #include "core/text.hpp"
 
 namespace helpers::csv_reader {
@@ -93,19 +92,12 @@ kestrune::Result<std::optional<Record>> CsvReader::next() {
 }
 
 kestrune::Result<CsvFile> CsvFile::open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Error{std::strerror(errno)};
-  std::FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    Error failed{std::strerror(errno)};
-    ::close(fd);
-    return failed;
-  }
-  CsvFile opened(file);
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return Error{std::strerror(errno)};
-  if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
-  return opened;
+  auto fd = kestrune::open_regular_file(path);
+  if (!fd) return std::move(fd).take_error();
+  std::FILE* file = fdopen(fd->get(), "rb");
+  if (!file) return Error{std::strerror(errno)};
+  fd->release();
+  return CsvFile(file);
 }
 
 kestrune::Result<CsvReader> CsvFile::read() {

@@ -1,14 +1,19 @@
 #include "helpers/image_core.hpp"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
-#include <vips/vips.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <string_view>
 
 #include "core/atomic_file.hpp"
+#include "core/regular_file.hpp"
 #include "helpers/png_writer.hpp"
+#include "image_library/image_library.h"
 
 namespace helpers::image_core {
 
@@ -21,110 +26,59 @@ namespace {
 using kestrune::Error;
 using kestrune::Result;
 
-struct Unref {
-  void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using ImageHandle = std::unique_ptr<VipsImage, Unref>;
+constexpr const char* module_name = "kestrune-image-library.so";
 
-// The library's last error text, taken out of its shared buffer.
-std::string library_error() {
-  std::string text = vips_error_buffer();
-  vips_error_clear();
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text.empty() ? "unknown image library error" : text;
-}
-
-// Started on first use rather than at application start, so tests and tools that never start
-// the application get it too. Its operation cache stays off: it would answer an earlier decode
-// of a file that has since been overwritten in place.
-kestrune::Status ensure_library() {
+// The module beside the running program. Loaded on the first image rather than at start-up:
+// the image library brings about a hundred shared libraries that catalogue work never needs.
+// It stays loaded for the life of the process, as its library keeps threads and state.
+Result<const KestruneImageLibrary*> image_library() {
   static std::once_flag once;
+  static const KestruneImageLibrary* table = nullptr;
   static std::string failure;
   std::call_once(once, [] {
-    if (VIPS_INIT("kestrune") != 0) {
-      failure = "cannot start the image library: " + library_error();
+    std::error_code ec;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto path = ec ? std::filesystem::path(module_name) : program.parent_path() / module_name;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = module ? ::dlsym(module, "kestrune_image_library") : nullptr;
+    if (!entry) {
+      failure = std::string("cannot load the image library: ") + ::dlerror();
       return;
     }
-    vips_cache_set_max(0);
-    // A file it cannot decode is reported once, by the caller, with its path; the library's
-    // own warnings about the same file would only repeat that without saying which file.
-    g_log_set_handler(
-        "VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, gpointer) {},
-        nullptr);
+    table = reinterpret_cast<const KestruneImageLibrary* (*)()>(entry)();
   });
-  if (!failure.empty()) return Error{failure};
-  return {};
+  if (!table) return Error{failure};
+  return table;
 }
 
-// Opens the file lazily; only the header is read here. A truncated file is an error rather than
-// an image whose missing rows are filled with black.
-Result<ImageHandle> open_image(const std::filesystem::path& path) {
-  if (auto started = ensure_library(); !started) return std::move(started).take_error();
-  VipsImage* raw = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                            "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-  if (!raw) return Error{library_error()};
-  ImageHandle image(raw);
-  uint64_t pixels = uint64_t(image->Xsize) * uint64_t(image->Ysize);
-  if (pixels > max_pixels) {
-    return Error{"the image has " + std::to_string(image->Xsize) + "x" +
-                 std::to_string(image->Ysize) + " pixels, more than the limit of " +
-                 std::to_string(max_pixels)};
-  }
-  return image;
+// The module's error text, freed once read.
+Error library_failure(const KestruneImageLibrary& library, char* text) {
+  Error error{text ? text : "unknown image library error"};
+  library.free_buffer(text);
+  return error;
 }
 
-// Wraps each step of the library's "operation(in, &out, ...)" form.
-template <class Step>
-Result<ImageHandle> run_step(const ImageHandle& in, Step step) {
-  VipsImage* out = nullptr;
-  if (step(in.get(), &out) != 0) return Error{library_error()};
-  return ImageHandle(out);
-}
-
-Result<Pixels> to_pixels(const ImageHandle& image) {
+// The one place an image file is opened: a FIFO or a device is refused before anything reads
+// from it, and the content is decoded only by the module's trusted loaders.
+Result<Pixels> open_image(const std::filesystem::path& path, KestruneDecodeLayout layout) {
+  auto library = image_library();
+  if (!library) return std::move(library).take_error();
+  auto file = kestrune::open_regular_file(path);
+  if (!file) return std::move(file).take_error();
+  KestruneRawPixels raw{};
+  char* error = nullptr;
+  if ((*library)->decode(file->get(), layout, max_pixels, &raw, &error) != 0)
+    return library_failure(**library, error);
   Pixels pixels;
-  pixels.width = static_cast<uint32_t>(image->Xsize);
-  pixels.height = static_cast<uint32_t>(image->Ysize);
-  pixels.bands = static_cast<uint32_t>(image->Bands);
-  pixels.sixteen_bit = image->BandFmt == VIPS_FORMAT_USHORT;
-  pixels.has_alpha = vips_image_hasalpha(image.get());
-  pixels.interpretation = image->Type;
-  size_t size = 0;
-  pixels.data.reset(static_cast<unsigned char*>(vips_image_write_to_memory(image.get(), &size)));
-  if (!pixels.data) return Error{library_error()};
-  if (size != pixels.byte_count()) return Error{"unexpected decoded size"};
+  pixels.width = raw.width;
+  pixels.height = raw.height;
+  pixels.bands = raw.bands;
+  pixels.sixteen_bit = raw.sixteen_bit != 0;
+  pixels.has_alpha = raw.has_alpha != 0;
+  pixels.interpretation = raw.interpretation;
+  pixels.data.reset(raw.data);
+  if (raw.size != pixels.byte_count()) return Error{"unexpected decoded size"};
   return pixels;
-}
-
-// PNG holds 8- or 16-bit samples; other sample formats are brought to the nearer of the two.
-Result<ImageHandle> to_png_depth(ImageHandle image) {
-  switch (image->BandFmt) {
-    case VIPS_FORMAT_UCHAR:
-    case VIPS_FORMAT_USHORT:
-      return image;
-    case VIPS_FORMAT_CHAR:
-      return run_step(image, [](VipsImage* in, VipsImage** out) {
-        return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
-      });
-    default:
-      return run_step(image, [](VipsImage* in, VipsImage** out) {
-        return vips_cast(in, out, VIPS_FORMAT_USHORT, nullptr);
-      });
-  }
-}
-
-Result<ImageHandle> wrap(const Pixels& pixels) {
-  if (auto started = ensure_library(); !started) return std::move(started).take_error();
-  VipsImage* raw = vips_image_new_from_memory(
-      pixels.data.get(), pixels.byte_count(), static_cast<int>(pixels.width),
-      static_cast<int>(pixels.height), static_cast<int>(pixels.bands),
-      pixels.sixteen_bit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
-  if (!raw) return Error{library_error()};
-  ImageHandle image(raw);
-  auto interpretation = static_cast<VipsInterpretation>(pixels.interpretation);
-  return run_step(image, [interpretation](VipsImage* in, VipsImage** out) {
-    return vips_copy(in, out, "interpretation", interpretation, nullptr);
-  });
 }
 
 // The file a write to `target` really replaces: links are followed to their end.
@@ -134,10 +88,18 @@ std::filesystem::path real_target(const std::filesystem::path& target) {
   return ec ? target : resolved;
 }
 
+// A replaced file keeps its mode; a new one gets what the process's file-creation mask allows.
 mode_t mode_of(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0644;
+  if (::stat(path.c_str(), &st) != 0) return kestrune::new_file_mode();
   return st.st_mode & 07777;
+}
+
+// The new data reaches `real` by a rename, which the folder's permissions allow even where the
+// file's own forbid writing: so a file the user could not write is refused here.
+kestrune::Status check_writable(const std::filesystem::path& real) {
+  if (::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return {};
+  return Error{"cannot write " + real.string() + ": " + std::strerror(errno)};
 }
 
 }  // namespace
@@ -156,52 +118,35 @@ Result<Pixels> allocate_like(const Pixels& like, uint32_t width, uint32_t height
 }
 
 Result<Pixels> decode(const std::filesystem::path& path) {
-  auto image = open_image(path);
-  if (!image) return std::move(image).take_error();
-  auto saveable = to_png_depth(std::move(*image));
-  if (!saveable) return std::move(saveable).take_error();
-  return to_pixels(*saveable);
+  return open_image(path, kestrune_keep_layout);
 }
 
 Result<Pixels> decode_rgba8(const std::filesystem::path& path) {
-  auto image = open_image(path);
-  if (!image) return std::move(image).take_error();
-  auto srgb = run_step(*image, [](VipsImage* in, VipsImage** out) {
-    return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
-  });
-  if (!srgb) return std::move(srgb).take_error();
-  if (!vips_image_hasalpha(srgb->get())) {
-    srgb = run_step(*srgb, [](VipsImage* in, VipsImage** out) {
-      return vips_bandjoin_const1(in, out, 255.0, nullptr);
-    });
-    if (!srgb) return std::move(srgb).take_error();
-  }
-  auto rgba = run_step(*srgb, [](VipsImage* in, VipsImage** out) {
-    return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
-  });
-  if (!rgba) return std::move(rgba).take_error();
-  return to_pixels(*rgba);
+  return open_image(path, kestrune_rgba8);
 }
 
 Result<std::string> encode_png(const Pixels& pixels) {
   if (auto encoded = png_writer::encode(pixels)) return std::move(*encoded);
-  auto image = wrap(pixels);
-  if (!image) return std::move(image).take_error();
-  void* buffer = nullptr;
+  // Colour layouts our own encoder does not write are converted by the library.
+  auto library = image_library();
+  if (!library) return std::move(library).take_error();
+  const KestruneRawPixels raw{pixels.width,       pixels.height,      pixels.bands,
+                              pixels.sixteen_bit, pixels.has_alpha,   pixels.interpretation,
+                              pixels.data.get(),  pixels.byte_count()};
+  unsigned char* png = nullptr;
   size_t length = 0;
-  // Colour layouts our own encoder does not write (such as CMYK) are converted by the library.
-  if (vips_pngsave_buffer(image->get(), &buffer, &length, "compression", 6, "filter",
-                          VIPS_FOREIGN_PNG_FILTER_ALL, "strip", TRUE, nullptr) != 0) {
-    return Error{library_error()};
-  }
-  PixelBuffer owned(static_cast<unsigned char*>(buffer));
+  char* error = nullptr;
+  if ((*library)->encode_png(&raw, &png, &length, &error) != 0)
+    return library_failure(**library, error);
+  PixelBuffer owned(png);
   return std::string(reinterpret_cast<const char*>(owned.get()), length);
 }
 
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels) {
+  auto real = real_target(target);
+  if (auto writable = check_writable(real); !writable) return writable;
   auto encoded = encode_png(pixels);
   if (!encoded) return std::move(encoded).take_error();
-  auto real = real_target(target);
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));
 }
 

@@ -40,7 +40,10 @@ struct Pixels {
 // Pixels of `width` x `height` shaped like `like`, not yet filled in.
 kestrune::Result<Pixels> allocate_like(const Pixels& like, uint32_t width, uint32_t height);
 
-// Decodes the file at `path` whatever its name says it is, keeping its channels and depth.
+// Decodes the file at `path` whatever its name says it is. Only PNG, JPEG, WebP, GIF and TIFF
+// content opens (anything else is "not a known image format"), and only from a regular file.
+// RGB and grey images keep their channels and depth; other colour spaces, such as CMYK, come
+// out as RGB of the same depth.
 kestrune::Result<Pixels> decode(const std::filesystem::path& path);
 
 // Decodes the file at `path` as 8-bit RGBA (opaque where the file has no alpha).
@@ -50,7 +53,9 @@ kestrune::Result<std::string> encode_png(const Pixels& pixels);
 
 // Writes `pixels` as PNG to `target`. When `target` is a symbolic link, the file it points to is
 // replaced and the link stays. The data goes to a hidden temporary file beside the real target
-// first and takes its name only once complete, so a crash leaves the old file whole.
+// first and takes its name only once complete, so a crash leaves the old file whole. A file the
+// user may not write is refused and left as it is; a replaced file keeps its mode, a new one
+// follows the process's file-creation mask.
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels);
 
 }  // namespace helpers::image_core

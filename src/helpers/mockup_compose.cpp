@@ -86,8 +86,8 @@ struct Rgba {
   float r = 0, g = 0, b = 0, a = 0;
 };
 
-// Reads and writes pixels of any of the decoded layouts: grey or colour (further colour bands
-// beyond the first three are left alone), with or without alpha, 8 or 16 bits.
+// Reads and writes pixels of any of the decoded layouts: grey or RGB (decoding has brought
+// other colour spaces such as CMYK to RGB), with or without alpha, 8 or 16 bits.
 class Samples {
  public:
   explicit Samples(const Pixels& p)

@@ -1,0 +1,216 @@
+// The image-library module: decoding through libvips' own PNG, JPEG, WebP, GIF and TIFF loaders
+// only, colour conversion, and PNG encoding of the layouts our own writer leaves to it.
+
+#include "image_library/image_library.h"
+
+#include <vips/vips.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Unref {
+  void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using ImageHandle = std::unique_ptr<VipsImage, Unref>;
+
+struct SourceUnref {
+  void operator()(VipsSource* source) const { g_object_unref(source); }
+};
+using SourceHandle = std::unique_ptr<VipsSource, SourceUnref>;
+
+// The library's last error text, taken out of its shared buffer.
+std::string library_error() {
+  std::string text = vips_error_buffer();
+  vips_error_clear();
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text.empty() ? "unknown image library error" : text;
+}
+
+int failed(const std::string& text, char** error) {
+  *error = g_strdup(text.c_str());
+  return -1;
+}
+
+// Its operation cache stays off: it would answer an earlier decode of a file that has since
+// been overwritten in place.
+bool library_started(std::string& failure) {
+  static std::once_flag once;
+  static std::string start_failure;
+  std::call_once(once, [] {
+    if (VIPS_INIT("kestrune") != 0) {
+      start_failure = "cannot start the image library: " + library_error();
+      return;
+    }
+    vips_cache_set_max(0);
+    // A file it cannot decode is reported once, by the caller, with its path; the library's
+    // own warnings about the same file would only repeat that without saying which file.
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, gpointer) {},
+        nullptr);
+  });
+  failure = start_failure;
+  return failure.empty();
+}
+
+// Wraps each step of the library's "operation(in, &out, ...)" form; a null handle on failure.
+template <class Step>
+ImageHandle run_step(const ImageHandle& in, Step step) {
+  VipsImage* out = nullptr;
+  if (step(in.get(), &out) != 0) return nullptr;
+  return ImageHandle(out);
+}
+
+// The only loaders a file is offered to, each asked in turn whether the content is its own.
+// Whatever else the library could read (vector graphics that pull in other files, the
+// ImageMagick module, matrix, CSV, FITS and the like) is never tried.
+constexpr const char* trusted_loaders[] = {"pngload_source", "jpegload_source", "webpload_source",
+                                           "gifload_source", "tiffload_source"};
+
+const char* loader_for(VipsSource* source) {
+  for (const char* loader : trusted_loaders)
+    if (vips_foreign_is_a_source(loader, source)) return loader;
+  return nullptr;
+}
+
+// Only the header is read here. A truncated file is an error rather than an image whose
+// missing rows are filled with black.
+ImageHandle open_image(int fd, uint64_t max_pixels, std::string& failure) {
+  // The source reads through its own copy of the descriptor.
+  SourceHandle source(vips_source_new_from_descriptor(fd));
+  const char* loader = source ? loader_for(source.get()) : nullptr;
+  VipsImage* raw = nullptr;
+  if (!loader) {
+    failure = source ? "not a known image format" : library_error();
+    return nullptr;
+  }
+  if (vips_call(loader, source.get(), &raw, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+    failure = library_error();
+    return nullptr;
+  }
+  ImageHandle image(raw);
+  uint64_t pixels = uint64_t(image->Xsize) * uint64_t(image->Ysize);
+  if (pixels > max_pixels) {
+    failure = "the image has " + std::to_string(image->Xsize) + "x" + std::to_string(image->Ysize) +
+              " pixels, more than the limit of " + std::to_string(max_pixels);
+    return nullptr;
+  }
+  return image;
+}
+
+bool is_rgb_or_grey(const VipsImage* image) {
+  switch (image->Type) {
+    case VIPS_INTERPRETATION_sRGB:
+    case VIPS_INTERPRETATION_RGB:
+    case VIPS_INTERPRETATION_RGB16:
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// RGB and grey images keep their samples exactly, whatever profile they carry. Any other colour
+// space the library can convert (above all CMYK, which the JPEG loader has already turned upright
+// where it was written inverted) becomes RGB through the library's colour management, with the
+// file's own profile where it has one; 8-bit samples stay 8-bit.
+ImageHandle to_rgb_unless_rgb_or_grey(ImageHandle image) {
+  if (is_rgb_or_grey(image.get()) || !vips_colourspace_issupported(image.get())) return image;
+  const VipsInterpretation rgb =
+      image->BandFmt == VIPS_FORMAT_UCHAR ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_RGB16;
+  return run_step(image, [rgb](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, rgb, nullptr);
+  });
+}
+
+// PNG holds 8- or 16-bit samples; other sample formats are brought to the nearer of the two.
+ImageHandle to_png_depth(ImageHandle image) {
+  switch (image->BandFmt) {
+    case VIPS_FORMAT_UCHAR:
+    case VIPS_FORMAT_USHORT:
+      return image;
+    case VIPS_FORMAT_CHAR:
+      return run_step(image, [](VipsImage* in, VipsImage** out) {
+        return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+      });
+    default:
+      return run_step(image, [](VipsImage* in, VipsImage** out) {
+        return vips_cast(in, out, VIPS_FORMAT_USHORT, nullptr);
+      });
+  }
+}
+
+ImageHandle to_rgba8(ImageHandle image) {
+  auto srgb = run_step(image, [](VipsImage* in, VipsImage** out) {
+    return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+  });
+  if (srgb && !vips_image_hasalpha(srgb.get())) {
+    srgb = run_step(srgb, [](VipsImage* in, VipsImage** out) {
+      return vips_bandjoin_const1(in, out, 255.0, nullptr);
+    });
+  }
+  if (!srgb) return nullptr;
+  return run_step(srgb, [](VipsImage* in, VipsImage** out) {
+    return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+  });
+}
+
+int decode(int fd, int layout, uint64_t max_pixels, KestruneRawPixels* out, char** error) {
+  std::string failure;
+  if (!library_started(failure)) return failed(failure, error);
+  ImageHandle image = open_image(fd, max_pixels, failure);
+  if (!image) return failed(failure, error);
+  image = layout == kestrune_rgba8 ? to_rgba8(std::move(image))
+                                   : to_png_depth(to_rgb_unless_rgb_or_grey(std::move(image)));
+  if (!image) return failed(library_error(), error);
+  *out = KestruneRawPixels{};
+  out->width = static_cast<uint32_t>(image->Xsize);
+  out->height = static_cast<uint32_t>(image->Ysize);
+  out->bands = static_cast<uint32_t>(image->Bands);
+  out->sixteen_bit = image->BandFmt == VIPS_FORMAT_USHORT;
+  out->has_alpha = vips_image_hasalpha(image.get());
+  out->interpretation = image->Type;
+  out->data = static_cast<unsigned char*>(vips_image_write_to_memory(image.get(), &out->size));
+  if (!out->data) return failed(library_error(), error);
+  return 0;
+}
+
+ImageHandle wrap(const KestruneRawPixels& pixels) {
+  ImageHandle image(vips_image_new_from_memory(
+      pixels.data, pixels.size, static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+      static_cast<int>(pixels.bands), pixels.sixteen_bit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
+  if (!image) return nullptr;
+  auto interpretation = static_cast<VipsInterpretation>(pixels.interpretation);
+  return run_step(image, [interpretation](VipsImage* in, VipsImage** out) {
+    return vips_copy(in, out, "interpretation", interpretation, nullptr);
+  });
+}
+
+int encode_png(const KestruneRawPixels* pixels, unsigned char** png, size_t* length, char** error) {
+  std::string failure;
+  if (!library_started(failure)) return failed(failure, error);
+  ImageHandle image = wrap(*pixels);
+  if (!image) return failed(library_error(), error);
+  void* buffer = nullptr;
+  if (vips_pngsave_buffer(image.get(), &buffer, length, "compression", 6, "filter",
+                          VIPS_FOREIGN_PNG_FILTER_ALL, "strip", TRUE, nullptr) != 0)
+    return failed(library_error(), error);
+  *png = static_cast<unsigned char*>(buffer);
+  return 0;
+}
+
+void free_buffer(void* buffer) {
+  g_free(buffer);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const KestruneImageLibrary*
+kestrune_image_library() {
+  static const KestruneImageLibrary table{decode, encode_png, free_buffer};
+  return &table;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the image-library module exports. The module holds everything that calls the image
+// library, so that programs doing catalogue work never load the library and its many
+// dependencies: helpers::image_core opens the module on the first image. Plain C types only,
+// since the two sides are built and loaded apart.
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Decoded pixels, interleaved, rows top to bottom; `data` comes from the library's allocator
+// (g_malloc), so whoever takes it frees it with g_free.
+struct KestruneRawPixels {
+  uint32_t width;
+  uint32_t height;
+  uint32_t bands;
+  int sixteen_bit;
+  int has_alpha;
+  int interpretation;  // the library's colour space of the samples
+  unsigned char* data;
+  size_t size;
+};
+
+enum KestruneDecodeLayout {
+  kestrune_keep_layout = 0,  // RGB and grey kept; other colour spaces made RGB of the same depth
+  kestrune_rgba8 = 1,        // 8-bit RGBA, opaque where the file has no alpha
+};
+
+struct KestruneImageLibrary {
+  // Decodes the image read from `fd` (an open regular file, left open). Answers 0 and fills
+  // `out`, or -1 and sets `*error` (free with `free_buffer`). Images of more than `max_pixels`
+  // pixels are refused before their pixels are read.
+  int (*decode)(int fd, int layout, uint64_t max_pixels, KestruneRawPixels* out, char** error);
+  // PNG-encodes `pixels` of any layout the library can write, converting it where PNG cannot
+  // hold it. Answers 0 and the file in `*png` (from the same allocator as decoded pixels), or
+  // -1 and `*error`.
+  int (*encode_png)(const KestruneRawPixels* pixels, unsigned char** png, size_t* length,
+                    char** error);
+  void (*free_buffer)(void* buffer);
+};
+
+// The module's one entry point.
+const KestruneImageLibrary* kestrune_image_library();
+}
