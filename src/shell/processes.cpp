@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -67,10 +66,15 @@ std::string read_link(const std::string& path) {
 }
 
 // True once the process has exited (gone, or a zombie that holds no resources any more).
+// Read with plain system calls: the process may be reaped between the open and the read, and
+// that read fails with ESRCH, which a stream would turn into an exception.
 bool has_exited(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), {});
-  if (content.empty()) return true;
+  UniqueFd stat(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!stat) return true;
+  char buffer[1024];  // the state is near the start; the line is never cut before it
+  ssize_t n = ::read(stat.get(), buffer, sizeof buffer);
+  if (n <= 0) return true;
+  std::string content(buffer, static_cast<size_t>(n));
   size_t paren = content.rfind(')');
   return paren == std::string::npos || paren + 2 >= content.size() || content[paren + 2] == 'Z' ||
          content[paren + 2] == 'X';
