@@ -16,5 +16,9 @@ cd "$(dirname "$0")/.."
   npm run --silent build
 )
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors in CI only (CI=true), so a newer compiler's new warnings never stop a
+# user's build.
+werror=OFF
+[[ ${CI:-} == true ]] && werror=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_WERROR="$werror" >/dev/null
 cmake --build build -j "$(nproc)"

@@ -1,10 +1,10 @@
 // Base64 as the page sends file contents and as the settings keep their ciphertexts.
+#include "core/base64.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "core/base64.hpp"
 
 namespace {
 

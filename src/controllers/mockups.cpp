@@ -1,6 +1,5 @@
 #include "controllers/mockups.hpp"
 
-#include "models/decode.hpp"
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"
 
@@ -27,24 +26,6 @@ kestrune::Result<models::Mockup> prefixed(kestrune::Result<models::Mockup> row,
 }
 
 }  // namespace
-
-std::string crop_list_text(const std::vector<CropList>& crop_list) {
-  models::json list = models::json::array();
-  for (const auto& box : crop_list) list.push_back(models::to_json(box));
-  return list.dump();
-}
-
-std::string file_list_text(const std::vector<std::string>& file_list) {
-  return models::json(file_list).dump();
-}
-
-kestrune::Result<std::vector<CropList>> read_crop_list(const std::string& text) {
-  return models::decode_json_text<std::vector<CropList>>(text);
-}
-
-kestrune::Result<std::vector<std::string>> read_file_list(const std::string& text) {
-  return models::decode_json_text<std::vector<std::string>>(text);
-}
 
 kestrune::Result<models::Mockup> create_mockup_setting(std::string name,
                                                        std::string background_color,

@@ -9,18 +9,10 @@
 
 #include "core/result.hpp"
 #include "models/inputs.hpp"
+#include "models/mockup_lists.hpp"
 #include "models/models.hpp"
 
 namespace controllers::mockups {
-
-// `[{"enable":true,"x":1,...},...]`: no blanks, keys in field order.
-std::string crop_list_text(const std::vector<CropList>& crop_list);
-// `["/a.png",...]`
-std::string file_list_text(const std::vector<std::string>& file_list);
-
-// The two stored lists read back; the error is the JSON reader's or decoder's description.
-kestrune::Result<std::vector<CropList>> read_crop_list(const std::string& text);
-kestrune::Result<std::vector<std::string>> read_file_list(const std::string& text);
 
 // The stored row, or "Error creating merch metadata: " and the database error.
 kestrune::Result<models::Mockup> create_mockup_setting(std::string name,

@@ -34,7 +34,9 @@ Condition operator&&(Condition a, Condition b) {
   return a;
 }
 
-std::string where_clause(const Condition& condition) { return " WHERE (" + condition.sql + ")"; }
+std::string where_clause(const Condition& condition) {
+  return " WHERE (" + condition.sql + ")";
+}
 
 Result<int64_t> read_int64(Connection& c, const std::string& sql,
                            const std::vector<Value>& values) {

@@ -11,7 +11,8 @@
 namespace db {
 
 inline constexpr const char* kRecordNotFound = "Record not found";
-inline constexpr const char* kNoChanges = "There are no changes to save. This query cannot be built";
+inline constexpr const char* kNoChanges =
+    "There are no changes to save. This query cannot be built";
 
 // `name`, with any grave accent inside doubled.
 std::string quote(std::string_view name);

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "controllers/mockups.hpp"
 #include "core/text.hpp"
 #include "helpers/image_core.hpp"
 #include "helpers/mockup_compose.hpp"
+#include "models/mockup_lists.hpp"
 #include "services/product_images_service.hpp"
 
 namespace helpers::mockup {

@@ -1,0 +1,166 @@
+// The layers of src/ (docs/architecture.md): a file may include headers of its own layer and of
+// the layers this table lets it use, never of a layer above it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_db.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+  std::string name;
+  std::vector<std::string> directories;  // under src/; "" is a file directly in src/
+  std::vector<std::string> may_use;      // the other layers whose headers it may include
+};
+
+// Bottom up. The clients talk to peers and never touch the database, so they skip `db`.
+const std::vector<Layer> kLayers = {
+    {"core", {"core"}, {}},
+    {"db", {"db"}, {"core"}},
+    {"models", {"models"}, {"core", "db"}},
+    {"clients", {"net", "ai", "antidetect"}, {"core", "models"}},
+    {"services", {"services"}, {"core", "db", "models", "clients"}},
+    {"helpers", {"helpers"}, {"core", "db", "models", "clients", "services"}},
+    {"controllers", {"controllers"}, {"core", "db", "models", "clients", "services", "helpers"}},
+    {"commands",
+     {"commands"},
+     {"core", "db", "models", "clients", "services", "helpers", "controllers"}},
+    {"dispatch",
+     {"dispatch"},
+     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands"}},
+    {"app",
+     {"app"},
+     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
+      "dispatch"}},
+    {"shell",
+     {"shell"},
+     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
+      "dispatch", "app"}},
+    {"entry",
+     {""},
+     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
+      "dispatch", "app", "shell"}},
+};
+
+const Layer* layer_of_directory(const std::string& directory) {
+  for (const auto& layer : kLayers) {
+    if (std::ranges::find(layer.directories, directory) != layer.directories.end()) return &layer;
+  }
+  return nullptr;
+}
+
+bool may_include(const Layer& from, const Layer& to) {
+  return from.name == to.name || std::ranges::find(from.may_use, to.name) != from.may_use.end();
+}
+
+// The quoted name of an `#include "..."` line; none for other lines and for <...> includes.
+std::optional<std::string> quoted_include(const std::string& line) {
+  auto at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  const std::string directive = "include";
+  if (at == std::string::npos || line.compare(at, directive.size(), directive) != 0) {
+    return std::nullopt;
+  }
+  at = line.find_first_not_of(" \t", at + directive.size());
+  if (at == std::string::npos || line[at] != '"') return std::nullopt;
+  auto end = line.find('"', at + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return line.substr(at + 1, end - at - 1);
+}
+
+bool is_cpp_source(const fs::path& path) {
+  const auto ext = path.extension();
+  return ext == ".cpp" || ext == ".hpp" || ext == ".h" || ext == ".cc";
+}
+
+struct Scan {
+  std::vector<std::string> faults;  // one line each: file:line and what is wrong
+  int includes_checked = 0;
+};
+
+// Every C++ file under `src` and every quoted include in it, checked against the table. A quoted
+// name without a directory is a header beside the file, in its own layer.
+Scan scan_sources(const fs::path& src) {
+  Scan scan;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file() || !is_cpp_source(entry.path())) continue;
+    const auto relative = fs::relative(entry.path(), src);
+    const std::string shown = "src/" + relative.generic_string();
+    const auto parts = relative.begin();
+    const std::string directory = std::next(parts) == relative.end() ? "" : parts->string();
+    const Layer* from = layer_of_directory(directory);
+    if (!from) {
+      scan.faults.push_back(shown + ": directory `" + directory + "` is in no layer");
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      auto name = quoted_include(line);
+      if (!name) continue;
+      ++scan.includes_checked;
+      auto slash = name->find('/');
+      if (slash == std::string::npos) continue;
+      const std::string target = name->substr(0, slash);
+      const Layer* to = layer_of_directory(target);
+      const std::string where = shown + ":" + std::to_string(number) + " includes " + *name;
+      if (!to) {
+        scan.faults.push_back(where + ": directory `" + target + "` is in no layer");
+      } else if (!may_include(*from, *to)) {
+        scan.faults.push_back(where + ": " + from->name + " may not use " + to->name);
+      }
+    }
+  }
+  std::ranges::sort(scan.faults);
+  return scan;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+}  // namespace
+
+TEST(Layers, NoFileInSrcIncludesALayerAboveItsOwn) {
+  const auto scan = scan_sources(fs::path(KESTRUNE_SOURCE_DIR) / "src");
+  EXPECT_GT(scan.includes_checked, 100);
+  EXPECT_TRUE(scan.faults.empty()) << joined(scan.faults);
+}
+
+TEST(Layers, TheCheckNamesEachClimbingInclude) {
+  testing_support::TempDir dir;
+  const auto src = dir.path() / "src";
+  write_file(src / "helpers" / "a.cpp",
+             "#include \"helpers/a.hpp\"\n"
+             "#include <vector>\n"
+             "#include \"services/s.hpp\"\n"
+             "  #  include \"controllers/c.hpp\"\n");
+  write_file(src / "net" / "n.cpp", "#include \"db/connection.hpp\"\n#include \"models/m.hpp\"\n");
+  write_file(src / "core" / "t.hpp", "#include \"local.hpp\"\n// #include \"shell/x.hpp\"\n");
+  write_file(src / "main.cpp", "#include \"shell/bridge.hpp\"\n#include \"vendor/v.hpp\"\n");
+  write_file(src / "extra" / "e.cpp", "#include \"core/text.hpp\"\n");
+
+  const auto scan = scan_sources(src);
+  EXPECT_EQ(joined(scan.faults),
+            "src/extra/e.cpp: directory `extra` is in no layer\n"
+            "src/helpers/a.cpp:4 includes controllers/c.hpp: helpers may not use controllers\n"
+            "src/main.cpp:2 includes vendor/v.hpp: directory `vendor` is in no layer\n"
+            "src/net/n.cpp:1 includes db/connection.hpp: clients may not use db\n");
+}
