@@ -25,11 +25,13 @@ struct Layer {
 // Bottom up. The clients talk to peers and never touch the database, so they skip `db`.
 const std::vector<Layer> kLayers = {
     {"core", {"core"}, {}},
+    // The loadable module that wraps the image library: plain C types, nothing of ours.
+    {"image_library", {"image_library"}, {}},
     {"db", {"db"}, {"core"}},
     {"models", {"models"}, {"core", "db"}},
     {"clients", {"net", "ai", "antidetect"}, {"core", "models"}},
     {"services", {"services"}, {"core", "db", "models", "clients"}},
-    {"helpers", {"helpers"}, {"core", "db", "models", "clients", "services"}},
+    {"helpers", {"helpers"}, {"core", "db", "models", "clients", "services", "image_library"}},
     {"controllers", {"controllers"}, {"core", "db", "models", "clients", "services", "helpers"}},
     {"commands",
      {"commands"},
