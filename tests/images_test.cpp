@@ -278,11 +278,16 @@ TEST(PngWriter, EveryLayoutAndDepthDecodesToTheSamePixelsUnderEveryRowFilter) {
   auto sample = [](uint32_t x, uint32_t y, uint32_t b) -> unsigned {
     uint32_t kind = (y / 7) % 5, noise = (x * 2654435761u + y * 40503u + b * 97u) >> 7;
     switch (kind) {
-      case 0: return noise;
-      case 1: return x * 3 + b * 17 + (noise & 1);
-      case 2: return ((y / 7) * 31 + x * x) + b;
-      case 3: return x * 5 + y * 3 + b;
-      default: return (x * x + y * y) / 64 + b * 9 + (noise & 3);
+      case 0:
+        return noise;
+      case 1:
+        return x * 3 + b * 17 + (noise & 1);
+      case 2:
+        return ((y / 7) * 31 + x * x) + b;
+      case 3:
+        return x * 5 + y * 3 + b;
+      default:
+        return (x * x + y * y) / 64 + b * 9 + (noise & 3);
     }
   };
   TempDir dir;

@@ -23,18 +23,18 @@ kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id)
 }
 
 kestrune::Result<models::StreamedList> query_products(std::string search_term,
-                                                     std::string from_created_at,
-                                                     std::optional<std::string> to_created_at,
-                                                     std::vector<int32_t> tag_ids) {
+                                                      std::string from_created_at,
+                                                      std::optional<std::string> to_created_at,
+                                                      std::vector<int32_t> tag_ids) {
   return query::query_products(search_term, from_created_at, to_created_at, tag_ids);
 }
 
-kestrune::Result<models::StreamedList> get_products_by_import_process(
-    int32_t import_process_id) {
+kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t import_process_id) {
   auto products = query::stream_products_by_import_process(import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
   return std::move(*products).on_failure([](models::ListFailure failure) {
-    if (!failure.resolved) failure.value = "Error retrieving product: " + failure.value.get<std::string>();
+    if (!failure.resolved)
+      failure.value = "Error retrieving product: " + failure.value.get<std::string>();
     return failure;
   });
 }

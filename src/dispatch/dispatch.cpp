@@ -260,11 +260,14 @@ void deliver_list(const Answer& answer, const models::StreamedList& list) {
     w.raw(std::string_view(kWrittenHeadroomText, kWrittenHeadroom));
   }
   auto failure = list.write(w);
-  if (!failure && !w.flush()) failure = models::ListFailure{false, std::string(models::kReaderGone)};
+  if (!failure && !w.flush()) {
+    std::string gone(models::kReaderGone);
+    failure = models::ListFailure{false, gone, gone};
+  }
   if (!failure) {
     answer.resolve(answer.blocks ? streamed_json() : written_json(w.take()));
   } else if (w.sent_any()) {
-    answer.reject(std::move(failure->value));  // part of the text has gone: it cannot be taken back
+    answer.reject(std::move(failure->cause));  // part of the text has gone: it cannot be taken back
   } else {
     deliver(answer, {failure->resolved, std::move(failure->value), std::nullopt});
   }

@@ -135,8 +135,9 @@ struct Adapted<F> {
       if constexpr (std::is_same_v<V, models::StreamedList>) {
         // A list that fails while it is written answers [] as well.
         if (!result) return V{};
-        return std::move(result).value().on_failure(
-            [](models::ListFailure) { return models::ListFailure{true, json::array()}; });
+        return std::move(result).value().on_failure([](models::ListFailure failure) {
+          return models::ListFailure{true, json::array(), std::move(failure.cause)};
+        });
       } else if constexpr (K == Fallback::null && !is_optional_v<V>) {
         // A value that is always there on success still answers null on failure.
         return result ? std::optional<V>(std::move(result).value()) : std::nullopt;

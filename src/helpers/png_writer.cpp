@@ -99,8 +99,8 @@ using Costs = std::array<uint64_t, 5>;
 // Adds the weights of `count` bytes `x` under each filter, given each byte's left (a), upper (b)
 // and upper-left (c) neighbour. One pass for all five filters and nothing stored; the sums of a
 // stretch fit 32 bits, which keeps the loop in narrow vector lanes.
-void add_costs(const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t* c,
-               size_t count, Costs& costs) {
+void add_costs(const uint8_t* x, const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t count,
+               Costs& costs) {
   constexpr size_t stretch = size_t{1} << 24;  // 2^24 bytes of weight at most 128 each
   for (size_t start = 0; start < count; start += stretch) {
     size_t end = std::min(count, start + stretch);
@@ -173,7 +173,8 @@ constexpr int kMaxChain = 512;
 
 // The zlib stream header for kLevel: deflate, 32 KiB window, the level's speed class.
 constexpr std::array<char, 2> zlib_header() {
-  return kLevel >= 7 ? std::array<char, 2>{0x78, char(0xda)} : std::array<char, 2>{0x78, char(0x9c)};
+  return kLevel >= 7 ? std::array<char, 2>{0x78, char(0xda)}
+                     : std::array<char, 2>{0x78, char(0x9c)};
 }
 
 // Compresses one band's filtered `data` through `scratch`; `history` is the filtered end of the

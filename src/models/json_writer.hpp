@@ -84,10 +84,11 @@ class JsonWriter {
 inline constexpr std::string_view kReaderGone = "the answer's reader has gone away";
 
 // How writing a list ended when it failed: the answer the call gives instead (resolved with a
-// value, or rejected with one).
+// value, or rejected with one), and what went wrong, for an answer already partly sent.
 struct ListFailure {
   bool resolved = false;
   json value;
+  std::string cause;
 };
 
 // A list answer that is written as its rows are read, once the transport says where the text

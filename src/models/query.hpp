@@ -129,7 +129,7 @@ StreamedList stream_rows(db::Connection connection, db::Statement statement) {
   auto open = std::make_shared<OpenStatement>(OpenStatement{std::move(connection), {}});
   open->statement.emplace(std::move(statement));
   return StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
-    auto failed = [](const std::string& text) { return ListFailure{false, text}; };
+    auto failed = [](const std::string& text) { return ListFailure{false, text, text}; };
     db::Statement& stmt = *open->statement;
     std::optional<ColumnIndexes<R>> columns;
     w.raw('[');
@@ -144,7 +144,7 @@ StreamedList stream_rows(db::Connection connection, db::Statement statement) {
       }
       if (!first) w.raw(',');
       if (auto st = write_row<R>(w, stmt, *columns); !st) return failed(st.error());
-      if (!w.flush_full_block()) return ListFailure{false, std::string(kReaderGone)};
+      if (!w.flush_full_block()) return failed(std::string(kReaderGone));
     }
     w.raw(']');
     return std::nullopt;

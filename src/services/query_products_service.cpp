@@ -138,7 +138,8 @@ std::optional<WalkFailure> walk_process_rows(ProcessRows& rows, Visit&& visit) {
       }
       // Images of products that are not in the answer come before: passed over.
       while (next_image && next_image->product_id >= item.product.id) {
-        if (next_image->product_id == item.product.id) item.images.push_back(std::move(*next_image));
+        if (next_image->product_id == item.product.id)
+          item.images.push_back(std::move(*next_image));
         if (auto failed = advance_image()) return failed;
       }
     }
@@ -234,8 +235,10 @@ kestrune::Result<models::StreamedList> stream_products_by_import_process(
       w.raw(']');
       return std::nullopt;
     }
-    if (failure->in_products) return models::ListFailure{true, models::json::array()};
-    return models::ListFailure{false, failure->text};
+    if (failure->in_products) {
+      return models::ListFailure{true, models::json::array(), failure->text};
+    }
+    return models::ListFailure{false, failure->text, failure->text};
   });
 }
 

@@ -35,8 +35,7 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 
 // The same list written as it is read: a failed product read answers the empty list, a failed
 // image read rejects with its text.
-kestrune::Result<models::StreamedList> stream_products_by_import_process(
-    int32_t import_process_id);
+kestrune::Result<models::StreamedList> stream_products_by_import_process(int32_t import_process_id);
 
 // How many products `get_products_by_import_process` answers (a product linked twice counts
 // twice), in one COUNT statement that reads no product or image rows.

@@ -4,9 +4,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -189,8 +188,8 @@ bool send_chunk(int fd, std::string_view piece) {
   if (piece.empty()) return true;
   char size[24];
   auto end = std::to_chars(size, size + sizeof size, piece.size(), 16).ptr;
-  return send_pieces(fd, {std::string_view(size, static_cast<size_t>(end - size)), "\r\n", piece,
-                          "\r\n"});
+  return send_pieces(
+      fd, {std::string_view(size, static_cast<size_t>(end - size)), "\r\n", piece, "\r\n"});
 }
 
 void write_response(int fd, const HttpResponse& response) {

@@ -213,9 +213,9 @@ class TestHost {
     response.stream = [this, body](const std::function<bool(std::string_view)>& send) {
       auto ended = std::make_shared<std::promise<bool>>();
       auto complete = ended->get_future();
-      shell::handle_request_text(
-          services_, body,
-          shell::TextReply{send, [ended](bool whole) { ended->set_value(whole); }});
+      shell::handle_request_text(services_, body, shell::TextReply{send, [ended](bool whole) {
+                                                                     ended->set_value(whole);
+                                                                   }});
       return complete.get();
     };
     return response;
