@@ -15,6 +15,13 @@ class Products : public testing_support::MigratedDb {
     auto st = c.exec(sql);
     ASSERT_TRUE(st) << st.error();
   }
+  // Products 1..count, an hour apart from 2024-01-01, each about 600 bytes of answer.
+  void add_products(int count) {
+    exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < " +
+         std::to_string(count) +
+         ") INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || i, "
+         "printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
+  }
   static std::vector<int> ids(const json& products) {
     std::vector<int> out;
     for (const auto& p : products) out.push_back(p["id"].get<int>());
@@ -233,11 +240,8 @@ TEST_F(Products, ListAnswersKeepTheirExactText) {
 
 // Lists of a few megabytes, so that they go out in several blocks.
 TEST_F(Products, LongListsGoOutInBlocksWithTheTextOfAWholeAnswer) {
+  add_products(6000);
   exec(R"sql(
-    WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 6000)
-    INSERT INTO products (id, title, description, created_at)
-      SELECT i, 'design ' || i, printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours')
-      FROM seq;
     INSERT INTO import_processes (id, note) VALUES (1, 'n');
     INSERT INTO product_import_processes (import_process_id, product_id)
       SELECT 1, id FROM products WHERE id % 3 <> 0;
@@ -269,11 +273,8 @@ TEST_F(Products, LongListsGoOutInBlocksWithTheTextOfAWholeAnswer) {
 // A bad row near the end fails the list after blocks have gone: a transport with a sink is told
 // to cut its answer short, while a whole answer still answers as the command's failure says.
 TEST_F(Products, ABadRowAfterTheFirstBlockCutsAStreamedListShort) {
+  add_products(3000);
   exec(R"sql(
-    WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 3000)
-    INSERT INTO products (id, title, description, created_at)
-      SELECT i, 'design ' || i, printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours')
-      FROM seq;
     INSERT INTO products (id, title, created_at) VALUES (0, 'bad', '0000-bad');
     INSERT INTO import_processes (id, note) VALUES (1, 'n');
     INSERT INTO product_import_processes (import_process_id, product_id)

@@ -29,27 +29,53 @@ std::string select_list() {
   return out;
 }
 
+// Steps through a statement's rows, finding the record's columns by name on the first row and
+// reading every row by position.
+template <class R>
+class RowReader {
+ public:
+  explicit RowReader(db::Statement& statement) : statement_(statement) {}
+
+  // Advances to the next row: true while there is one.
+  Result<bool> step() {
+    auto more = statement_.step();
+    if (!more || !*more || columns_) return more;
+    auto found = column_indexes<R>(statement_);
+    if (!found) return std::move(found).take_error();
+    columns_ = *found;
+    return true;
+  }
+  // The next row as a record; nullopt after the last.
+  Result<std::optional<R>> next() {
+    auto more = step();
+    if (!more) return std::move(more).take_error();
+    if (!*more) return std::optional<R>{};
+    auto row = read_row<R>(statement_, *columns_);
+    if (!row) return std::move(row).take_error();
+    return std::optional<R>(std::move(*row));
+  }
+  // The columns of the row `step` reached.
+  const ColumnIndexes<R>& columns() const { return *columns_; }
+
+ private:
+  db::Statement& statement_;
+  std::optional<ColumnIndexes<R>> columns_;
+};
+
 // Reads every row of a prepared, bound statement into records; the first bad row fails all.
 template <class R>
 Result<std::vector<R>> read_rows(db::Statement& stmt) {
   std::vector<R> out;
-  std::optional<ColumnIndexes<R>> columns;
+  RowReader<R> rows(stmt);
   for (;;) {
-    auto more = stmt.step();
-    if (!more) return std::move(more).take_error();
-    if (!*more) return out;
-    if (!columns) {
-      auto found = column_indexes<R>(stmt);
-      if (!found) return std::move(found).take_error();
-      columns = *found;
-    }
-    auto row = read_row<R>(stmt, *columns);
+    auto row = rows.next();
     if (!row) return std::move(row).take_error();
+    if (!*row) return out;
     if (out.size() == out.capacity()) {
       out.reserve(std::max<size_t>(16, 2 * out.capacity()));
       kestrune::advise_huge_pages(out.data(), out.capacity() * sizeof(R));
     }
-    out.push_back(std::move(*row));
+    out.push_back(std::move(**row));
   }
 }
 
@@ -130,20 +156,15 @@ StreamedList stream_rows(db::Connection connection, db::Statement statement) {
   open->statement.emplace(std::move(statement));
   return StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
     auto failed = [](const std::string& text) { return ListFailure{false, text, text}; };
-    db::Statement& stmt = *open->statement;
-    std::optional<ColumnIndexes<R>> columns;
+    RowReader<R> rows(*open->statement);
     w.raw('[');
     for (bool first = true;; first = false) {
-      auto more = stmt.step();
+      auto more = rows.step();
       if (!more) return failed(more.error());
       if (!*more) break;
-      if (!columns) {
-        auto found = column_indexes<R>(stmt);
-        if (!found) return failed(found.error());
-        columns = *found;
-      }
       if (!first) w.raw(',');
-      if (auto st = write_row<R>(w, stmt, *columns); !st) return failed(st.error());
+      if (auto st = write_row<R>(w, *open->statement, rows.columns()); !st)
+        return failed(st.error());
       if (!w.flush_full_block()) return failed(std::string(kReaderGone));
     }
     w.raw(']');

@@ -97,41 +97,23 @@ kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(int32_t import_
 template <class Visit>
 std::optional<WalkFailure> walk_process_rows(ProcessRows& rows, Visit&& visit) {
   if (!rows.products) return WalkFailure{true, "the product statement could not be prepared"};
-  std::optional<models::ColumnIndexes<Product>> product_columns;
-  std::optional<models::ColumnIndexes<Image>> image_columns;
+  models::RowReader<Product> products(*rows.products);
+  models::RowReader<Image> images(*rows.images);
   std::optional<Image> next_image;  // the first image row not yet handed out
   bool images_done = false;
   auto advance_image = [&]() -> std::optional<WalkFailure> {
-    next_image.reset();
-    auto more = rows.images->step();
-    if (!more) return WalkFailure{false, more.error()};
-    if (!*more) {
-      images_done = true;
-      return std::nullopt;
-    }
-    if (!image_columns) {
-      auto found = models::column_indexes<Image>(*rows.images);
-      if (!found) return WalkFailure{false, found.error()};
-      image_columns = *found;
-    }
-    auto image = models::read_row<Image>(*rows.images, *image_columns);
+    auto image = images.next();
     if (!image) return WalkFailure{false, image.error()};
     next_image = std::move(*image);
+    images_done = !next_image;
     return std::nullopt;
   };
   std::optional<int32_t> previous_id;
   for (;;) {
-    auto more = rows.products->step();
-    if (!more) return WalkFailure{true, more.error()};
-    if (!*more) return std::nullopt;
-    if (!product_columns) {
-      auto found = models::column_indexes<Product>(*rows.products);
-      if (!found) return WalkFailure{true, found.error()};
-      product_columns = *found;
-    }
-    auto product = models::read_row<Product>(*rows.products, *product_columns);
+    auto product = products.next();
     if (!product) return WalkFailure{true, product.error()};
-    ProductWithImages item{std::move(*product), {}};
+    if (!*product) return std::nullopt;
+    ProductWithImages item{std::move(**product), {}};
     if (item.product.id != previous_id) {
       if (!next_image && !images_done) {
         if (auto failed = advance_image()) return failed;
