@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +252,70 @@ TEST(ResizeImages, TruncatedFileInPlaceIsReportedAndLeftAlone) {
   EXPECT_TRUE(answer.resolved) << answer.error();
   EXPECT_NE(err.find("Error processing image " + path.string() + ": "), std::string::npos) << err;
   EXPECT_EQ(slurp(path), whole.substr(0, whole.size() - 30));
+}
+
+// The filter type of every row of a PNG file written by us (8-bit or 16-bit, no interlace).
+std::vector<int> row_filters(const std::string& png, const Pixels& p) {
+  std::string stream;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+                      (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    if (png.compare(at + 4, 4, "IDAT") == 0) stream += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  size_t row = size_t{p.width} * p.bands * (p.sixteen_bit ? 2 : 1) + 1;
+  std::string raw(row * p.height, '\0');
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                       reinterpret_cast<const Bytef*>(stream.data()), stream.size()),
+            Z_OK);
+  std::vector<int> filters;
+  for (size_t y = 0; y < p.height; ++y) filters.push_back(raw[y * row]);
+  return filters;
+}
+
+TEST(PngWriter, EveryLayoutAndDepthDecodesToTheSamePixelsUnderEveryRowFilter) {
+  // Rows of several kinds, so that each of the five filters wins somewhere: noise, left-to-right
+  // ramps, copies of the row above, planes and a smooth bowl. Wide and tall enough for several
+  // compression bands, and widths that are no multiple of any vector width.
+  auto sample = [](uint32_t x, uint32_t y, uint32_t b) -> unsigned {
+    uint32_t kind = (y / 7) % 5, noise = (x * 2654435761u + y * 40503u + b * 97u) >> 7;
+    switch (kind) {
+      case 0:
+        return noise;
+      case 1:
+        return x * 3 + b * 17 + (noise & 1);
+      case 2:
+        return ((y / 7) * 31 + x * x) + b;
+      case 3:
+        return x * 5 + y * 3 + b;
+      default:
+        return (x * x + y * y) / 64 + b * 9 + (noise & 3);
+    }
+  };
+  TempDir dir;
+  std::set<int> seen;
+  for (Shape shape : {Shape{1531, 900, 1}, Shape{997, 230, 2}, Shape{411, 310, 3},
+                      Shape{353, 290, 4}, Shape{1201, 130, 1, true}, Shape{263, 170, 2, true},
+                      Shape{487, 180, 3, true}, Shape{377, 420, 4, true}}) {
+    SCOPED_TRACE(std::to_string(shape.bands) + " bands" + (shape.sixteen_bit ? " 16-bit" : ""));
+    unsigned mask = shape.sixteen_bit ? 0xffff : 0xff;
+    auto pixels = make_pixels(shape, [&](auto x, auto y, auto b) {
+      unsigned v = sample(x, y, b);
+      return (shape.sixteen_bit ? v * 257 + (v >> 3) : v) & mask;
+    });
+    auto path = dir.path() / "round-trip.png";
+    write_image(path, pixels);
+    auto back = read_image(path);
+    ASSERT_EQ(back.width, shape.width);
+    ASSERT_EQ(back.height, shape.height);
+    ASSERT_EQ(back.bands, shape.bands);
+    ASSERT_EQ(back.sixteen_bit, shape.sixteen_bit);
+    size_t bytes = size_t{shape.width} * shape.height * shape.bands * (shape.sixteen_bit ? 2 : 1);
+    EXPECT_EQ(std::memcmp(back.data.get(), pixels.data.get(), bytes), 0);
+    for (int f : row_filters(slurp(path), pixels)) seen.insert(f);
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(Resampler, ConstantStaysConstantAndAStepRingsLikeLanczos3) {

@@ -195,6 +195,35 @@ TEST(Invoke, RunsOneCommandThroughTheDispatcher) {
   EXPECT_EQ(stub.out.substr(stub.out.rfind('\n', stub.out.size() - 2) + 1), "null\n");
 }
 
+// A search answering megabytes comes out as the last line, whole; a bad row after part of it
+// went out ends the tool with the row's error and a failing status.
+TEST(Invoke, LongSearchAnswersAreWrittenOutWholeOrEndInFailure) {
+  TempDir dir;
+  auto db = (dir.path() / "c.sqlite").string();
+  std::vector<std::string> env = {"DATABASE_URL=" + db, "XDG_DATA_HOME=" + dir.path().string()};
+  ASSERT_EQ(run_process({bin("kestrune-invoke"), "--migrate"}, env).exit_code, 0);
+  auto sql = [&](const std::string& text) {
+    auto r = run_process({"/usr/bin/sqlite3", db, text});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  };
+  sql("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 5000) "
+      "INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || i, "
+      "printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
+  std::string args = R"({"search_term": "", "from_created_at": "", "tag_ids": []})";
+  auto whole = run_process({bin("kestrune-invoke"), "query_products", args}, env);
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  auto answer = last_line(whole.out);
+  ASSERT_TRUE(answer.is_array());
+  ASSERT_EQ(answer.size(), 5000u);
+  EXPECT_EQ(answer[0]["id"], 5000);
+  EXPECT_EQ(answer[4999]["created_at"], "2024-01-01T01:00:00");
+
+  sql("INSERT INTO products (id, title, created_at) VALUES (0, 'bad', '0000-bad')");
+  auto cut = run_process({bin("kestrune-invoke"), "query_products", args}, env);
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_EQ(cut.err, "Invalid date and time: 0000-bad\n");
+}
+
 // Arguments nested too deep, or a record field given many times, are refused at once and leave
 // the catalogue as it was; a stored title that is not UTF-8 is printed replaced.
 TEST(Invoke, RefusesHostileArgumentsAtOnceAndPrintsAnyStoredText) {

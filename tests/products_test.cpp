@@ -15,6 +15,13 @@ class Products : public testing_support::MigratedDb {
     auto st = c.exec(sql);
     ASSERT_TRUE(st) << st.error();
   }
+  // Products 1..count, an hour apart from 2024-01-01, each about 600 bytes of answer.
+  void add_products(int count) {
+    exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < " +
+         std::to_string(count) +
+         ") INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || i, "
+         "printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
+  }
   static std::vector<int> ids(const json& products) {
     std::vector<int> out;
     for (const auto& p : products) out.push_back(p["id"].get<int>());
@@ -229,6 +236,64 @@ TEST_F(Products, ListAnswersKeepTheirExactText) {
   EXPECT_EQ(
       testing_support::call_text("get_products_by_import_process", json{{"import_process_id", 2}}),
       std::make_pair(true, std::string("[]")));
+}
+
+// Lists of a few megabytes, so that they go out in several blocks.
+TEST_F(Products, LongListsGoOutInBlocksWithTheTextOfAWholeAnswer) {
+  add_products(6000);
+  exec(R"sql(
+    INSERT INTO import_processes (id, note) VALUES (1, 'n');
+    INSERT INTO product_import_processes (import_process_id, product_id)
+      SELECT 1, id FROM products WHERE id % 3 <> 0;
+    INSERT INTO product_import_processes (import_process_id, product_id) VALUES (1, 5);
+    INSERT INTO images (product_id, url, is_featured)
+      SELECT id, '/d/' || id || '.png', id % 2 FROM products WHERE id % 4 <> 0;
+  )sql");
+  struct Case {
+    const char* command;
+    json args;
+  } cases[] = {
+      {"query_products",
+       {{"search_term", ""}, {"from_created_at", ""}, {"tag_ids", json::array()}}},
+      {"get_products_by_import_process", {{"import_process_id", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto whole = testing_support::call_text(c.command, c.args);
+    ASSERT_TRUE(whole.first);
+    ASSERT_GT(whole.second.size(), 3 * dispatch::kBlockBytes);
+    auto streamed = testing_support::call_streamed(c.command, c.args);
+    EXPECT_TRUE(streamed.resolved && streamed.streamed) << streamed.text;
+    EXPECT_GE(streamed.blocks.size(), 3u);
+    for (const auto& block : streamed.blocks) EXPECT_LT(block.size(), 2 * dispatch::kBlockBytes);
+    EXPECT_TRUE(streamed.joined() == whole.second);
+  }
+}
+
+// A bad row near the end fails the list after blocks have gone: a transport with a sink is told
+// to cut its answer short, while a whole answer still answers as the command's failure says.
+TEST_F(Products, ABadRowAfterTheFirstBlockCutsAStreamedListShort) {
+  add_products(3000);
+  exec(R"sql(
+    INSERT INTO products (id, title, created_at) VALUES (0, 'bad', '0000-bad');
+    INSERT INTO import_processes (id, note) VALUES (1, 'n');
+    INSERT INTO product_import_processes (import_process_id, product_id)
+      SELECT 1, id FROM products;
+  )sql");
+  json search = {{"search_term", ""}, {"from_created_at", ""}, {"tag_ids", json::array()}};
+  json folder = {{"import_process_id", 1}};
+  EXPECT_EQ(testing_support::call_text("query_products", search),
+            std::make_pair(true, std::string("[]")));
+  EXPECT_EQ(testing_support::call_text("get_products_by_import_process", folder),
+            std::make_pair(true, std::string("[]")));
+  for (const auto& [command, args] :
+       {std::pair{"query_products", search}, {"get_products_by_import_process", folder}}) {
+    SCOPED_TRACE(command);
+    auto streamed = testing_support::call_streamed(command, args);
+    EXPECT_FALSE(streamed.resolved);
+    EXPECT_FALSE(streamed.blocks.empty());
+    EXPECT_EQ(streamed.text, "Invalid date and time: 0000-bad");
+  }
 }
 
 // Each product has its own date and five tag links over a hundred tags. Left to the planner,

@@ -22,18 +22,21 @@ kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id)
   return product;
 }
 
-kestrune::Result<models::WrittenList> query_products(std::string search_term,
-                                                     std::string from_created_at,
-                                                     std::optional<std::string> to_created_at,
-                                                     std::vector<int32_t> tag_ids) {
+kestrune::Result<models::StreamedList> query_products(std::string search_term,
+                                                      std::string from_created_at,
+                                                      std::optional<std::string> to_created_at,
+                                                      std::vector<int32_t> tag_ids) {
   return query::query_products(search_term, from_created_at, to_created_at, tag_ids);
 }
 
-kestrune::Result<std::vector<models::ProductWithImages>> get_products_by_import_process(
-    int32_t import_process_id) {
-  auto products = query::get_products_by_import_process(import_process_id);
+kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t import_process_id) {
+  auto products = query::stream_products_by_import_process(import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
-  return products;
+  return std::move(*products).on_failure([](models::ListFailure failure) {
+    if (!failure.resolved)
+      failure.value = "Error retrieving product: " + failure.value.get<std::string>();
+    return failure;
+  });
 }
 
 kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id) {

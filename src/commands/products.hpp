@@ -16,12 +16,11 @@ using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
 models::ProductsCount get_all_products_count();
 kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id);
-kestrune::Result<models::WrittenList> query_products(std::string search_term,
-                                                     std::string from_created_at,
-                                                     std::optional<std::string> to_created_at,
-                                                     std::vector<int32_t> tag_ids);
-kestrune::Result<std::vector<models::ProductWithImages>> get_products_by_import_process(
-    int32_t import_process_id);
+kestrune::Result<models::StreamedList> query_products(std::string search_term,
+                                                      std::string from_created_at,
+                                                      std::optional<std::string> to_created_at,
+                                                      std::vector<int32_t> tag_ids);
+kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t import_process_id);
 kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id);
 kestrune::Result<LinkPairs> get_product_tags(int32_t product_id);
 kestrune::Result<LinkPairs> get_product_categories(int32_t product_id);

@@ -26,10 +26,11 @@ Result<Connection> establish_connection() {
   if (name.rfind("sqlite://", 0) == 0) name = "file:" + name.substr(9);
 
   sqlite3* handle = nullptr;
+  // No mutex around each call: a connection is opened for one command's work and used by one
+  // thread at a time (a list written later goes out on the thread that read it).
   int rc = sqlite3_open_v2(
       name.c_str(), &handle,
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-      nullptr);
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection connection(handle);  // owns the handle even when opening failed
   if (rc != SQLITE_OK || !names_a_file(handle)) return Error{"Error connecting to " + url};
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);

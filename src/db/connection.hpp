@@ -7,6 +7,7 @@ namespace db {
 // when missing, with foreign keys on and a 5 s busy time-out so that concurrent writers wait
 // for each other instead of losing a write. An empty DATABASE_URL counts as unset, and a value
 // that opens no file (an in-memory database) is refused with "Error connecting to <value>".
+// The connection has no mutex of its own: never use it from two threads at once.
 Result<Connection> establish_connection();
 
 // How long a statement waits for another connection's lock.

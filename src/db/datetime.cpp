@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace db {
 namespace {
@@ -79,22 +78,47 @@ std::optional<DateTime> parse_julian_day(std::string_view text) {
 
 }  // namespace
 
-std::string DateTime::format(char separator) const {
-  char buffer[48];
-  int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d%c%02d:%02d:%02d", year, month, day,
-                        separator, hour, minute, second);
-  std::string out(buffer, static_cast<size_t>(n));
-  if (nanosecond != 0) {
-    if (nanosecond % 1'000'000 == 0) {
-      std::snprintf(buffer, sizeof buffer, ".%03d", nanosecond / 1'000'000);
-    } else if (nanosecond % 1'000 == 0) {
-      std::snprintf(buffer, sizeof buffer, ".%06d", nanosecond / 1'000);
-    } else {
-      std::snprintf(buffer, sizeof buffer, ".%09d", nanosecond);
-    }
-    out += buffer;
+namespace {
+
+// Writes `value` as exactly `digits` decimal digits, leading zeros included.
+char* put_digits(char* out, int value, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
   }
-  return out;
+  return out + digits;
+}
+
+}  // namespace
+
+size_t DateTime::format_to(char* out, char separator) const {
+  char* p = put_digits(out, year, 4);
+  *p++ = '-';
+  p = put_digits(p, month, 2);
+  *p++ = '-';
+  p = put_digits(p, day, 2);
+  *p++ = separator;
+  p = put_digits(p, hour, 2);
+  *p++ = ':';
+  p = put_digits(p, minute, 2);
+  *p++ = ':';
+  p = put_digits(p, second, 2);
+  if (nanosecond != 0) {
+    *p++ = '.';
+    if (nanosecond % 1'000'000 == 0) {
+      p = put_digits(p, nanosecond / 1'000'000, 3);
+    } else if (nanosecond % 1'000 == 0) {
+      p = put_digits(p, nanosecond / 1'000, 6);
+    } else {
+      p = put_digits(p, nanosecond, 9);
+    }
+  }
+  return static_cast<size_t>(p - out);
+}
+
+std::string DateTime::format(char separator) const {
+  char buffer[kMaxTextBytes];
+  return std::string(buffer, format_to(buffer, separator));
 }
 
 DateTime DateTime::now_utc() {

@@ -25,6 +25,11 @@ struct DateTime {
   // The same with a "T" between date and time.
   std::string json() const { return format('T'); }
 
+  // The text of `stored()` (separator ' ') or `json()` ('T') into `out`, which has room for
+  // kMaxTextBytes; its length.
+  size_t format_to(char* out, char separator) const;
+  static constexpr size_t kMaxTextBytes = 32;
+
   static DateTime now_utc();
   // Accepts the stored form and its variants: a blank or "T" separator, minutes only, an optional
   // fraction, then optionally "Z" or a "+HH:MM"/"-HH:MM" offset, which is ignored; failing those,

@@ -17,17 +17,19 @@ namespace dispatch {
 
 using json = nlohmann::ordered_json;
 
-// What a call answers: resolved with a value or rejected with one.
+// What a call answers: resolved with a value or rejected with one, or a list that is written as
+// it is read when the answer is delivered.
 struct Outcome {
   bool resolved = true;
   json value;
+  std::optional<models::StreamedList> list;
 };
 
 inline Outcome resolve(json v) {
-  return {true, std::move(v)};
+  return {true, std::move(v), std::nullopt};
 }
 inline Outcome reject(json v) {
-  return {false, std::move(v)};
+  return {false, std::move(v), std::nullopt};
 }
 
 template <class T>
@@ -47,7 +49,8 @@ concept WritableRecord = requires(models::JsonWriter& w, const T& item) {
 template <WritableRecord T>
 json written_list(const std::vector<T>& items) {
   models::JsonWriter w;
-  w.reserve(64 + items.size() * 640);
+  w.reserve(kWrittenHeadroom + 64 + items.size() * 640);
+  w.raw(std::string_view(kWrittenHeadroomText, kWrittenHeadroom));
   w.raw('[');
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) w.raw(',');
@@ -96,11 +99,11 @@ json to_answer(const T& value) {
 template <class T>
 Outcome to_outcome(T&& result, const std::string& command) {
   using R = std::decay_t<T>;
-  if constexpr (std::is_same_v<R, models::WrittenList>) {
-    // Moved, not copied: such a list can be tens of megabytes.
-    return resolve(written_json(std::move(result.text)));
-  } else if constexpr (std::is_same_v<R, kestrune::Result<models::WrittenList>>) {
-    return result ? resolve(written_json(std::move(result.value().text))) : reject(result.error());
+  if constexpr (std::is_same_v<R, models::StreamedList>) {
+    return {true, nullptr, std::move(result)};
+  } else if constexpr (std::is_same_v<R, kestrune::Result<models::StreamedList>>) {
+    if (!result) return reject(result.error());
+    return {true, nullptr, std::move(result).value()};
   } else if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
     return reject("not implemented: " + command);
   } else if constexpr (std::is_same_v<R, kestrune::Status>) {

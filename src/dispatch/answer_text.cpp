@@ -1,10 +1,13 @@
 #include "dispatch/answer_text.hpp"
 
+#include <cstring>
+
 namespace dispatch {
 namespace {
 
-// Marks our binary values apart from any other binary a value could hold.
+// Mark our binary values apart from any other binary a value could hold.
 constexpr std::uint64_t kWrittenSubtype = 0x6b;
+constexpr std::uint64_t kStreamedSubtype = 0x6c;
 
 std::string dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -61,7 +64,26 @@ bool is_written_json(const json& value) {
 std::string_view written_text(const json& value) {
   if (!is_written_json(value)) return {};
   const auto& bytes = value.get_binary();
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
+      .substr(kWrittenHeadroom);
+}
+
+std::string_view wrap_written(json& written, std::string_view before, std::string_view after) {
+  if (!is_written_json(written) || before.size() > kWrittenHeadroom) return {};
+  auto& bytes = written.get_binary();
+  size_t start = kWrittenHeadroom - before.size();
+  std::memcpy(bytes.data() + start, before.data(), before.size());
+  bytes.insert(bytes.end(), after.begin(), after.end());
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).substr(start);
+}
+
+json streamed_json() {
+  return json::binary({}, kStreamedSubtype);
+}
+
+bool is_streamed_json(const json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() &&
+         value.get_binary().subtype() == kStreamedSubtype;
 }
 
 std::string to_text(const json& value) {

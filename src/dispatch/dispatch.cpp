@@ -245,7 +245,36 @@ const std::unordered_map<std::string, const CommandRow*>& index_by_name() {
   return index;
 }
 
+void deliver(const Answer& answer, Outcome outcome);
+
+// Writes the list, through the transport's block sink when it gives one.
+void deliver_list(const Answer& answer, const models::StreamedList& list) {
+  // A list answered whole keeps room for a year of a large catalogue up front: room not written
+  // to costs address space only, while growing by copies would fault in and copy it again.
+  constexpr size_t kWholeListRoom = size_t{64} << 20;
+  models::JsonWriter w;
+  if (answer.blocks) {
+    w.send_blocks_to(answer.blocks, kBlockBytes);
+  } else {
+    w.reserve(kWholeListRoom);
+    w.raw(std::string_view(kWrittenHeadroomText, kWrittenHeadroom));
+  }
+  auto failure = list.write(w);
+  if (!failure && !w.flush()) {
+    std::string gone(models::kReaderGone);
+    failure = models::ListFailure{false, gone, gone};
+  }
+  if (!failure) {
+    answer.resolve(answer.blocks ? streamed_json() : written_json(w.take()));
+  } else if (w.sent_any()) {
+    answer.reject(std::move(failure->cause));  // part of the text has gone: it cannot be taken back
+  } else {
+    deliver(answer, {failure->resolved, std::move(failure->value), std::nullopt});
+  }
+}
+
 void deliver(const Answer& answer, Outcome outcome) {
+  if (outcome.list) return deliver_list(answer, *outcome.list);
   if (outcome.resolved) {
     answer.resolve(std::move(outcome.value));
   } else {

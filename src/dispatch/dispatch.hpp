@@ -6,16 +6,29 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "models/json_writer.hpp"
+
 namespace dispatch {
 
 using json = nlohmann::ordered_json;
 
 // The means to answer one call, exactly once. Either function may be called from a worker
 // thread; a transport that must answer on its own thread hands the value over itself.
+//
+// A list that is written as it is read (the product searches) goes to `blocks` when the transport
+// gives one: its JSON text in blocks of kBlockBytes or so, in order, and then `resolve` with
+// `streamed_json()`. Should the list fail after a block has gone, the call rejects with the
+// failure's value, and the transport cuts its answer short. Without `blocks`, or when the list
+// fails before its first block, the call answers as any other: the whole list as one written
+// value, or what its failure answers.
 struct Answer {
   std::function<void(json)> resolve;
   std::function<void(json)> reject;
+  models::BlockSink blocks = nullptr;
 };
+
+// Size of the blocks a streamed list is sent in.
+inline constexpr size_t kBlockBytes = size_t{256} << 10;
 
 // Finds the command by exact name, decodes its arguments and runs it: synchronous commands
 // answer before this returns, asynchronous ones answer later from a worker thread.

@@ -127,10 +127,18 @@ struct Adapted<F> {
     } else {
       using V = std::decay_t<decltype(result.value())>;
       static_assert(
-          K != Fallback::empty || is_vector_v<V> || std::is_same_v<V, models::WrittenList>,
+          K != Fallback::empty || is_vector_v<V> || std::is_same_v<V, models::StreamedList>,
           "[] stands for an empty list");
       static_assert(K != Fallback::zero || std::is_arithmetic_v<V>, "0 stands for a number");
-      if constexpr (K == Fallback::null && !is_optional_v<V>) {
+      static_assert(K == Fallback::empty || !std::is_same_v<V, models::StreamedList>,
+                    "a list's fallback is []");
+      if constexpr (std::is_same_v<V, models::StreamedList>) {
+        // A list that fails while it is written answers [] as well.
+        if (!result) return V{};
+        return std::move(result).value().on_failure([](models::ListFailure failure) {
+          return models::ListFailure{true, json::array(), std::move(failure.cause)};
+        });
+      } else if constexpr (K == Fallback::null && !is_optional_v<V>) {
         // A value that is always there on success still answers null on failure.
         return result ? std::optional<V>(std::move(result).value()) : std::nullopt;
       } else {

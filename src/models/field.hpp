@@ -2,6 +2,7 @@
 // One field table per record drives everything generic about it: the select list, reading a row
 // by column name, the ordered JSON form, the insert column list and decoding from JSON.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -105,11 +106,9 @@ db::Value bind_value(const T& v) {
   return Codec<T>::bind(v);
 }
 
-// Reads one field from the column of the same name, whatever its position in the statement.
+// Reads one field from the statement's `column`, which carries the field `name`.
 template <class T>
-kestrune::Result<T> read_column(const db::Statement& s, const char* name) {
-  int column = s.column_index(name);
-  if (column < 0) return kestrune::Error{std::string("Column `") + name + "` is not in the result"};
+kestrune::Result<T> read_column_at(const db::Statement& s, int column, const char* name) {
   if constexpr (!is_optional_v<T>) {
     if (s.is_null(column)) {
       return kestrune::Error{std::string("Unexpected null for non-null column `") + name + "`"};
@@ -137,13 +136,39 @@ json to_json(const Record& r) {
 }
 
 template <class Record>
-kestrune::Result<Record> read_row(const db::Statement& s) {
+inline constexpr size_t field_count = std::tuple_size_v<decltype(Record::fields())>;
+
+// The statement's column of each field of a record, in field order.
+template <class Record>
+using ColumnIndexes = std::array<int, field_count<Record>>;
+
+// Finds each field's column by its name, whatever its position in the statement: once per
+// statement, so that rows are read by position.
+template <class Record>
+kestrune::Result<ColumnIndexes<Record>> column_indexes(const db::Statement& s) {
+  ColumnIndexes<Record> out{};
+  std::optional<kestrune::Error> failure;
+  size_t i = 0;
+  for_each_field<Record>([&](const auto& fld) {
+    out[i] = s.column_index(fld.name);
+    if (out[i++] < 0 && !failure) {
+      failure = kestrune::Error{std::string("Column `") + fld.name + "` is not in the result"};
+    }
+  });
+  if (failure) return std::move(*failure);
+  return out;
+}
+
+template <class Record>
+kestrune::Result<Record> read_row(const db::Statement& s, const ColumnIndexes<Record>& columns) {
   Record r{};
   std::optional<kestrune::Error> failure;
+  size_t i = 0;
   for_each_field<Record>([&](const auto& fld) {
+    int column = columns[i++];
     if (failure) return;
     using T = typename std::decay_t<decltype(fld)>::type;
-    auto value = read_column<T>(s, fld.name);
+    auto value = read_column_at<T>(s, column, fld.name);
     if (!value) {
       failure = std::move(value).take_error();
       return;
@@ -152,6 +177,13 @@ kestrune::Result<Record> read_row(const db::Statement& s) {
   });
   if (failure) return std::move(*failure);
   return r;
+}
+
+template <class Record>
+kestrune::Result<Record> read_row(const db::Statement& s) {
+  auto columns = column_indexes<Record>(s);
+  if (!columns) return std::move(columns).take_error();
+  return read_row<Record>(s, *columns);
 }
 
 }  // namespace models

@@ -21,14 +21,43 @@ void JsonWriter::reserve(size_t bytes) {
   kestrune::advise_huge_pages(out_.data(), out_.capacity());
 }
 
+void JsonWriter::send_blocks_to(BlockSink sink, size_t block_bytes) {
+  sink_ = std::move(sink);
+  block_bytes_ = block_bytes;
+  // A block and the item that overflows it, so the room never grows while streaming.
+  reserve(block_bytes + block_bytes / 2);
+}
+
 void JsonWriter::make_room(size_t bytes) {
-  constexpr size_t kBlock = size_t{64} << 10;
-  size_t needed = used_ + bytes;
-  if (needed > out_.capacity()) {
-    out_.reserve(std::max(2 * out_.capacity(), needed));
-    kestrune::advise_huge_pages(out_.data(), out_.capacity());
+  out_.reserve(std::max(2 * out_.capacity(), out_.size() + bytes));
+  kestrune::advise_huge_pages(out_.data(), out_.capacity());
+}
+
+bool JsonWriter::flush() {
+  if (!sink_ || refused_) return !refused_;
+  if (!out_.empty()) {
+    sent_any_ = true;
+    refused_ = !sink_(std::string_view(reinterpret_cast<const char*>(out_.data()), out_.size()));
+    out_.clear();
   }
-  out_.resize(std::min(out_.capacity(), used_ + std::max(bytes, kBlock)));
+  return !refused_;
+}
+
+std::optional<ListFailure> StreamedList::write(JsonWriter& w) const {
+  if (!writer_) {
+    w.raw("[]");
+    return std::nullopt;
+  }
+  return writer_(w);
+}
+
+StreamedList StreamedList::on_failure(std::function<ListFailure(ListFailure)> map) && {
+  if (!writer_) return std::move(*this);
+  return StreamedList([writer = std::move(writer_), map = std::move(map)](JsonWriter& w) {
+    auto failure = writer(w);
+    if (failure) failure = map(std::move(*failure));
+    return failure;
+  });
 }
 
 void JsonWriter::string(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,16 +17,24 @@
 
 namespace models {
 
+// Where the text of a long answer goes, a block at a time, as it is written; false when the
+// reader has gone away and writing should stop.
+using BlockSink = std::function<bool(std::string_view block)>;
+
 class JsonWriter {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
   // Room for about this many bytes before the first growth; untouched until written.
   void reserve(size_t bytes);
+  // From now on, whenever `flush_full_block` finds at least `block_bytes` written, they go to
+  // `sink` and the room is reused: the text never exists whole.
+  void send_blocks_to(BlockSink sink, size_t block_bytes);
+
   void raw(std::string_view text) {
-    if (out_.size() - used_ < text.size()) make_room(text.size());
-    std::memcpy(out_.data() + used_, text.data(), text.size());
-    used_ += text.size();
+    if (out_.capacity() - out_.size() < text.size()) make_room(text.size());
+    // Appended into reserved capacity: one copy, no zero-filling first.
+    out_.insert(out_.end(), text.begin(), text.end());
   }
   void raw(char c) { raw(std::string_view(&c, 1)); }
   void null() { raw("null"); }
@@ -36,32 +45,70 @@ class JsonWriter {
     raw(std::string_view(digits, static_cast<size_t>(end - digits)));
   }
   void string(std::string_view text);
+  void date_time(const db::DateTime& v) {
+    char text[db::DateTime::kMaxTextBytes + 2];
+    text[0] = '"';
+    size_t n = v.format_to(text + 1, 'T');
+    text[n + 1] = '"';
+    raw(std::string_view(text, n + 2));
+  }
   // `"name":`, for names of the field tables (plain ASCII).
   void key(std::string_view name) {
     raw('"');
     raw(name);
     raw("\":");
   }
-  Bytes take() {
-    out_.resize(used_);
-    used_ = 0;
-    return std::move(out_);
-  }
+
+  // With a sink: sends what is written once it fills a block (call it between items). False
+  // once the sink has refused a block.
+  bool flush_full_block() { return !sink_ || out_.size() < block_bytes_ || flush(); }
+  // With a sink: sends whatever is written. False once the sink has refused a block.
+  bool flush();
+  // Whether any block has gone to the sink.
+  bool sent_any() const { return sent_any_; }
+
+  Bytes take() { return std::move(out_); }
 
  private:
   void make_room(size_t bytes);
 
-  // Written bytes are the first `used_` of `out_`; the rest is room, so an append is one copy.
-  // The room grows a block at a time inside the reserved capacity, so the pages of a large
-  // reservation are first touched when written, not all at once.
+  // Written bytes are all of `out_`; its spare capacity is the room, touched only when written.
   Bytes out_;
-  size_t used_ = 0;
+  BlockSink sink_;
+  size_t block_bytes_ = 0;
+  bool sent_any_ = false;
+  bool refused_ = false;
 };
 
-// A list answer already written as JSON text, for lists too large to hold as records first.
-// Empty, it is the empty list.
-struct WrittenList {
-  JsonWriter::Bytes text{'[', ']'};
+// What a list's failure says when its reader stopped taking blocks.
+inline constexpr std::string_view kReaderGone = "the answer's reader has gone away";
+
+// How writing a list ended when it failed: the answer the call gives instead (resolved with a
+// value, or rejected with one), and what went wrong, for an answer already partly sent.
+struct ListFailure {
+  bool resolved = false;
+  json value;
+  std::string cause;
+};
+
+// A list answer that is written as its rows are read, once the transport says where the text
+// goes: its rows never exist as records, and through a sink its text never exists whole. Default,
+// it is the empty list.
+class StreamedList {
+ public:
+  // Writes the whole list (brackets included) into the writer, flushing full blocks between
+  // items; nullopt when it is complete.
+  using Writer = std::function<std::optional<ListFailure>(JsonWriter&)>;
+
+  StreamedList() = default;
+  explicit StreamedList(Writer writer) : writer_(std::move(writer)) {}
+
+  std::optional<ListFailure> write(JsonWriter& w) const;
+  // The same list, with `map` deciding what a failure answers.
+  StreamedList on_failure(std::function<ListFailure(ListFailure)> map) &&;
+
+ private:
+  Writer writer_;
 };
 
 inline void write_value(JsonWriter& w, int32_t v) {
@@ -77,7 +124,7 @@ inline void write_value(JsonWriter& w, const std::string& v) {
   w.string(v);
 }
 inline void write_value(JsonWriter& w, const db::DateTime& v) {
-  w.string(v.json());
+  w.date_time(v);
 }
 inline void write_value(JsonWriter& w, const std::vector<std::string>& v) {
   w.raw('[');

@@ -2,6 +2,7 @@
 // Statements built from a record's field table: select lists, reads by column name, inserts
 // that leave absent optionals to the column default, and RETURNING read-backs.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,54 +29,156 @@ std::string select_list() {
   return out;
 }
 
+// Steps through a statement's rows, finding the record's columns by name on the first row and
+// reading every row by position.
+template <class R>
+class RowReader {
+ public:
+  explicit RowReader(db::Statement& statement) : statement_(statement) {}
+
+  // Advances to the next row: true while there is one.
+  Result<bool> step() {
+    auto more = statement_.step();
+    if (!more || !*more || columns_) return more;
+    auto found = column_indexes<R>(statement_);
+    if (!found) return std::move(found).take_error();
+    columns_ = *found;
+    return true;
+  }
+  // The next row as a record; nullopt after the last.
+  Result<std::optional<R>> next() {
+    auto more = step();
+    if (!more) return std::move(more).take_error();
+    if (!*more) return std::optional<R>{};
+    auto row = read_row<R>(statement_, *columns_);
+    if (!row) return std::move(row).take_error();
+    return std::optional<R>(std::move(*row));
+  }
+  // The columns of the row `step` reached.
+  const ColumnIndexes<R>& columns() const { return *columns_; }
+
+ private:
+  db::Statement& statement_;
+  std::optional<ColumnIndexes<R>> columns_;
+};
+
 // Reads every row of a prepared, bound statement into records; the first bad row fails all.
 template <class R>
 Result<std::vector<R>> read_rows(db::Statement& stmt) {
   std::vector<R> out;
+  RowReader<R> rows(stmt);
   for (;;) {
-    auto more = stmt.step();
-    if (!more) return std::move(more).take_error();
-    if (!*more) return out;
-    auto row = read_row<R>(stmt);
+    auto row = rows.next();
     if (!row) return std::move(row).take_error();
+    if (!*row) return out;
     if (out.size() == out.capacity()) {
       out.reserve(std::max<size_t>(16, 2 * out.capacity()));
       kestrune::advise_huge_pages(out.data(), out.capacity() * sizeof(R));
     }
-    out.push_back(std::move(*row));
+    out.push_back(std::move(**row));
   }
 }
 
-// Writes every row of a prepared, bound statement as a JSON array of records, each row as soon as
-// it is read: a large result never exists as records and text at once.
+// The JSON text of one column as the field of type T: the same text as reading the field and
+// writing it, without making the value first.
+inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
+                           int32_t*) {
+  auto v = Codec<int32_t>::read(s, column);
+  if (!v) return std::move(v).take_error();
+  w.number(*v);
+  return {};
+}
+inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
+                           int64_t*) {
+  w.number(s.column_int64(column));
+  return {};
+}
+inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*, bool*) {
+  w.boolean(s.column_int64(column) != 0);
+  return {};
+}
+inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
+                           std::string*) {
+  w.string(s.column_text_view(column));
+  return {};
+}
+inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
+                           db::DateTime*) {
+  auto text = s.column_text_view(column);
+  auto parsed = db::DateTime::parse(text);
+  if (!parsed) return Error{"Invalid date and time: " + std::string(text)};
+  w.date_time(*parsed);
+  return {};
+}
+
+// One row as the record's JSON object, straight from its columns (as `write_json` of the record
+// read from it).
 template <class R>
-Result<WrittenList> write_rows(db::Statement& stmt) {
-  // Room for a year of a large catalogue up front: room not written to costs address space only,
-  // while growing by copies would fault in, zero and copy the text again at every doubling.
-  constexpr size_t kRoom = size_t{64} << 20;
-  JsonWriter w;
-  w.reserve(kRoom);
-  w.raw('[');
-  for (bool first = true;; first = false) {
-    auto more = stmt.step();
-    if (!more) return std::move(more).take_error();
-    if (!*more) break;
-    auto row = read_row<R>(stmt);
-    if (!row) return std::move(row).take_error();
-    if (!first) w.raw(',');
-    write_json(w, *row);
-  }
-  w.raw(']');
-  return WrittenList{w.take()};
+Status write_row(JsonWriter& w, const db::Statement& s, const ColumnIndexes<R>& columns) {
+  Status status;
+  size_t i = 0;
+  w.raw('{');
+  for_each_field<R>([&](const auto& fld) {
+    int column = columns[i++];
+    if (!status) return;
+    using T = typename std::decay_t<decltype(fld)>::type;
+    if (i > 1) w.raw(',');
+    w.key(fld.name);
+    if (s.is_null(column)) {
+      if constexpr (is_optional_v<T>) {
+        w.null();
+      } else {
+        status = Error{std::string("Unexpected null for non-null column `") + fld.name + "`"};
+      }
+      return;
+    }
+    if constexpr (is_optional_v<T>) {
+      status = write_column(w, s, column, fld.name, static_cast<typename T::value_type*>(nullptr));
+    } else {
+      status = write_column(w, s, column, fld.name, static_cast<T*>(nullptr));
+    }
+  });
+  w.raw('}');
+  return status;
+}
+
+// A statement whose rows are written as they are read, with the connection it runs on.
+struct OpenStatement {
+  db::Connection connection;
+  std::optional<db::Statement> statement;
+};
+
+// The list of records a prepared, bound statement gives, written row by row as each is read; the
+// first bad row fails it with its error text (rejected).
+template <class R>
+StreamedList stream_rows(db::Connection connection, db::Statement statement) {
+  auto open = std::make_shared<OpenStatement>(OpenStatement{std::move(connection), {}});
+  open->statement.emplace(std::move(statement));
+  return StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
+    auto failed = [](const std::string& text) { return ListFailure{false, text, text}; };
+    RowReader<R> rows(*open->statement);
+    w.raw('[');
+    for (bool first = true;; first = false) {
+      auto more = rows.step();
+      if (!more) return failed(more.error());
+      if (!*more) break;
+      if (!first) w.raw(',');
+      if (auto st = write_row<R>(w, *open->statement, rows.columns()); !st)
+        return failed(st.error());
+      if (!w.flush_full_block()) return failed(std::string(kReaderGone));
+    }
+    w.raw(']');
+    return std::nullopt;
+  });
 }
 
 template <class R>
-Result<WrittenList> fetch_all_written(db::Connection& c, const std::string& sql,
-                                      const std::vector<db::Value>& values) {
-  auto stmt = c.prepare(sql);
+Result<StreamedList> fetch_all_streamed(db::Connection connection, const std::string& sql,
+                                        const std::vector<db::Value>& values) {
+  auto stmt = connection.prepare(sql);
   if (!stmt) return std::move(stmt).take_error();
   if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
-  return write_rows<R>(*stmt);
+  return stream_rows<R>(std::move(connection), std::move(*stmt));
 }
 
 template <class R>

@@ -1,7 +1,7 @@
 #include "services/query_products_service.hpp"
 
 #include <iostream>
-#include <unordered_map>
+#include <memory>
 
 #include "db/connection.hpp"
 #include "models/query.hpp"
@@ -53,6 +53,83 @@ std::string search_from_tag_links() {
          "`t`.`product_id` CROSS JOIN `products_fts` AS `f` ON `p`.`id` = `f`.`rowid`";
 }
 
+// The two statements of an import process's products with their images, read side by side on
+// one connection: the products newest first, and every image of them in the same product order.
+struct ProcessRows {
+  db::Connection connection;
+  std::optional<db::Statement> products, images;
+};
+
+std::string images_of_process_sql() {
+  return "SELECT " + models::select_list<Image>() + " FROM " + db::quote("images") + " WHERE " +
+         db::qualified("images", "product_id") + " IN (SELECT " +
+         db::qualified("product_import_processes", "product_id") + " FROM " +
+         db::quote("product_import_processes") + db::where_clause(linked_to(0)) + ") ORDER BY " +
+         db::qualified("images", "product_id") + " DESC, " + db::qualified("images", "id") + " ASC";
+}
+
+// Where reading stopped: in the product rows (the answer is then the empty list), in the image
+// rows (the answer is the error), or because the visitor stopped.
+struct WalkFailure {
+  bool in_products;
+  std::string text;
+};
+
+// The connection and both statements, bound; a failure here is the error. A product statement
+// that cannot be prepared is left empty, as a product read that fails.
+kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(int32_t import_process_id) {
+  auto c = db::establish_connection();
+  if (!c) return std::move(c).take_error();
+  auto rows = std::make_unique<ProcessRows>(ProcessRows{std::move(*c), {}, {}});
+  auto condition = linked_to(import_process_id);
+  if (auto products = rows->connection.prepare(products_of_process_sql(condition))) {
+    if (products->bind_all(condition.values)) rows->products.emplace(std::move(*products));
+  }
+  auto images = rows->connection.prepare(images_of_process_sql());
+  if (!images) return std::move(images).take_error();
+  if (auto st = images->bind(1, int64_t{import_process_id}); !st) return std::move(st).take_error();
+  rows->images.emplace(std::move(*images));
+  return rows;
+}
+
+// Calls `visit` with each product and its images, in answer order, as the rows are read. A
+// product linked twice carries its images only the first time. `visit` returns false to stop.
+template <class Visit>
+std::optional<WalkFailure> walk_process_rows(ProcessRows& rows, Visit&& visit) {
+  if (!rows.products) return WalkFailure{true, "the product statement could not be prepared"};
+  models::RowReader<Product> products(*rows.products);
+  models::RowReader<Image> images(*rows.images);
+  std::optional<Image> next_image;  // the first image row not yet handed out
+  bool images_done = false;
+  auto advance_image = [&]() -> std::optional<WalkFailure> {
+    auto image = images.next();
+    if (!image) return WalkFailure{false, image.error()};
+    next_image = std::move(*image);
+    images_done = !next_image;
+    return std::nullopt;
+  };
+  std::optional<int32_t> previous_id;
+  for (;;) {
+    auto product = products.next();
+    if (!product) return WalkFailure{true, product.error()};
+    if (!*product) return std::nullopt;
+    ProductWithImages item{std::move(**product), {}};
+    if (item.product.id != previous_id) {
+      if (!next_image && !images_done) {
+        if (auto failed = advance_image()) return failed;
+      }
+      // Images of products that are not in the answer come before: passed over.
+      while (next_image && next_image->product_id >= item.product.id) {
+        if (next_image->product_id == item.product.id)
+          item.images.push_back(std::move(*next_image));
+        if (auto failed = advance_image()) return failed;
+      }
+    }
+    previous_id = item.product.id;
+    if (!visit(std::move(item))) return WalkFailure{false, std::string(models::kReaderGone)};
+  }
+}
+
 }  // namespace
 
 std::string products_joined_with_links() {
@@ -61,7 +138,7 @@ std::string products_joined_with_links() {
          db::qualified("product_import_processes", "product_id") + "))";
 }
 
-kestrune::Result<models::WrittenList> query_products(
+kestrune::Result<models::StreamedList> query_products(
     const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids) {
   std::cout << search_term << std::endl;
@@ -89,7 +166,7 @@ kestrune::Result<models::WrittenList> query_products(
     values.emplace_back(*to_created_at);
   }
   sql += " ORDER BY `p`.`created_at` DESC";
-  return models::fetch_all_written<Product>(*c, sql, values);
+  return models::fetch_all_streamed<Product>(std::move(*c), sql, values);
 }
 
 models::ProductsCount get_all_products_count() {
@@ -110,30 +187,41 @@ kestrune::Result<std::optional<Product>> get_detail(int32_t product_id) {
 
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  auto condition = linked_to(import_process_id);
-  auto products =
-      models::fetch_all<Product>(*c, products_of_process_sql(condition), condition.values);
-  if (!products) return std::vector<ProductWithImages>{};
-
-  std::vector<int32_t> ids;
-  ids.reserve(products->size());
-  for (const auto& p : *products) ids.push_back(p.id);
-  auto images = models::Select<Image>().where(db::in("images", "product_id", ids)).all(*c);
-  if (!images) return std::move(images).take_error();
-
-  std::unordered_map<int32_t, std::vector<Image>> by_product;
-  for (auto& image : *images) by_product[image.product_id].push_back(std::move(image));
+  auto rows = open_process_rows(import_process_id);
+  if (!rows) return std::move(rows).take_error();
   std::vector<ProductWithImages> out;
-  out.reserve(products->size());
-  for (auto& p : *products) {
-    std::vector<Image> own;
-    // Taken out of the map: a product linked twice carries its images only the first time.
-    if (auto node = by_product.extract(p.id)) own = std::move(node.mapped());
-    out.push_back({std::move(p), std::move(own)});
-  }
-  return out;
+  auto failure = walk_process_rows(**rows, [&](ProductWithImages&& item) {
+    out.push_back(std::move(item));
+    return true;
+  });
+  if (!failure) return out;
+  if (failure->in_products) return std::vector<ProductWithImages>{};
+  return kestrune::Error{failure->text};
+}
+
+kestrune::Result<models::StreamedList> stream_products_by_import_process(
+    int32_t import_process_id) {
+  auto opened = open_process_rows(import_process_id);
+  if (!opened) return std::move(opened).take_error();
+  std::shared_ptr<ProcessRows> rows = std::move(*opened);
+  return models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
+    bool first = true;
+    w.raw('[');
+    auto failure = walk_process_rows(*rows, [&](ProductWithImages&& item) {
+      if (!first) w.raw(',');
+      first = false;
+      models::write_json(w, item);
+      return w.flush_full_block();
+    });
+    if (!failure) {
+      w.raw(']');
+      return std::nullopt;
+    }
+    if (failure->in_products) {
+      return models::ListFailure{true, models::json::array(), failure->text};
+    }
+    return models::ListFailure{false, failure->text, failure->text};
+  });
 }
 
 kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id) {

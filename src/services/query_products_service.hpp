@@ -16,8 +16,9 @@ using ProductWithImages = models::ProductWithImages;
 
 // The one hand-written statement: a full-text title match when a term is given, creation-date
 // bounds compared as text, and any of the tags (a product once per matching link), newest
-// first. Prints the term and each tag id on lines of their own.
-kestrune::Result<models::WrittenList> query_products(
+// first. Prints the term and each tag id on lines of their own. The rows are written as they are
+// read; a bad row fails the list with its error text.
+kestrune::Result<models::StreamedList> query_products(
     const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids);
 
@@ -26,10 +27,15 @@ models::ProductsCount get_all_products_count();
 
 kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
 
-// Two statements in all: the products, newest first, then every image of them at once. A
-// failed product read gives an empty list; a failed image read is the error.
+// Two statements in all, read side by side: the products, newest first, and every image of
+// them in the same order. A failed product read gives an empty list; a failed image read is the
+// error.
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     int32_t import_process_id);
+
+// The same list written as it is read: a failed product read answers the empty list, a failed
+// image read rejects with its text.
+kestrune::Result<models::StreamedList> stream_products_by_import_process(int32_t import_process_id);
 
 // How many products `get_products_by_import_process` answers (a product linked twice counts
 // twice), in one COUNT statement that reads no product or image rows.

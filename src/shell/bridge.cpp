@@ -153,7 +153,7 @@ std::string to_text(const ordered_json& value) {
 }
 
 void handle_request(ShellServices& services, const ordered_json& request,
-                    std::function<void(ordered_json)> reply) {
+                    std::function<void(ordered_json)> reply, models::BlockSink blocks) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   auto shared_reply = std::make_shared<std::function<void(ordered_json)>>(std::move(reply));
   Done resolve = [answered, shared_reply](ordered_json value) {
@@ -175,7 +175,8 @@ void handle_request(ShellServices& services, const ordered_json& request,
   try {
     if (name.starts_with(kPluginPrefix))
       return plugin_call(services, name, {args, resolve, reject});
-    dispatch::dispatch_command(name, std::move(args), dispatch::Answer{resolve, reject_value});
+    dispatch::dispatch_command(name, std::move(args),
+                               dispatch::Answer{resolve, reject_value, std::move(blocks)});
   } catch (const std::exception& e) {
     reject(e.what());
   } catch (...) {
@@ -191,6 +192,28 @@ void handle_request_text(ShellServices& services, std::string_view text,
     return;
   }
   handle_request(services, *request, std::move(reply));
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void handle_request_text(ShellServices& services, std::string_view text, TextReply reply) {
+  auto out = std::make_shared<TextReply>(std::move(reply));
+  // Set once the first block of a list has gone: the reply's opening went before it.
+  auto streaming = std::make_shared<std::atomic<bool>>(false);
+  models::BlockSink blocks = [out, streaming](std::string_view block) {
+    if (!streaming->exchange(true) && !out->write(kResolvedReplyOpening)) return false;
+    return out->write(block);
+  };
+  auto on_reply = [out, streaming](ordered_json envelope) {
+    if (!streaming->load()) return out->end(out->write(to_text(envelope)));
+    bool complete = dispatch::is_streamed_json(envelope["value"]);
+    out->end(complete && out->write("}"));
+  };
+  auto request = kestrune::parse_json(text);
+  if (!request) return on_reply({{"ok", false}, {"error", "invalid request: " + request.error()}});
+  handle_request(services, *request, std::move(on_reply), std::move(blocks));
 }
 
 }  // namespace shell

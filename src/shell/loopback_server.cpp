@@ -4,9 +4,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -153,13 +156,54 @@ bool read_body(int fd, Incoming& incoming, Clock::time_point deadline) {
   return true;
 }
 
+// Sends the pieces as one message (one segment where they fit), whatever the socket takes at a
+// time.
+bool send_pieces(int fd, std::initializer_list<std::string_view> pieces) {
+  std::vector<iovec> parts;
+  for (auto piece : pieces)
+    if (!piece.empty()) parts.push_back({const_cast<char*>(piece.data()), piece.size()});
+  size_t first = 0;
+  while (first < parts.size()) {
+    msghdr message{};
+    message.msg_iov = parts.data() + first;
+    message.msg_iovlen = parts.size() - first;
+    ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (auto left = static_cast<size_t>(n); left > 0;) {
+      size_t taken = std::min(left, parts[first].iov_len);
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + taken;
+      parts[first].iov_len -= taken;
+      left -= taken;
+      if (parts[first].iov_len == 0) ++first;
+    }
+  }
+  return true;
+}
+
+// One piece of a chunked body; an empty piece is not sent (it would end the body).
+bool send_chunk(int fd, std::string_view piece) {
+  if (piece.empty()) return true;
+  char size[24];
+  auto end = std::to_chars(size, size + sizeof size, piece.size(), 16).ptr;
+  return send_pieces(
+      fd, {std::string_view(size, static_cast<size_t>(end - size)), "\r\n", piece, "\r\n"});
+}
+
 void write_response(int fd, const HttpResponse& response) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
                      std::string(net::http::status_text(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
-  head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-  head += "Connection: close\r\n\r\n";
-  if (send_all(fd, head)) send_all(fd, response.body);
+  if (response.stream) {
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    bool complete = send_all(fd, head) &&
+                    response.stream([fd](std::string_view piece) { return send_chunk(fd, piece); });
+    if (complete) send_all(fd, "0\r\n\r\n");
+  } else {
+    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (send_all(fd, head)) send_all(fd, response.body);
+  }
   ::shutdown(fd, SHUT_WR);
 }
 

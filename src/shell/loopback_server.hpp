@@ -41,6 +41,10 @@ struct HttpResponse {
   std::string body;
   // Close the connection without answering (a scripted network fault).
   bool drop = false;
+  // When set, the body is sent as it is made (chunked) instead of `body`. It gets a function that
+  // sends one piece (false once the peer has gone) and returns whether the body is complete;
+  // an incomplete body is cut off without its last chunk, so the peer sees it fail.
+  std::function<bool(const std::function<bool(std::string_view)>& send)> stream = nullptr;
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;

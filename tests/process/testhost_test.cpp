@@ -108,6 +108,35 @@ TEST_F(TestHost, RefusesCallsWithoutTheSessionOrFromAnotherHostAndLeavesTheDatab
   EXPECT_FALSE(fs::exists(data_ / "kestrune" / ".settings.json"));
 }
 
+// A search answering megabytes goes out chunked as it is written, inside its reply; a bad row
+// after part of it went out cuts the response short instead of completing it.
+TEST_F(TestHost, LongSearchAnswersStreamInsideTheReplyAndAreCutShortOnFailure) {
+  start();
+  std::string cookie = login();
+  auto database = (data_ / "kestrune" / "kestrune-1.0.1.sqlite").string();
+  auto sql = [&](const std::string& text) {
+    ASSERT_EQ(testing_support::run_process({"/usr/bin/sqlite3", database, text}).exit_code, 0);
+  };
+  sql("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 5000) "
+      "INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || i, "
+      "printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
+  std::string call =
+      R"({"cmd":"query_products","args":{"search_term":"","from_created_at":"","tag_ids":[]}})";
+  auto whole = http("POST", url_ + "__invoke", {cookie, "Content-Type: application/json"}, call);
+  ASSERT_EQ(whole.status, 200) << whole.error;
+  EXPECT_EQ(whole.headers["transfer-encoding"], "chunked");
+  auto reply = json::parse(whole.body, nullptr, false);
+  ASSERT_TRUE(reply.is_object()) << whole.body.substr(0, 200);
+  EXPECT_EQ(reply["ok"], true);
+  ASSERT_EQ(reply["value"].size(), 5000u);
+  EXPECT_EQ(reply["value"][0]["id"], 5000);
+
+  sql("INSERT INTO products (id, title, created_at) VALUES (0, 'bad', '0000-bad')");
+  auto cut = http("POST", url_ + "__invoke", {cookie, "Content-Type: application/json"}, call);
+  EXPECT_FALSE(cut.error.empty());
+  EXPECT_FALSE(json::accept(cut.body));
+}
+
 TEST_F(TestHost, KeepsTheTokenPrivateAndExchangesItForAStrictCookie) {
   start();
   struct stat info {};

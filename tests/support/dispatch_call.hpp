@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
@@ -51,6 +52,38 @@ inline std::pair<bool, std::string> call_text(const std::string& name, dispatch:
                               [&](dispatch::json v) {
                                 out = {false, dispatch::to_text(v)};
                               }});
+  return out;
+}
+
+// A synchronous command's answer as a transport with a block sink gets it: the blocks, then
+// whether it resolved and the text it resolved or rejected with ("" once the blocks were the
+// answer).
+struct Streamed {
+  std::vector<std::string> blocks;
+  bool resolved = false;
+  bool streamed = false;  // resolved with the blocks as its whole answer
+  std::string text;
+  std::string joined() const {
+    std::string out;
+    for (const auto& b : blocks) out += b;
+    return out;
+  }
+};
+
+inline Streamed call_streamed(const std::string& name, dispatch::json args) {
+  Streamed out;
+  dispatch::dispatch_command(
+      name, std::move(args),
+      {[&](dispatch::json v) {
+         out.resolved = true;
+         out.streamed = dispatch::is_streamed_json(v);
+         if (!out.streamed) out.text = dispatch::to_text(v);
+       },
+       [&](dispatch::json v) { out.text = v.is_string() ? v.get<std::string>() : v.dump(); },
+       [&](std::string_view block) {
+         out.blocks.emplace_back(block);
+         return true;
+       }});
   return out;
 }
 

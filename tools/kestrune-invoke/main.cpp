@@ -1,6 +1,9 @@
 // Developer tool: prepares the database as the application does and, given a command name,
 // runs it once through the dispatcher. The answer is the last line of standard output; a
 // rejection goes to standard error with exit status 1.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -26,6 +29,18 @@ std::string printable(const dispatch::json& value) {
   return dispatch::to_text(value);
 }
 
+// A long list's blocks go out as they are written, after whatever the command printed first.
+bool write_to_standard_output(std::string_view block) {
+  std::cout.flush();
+  while (!block.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    block.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 int run_command(const std::string& name, const std::string& args_text) {
   auto args = kestrune::parse_json(args_text);
   if (!args) {
@@ -42,13 +57,15 @@ int run_command(const std::string& name, const std::string& args_text) {
                               },
                               [shared](dispatch::json v) {
                                 shared->set_value({false, std::move(v)});
-                              }});
+                              },
+                              write_to_standard_output});
   Reply result = answered.get();
   if (result.resolved) {
-    dispatch::print_text(std::cout, result.value);
+    if (!dispatch::is_streamed_json(result.value)) dispatch::print_text(std::cout, result.value);
     std::cout << std::endl;
     return 0;
   }
+  std::cout.flush();
   std::cerr << (result.value.is_string() ? result.value.get<std::string>()
                                          : printable(result.value))
             << std::endl;

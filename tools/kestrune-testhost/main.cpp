@@ -206,12 +206,19 @@ class TestHost {
   }
 
  private:
+  // The reply goes out as it is made: a long list's blocks reach the socket as they are written,
+  // so the host holds at most a block of it at a time.
   HttpResponse invoke(const std::string& body) {
-    auto reply = std::make_shared<std::promise<json>>();
-    auto answered = reply->get_future();
-    shell::handle_request_text(services_, body,
-                               [reply](json envelope) { reply->set_value(std::move(envelope)); });
-    return json_response(answered.get());
+    HttpResponse response{200, {{"Content-Type", "application/json"}}, ""};
+    response.stream = [this, body](const std::function<bool(std::string_view)>& send) {
+      auto ended = std::make_shared<std::promise<bool>>();
+      auto complete = ended->get_future();
+      shell::handle_request_text(services_, body, shell::TextReply{send, [ended](bool whole) {
+                                                                     ended->set_value(whole);
+                                                                   }});
+      return complete.get();
+    };
+    return response;
   }
 
   static HttpResponse serve(const HttpRequest& request) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dispatch/answer_text.hpp"
 #include "shell/assets.hpp"
 #include "shell/main_loop.hpp"
 
@@ -68,9 +69,19 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  void answer(const ordered_json& envelope) {
-    std::string text = to_text(envelope);
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, text.c_str()));
+  void answer(ordered_json& envelope) {
+    // A written list (tens of megabytes at times) is wrapped in its reply where it lies.
+    std::string built;
+    const char* text = nullptr;
+    if (envelope.value("ok", false) && dispatch::is_written_json(envelope["value"])) {
+      text = dispatch::wrap_written(envelope["value"], kResolvedReplyOpening,
+                                    std::string_view("}\0", 2))  // and the end of the C string
+                 .data();
+    } else {
+      built = to_text(envelope);
+      text = built.c_str();
+    }
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, text));
     if (value)
       webkit_script_message_reply_return_value(reply_, value.get());
     else
@@ -236,7 +247,8 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
     post_to_main_loop([p] { std::unique_ptr<PendingReply> release(p); });
   });
   handle_request_text(window->services_, text ? text.get() : "", [pending](ordered_json envelope) {
-    post_to_main_loop([pending, envelope = std::move(envelope)] { pending->answer(envelope); });
+    post_to_main_loop(
+        [pending, envelope = std::move(envelope)]() mutable { pending->answer(envelope); });
   });
   return TRUE;
 }
