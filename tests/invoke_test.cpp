@@ -334,7 +334,7 @@ TEST(Invoke, FirstKeySavesOfManyProcessesAllUseTheStoredKey) {
   }
 }
 
-// libvips and libcurl each bring dozens of libraries; a catalogue command loads neither.
+// libvips, libcurl and libsecret each bring many libraries; a catalogue command loads none.
 TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   TempDir dir;
   std::ofstream(dir.path() / "notes.png") << "not an image";
@@ -346,6 +346,7 @@ TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   EXPECT_EQ(catalogue.exit_code, 0) << catalogue.err;
   EXPECT_EQ(catalogue.err.find("libvips"), std::string::npos);
   EXPECT_EQ(catalogue.err.find("libcurl"), std::string::npos);
+  EXPECT_EQ(catalogue.err.find("libsecret"), std::string::npos);
 
   auto image = run_process({bin("kestrune-invoke"), "extract_dominant_color",
                             nlohmann::json{{"image_path", dir.path() / "notes.png"}}.dump()},

@@ -14,7 +14,10 @@ Result<void*> module_entry(const char* module_name, const char* entry, const cha
   // Never closed: the libraries it brings may keep threads and state.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* symbol = module ? ::dlsym(module, entry) : nullptr;
-  if (!symbol) return Error{std::string("cannot load ") + what + ": " + ::dlerror()};
+  if (!symbol) {
+    const char* detail = ::dlerror();  // none for a symbol whose value is null
+    return Error{std::string("cannot load ") + what + ": " + (detail ? detail : entry)};
+  }
   return symbol;
 }
 
