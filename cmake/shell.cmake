@@ -2,9 +2,6 @@
 
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-if(NOT TARGET PkgConfig::LIBSECRET)
-  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-endif()
 find_package(ZLIB REQUIRED)
 
 # The loopback HTTP server, shared by the stand-in upload server and the test host.
@@ -43,8 +40,7 @@ set_source_files_properties(${KESTRUNE_UI_CPP} PROPERTIES OBJECT_DEPENDS ${KESTR
 file(GLOB KESTRUNE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 list(REMOVE_ITEM KESTRUNE_SHELL_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/loopback_server.cpp)
 add_library(kestrune_shell STATIC ${KESTRUNE_SHELL_SOURCES} ${KESTRUNE_UI_CPP})
-target_link_libraries(kestrune_shell PUBLIC kestrune_core kestrune_loopback PkgConfig::LIBSECRET
-                                            ZLIB::ZLIB)
+target_link_libraries(kestrune_shell PUBLIC kestrune_core kestrune_loopback ZLIB::ZLIB)
 
 file(GLOB KESTRUNE_DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
 add_executable(kestrune ${CMAKE_SOURCE_DIR}/src/main.cpp ${KESTRUNE_DESKTOP_SOURCES})

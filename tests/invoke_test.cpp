@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "db/connection.hpp"
+#include "support/raw_reply_server.hpp"
 #include "support/temp_db.hpp"
 
 using testing_support::bin;
@@ -333,6 +334,7 @@ TEST(Invoke, FirstKeySavesOfManyProcessesAllUseTheStoredKey) {
   }
 }
 
+// libvips, libcurl and libsecret each bring many libraries; a catalogue command loads none.
 TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   TempDir dir;
   std::ofstream(dir.path() / "notes.png") << "not an image";
@@ -343,6 +345,8 @@ TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   auto catalogue = run_process({bin("kestrune-invoke"), "get_design", R"({"design_id":1})"}, env);
   EXPECT_EQ(catalogue.exit_code, 0) << catalogue.err;
   EXPECT_EQ(catalogue.err.find("libvips"), std::string::npos);
+  EXPECT_EQ(catalogue.err.find("libcurl"), std::string::npos);
+  EXPECT_EQ(catalogue.err.find("libsecret"), std::string::npos);
 
   auto image = run_process({bin("kestrune-invoke"), "extract_dominant_color",
                             nlohmann::json{{"image_path", dir.path() / "notes.png"}}.dump()},
@@ -350,4 +354,18 @@ TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   EXPECT_EQ(image.exit_code, 1);
   EXPECT_NE(image.err.find("libvips"), std::string::npos);
   EXPECT_NE(image.err.find("not a known image format"), std::string::npos);
+}
+
+TEST(Invoke, LibcurlIsLoadedOnlyWhenARequestIsSent) {
+  TempDir dir;
+  testing_support::RawReplyServer server("HTTP/1.1 204 No Content\r\n\r\n");
+  auto env =
+      std::vector<std::string>{"DATABASE_URL=" + (dir.path() / "a.sqlite").string(),
+                               "XDG_DATA_HOME=" + (dir.path() / "data").string(), "LD_DEBUG=libs"};
+  auto ping = run_process(
+      {bin("kestrune-invoke"), "ping", nlohmann::json{{"url", server.base() + "/"}}.dump()}, env);
+  EXPECT_EQ(ping.exit_code, 0) << ping.err;
+  EXPECT_EQ(last_line(ping.out), true) << ping.out;
+  EXPECT_NE(ping.err.find("libcurl"), std::string::npos);
+  EXPECT_EQ(ping.err.find("libvips"), std::string::npos);
 }

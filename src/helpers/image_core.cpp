@@ -1,6 +1,5 @@
 #include "helpers/image_core.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "core/atomic_file.hpp"
+#include "core/module.hpp"
 #include "core/regular_file.hpp"
 #include "helpers/png_writer.hpp"
 #include "image_library/image_library.h"
@@ -28,24 +28,19 @@ using kestrune::Result;
 
 constexpr const char* module_name = "kestrune-image-library.so";
 
-// The module beside the running program. Loaded on the first image rather than at start-up:
-// the image library brings about a hundred shared libraries that catalogue work never needs.
-// It stays loaded for the life of the process, as its library keeps threads and state.
+// The module is loaded on the first image rather than at start-up: the image library brings
+// about a hundred shared libraries that catalogue work never needs.
 Result<const KestruneImageLibrary*> image_library() {
   static std::once_flag once;
   static const KestruneImageLibrary* table = nullptr;
   static std::string failure;
   std::call_once(once, [] {
-    std::error_code ec;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    auto path = ec ? std::filesystem::path(module_name) : program.parent_path() / module_name;
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = module ? ::dlsym(module, "kestrune_image_library") : nullptr;
+    auto entry = kestrune::module_entry(module_name, "kestrune_image_library", "the image library");
     if (!entry) {
-      failure = std::string("cannot load the image library: ") + ::dlerror();
+      failure = entry.error();
       return;
     }
-    table = reinterpret_cast<const KestruneImageLibrary* (*)()>(entry)();
+    table = reinterpret_cast<const KestruneImageLibrary* (*)()>(*entry)();
   });
   if (!table) return Error{failure};
   return table;

@@ -1,0 +1,25 @@
+#pragma once
+// The boundary between the HTTP client (http.cpp) and the module that holds every call into
+// libcurl, kestrune-http.so beside the programs. The client loads it on the first request, so
+// that work which sends none starts without libcurl and the libraries it brings. Both sides are
+// built together, so the client's own request and answer types cross it.
+
+#include <string>
+
+#include "core/result.hpp"
+#include "net/http.hpp"
+
+namespace net::http {
+
+// Sends `request`, whose method and headers the client has already checked, and reads its
+// answer. `certificates` (PEM text, or empty) are trusted beside the system's own.
+using Transfer = kestrune::Result<Response> (*)(const Request& request,
+                                                const std::string& certificates);
+
+inline constexpr const char* kTransferModule = "kestrune-http.so";
+inline constexpr const char* kTransferEntry = "kestrune_http_transfer";
+
+}  // namespace net::http
+
+extern "C" kestrune::Result<net::http::Response> kestrune_http_transfer(
+    const net::http::Request& request, const std::string& certificates);
