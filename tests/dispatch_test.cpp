@@ -190,7 +190,7 @@ int explode(int32_t) {
 
 TEST(DispatchRows, AThrowingHandlerStillAnswers) {
   auto row = dispatch::sync<&explode>("explode", "n");
-  auto outcome = row.run(json{{"n", 1}});
+  auto outcome = row.run(json{{"n", 1}}, db::Location{});
   EXPECT_FALSE(outcome.resolved);
   EXPECT_EQ(outcome.value, "command explode failed: boom");
 }

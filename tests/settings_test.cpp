@@ -86,7 +86,8 @@ TEST_F(Settings, ABurstOfUpdatesEndsWithTheLastOne) {
                                     {"genlogin_url", ""},
                                     {"gologin_url", ""},
                                     {"multilogin_url", ""}},
-                               {[p](json) { p->set_value(); }, [p](json) { p->set_value(); }});
+                               {[p](json) { p->set_value(); }, [p](json) { p->set_value(); }},
+                               testing_support::catalogue_of_calls());
   }
   for (auto& p : done) p->get_future().wait();
   auto row = call("get_setting", json::object()).value;

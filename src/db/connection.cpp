@@ -17,24 +17,43 @@ bool names_a_file(sqlite3* handle) {
 
 }  // namespace
 
-Result<Connection> establish_connection() {
+Location configured_location() {
   load_dotenv_once();
   const char* raw = std::getenv("DATABASE_URL");
-  if (!raw || !*raw || !kestrune::is_valid_utf8(raw)) return Error{"DATABASE_URL must be set"};
-  std::string url = raw;
+  if (!raw || !*raw || !kestrune::is_valid_utf8(raw)) return {};
+  return {std::string(raw)};
+}
+
+// Opens the catalogue ("sqlite://" is read as "file:"), creating the file when missing, with
+// foreign keys on and a 5 s busy time-out so that concurrent writers wait for each other
+// instead of losing a write. A location that opens no file (an in-memory database) is refused
+// with "Error connecting to <url>". The connection has no mutex of its own: it is opened for
+// one command's work and used by one thread at a time (a list written later goes out on the
+// thread that read it).
+Status Connection::open() {
+  if (db_) return {};
+  if (!where_.url) return Error{"DATABASE_URL must be set"};
+  const std::string& url = *where_.url;
   std::string name = url;
   if (name.rfind("sqlite://", 0) == 0) name = "file:" + name.substr(9);
 
   sqlite3* handle = nullptr;
-  // No mutex around each call: a connection is opened for one command's work and used by one
-  // thread at a time (a list written later goes out on the thread that read it).
   int rc = sqlite3_open_v2(
       name.c_str(), &handle,
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-  Connection connection(handle);  // owns the handle even when opening failed
+  std::unique_ptr<sqlite3, Close> opened(handle);  // owns the handle even when opening failed
   if (rc != SQLITE_OK || !names_a_file(handle)) return Error{"Error connecting to " + url};
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  if (!connection.exec("PRAGMA foreign_keys = ON")) return Error{"Error connecting to " + url};
+  if (sqlite3_exec(handle, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Error{"Error connecting to " + url};
+  }
+  db_ = std::move(opened);
+  return {};
+}
+
+Result<Connection> establish_connection() {
+  Connection connection(configured_location());
+  if (auto opened = connection.open(); !opened) return std::move(opened).take_error();
   return connection;
 }
 

@@ -3,11 +3,11 @@
 
 namespace db {
 
-// Opens the catalogue named by DATABASE_URL ("sqlite://" is read as "file:"), creating the file
-// when missing, with foreign keys on and a 5 s busy time-out so that concurrent writers wait
-// for each other instead of losing a write. An empty DATABASE_URL counts as unset, and a value
-// that opens no file (an in-memory database) is refused with "Error connecting to <value>".
-// The connection has no mutex of its own: never use it from two threads at once.
+// The catalogue named by DATABASE_URL as the process sees it now (after loading `.env` once).
+// An empty or invalid value counts as unset.
+Location configured_location();
+
+// Opens the catalogue named by DATABASE_URL now; see `Connection::open` for what opening does.
 Result<Connection> establish_connection();
 
 // How long a statement waits for another connection's lock.

@@ -96,6 +96,7 @@ Result<Statement*> StatementCache::get(const std::string& sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+  if (auto opened = open(); !opened) return std::move(opened).take_error();
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
@@ -106,6 +107,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 }
 
 Status Connection::exec(const std::string& sql) {
+  if (auto opened = open(); !opened) return opened;
   char* message = nullptr;
   int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};

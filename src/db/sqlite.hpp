@@ -58,10 +58,24 @@ class Statement {
   mutable std::vector<std::pair<std::string, int>> columns_;
 };
 
+// Where a command's catalogue is: the DATABASE_URL it was given, or nothing when none was.
+struct Location {
+  std::optional<std::string> url;
+};
+
 class Connection {
  public:
+  // Takes an open handle (or one whose opening failed: it is closed all the same).
   explicit Connection(sqlite3* handle) : db_(handle) {}
+  // A connection to the catalogue at `where`, opened on first use: a command that never reads
+  // the catalogue never opens it.
+  explicit Connection(Location where) : where_(std::move(where)) {}
 
+  // Opens the connection unless it is open already. A failure leaves it closed, so that a later
+  // call tries again, as a new connection would.
+  Status open();
+
+  // Each of these opens the connection first.
   Result<Statement> prepare(std::string_view sql);
   // Runs a batch of statements (no values bound), as a migration's text.
   Status exec(const std::string& sql);
@@ -76,6 +90,7 @@ class Connection {
     void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
   };
   std::unique_ptr<sqlite3, Close> db_;
+  Location where_;
 };
 
 // Prepared statements kept for reuse by their text, for loops that run the same few statements

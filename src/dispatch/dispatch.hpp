@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "db/sqlite.hpp"
 #include "models/json_writer.hpp"
 
 namespace dispatch {
@@ -31,7 +32,10 @@ struct Answer {
 inline constexpr size_t kBlockBytes = size_t{256} << 10;
 
 // Finds the command by exact name, decodes its arguments and runs it: synchronous commands
-// answer before this returns, asynchronous ones answer later from a worker thread.
+// answer before this returns, asynchronous ones answer later from a worker thread. A command
+// that touches the catalogue opens one connection to `where`, on first use.
+void dispatch_command(const std::string& name, json args, Answer answer, db::Location where);
+// The same on the catalogue DATABASE_URL names when the call arrives.
 void dispatch_command(const std::string& name, json args, Answer answer);
 
 // Whether `name` is one of the application's commands.

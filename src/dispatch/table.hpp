@@ -1,6 +1,6 @@
 #pragma once
-// A command is one row of data: its name, its mode and its keys. The handler's own parameter
-// types drive the decoding, key by key in parameter order.
+// A command is one row of data: its name, its mode and its handler. The handler's argument
+// record (or, for a row that lists keys, its own parameter types) drives the decoding.
 
 #include <array>
 #include <exception>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/sqlite.hpp"
 #include "dispatch/answer.hpp"
 #include "models/decode.hpp"
 
@@ -24,11 +25,22 @@ enum class Mode {
   stub,    // decode the one argument and answer null
 };
 
+// Runs one command: decodes its arguments, calls its handler and answers. `where` is the
+// catalogue the command's connection opens, should the handler touch it.
+using Runner = std::function<Outcome(const json& args, const db::Location& where)>;
+
 struct CommandRow {
   std::string name;
   Mode mode;
   std::vector<std::string> keys;
-  std::function<Outcome(const json& args)> run;
+  Runner run;
+};
+
+// A command's arguments as one record: its field table names the wire keys, in the order they
+// are decoded (the first bad or missing key is the one a rejection names).
+template <class T>
+concept CommandArgs = requires {
+  T::fields();
 };
 
 template <class F>
@@ -36,12 +48,39 @@ struct Signature;
 template <class R, class... A>
 struct Signature<R (*)(A...)> {
   using result = R;
-  using args = std::tuple<std::decay_t<A>...>;
+  // A handler that touches the catalogue takes the command's connection first.
+  static constexpr bool takes_connection = [] {
+    if constexpr (sizeof...(A) == 0) {
+      return false;
+    } else {
+      return std::is_same_v<std::tuple_element_t<0, std::tuple<A...>>, db::Connection&>;
+    }
+  }();
+  // The parameters decoded from the arguments: every one after the connection.
+  using decoded = decltype([] {
+    if constexpr (takes_connection) {
+      return []<class C, class... Rest>(std::type_identity<std::tuple<C, Rest...>>) {
+        return std::tuple<std::decay_t<Rest>...>{};
+      }(std::type_identity<std::tuple<A...>>{});
+    } else {
+      return std::tuple<std::decay_t<A>...>{};
+    }
+  }());
 };
 
 inline std::string invalid_args(const std::string& key, const std::string& command,
                                 const std::string& detail) {
   return "invalid args `" + key + "` for command `" + command + "`: " + detail;
+}
+
+// The rejection of a key that did not decode.
+template <class T>
+std::string rejection(const models::Decoded<T>& decoded, const std::string& key,
+                      const std::string& command) {
+  if (std::holds_alternative<models::Missing>(decoded)) {
+    return invalid_args(key, command, "command " + command + " missing required key " + key);
+  }
+  return invalid_args(key, command, std::get<models::Invalid>(decoded).detail);
 }
 
 // Decodes every key in order into `out`; the first failure is the rejection text.
@@ -50,7 +89,7 @@ std::optional<std::string> decode_all(
     const json& args, const std::string& command, const std::vector<std::string>& keys,
     std::tuple<std::optional<std::tuple_element_t<I, Args>>...>& out, std::index_sequence<I...>) {
   std::optional<std::string> failure;
-  auto one = [&](auto index) {
+  [[maybe_unused]] auto one = [&](auto index) {
     constexpr size_t i = decltype(index)::value;
     using T = std::tuple_element_t<i, Args>;
     auto decoded = models::decode_key<T>(args, keys[i]);
@@ -58,42 +97,88 @@ std::optional<std::string> decode_all(
       std::get<i>(out).emplace(std::move(*value));
       return true;
     }
-    if (std::holds_alternative<models::Missing>(decoded)) {
-      failure =
-          invalid_args(keys[i], command, "command " + command + " missing required key " + keys[i]);
-    } else {
-      failure = invalid_args(keys[i], command, std::get<models::Invalid>(decoded).detail);
-    }
+    failure = rejection(decoded, keys[i], command);
     return false;
   };
-  (void)one;  // unused by commands without arguments
-  (void)(one(std::integral_constant<size_t, I>{}) && ...);
+  [[maybe_unused]] bool all = (one(std::integral_constant<size_t, I>{}) && ...);
   return failure;
 }
 
-template <auto F>
-std::function<Outcome(const json&)> make_runner(std::string name, std::vector<std::string> keys) {
+// Decodes the record's fields from the keys its field table names, in order.
+template <CommandArgs Args>
+std::optional<std::string> decode_record(const json& args, const std::string& command, Args& out) {
+  std::optional<std::string> failure;
+  models::for_each_field<Args>([&](const auto& f) {
+    if (failure) return;
+    using T = typename std::decay_t<decltype(f)>::type;
+    auto decoded = models::decode_key<T>(args, f.name);
+    if (auto* value = std::get_if<T>(&decoded)) {
+      out.*(f.member) = std::move(*value);
+    } else {
+      failure = rejection(decoded, f.name, command);
+    }
+  });
+  return failure;
+}
+
+template <CommandArgs Args>
+std::vector<std::string> keys_of() {
+  std::vector<std::string> keys;
+  models::for_each_field<Args>([&](const auto& f) { keys.emplace_back(f.name); });
+  return keys;
+}
+
+// Calls the handler with the decoded values, giving it the command's connection first when it
+// takes one, and answers its result; nothing thrown leaves the command.
+template <auto F, class Values, size_t... I>
+Outcome call_handler(const std::string& name, const db::Location& where, Values& values,
+                     std::index_sequence<I...>) {
   using Sig = Signature<decltype(F)>;
-  using Args = typename Sig::args;
+  try {
+    auto invoke = [&] {
+      if constexpr (Sig::takes_connection) {
+        db::Connection connection(where);
+        return F(connection, std::move(*std::get<I>(values))...);
+      } else {
+        return F(std::move(*std::get<I>(values))...);
+      }
+    };
+    if constexpr (std::is_void_v<typename Sig::result>) {
+      invoke();
+      return resolve(nullptr);
+    } else {
+      return to_outcome(invoke(), name);
+    }
+  } catch (const std::exception& e) {
+    return reject("command " + name + " failed: " + e.what());
+  } catch (...) {
+    return reject("command " + name + " failed");
+  }
+}
+
+// A runner that decodes the handler's parameters key by key.
+template <auto F>
+Runner make_runner(std::string name, std::vector<std::string> keys) {
+  using Args = typename Signature<decltype(F)>::decoded;
   constexpr size_t N = std::tuple_size_v<Args>;
-  return [name = std::move(name), keys = std::move(keys)](const json& args) -> Outcome {
+  return [name = std::move(name), keys = std::move(keys)](const json& args,
+                                                          const db::Location& where) -> Outcome {
     return [&]<size_t... I>(std::index_sequence<I...> seq)->Outcome {
       std::tuple<std::optional<std::tuple_element_t<I, Args>>...> decoded;
       if (auto failure = decode_all<Args>(args, name, keys, decoded, seq)) return reject(*failure);
-      try {
-        if constexpr (std::is_void_v<typename Sig::result>) {
-          F(std::move(*std::get<I>(decoded))...);
-          return resolve(nullptr);
-        } else {
-          return to_outcome(F(std::move(*std::get<I>(decoded))...), name);
-        }
-      } catch (const std::exception& e) {
-        return reject("command " + name + " failed: " + e.what());
-      } catch (...) {
-        return reject("command " + name + " failed");
-      }
+      return call_handler<F>(name, where, decoded, seq);
     }
     (std::make_index_sequence<N>{});
+  };
+}
+
+// A runner for a handler that takes the command's argument record.
+template <auto F, CommandArgs Args>
+Runner make_record_runner(std::string name) {
+  return [name = std::move(name)](const json& args, const db::Location& where) -> Outcome {
+    std::tuple<std::optional<Args>> record{Args{}};
+    if (auto failure = decode_record(args, name, *std::get<0>(record))) return reject(*failure);
+    return call_handler<F>(name, where, record, std::index_sequence<0>{});
   };
 }
 
@@ -161,12 +246,21 @@ inline constexpr auto zero_on_failure = &Adapted<F>::template value_or_fallback<
 template <auto F>
 inline constexpr auto always_null = &Adapted<F>::answering_null;
 
+// A row: without keys, the handler takes nothing or one argument record; with keys, it takes
+// one parameter per key, in order.
 template <auto F, Mode M, class... Keys>
 CommandRow row(const char* name, Keys... keys) {
-  static_assert(sizeof...(Keys) == std::tuple_size_v<typename Signature<decltype(F)>::args>,
-                "one key per handler parameter");
-  std::vector<std::string> key_list{keys...};
-  return {name, M, key_list, make_runner<F>(name, key_list)};
+  using Decoded = typename Signature<decltype(F)>::decoded;
+  constexpr size_t N = std::tuple_size_v<Decoded>;
+  if constexpr (sizeof...(Keys) == 0 && N == 1) {
+    using Args = std::tuple_element_t<0, Decoded>;
+    static_assert(CommandArgs<Args>, "a handler without keys takes its argument record");
+    return {name, M, keys_of<Args>(), make_record_runner<F, Args>(name)};
+  } else {
+    static_assert(sizeof...(Keys) == N, "one key per handler parameter");
+    std::vector<std::string> key_list{keys...};
+    return {name, M, key_list, make_runner<F>(name, key_list)};
+  }
 }
 
 template <auto F, class... Keys>
@@ -185,9 +279,15 @@ CommandRow serial(const char* name, Keys... keys) {
 template <class T>
 void ignore_argument(T) {}
 
+// A command that decodes its arguments and answers null.
 template <class T>
 CommandRow stub(const char* name, const char* key) {
   return {name, Mode::stub, {key}, make_runner<&ignore_argument<T>>(name, {key})};
+}
+template <CommandArgs Args>
+CommandRow stub(const char* name) {
+  return {name, Mode::stub, keys_of<Args>(),
+          make_record_runner<&ignore_argument<Args>, Args>(name)};
 }
 
 // The application's commands, in the order of the table.

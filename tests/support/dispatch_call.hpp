@@ -8,11 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "db/connection.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 #include "models/decode.hpp"
 
 namespace testing_support {
+
+// The catalogue that the calls of the running test go to; the catalogue fixture sets it. While
+// it is unset, calls go where DATABASE_URL points.
+inline db::Location& test_catalogue() {
+  static db::Location where;
+  return where;
+}
+
+inline db::Location catalogue_of_calls() {
+  return test_catalogue().url ? test_catalogue() : db::configured_location();
+}
 
 struct Answered {
   bool resolved = false;
@@ -35,7 +47,8 @@ inline Answered call(const std::string& name, dispatch::json args,
                               },
                               [promise](dispatch::json v) {
                                 promise->set_value({false, std::move(v)});
-                              }});
+                              }},
+                             catalogue_of_calls());
   if (future.wait_for(limit) != std::future_status::ready) {
     return {false, "no answer within the time limit"};
   }
@@ -51,7 +64,8 @@ inline std::pair<bool, std::string> call_text(const std::string& name, dispatch:
                               },
                               [&](dispatch::json v) {
                                 out = {false, dispatch::to_text(v)};
-                              }});
+                              }},
+                             catalogue_of_calls());
   return out;
 }
 
@@ -83,7 +97,8 @@ inline Streamed call_streamed(const std::string& name, dispatch::json args) {
        [&](std::string_view block) {
          out.blocks.emplace_back(block);
          return true;
-       }});
+       }},
+      catalogue_of_calls());
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "db/migrations.hpp"
+#include "support/dispatch_call.hpp"
 
 extern char** environ;
 
@@ -29,16 +30,20 @@ TempDir::~TempDir() {
 void MigratedDb::SetUp() {
   db_path_ = (dir_.path() / "catalogue.sqlite").string();
   setenv("DATABASE_URL", db_path_.c_str(), 1);
-  auto c = db::establish_connection();
-  ASSERT_TRUE(c) << c.error();
-  auto applied = db::run_pending_migrations(*c, db::embedded_migrations());
+  test_catalogue() = location();
+  auto c = connect();
+  auto applied = db::run_pending_migrations(c, db::embedded_migrations());
   ASSERT_TRUE(applied) << applied.error();
 }
 
+void MigratedDb::TearDown() {
+  test_catalogue() = {};
+}
+
 db::Connection MigratedDb::connect() {
-  auto c = db::establish_connection();
-  if (!c) throw std::runtime_error(c.error());
-  return std::move(c).value();
+  db::Connection c(location());
+  if (auto opened = c.open(); !opened) throw std::runtime_error(opened.error());
+  return c;
 }
 
 std::vector<std::string> MigratedDb::column(const std::string& sql) {

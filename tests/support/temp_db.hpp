@@ -23,10 +23,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Points DATABASE_URL at a new file in a scratch directory and migrates it.
+// A new catalogue file in a scratch directory, migrated; the test's commands run on it.
 class MigratedDb : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
+  db::Location location() const { return {db_path_}; }
   db::Connection connect();
   // Runs one statement and returns the first column of every row as text ("NULL" for null).
   std::vector<std::string> column(const std::string& sql);
