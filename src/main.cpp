@@ -9,6 +9,7 @@
 #include "app/exit_flags.hpp"
 #include "app/setup.hpp"
 #include "core/huge_pages.hpp"
+#include "db/connection.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/main_loop.hpp"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   if (auto saved = store.save_if_open(); !saved) std::cerr << saved.error() << std::endl;
   std::cout << "[RunEvent] App is quitting" << std::endl;
   kill_upload_servers(server);
-  app::clear_uploading_flags();
+  db::Connection catalogue(db::configured_location());
+  app::clear_uploading_flags(catalogue);
   end_process(0);
 }

@@ -225,7 +225,7 @@ TEST_F(Dispatch, ShortTasksAnswerWhileLongOnesBlock) {
 // Every command that touches the catalogue, with the database out of reach: those whose row
 // answers a plain value on failure give exactly that value, the others reject with their text.
 TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
-  setenv("DATABASE_URL", (dir_.path() / "missing" / "catalogue.sqlite").c_str(), 1);
+  testing_support::test_catalogue() = {(dir_.path() / "missing" / "catalogue.sqlite").string()};
   const json ids = json{{"product_ids", {1, 2}}};
   const json product = json{{"product_id", 1}};
   const json folder = json{{"import_process_id", 1}};

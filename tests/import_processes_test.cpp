@@ -93,7 +93,8 @@ TEST_F(ImportProcesses, UnknownFolderAnswersNullZeroOrRecordNotFound) {
   }
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM import_processes"), "3");
 
-  auto renamed = ips::update(999, "x");
+  auto catalogue = connect();
+  auto renamed = ips::update(catalogue, 999, "x");
   ASSERT_FALSE(renamed);
   EXPECT_EQ(renamed.error(), "Error updating import progress title: Record not found");
 }
@@ -128,23 +129,25 @@ TEST_F(ImportProcesses, RemovingAProductTakesOnlyItsLinksToThatFolder) {
 }
 
 TEST_F(ImportProcesses, BookkeepingWritesStoreTheirValueAndAnswerTheRow) {
+  auto catalogue = connect();
   struct Case {
     const char* column;
     std::function<kestrune::Result<models::ImportProcess>(int32_t)> write;
     std::string stored;
   };
   const std::vector<Case> cases = {
-      {"uploading_merch", [](int32_t id) { return ips::update_uploading_merch(id, true); }, "1"},
-      {"uploading_teepublic", [](int32_t id) { return ips::update_uploading_teepublic(id, true); },
-       "1"},
-      {"uploading_redbubble", [](int32_t id) { return ips::update_uploading_redbubble(id, true); },
-       "1"},
+      {"uploading_merch",
+       [&](int32_t id) { return ips::update_uploading_merch(catalogue, id, true); }, "1"},
+      {"uploading_teepublic",
+       [&](int32_t id) { return ips::update_uploading_teepublic(catalogue, id, true); }, "1"},
+      {"uploading_redbubble",
+       [&](int32_t id) { return ips::update_uploading_redbubble(catalogue, id, true); }, "1"},
       {"number_of_upload_product",
-       [](int32_t id) { return ips::update_number_of_upload_product(id, -3); }, "-3"},
+       [&](int32_t id) { return ips::update_number_of_upload_product(catalogue, id, -3); }, "-3"},
       {"upload_merch_setting_id",
-       [](int32_t id) { return ips::update_upload_merch_setting_id(id, 4); }, "4"},
+       [&](int32_t id) { return ips::update_upload_merch_setting_id(catalogue, id, 4); }, "4"},
       {"mockup_group_name || '|' || mockup_id || '|' || mockup_output_folder",
-       [](int32_t id) { return ips::update_mockup_setting(id, "Tees", 12, "/out"); },
+       [&](int32_t id) { return ips::update_mockup_setting(catalogue, id, "Tees", 12, "/out"); },
        "Tees|12|/out"},
   };
   for (const auto& c : cases) {
@@ -158,8 +161,8 @@ TEST_F(ImportProcesses, BookkeepingWritesStoreTheirValueAndAnswerTheRow) {
     EXPECT_EQ(missing.error(), "Error updating import progress title: Record not found");
   }
   // The flags go back down, as at the end of a run or at exit.
-  ASSERT_TRUE(ips::update_uploading_merch(3, false));
-  EXPECT_FALSE(ips::update_uploading_teepublic(3, false)->uploading_merch);
+  ASSERT_TRUE(ips::update_uploading_merch(catalogue, 3, false));
+  EXPECT_FALSE(ips::update_uploading_teepublic(catalogue, 3, false)->uploading_merch);
   EXPECT_EQ(scalar("SELECT uploading_merch || uploading_teepublic || uploading_redbubble "
                    "FROM import_processes WHERE id = 3"),
             "001");
@@ -174,7 +177,8 @@ TEST_F(ImportProcesses, ProfileRecordingsStoreTheProfileRowIdNotTheManagerId) {
       (22, 2, 'B', '2024-01-01 00:00:00', 'gpm', 'mgr-b'),
       (23, 3, 'B again', '2024-01-01 00:00:00', 'genlogin', 'mgr-b');
   )sql"));
-  using Record = kestrune::Result<models::ImportProcess> (*)(int32_t, const std::string&);
+  using Record =
+      kestrune::Result<models::ImportProcess> (*)(db::Connection&, int32_t, const std::string&);
   const std::vector<std::pair<const char*, Record>> cases = {
       {"merch_uploaded_antidetect_profile_id", ips::update_merch_uploaded_antidetect_profile_id},
       {"teepublic_uploaded_antidetect_profile_id",
@@ -187,15 +191,15 @@ TEST_F(ImportProcesses, ProfileRecordingsStoreTheProfileRowIdNotTheManagerId) {
   const std::string read_back = " FROM import_processes WHERE id = 1";
   for (const auto& [column, record] : cases) {
     testing::internal::CaptureStdout();
-    auto row = record(1, "mgr-b");
-    auto unknown = record(1, "mgr-zz");
+    auto row = record(c, 1, "mgr-b");
+    auto unknown = record(c, 1, "mgr-zz");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "mgr-b\nmgr-zz\n") << column;
     ASSERT_TRUE(row) << column << ": " << row.error();
     EXPECT_FALSE(unknown) << column;
     // When two rows carry the manager id the lower row id is the one recorded.
     EXPECT_EQ(scalar(std::string("SELECT ") + column + read_back), "22") << column;
 
-    auto missing_process = record(999, "mgr-a");
+    auto missing_process = record(c, 999, "mgr-a");
     ASSERT_FALSE(missing_process);
     EXPECT_EQ(missing_process.error(),
               std::string("Error updating ") + column + ": Record not found");
@@ -222,13 +226,14 @@ TEST_F(ImportProcesses, UploadCountGoesOnOnlyWhileTheStoredDateIsTodaysLocalDate
                "last_upload_teepublic_date = ? WHERE id = 1",
                {int64_t{c.count_before},
                 c.stored_date ? db::Value{std::string(c.stored_date)} : db::Value{}}));
-    ASSERT_TRUE(ips::update_upload_count(1));
+    ASSERT_TRUE(ips::update_upload_count(db, 1));
     EXPECT_EQ(scalar("SELECT today_upload_count_teepublic FROM import_processes WHERE id = 1"),
               c.count_after)
         << (c.stored_date ? c.stored_date : "none");
     EXPECT_NE(scalar("SELECT last_upload_teepublic_date FROM import_processes WHERE id = 1"),
               c.stored_date ? c.stored_date : "NULL");
   }
-  EXPECT_FALSE(ips::update_upload_count(999));
+  auto catalogue = connect();
+  EXPECT_FALSE(ips::update_upload_count(catalogue, 999));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM import_processes"), "3");
 }

@@ -122,7 +122,9 @@ TEST_F(Metadata, FailedWritesNameTheirMarketplaceAndChangeNothing) {
   }
   for (const auto& table : kTables) EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + table), "0");
 
-  auto teepublic_colour = services::teepublic_product_metadata_service::update_color(8, "#FFFFFF");
+  auto catalogue = connect();
+  auto teepublic_colour =
+      services::teepublic_product_metadata_service::update_color(catalogue, 8, "#FFFFFF");
   ASSERT_FALSE(teepublic_colour);
   EXPECT_EQ(teepublic_colour.error(), "Error updating teepublic metadata: Record not found");
 }
@@ -131,8 +133,10 @@ TEST_F(Metadata, ColourUpdatesReachEveryRowOfTheProduct) {
   exec(
       R"sql(INSERT INTO merch_product_metadata (id, product_id, title) VALUES (3, 7, 'a'), (4, 7, 'b');
              INSERT INTO teepublic_product_metadata (id, product_id, title) VALUES (6, 7, 'a'), (2, 7, 'b');)sql");
-  auto merch = services::merch_product_metadata_service::update_color(7, "#ABCDEF");
-  auto teepublic = services::teepublic_product_metadata_service::update_color(7, "#ABCDEF");
+  auto catalogue = connect();
+  auto merch = services::merch_product_metadata_service::update_color(catalogue, 7, "#ABCDEF");
+  auto teepublic =
+      services::teepublic_product_metadata_service::update_color(catalogue, 7, "#ABCDEF");
   ASSERT_TRUE(merch && teepublic);
   EXPECT_EQ(merch->id, 3);
   EXPECT_EQ(teepublic->id, 2);
@@ -190,9 +194,10 @@ TEST_F(Metadata, UploadedCountsReadTheProductFlags) {
       "UPDATE products SET teepublic_uploaded = 1 WHERE id = 9;");
   namespace merch = services::merch_product_metadata_service;
   namespace teepublic = services::teepublic_product_metadata_service;
-  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids({7, 9}), 1);
-  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids({}), 0);
-  EXPECT_EQ(*teepublic::count_uploaded_teepublic_by_product_ids({7, 8, 9}), 1);
+  auto catalogue = connect();
+  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids(catalogue, {7, 9}), 1);
+  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids(catalogue, {}), 0);
+  EXPECT_EQ(*teepublic::count_uploaded_teepublic_by_product_ids(catalogue, {7, 8, 9}), 1);
 }
 
 TEST_F(Metadata, FolderViewsAnswerRowsInMetadataIdOrder) {

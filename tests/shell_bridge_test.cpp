@@ -370,7 +370,7 @@ TEST_F(ExitFlags, ClearsMerchAndTeePublicOnEveryProcessButNotRedBubble) {
       "INSERT INTO import_processes (id, note, deleted, uploading_merch, uploading_teepublic, "
       "uploading_redbubble) VALUES (1, 'all', 0, 1, 1, 1), (2, 'deleted', 1, 1, 0, 0), "
       "(3, 'redbubble only', 0, 0, 0, 1), (4, 'tee only', 1, 0, 1, 1)"));
-  app::clear_uploading_flags();
+  app::clear_uploading_flags(c);
   EXPECT_EQ(column("SELECT id || ':' || uploading_merch || uploading_teepublic || "
                    "uploading_redbubble FROM import_processes ORDER BY id"),
             (std::vector<std::string>{"1:001", "2:000", "3:001", "4:001"}));

@@ -5,16 +5,16 @@
 
 namespace app {
 
-void clear_uploading_flags() {
-  // Each update opens its own connection; its answer (record or error) is of no use here.
-  auto processes = services::query_import_processes_service::get_all();
+void clear_uploading_flags(db::Connection& c) {
+  // Each update's answer (record or error) is of no use here.
+  auto processes = services::query_import_processes_service::get_all(c);
   if (!processes) return;
   for (const auto& [process, product_count] : *processes) {
     (void)product_count;
     if (process.uploading_merch)
-      (void)services::import_process_service::update_uploading_merch(process.id, false);
+      (void)services::import_process_service::update_uploading_merch(c, process.id, false);
     if (process.uploading_teepublic)
-      (void)services::import_process_service::update_uploading_teepublic(process.id, false);
+      (void)services::import_process_service::update_uploading_teepublic(c, process.id, false);
   }
 }
 

@@ -12,83 +12,91 @@ namespace commands::ai {
 
 namespace prompts = services::ai_prompts_service;
 
-kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts() {
-  return prompts::get_all();
+kestrune::Result<std::vector<models::AiPrompt>> query_ai_prompts(db::Connection& c) {
+  return prompts::get_all(c);
 }
 
-kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(int32_t prompt_id) {
-  return prompts::get_detail(prompt_id);
+kestrune::Result<std::optional<models::AiPrompt>> get_ai_prompt(db::Connection& c,
+                                                                int32_t prompt_id) {
+  return prompts::get_detail(c, prompt_id);
 }
 
-kestrune::Result<models::AiPrompt> create_ai_prompt(std::optional<std::string> prompt,
+kestrune::Result<models::AiPrompt> create_ai_prompt(db::Connection& c,
+                                                    std::optional<std::string> prompt,
                                                     std::optional<std::string> output_json_format,
                                                     std::optional<std::string> additional_info,
                                                     std::string llm, std::string model,
                                                     std::string platform, std::string name) {
-  return prompts::create(std::move(prompt), std::move(output_json_format),
+  return prompts::create(c, std::move(prompt), std::move(output_json_format),
                          std::move(additional_info), std::move(llm), std::move(model),
                          std::move(platform), std::move(name));
 }
 
-kestrune::Result<models::AiPrompt> update_ai_prompt(int32_t prompt_id,
+kestrune::Result<models::AiPrompt> update_ai_prompt(db::Connection& c, int32_t prompt_id,
                                                     std::optional<std::string> prompt,
                                                     std::optional<std::string> additional_info,
                                                     std::string llm, std::string model,
                                                     std::string platform, std::string name,
                                                     std::optional<std::string> output_json_format) {
-  return prompts::update(prompt_id, std::move(prompt), std::move(additional_info), std::move(llm),
-                         std::move(model), std::move(platform), std::move(name),
+  return prompts::update(c, prompt_id, std::move(prompt), std::move(additional_info),
+                         std::move(llm), std::move(model), std::move(platform), std::move(name),
                          std::move(output_json_format));
 }
 
-kestrune::Status delete_ai_prompt(int32_t prompt_id) {
-  return prompts::delete_(prompt_id);
+kestrune::Status delete_ai_prompt(db::Connection& c, int32_t prompt_id) {
+  return prompts::delete_(c, prompt_id);
 }
 
-kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(int32_t prompt_id,
+kestrune::Result<::ai::metadata_generator::json> test_ai_prompt(db::Connection& c,
+                                                                int32_t prompt_id,
                                                                 std::string test_title,
                                                                 std::string additional_info) {
-  return prompts::test(prompt_id, test_title, additional_info);
+  return prompts::test(c, prompt_id, test_title, additional_info);
 }
 
-kestrune::Result<models::MerchGenData> gen_merch_metadata(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<models::MerchGenData> gen_merch_metadata(db::Connection& c, int32_t product_id,
+                                                          int32_t ai_prompt_id,
                                                           std::string additional_info) {
-  return services::merch_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+  return services::merch_product_metadata_service::auto_generate(c, product_id, ai_prompt_id,
                                                                  additional_info);
 }
 
-kestrune::Result<models::AmzGenData> gen_amz_metadata(int32_t product_id_value,
+kestrune::Result<models::AmzGenData> gen_amz_metadata(db::Connection& c, int32_t product_id_value,
                                                       int32_t ai_prompt_id,
                                                       std::string additional_info) {
-  return services::amz_product_metadata_service::auto_generate(product_id_value, ai_prompt_id,
+  return services::amz_product_metadata_service::auto_generate(c, product_id_value, ai_prompt_id,
                                                                additional_info);
 }
 
-kestrune::Result<models::TiktokShopGenData> gen_tiktokshop_metadata(int32_t product_id,
+kestrune::Result<models::TiktokShopGenData> gen_tiktokshop_metadata(db::Connection& c,
+                                                                    int32_t product_id,
                                                                     int32_t ai_prompt_id,
                                                                     std::string additional_info) {
-  return services::tiktokshop_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+  return services::tiktokshop_product_metadata_service::auto_generate(c, product_id, ai_prompt_id,
                                                                       additional_info);
 }
 
-kestrune::Result<models::TeepublicGenData> gen_teepublic_metadata(int32_t product_id,
+kestrune::Result<models::TeepublicGenData> gen_teepublic_metadata(db::Connection& c,
+                                                                  int32_t product_id,
                                                                   int32_t ai_prompt_id,
                                                                   std::string additional_info) {
-  return services::teepublic_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+  return services::teepublic_product_metadata_service::auto_generate(c, product_id, ai_prompt_id,
                                                                      additional_info);
 }
 
-kestrune::Result<models::RedbubbleGenData> gen_redbubble_metadata(int32_t product_id,
+kestrune::Result<models::RedbubbleGenData> gen_redbubble_metadata(db::Connection& c,
+                                                                  int32_t product_id,
                                                                   int32_t ai_prompt_id,
                                                                   std::string additional_info) {
-  return services::redbubble_product_metadata_service::auto_generate(product_id, ai_prompt_id,
+  return services::redbubble_product_metadata_service::auto_generate(c, product_id, ai_prompt_id,
                                                                      additional_info);
 }
 
-kestrune::Status gen_metadata_for_product_import_process(int32_t import_process_id,
+kestrune::Status gen_metadata_for_product_import_process(db::Connection& c,
+                                                         int32_t import_process_id,
                                                          std::string platform, int32_t ai_prompt_id,
                                                          std::string additional_info) {
-  return controllers::metadata_batch::generate_for_import_process(import_process_id, platform,
+  return controllers::metadata_batch::generate_for_import_process(c, import_process_id, platform,
                                                                   ai_prompt_id, additional_info);
 }
 

@@ -12,25 +12,27 @@ namespace commands::products {
 namespace query = services::query_products_service;
 namespace update = services::update_product_service;
 
-models::ProductsCount get_all_products_count() {
-  return query::get_all_products_count();
+models::ProductsCount get_all_products_count(db::Connection& c) {
+  return query::get_all_products_count(c);
 }
 
-kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id) {
-  auto product = query::get_detail(product_id);
+kestrune::Result<std::optional<models::Product>> get_product(db::Connection& c,
+                                                             int32_t product_id) {
+  auto product = query::get_detail(c, product_id);
   if (!product) return kestrune::fail("Error retrieving product: " + product.error());
   return product;
 }
 
-kestrune::Result<models::StreamedList> query_products(std::string search_term,
+kestrune::Result<models::StreamedList> query_products(db::Connection& c, std::string search_term,
                                                       std::string from_created_at,
                                                       std::optional<std::string> to_created_at,
                                                       std::vector<int32_t> tag_ids) {
-  return query::query_products(search_term, from_created_at, to_created_at, tag_ids);
+  return query::query_products(c, search_term, from_created_at, to_created_at, tag_ids);
 }
 
-kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t import_process_id) {
-  auto products = query::stream_products_by_import_process(import_process_id);
+kestrune::Result<models::StreamedList> get_products_by_import_process(db::Connection& c,
+                                                                      int32_t import_process_id) {
+  auto products = query::stream_products_by_import_process(c, import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
   return std::move(*products).on_failure([](models::ListFailure failure) {
     if (!failure.resolved)
@@ -39,48 +41,51 @@ kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t im
   });
 }
 
-kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id) {
-  return services::product_images_service::get_product_images(product_id);
+kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
+                                                                int32_t product_id) {
+  return services::product_images_service::get_product_images(c, product_id);
 }
 
-kestrune::Result<LinkPairs> get_product_tags(int32_t product_id) {
-  return services::product_tags_service::get_product_tags(product_id);
+kestrune::Result<LinkPairs> get_product_tags(db::Connection& c, int32_t product_id) {
+  return services::product_tags_service::get_product_tags(c, product_id);
 }
 
-kestrune::Result<LinkPairs> get_product_categories(int32_t product_id) {
-  return services::product_categories_service::get_product_categories(product_id);
+kestrune::Result<LinkPairs> get_product_categories(db::Connection& c, int32_t product_id) {
+  return services::product_categories_service::get_product_categories(c, product_id);
 }
 
-kestrune::Status delete_products(std::vector<int32_t> product_ids) {
-  return services::delete_products_service::call(product_ids);
+kestrune::Status delete_products(db::Connection& c, std::vector<int32_t> product_ids) {
+  return services::delete_products_service::call(c, product_ids);
 }
 
 // Every title edit also empties the description, as imports do.
-kestrune::Status update_products(std::vector<int32_t> product_ids,
+kestrune::Status update_products(db::Connection& c, std::vector<int32_t> product_ids,
                                  std::optional<std::string> new_title) {
-  return update::call(product_ids, new_title, std::string());
+  return update::call(c, product_ids, new_title, std::string());
 }
 
-kestrune::Status update_product_title(int32_t product_id, std::string new_title) {
-  return update::call({product_id}, new_title, std::string());
+kestrune::Status update_product_title(db::Connection& c, int32_t product_id,
+                                      std::string new_title) {
+  return update::call(c, {product_id}, new_title, std::string());
 }
 
-kestrune::Status update_products_design_color(std::vector<int32_t> product_ids,
+kestrune::Status update_products_design_color(db::Connection& c, std::vector<int32_t> product_ids,
                                               std::string design_color) {
-  return update::update_design_color_with_metadata(product_ids, design_color);
+  return update::update_design_color_with_metadata(c, product_ids, design_color);
 }
 
-kestrune::Status create_product_tags(int32_t product_id, std::vector<std::string> tags) {
-  return services::product_tags_service::create(product_id, tags);
+kestrune::Status create_product_tags(db::Connection& c, int32_t product_id,
+                                     std::vector<std::string> tags) {
+  return services::product_tags_service::create(c, product_id, tags);
 }
 
-kestrune::Status create_product_categories(int32_t product_id,
+kestrune::Status create_product_categories(db::Connection& c, int32_t product_id,
                                            std::vector<std::string> categories) {
-  return services::product_categories_service::create(product_id, categories);
+  return services::product_categories_service::create(c, product_id, categories);
 }
 
-kestrune::Status delete_product_tag(int32_t product_tag_id) {
-  return services::product_tags_service::delete_(product_tag_id);
+kestrune::Status delete_product_tag(db::Connection& c, int32_t product_tag_id) {
+  return services::product_tags_service::delete_(c, product_tag_id);
 }
 
 }  // namespace commands::products

@@ -8,30 +8,35 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace commands::products {
 
 using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
-models::ProductsCount get_all_products_count();
-kestrune::Result<std::optional<models::Product>> get_product(int32_t product_id);
-kestrune::Result<models::StreamedList> query_products(std::string search_term,
+models::ProductsCount get_all_products_count(db::Connection& c);
+kestrune::Result<std::optional<models::Product>> get_product(db::Connection& c, int32_t product_id);
+kestrune::Result<models::StreamedList> query_products(db::Connection& c, std::string search_term,
                                                       std::string from_created_at,
                                                       std::optional<std::string> to_created_at,
                                                       std::vector<int32_t> tag_ids);
-kestrune::Result<models::StreamedList> get_products_by_import_process(int32_t import_process_id);
-kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id);
-kestrune::Result<LinkPairs> get_product_tags(int32_t product_id);
-kestrune::Result<LinkPairs> get_product_categories(int32_t product_id);
-kestrune::Status delete_products(std::vector<int32_t> product_ids);
-kestrune::Status update_products(std::vector<int32_t> product_ids,
+kestrune::Result<models::StreamedList> get_products_by_import_process(db::Connection& c,
+                                                                      int32_t import_process_id);
+kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
+                                                                int32_t product_id);
+kestrune::Result<LinkPairs> get_product_tags(db::Connection& c, int32_t product_id);
+kestrune::Result<LinkPairs> get_product_categories(db::Connection& c, int32_t product_id);
+kestrune::Status delete_products(db::Connection& c, std::vector<int32_t> product_ids);
+kestrune::Status update_products(db::Connection& c, std::vector<int32_t> product_ids,
                                  std::optional<std::string> new_title);
-kestrune::Status update_product_title(int32_t product_id, std::string new_title);
-kestrune::Status update_products_design_color(std::vector<int32_t> product_ids,
+kestrune::Status update_product_title(db::Connection& c, int32_t product_id, std::string new_title);
+kestrune::Status update_products_design_color(db::Connection& c, std::vector<int32_t> product_ids,
                                               std::string design_color);
-kestrune::Status create_product_tags(int32_t product_id, std::vector<std::string> tags);
-kestrune::Status create_product_categories(int32_t product_id, std::vector<std::string> categories);
-kestrune::Status delete_product_tag(int32_t product_tag_id);
+kestrune::Status create_product_tags(db::Connection& c, int32_t product_id,
+                                     std::vector<std::string> tags);
+kestrune::Status create_product_categories(db::Connection& c, int32_t product_id,
+                                           std::vector<std::string> categories);
+kestrune::Status delete_product_tag(db::Connection& c, int32_t product_tag_id);
 
 }  // namespace commands::products

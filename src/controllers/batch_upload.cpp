@@ -72,7 +72,7 @@ struct Endings {
 };
 
 // The run's answer when this outcome ends it, or nothing when the run goes on.
-std::optional<kestrune::Status> ending(const Answer& answer, const Run& run,
+std::optional<kestrune::Status> ending(db::Connection& c, const Answer& answer, const Run& run,
                                        const Endings& endings) {
   if (answer.outcome == Outcome::unreachable) {
     endings.clear_flag();
@@ -82,7 +82,7 @@ std::optional<kestrune::Status> ending(const Answer& answer, const Run& run,
   const auto& limits = endings.account_limits;
   if (std::find(limits.begin(), limits.end(), answer.message) != limits.end()) {
     endings.clear_flag();
-    profiles::stop(run.antidetect_profile_id);
+    profiles::stop(c, run.antidetect_profile_id);
     return kestrune::Status{fail(kAccountLimit)};
   }
   if (!endings.browser_failure.empty() && answer.message == endings.browser_failure) {
@@ -94,9 +94,11 @@ std::optional<kestrune::Status> ending(const Answer& answer, const Run& run,
 
 // The mark is written before the next product is sent; a second failure leaves the product's id
 // on standard error, so an upload the catalogue does not show can still be found.
-void mark_uploaded(kestrune::Status (*mark)(const marks::Ids&, bool), int32_t product_id) {
+void mark_uploaded(db::Connection& c,
+                   kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool),
+                   int32_t product_id) {
   for (int attempt = 0; attempt < 2; ++attempt)
-    if (mark({product_id}, true)) return;
+    if (mark(c, {product_id}, true)) return;
   std::cerr << "could not mark product " << product_id << " as uploaded" << std::endl;
 }
 
@@ -104,21 +106,22 @@ std::string debug_address(const Run& run) {
   return "localhost:" + run.port;
 }
 
-kestrune::Status normal_end(const Run& run, const Endings& endings) {
+kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& endings) {
   std::cout << "end loop" << std::endl;
   endings.clear_flag();
-  profiles::stop(run.antidetect_profile_id);
+  profiles::stop(c, run.antidetect_profile_id);
   return {};
 }
 
 // What differs between the TeePublic and the Redbubble runs.
 template <class Listing>
 struct Marketplace {
-  kestrune::Result<models::ImportProcess> (*record_profile)(int32_t, const std::string&);
-  kestrune::Result<models::ImportProcess> (*set_uploading)(int32_t, bool);
-  kestrune::Result<std::optional<Listing>> (*listing)(int32_t);
+  kestrune::Result<models::ImportProcess> (*record_profile)(db::Connection&, int32_t,
+                                                            const std::string&);
+  kestrune::Result<models::ImportProcess> (*set_uploading)(db::Connection&, int32_t, bool);
+  kestrune::Result<std::optional<Listing>> (*listing)(db::Connection&, int32_t);
   bool Product::*uploaded;
-  kestrune::Status (*mark)(const marks::Ids&, bool);
+  kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool);
   std::function<kestrune::Result<net::http::Response>(const Listing&, const Product&,
                                                       const std::string& bg_color)>
       send;
@@ -126,21 +129,22 @@ struct Marketplace {
 };
 
 template <class Listing>
-kestrune::Status run_marketplace(const Run& run, int32_t number_of_upload_product,
+kestrune::Status run_marketplace(db::Connection& c, const Run& run,
+                                 int32_t number_of_upload_product,
                                  const Marketplace<Listing>& market) {
   const int32_t id = run.import_process_id;
-  (void)market.record_profile(id, run.antidetect_profile_id);
-  (void)processes::update_number_of_upload_product(id, number_of_upload_product);
-  auto products = products_query::get_products_by_import_process(id);
+  (void)market.record_profile(c, id, run.antidetect_profile_id);
+  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
+  auto products = products_query::get_products_by_import_process(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)market.set_uploading(id, true);
+  (void)market.set_uploading(c, id, true);
   Endings endings{
-      {kDayLimit}, market.browser_failure, [&] { (void)market.set_uploading(id, false); }};
+      {kDayLimit}, market.browser_failure, [&] { (void)market.set_uploading(c, id, false); }};
 
   int32_t successes = 0;
   for (const auto& [product, images] : *products) {
     if (successes == number_of_upload_product) break;
-    auto listing = market.listing(product.id);
+    auto listing = market.listing(c, product.id);
     if (!listing || !*listing) continue;
     if (!product.link || product.*market.uploaded) continue;
     auto bg_color = helpers::background_class(product.design_color);
@@ -148,14 +152,14 @@ kestrune::Status run_marketplace(const Run& run, int32_t number_of_upload_produc
     auto answer = read_answer(market.send(**listing, product, bg_color), false);
     if (answer.outcome == Outcome::uploaded) {
       ++successes;
-      mark_uploaded(market.mark, product.id);
-      (void)processes::update_upload_count(id);
+      mark_uploaded(c, market.mark, product.id);
+      (void)processes::update_upload_count(c, id);
       continue;
     }
-    if (auto end = ending(answer, run, endings)) return *end;
+    if (auto end = ending(c, answer, run, endings)) return *end;
   }
   endings.clear_flag();
-  profiles::stop(run.antidetect_profile_id);
+  profiles::stop(c, run.antidetect_profile_id);
   return {};
 }
 
@@ -188,23 +192,23 @@ std::string images_list(const std::vector<std::string>& paths) {
   return out + "]";
 }
 
-kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
+kestrune::Status to_merch(db::Connection& c, const Run& run, int32_t merch_upload_setting_id,
                           int32_t number_of_upload_product) {
   const int32_t id = run.import_process_id;
-  (void)processes::update_merch_uploaded_antidetect_profile_id(id, run.antidetect_profile_id);
+  (void)processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id);
   std::cout << merch_upload_setting_id << std::endl;
-  auto setting = services::merch_upload_setting_service::get_detail(merch_upload_setting_id);
+  auto setting = services::merch_upload_setting_service::get_detail(c, merch_upload_setting_id);
   if (!setting || !*setting) {
-    profiles::stop(run.antidetect_profile_id);
+    profiles::stop(c, run.antidetect_profile_id);
     return fail("Error retrieving upload setting");
   }
-  auto products = products_query::get_products_by_import_process_not_upload_merch(id);
+  auto products = products_query::get_products_by_import_process_not_upload_merch(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)processes::update_uploading_merch(id, true);
-  (void)processes::update_number_of_upload_product(id, number_of_upload_product);
-  (void)processes::update_upload_merch_setting_id(id, merch_upload_setting_id);
-  Endings endings{{kDayLimit, kDesignLimit}, kBrowserFailure, [id] {
-                    (void)processes::update_uploading_merch(id, false);
+  (void)processes::update_uploading_merch(c, id, true);
+  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
+  (void)processes::update_upload_merch_setting_id(c, id, merch_upload_setting_id);
+  Endings endings{{kDayLimit, kDesignLimit}, kBrowserFailure, [&c, id] {
+                    (void)processes::update_uploading_merch(c, id, false);
                   }};
 
   int32_t successes = 0;
@@ -212,7 +216,7 @@ kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
   for (const Product& product : *products) {
     if (successes == number_of_upload_product) break;
     std::cout << product.id << std::endl;
-    auto metadata = services::merch_product_metadata_service::get_detail(product.id);
+    auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
     if (!metadata || !*metadata) {
       std::cout << "no merch_metadata" << std::endl;
       continue;
@@ -233,20 +237,20 @@ kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
     auto answer = read_answer(sent, true);
     if (answer.outcome == Outcome::uploaded) {
       ++successes;
-      mark_uploaded(&marks::uploaded_to_merch, product.id);
-      (void)processes::update_upload_count(id);
+      mark_uploaded(c, &marks::uploaded_to_merch, product.id);
+      (void)processes::update_upload_count(c, id);
       continue;
     }
     if (answer.outcome == Outcome::refused) std::cout << answer.message << std::endl;
-    if (auto end = ending(answer, run, endings)) return *end;
+    if (auto end = ending(c, answer, run, endings)) return *end;
   }
-  return normal_end(run, endings);
+  return normal_end(c, run, endings);
 }
 
-kestrune::Status to_teepublic(const Run& run, int32_t number_of_upload_product) {
+kestrune::Status to_teepublic(db::Connection& c, const Run& run, int32_t number_of_upload_product) {
   using Listing = models::TeepublicProductMetadata;
   return run_marketplace<Listing>(
-      run, number_of_upload_product,
+      c, run, number_of_upload_product,
       {&processes::update_teepublic_uploaded_antidetect_profile_id,
        &processes::update_uploading_teepublic,
        &services::teepublic_product_metadata_service::get_detail, &Product::teepublic_uploaded,
@@ -259,10 +263,10 @@ kestrune::Status to_teepublic(const Run& run, int32_t number_of_upload_product) 
        kBrowserFailure});
 }
 
-kestrune::Status to_redbubble(const Run& run, int32_t number_of_upload_product) {
+kestrune::Status to_redbubble(db::Connection& c, const Run& run, int32_t number_of_upload_product) {
   using Listing = models::RedbubbleProductMetadata;
   return run_marketplace<Listing>(
-      run, number_of_upload_product,
+      c, run, number_of_upload_product,
       {&processes::update_redbubble_uploaded_antidetect_profile_id,
        &processes::update_uploading_redbubble,
        &services::redbubble_product_metadata_service::get_detail,
@@ -276,23 +280,23 @@ kestrune::Status to_redbubble(const Run& run, int32_t number_of_upload_product) 
        {}});
 }
 
-kestrune::Status to_tiktokshop(const Run& run, const std::string& clone_url) {
-  (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(run.import_process_id,
+kestrune::Status to_tiktokshop(db::Connection& c, const Run& run, const std::string& clone_url) {
+  (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(c, run.import_process_id,
                                                                     run.antidetect_profile_id);
-  auto products = products_query::get_products_by_import_process(run.import_process_id);
+  auto products = products_query::get_products_by_import_process(c, run.import_process_id);
   if (!products) return fail(kNoProducts + products.error());
   Endings endings{{kDayLimit}, kTiktokshopBrowserFailure};
 
   for (const auto& entry : *products) {
     const Product& product = entry.product;
-    auto metadata = services::tiktokshop_product_metadata_service::get_detail(product.id);
+    auto metadata = services::tiktokshop_product_metadata_service::get_detail(c, product.id);
     if (!metadata) continue;
     bool some = metadata->has_value();
     bool to_send = some && product.link && !product.tiktokshop_uploaded;
     std::cout << "some: " << (some ? "true" : "false") << std::endl;
     std::cout << "tiktokshop_metadata: " << (to_send ? "true" : "false") << std::endl;
     if (!to_send) continue;
-    auto images = services::product_images_service::get_product_images(product.id);
+    auto images = services::product_images_service::get_product_images(c, product.id);
     if (!images) continue;
     if (!product.product_type && !images->empty())
       return fail("Product " + std::to_string(product.id) + " has no product type");
@@ -307,12 +311,12 @@ kestrune::Status to_tiktokshop(const Run& run, const std::string& clone_url) {
                                            listing.product_description_generator, run.driver_path});
     auto answer = read_answer(sent, false);
     if (answer.outcome == Outcome::uploaded) {
-      mark_uploaded(&marks::uploaded_to_tiktokshop, product.id);
+      mark_uploaded(c, &marks::uploaded_to_tiktokshop, product.id);
       continue;
     }
-    if (auto end = ending(answer, run, endings)) return *end;
+    if (auto end = ending(c, answer, run, endings)) return *end;
   }
-  return normal_end(run, endings);
+  return normal_end(c, run, endings);
 }
 
 }  // namespace controllers::batch_upload

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace controllers::batch_upload {
 
@@ -24,16 +25,16 @@ struct Run {
 
 // Products not yet on Merch, newest first, each with its newest Merch listing and the template's
 // settings text for its background class.
-kestrune::Status to_merch(const Run& run, int32_t merch_upload_setting_id,
+kestrune::Status to_merch(db::Connection& c, const Run& run, int32_t merch_upload_setting_id,
                           int32_t number_of_upload_product);
 
 // Every product of the process, newest first; those without a listing, a link or a title, or
 // already on the marketplace, are passed over.
-kestrune::Status to_teepublic(const Run& run, int32_t number_of_upload_product);
-kestrune::Status to_redbubble(const Run& run, int32_t number_of_upload_product);
+kestrune::Status to_teepublic(db::Connection& c, const Run& run, int32_t number_of_upload_product);
+kestrune::Status to_redbubble(db::Connection& c, const Run& run, int32_t number_of_upload_product);
 
 // Every product of the process with its other images and the listing to clone; no count.
-kestrune::Status to_tiktokshop(const Run& run, const std::string& clone_url);
+kestrune::Status to_tiktokshop(db::Connection& c, const Run& run, const std::string& clone_url);
 
 // The images value of a TikTok Shop upload: each path quoted (only `"`, `\` and control
 // characters escaped inside), joined with ", " and enclosed in "[" and "]".

@@ -8,9 +8,10 @@
 
 namespace controllers::metadata {
 
-kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(int32_t import_process_id) {
+kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connection& c,
+                                                                     int32_t import_process_id) {
   auto products =
-      services::query_products_service::get_products_by_import_process(import_process_id);
+      services::query_products_service::get_products_by_import_process(c, import_process_id);
   if (!products) return std::move(products).take_error();
   std::vector<int32_t> ids;
   ids.reserve(products->size());
@@ -22,18 +23,18 @@ namespace {
 
 template <class R>
 kestrune::Result<std::vector<R>> rows_of_import_process(
-    int32_t import_process_id,
-    kestrune::Result<std::vector<R>> (*get_details)(const std::vector<int32_t>&)) {
-  auto ids = product_ids_of_import_process(import_process_id);
+    db::Connection& c, int32_t import_process_id,
+    kestrune::Result<std::vector<R>> (*get_details)(db::Connection&, const std::vector<int32_t>&)) {
+  auto ids = product_ids_of_import_process(c, import_process_id);
   if (!ids) return std::move(ids).take_error();
-  return get_details(*ids);
+  return get_details(c, *ids);
 }
 
 // The products that cannot be read (no database) and the count that fails have texts of their own.
 kestrune::Result<int64_t> count_of_import_process(
-    int32_t import_process_id,
-    services::query_products_service::ProcessCount (*count_in_process)(int32_t)) {
-  auto opened = count_in_process(import_process_id);
+    db::Connection& c, int32_t import_process_id,
+    services::query_products_service::ProcessCount (*count_in_process)(db::Connection&, int32_t)) {
+  auto opened = count_in_process(c, import_process_id);
   if (!opened) return kestrune::fail("Error retrieving product: " + opened.error());
   if (!*opened) return kestrune::fail("Query error: " + opened->error());
   return std::move(opened).value();
@@ -42,52 +43,54 @@ kestrune::Result<int64_t> count_of_import_process(
 }  // namespace
 
 kestrune::Result<std::vector<models::MerchProductMetadata>>
-get_merch_metadata_by_import_progress_id(int32_t import_process_id) {
-  return rows_of_import_process(import_process_id,
+get_merch_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
+  return rows_of_import_process(c, import_process_id,
                                 services::merch_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::TeepublicProductMetadata>>
-get_teepublic_metadata_by_import_progress_id(int32_t import_process_id) {
-  return rows_of_import_process(import_process_id,
+get_teepublic_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
+  return rows_of_import_process(c, import_process_id,
                                 services::teepublic_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
-get_redbubble_metadata_by_import_progress_id(int32_t import_process_id) {
-  return rows_of_import_process(import_process_id,
+get_redbubble_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
+  return rows_of_import_process(c, import_process_id,
                                 services::redbubble_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
-get_tiktokshop_metadata_by_import_progress_id(int32_t import_process_id) {
-  return rows_of_import_process(import_process_id,
+get_tiktokshop_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
+  return rows_of_import_process(c, import_process_id,
                                 services::tiktokshop_product_metadata_service::get_details);
 }
 
-kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(int32_t import_process_id) {
+kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(db::Connection& c,
+                                                                     int32_t import_process_id) {
   return count_of_import_process(
-      import_process_id,
+      c, import_process_id,
       services::merch_product_metadata_service::count_merch_metadata_by_import_process);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
-    int32_t import_process_id) {
+    db::Connection& c, int32_t import_process_id) {
   return count_of_import_process(
-      import_process_id,
+      c, import_process_id,
       services::teepublic_product_metadata_service::count_teepublic_metadata_by_import_process);
 }
 
-kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(int32_t import_process_id) {
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(db::Connection& c,
+                                                                     int32_t import_process_id) {
   return count_of_import_process(
-      import_process_id,
+      c, import_process_id,
       services::merch_product_metadata_service::count_uploaded_merch_by_import_process);
 }
 
 kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
-    int32_t import_process_id) {
+    db::Connection& c, int32_t import_process_id) {
   return count_of_import_process(
-      import_process_id,
+      c, import_process_id,
       services::teepublic_product_metadata_service::count_uploaded_teepublic_by_import_process);
 }
 

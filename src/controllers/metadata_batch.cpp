@@ -48,22 +48,24 @@ kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, i
   return {};
 }
 
-kestrune::Status merch_product(const models::Product& product, int32_t prompt_id) {
-  auto existing = merch::get_detail(product.id);
+kestrune::Status merch_product(db::Connection& c, const models::Product& product,
+                               int32_t prompt_id) {
+  auto existing = merch::get_detail(c, product.id);
   if (existing && *existing) return {};
-  return store_generated(merch::auto_generate_with_answer(product.id, prompt_id), product.id,
+  return store_generated(merch::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::MerchGenData& t) {
-                           return merch::create(product.id, t.title, t.bullet_1, t.bullet_2,
+                           return merch::create(c, product.id, t.title, t.bullet_1, t.bullet_2,
                                                 t.brand, t.section, product.link, 0, 0);
                          });
 }
 
-kestrune::Status tiktokshop_product(const models::Product& product, int32_t prompt_id) {
-  auto existing = tiktokshop::get_detail(product.id);
+kestrune::Status tiktokshop_product(db::Connection& c, const models::Product& product,
+                                    int32_t prompt_id) {
+  auto existing = tiktokshop::get_detail(c, product.id);
   auto write = existing && *existing ? tiktokshop::update : tiktokshop::create;
-  return store_generated(tiktokshop::auto_generate_with_answer(product.id, prompt_id), product.id,
-                         [&](const models::TiktokShopGenData& t) {
-                           return write(product.id, t.title, t.brand, t.category,
+  return store_generated(tiktokshop::auto_generate_with_answer(c, product.id, prompt_id),
+                         product.id, [&](const models::TiktokShopGenData& t) {
+                           return write(c, product.id, t.title, t.brand, t.category,
                                         t.product_description_generator);
                          });
 }
@@ -73,8 +75,9 @@ bool has_title(const std::optional<models::TeepublicProductMetadata>& row) {
   return row && row->title && !row->title->empty();
 }
 
-kestrune::Status teepublic_product(const models::Product& product, int32_t prompt_id) {
-  auto existing = teepublic::get_detail(product.id);
+kestrune::Status teepublic_product(db::Connection& c, const models::Product& product,
+                                   int32_t prompt_id) {
+  auto existing = teepublic::get_detail(c, product.id);
   bool has_row = false;
   if (existing) {
     has_row = existing->has_value();
@@ -83,27 +86,29 @@ kestrune::Status teepublic_product(const models::Product& product, int32_t promp
     if (has_title(*existing)) return {};
   }
   auto write = has_row ? teepublic::update : teepublic::create;
-  return store_generated(teepublic::auto_generate_with_answer(product.id, prompt_id), product.id,
+  return store_generated(teepublic::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::TeepublicGenData& t) {
-                           return write(product.id, t.title, t.description, t.main_tag,
+                           return write(c, product.id, t.title, t.description, t.main_tag,
                                         joined(t.supporting_tags), product.design_color);
                          });
 }
 
-kestrune::Status redbubble_product(const models::Product& product, int32_t prompt_id) {
-  auto existing = redbubble::get_detail(product.id);
+kestrune::Status redbubble_product(db::Connection& c, const models::Product& product,
+                                   int32_t prompt_id) {
+  auto existing = redbubble::get_detail(c, product.id);
   bool has_row = existing && *existing;
-  return store_generated(redbubble::auto_generate_with_answer(product.id, prompt_id), product.id,
+  return store_generated(redbubble::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::RedbubbleGenData& t) {
                            auto tags = joined(t.tags);
-                           return has_row ? redbubble::update(product.id, t.title, tags,
+                           return has_row ? redbubble::update(c, product.id, t.title, tags,
                                                               t.description, product.design_color)
-                                          : redbubble::create(product.id, t.title, tags,
+                                          : redbubble::create(c, product.id, t.title, tags,
                                                               t.description, product.design_color);
                          });
 }
 
-using ProductStep = kestrune::Status (*)(const models::Product&, int32_t prompt_id);
+using ProductStep = kestrune::Status (*)(db::Connection&, const models::Product&,
+                                         int32_t prompt_id);
 
 constexpr std::pair<std::string_view, ProductStep> kPlatforms[] = {
     {"merch", merch_product},
@@ -121,19 +126,19 @@ ProductStep step_for(std::string_view platform) {
 
 }  // namespace
 
-kestrune::Status generate_for_import_process(int32_t import_process_id, const std::string& platform,
-                                             int32_t ai_prompt_id,
+kestrune::Status generate_for_import_process(db::Connection& c, int32_t import_process_id,
+                                             const std::string& platform, int32_t ai_prompt_id,
                                              const std::string& additional_info) {
   print_line(platform);
   print_line(additional_info);
   print_line(std::to_string(ai_prompt_id));
   auto products =
-      services::query_products_service::get_products_by_import_process(import_process_id);
+      services::query_products_service::get_products_by_import_process(c, import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
   ProductStep step = step_for(platform);
   if (!step) return {};
   for (const auto& item : *products) {
-    auto done = step(item.product, ai_prompt_id);
+    auto done = step(c, item.product, ai_prompt_id);
     if (!done) return done;
   }
   return {};

@@ -29,10 +29,10 @@ std::string background_class_of(const std::string& color) {
   return decided ? std::move(decided).value() : std::string("#FFFFFF");
 }
 
-TemplateMap build_template_map(const std::string& group_name) {
+TemplateMap build_template_map(db::Connection& c, const std::string& group_name) {
   TemplateMap map;
   if (group_name.empty()) return map;
-  for (auto& mockup : get_mockup_settings_by_group(group_name)) {
+  for (auto& mockup : get_mockup_settings_by_group(c, group_name)) {
     print_out("Mockup: " + kestrune::quoted(mockup.name));
     auto key = background_class_of(mockup.background_color);
     map[key].push_back(std::move(mockup));
@@ -43,21 +43,24 @@ TemplateMap build_template_map(const std::string& group_name) {
 // One run's choices: the fixed template id (0 for a random one), the folder and the group.
 class MockupRun {
  public:
-  MockupRun(int32_t mockup_id, std::string output_path, const std::string& group_name)
-      : mockup_id_(mockup_id),
+  MockupRun(db::Connection& c, int32_t mockup_id, std::string output_path,
+            const std::string& group_name)
+      : c_(c),
+        mockup_id_(mockup_id),
         output_path_(std::move(output_path)),
-        templates_(build_template_map(group_name)),
+        templates_(build_template_map(c, group_name)),
         random_(std::random_device{}()) {}
 
   kestrune::Status process(const models::Product& product) {
     if (auto removed = remove_earlier_images(product); !removed) return removed;
     if (mockup_id_ == 0) {
       if (const auto* chosen = pick_template(product)) {
-        auto result = helpers::mockup::create_mockup_for_product(product, *chosen, output_path_);
+        auto result =
+            helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
         print_out(result ? result.value() : result.error());
       }
-    } else if (auto fixed = get_mockup_setting(mockup_id_); fixed && *fixed) {
-      (void)helpers::mockup::create_mockup_for_product(product, **fixed, output_path_);
+    } else if (auto fixed = get_mockup_setting(c_, mockup_id_); fixed && *fixed) {
+      (void)helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_);
     }
     return {};
   }
@@ -65,8 +68,8 @@ class MockupRun {
  private:
   // Every image row but the design's own goes; files stay. Nothing goes when the design is
   // unknown, since then nothing tells the design's row from the others.
-  static kestrune::Status remove_earlier_images(const models::Product& product) {
-    auto images = services::product_images_service::get_product_images(product.id);
+  kestrune::Status remove_earlier_images(const models::Product& product) {
+    auto images = services::product_images_service::get_product_images(c_, product.id);
     if (!images || images->empty()) return {};
     if (!product.link) {
       return kestrune::fail("Product " + std::to_string(product.id) +
@@ -75,7 +78,7 @@ class MockupRun {
     for (const auto& image : *images) {
       if (image.url == *product.link) continue;
       print_out("Deleting image: " + std::to_string(image.id));
-      (void)delete_image(image.id);
+      (void)delete_image(c_, image.id);
     }
     return {};
   }
@@ -87,6 +90,7 @@ class MockupRun {
     return &found->second[any(random_)];
   }
 
+  db::Connection& c_;
   int32_t mockup_id_;
   std::string output_path_;
   TemplateMap templates_;
@@ -95,11 +99,11 @@ class MockupRun {
 
 }  // namespace
 
-kestrune::Status create_product_mockup(int32_t product_id, int32_t mockup_id,
+kestrune::Status create_product_mockup(db::Connection& c, int32_t product_id, int32_t mockup_id,
                                        const std::string& output_path,
                                        const std::string& group_name) {
-  MockupRun run(mockup_id, output_path, group_name);
-  auto product = services::query_products_service::get_detail(product_id);
+  MockupRun run(c, mockup_id, output_path, group_name);
+  auto product = services::query_products_service::get_detail(c, product_id);
   if (!product) {
     print_out("Error create mockup");
     return {};
@@ -108,13 +112,14 @@ kestrune::Status create_product_mockup(int32_t product_id, int32_t mockup_id,
   return run.process(**product);
 }
 
-kestrune::Status create_mockup_images_for_import_process(int32_t import_process_id,
+kestrune::Status create_mockup_images_for_import_process(db::Connection& c,
+                                                         int32_t import_process_id,
                                                          const std::string& group_name,
                                                          int32_t mockup_id,
                                                          const std::string& output_path) {
-  MockupRun run(mockup_id, output_path, group_name);
+  MockupRun run(c, mockup_id, output_path, group_name);
   auto products =
-      services::query_products_service::get_products_by_import_process(import_process_id);
+      services::query_products_service::get_products_by_import_process(c, import_process_id);
   if (!products) return {};
   for (const auto& entry : *products) {
     if (auto done = run.process(entry.product); !done) return done;

@@ -6,19 +6,21 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace controllers::mockups {
 
 // mockup_id 0 picks a template of `group_name` whose background class is the design's. Fails
 // only for an id without a product and for a product with images but no design link; render
 // failures are printed or dropped.
-kestrune::Status create_product_mockup(int32_t product_id, int32_t mockup_id,
+kestrune::Status create_product_mockup(db::Connection& c, int32_t product_id, int32_t mockup_id,
                                        const std::string& output_path,
                                        const std::string& group_name);
 
 // The same for every product of the import process, one after another, highest id first; a
 // product with images but no design link stops the run there.
-kestrune::Status create_mockup_images_for_import_process(int32_t import_process_id,
+kestrune::Status create_mockup_images_for_import_process(db::Connection& c,
+                                                         int32_t import_process_id,
                                                          const std::string& group_name,
                                                          int32_t mockup_id,
                                                          const std::string& output_path);

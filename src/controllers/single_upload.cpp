@@ -20,7 +20,7 @@ namespace upload = net::upload_server;
 namespace profiles = services::antidetect_profile_service;
 namespace marks = services::update_product_service;
 
-using Mark = kestrune::Status (*)(const marks::Ids&, bool);
+using Mark = kestrune::Status (*)(db::Connection&, const marks::Ids&, bool);
 
 enum class StopAfter { success, any_answer, never };
 
@@ -57,8 +57,9 @@ std::optional<R> listing(kestrune::Result<std::optional<R>> row, std::string_vie
 }
 
 // The row of the profile; a missing row ends the call silently.
-std::optional<models::AntidetectProfile> profile_row(const std::string& antidetect_profile_id) {
-  auto row = profiles::get_detail_by_profile_id(antidetect_profile_id);
+std::optional<models::AntidetectProfile> profile_row(db::Connection& c,
+                                                     const std::string& antidetect_profile_id) {
+  auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row) {
     say(row.error());
     say("error find antidetect profile");
@@ -67,8 +68,9 @@ std::optional<models::AntidetectProfile> profile_row(const std::string& antidete
   return std::move(*row);
 }
 
-std::optional<profiles::StartProfile> start(const models::AntidetectProfile& row) {
-  return profiles::start(row.antidetect_profile_id, row.antidetect_name);
+std::optional<profiles::StartProfile> start(db::Connection& c,
+                                            const models::AntidetectProfile& row) {
+  return profiles::start(c, row.antidetect_profile_id, row.antidetect_name);
 }
 
 std::string debug_address(const profiles::StartProfile& started) {
@@ -77,39 +79,40 @@ std::string debug_address(const profiles::StartProfile& started) {
 
 // Marks and stops after the server's answer; only a request that got no answer at all is
 // failed for that reason, and it leaves the profile running.
-kestrune::Status finish(const kestrune::Result<net::http::Response>& sent, int32_t product_id,
-                        Mark mark, const std::string& antidetect_profile_id, StopAfter stop) {
+kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Response>& sent,
+                        int32_t product_id, Mark mark, const std::string& antidetect_profile_id,
+                        StopAfter stop) {
   if (!sent) return kestrune::fail("Upload API Error: " + sent.error());
   const bool success = is_success(sent->status);
   std::optional<std::string> refused;
   if (success) {
     std::cout << "Response: " << sent->body << std::endl;
     refused = refusal(sent->body);
-    if (!refused) (void)mark({product_id}, true);
+    if (!refused) (void)mark(c, {product_id}, true);
   }
   if (stop == StopAfter::any_answer || (stop == StopAfter::success && success))
-    profiles::stop(antidetect_profile_id);
+    profiles::stop(c, antidetect_profile_id);
   if (refused) return kestrune::fail(std::move(*refused));
   return {};
 }
 
 }  // namespace
 
-kestrune::Status to_merch(const std::string& antidetect_profile_id, int32_t product_id,
-                          const std::string& design_url, int32_t merch_upload_setting_id,
-                          const std::string& bg_color) {
-  auto setting = services::merch_upload_setting_service::get_detail(merch_upload_setting_id);
+kestrune::Status to_merch(db::Connection& c, const std::string& antidetect_profile_id,
+                          int32_t product_id, const std::string& design_url,
+                          int32_t merch_upload_setting_id, const std::string& bg_color) {
+  auto setting = services::merch_upload_setting_service::get_detail(c, merch_upload_setting_id);
   if (!setting || !*setting) return {};
-  auto metadata = listing(services::merch_product_metadata_service::get_detail(product_id),
+  auto metadata = listing(services::merch_product_metadata_service::get_detail(c, product_id),
                           "cannot find merch metadata");
   if (!metadata) return {};
-  auto row = profiles::get_detail_by_profile_id(antidetect_profile_id);
+  auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row || !*row) {
     say("cannot find antidetect profile");
     return {};
   }
   const auto& profile = **row;
-  auto started = start(profile);
+  auto started = start(c, profile);
   say("founded antidetect profile");
   if (!started) return {};
   say("started antidetect profile");
@@ -121,40 +124,41 @@ kestrune::Status to_merch(const std::string& antidetect_profile_id, int32_t prod
   auto sent = upload::upload_merch({debug_address(*started), metadata->title, metadata->description,
                                     metadata->bullet1, metadata->bullet2, metadata->brand, bg_color,
                                     template_setting, design_url, started->driver_path, "false"});
-  return finish(sent, product_id, marks::uploaded_to_merch, profile.antidetect_profile_id,
+  return finish(c, sent, product_id, marks::uploaded_to_merch, profile.antidetect_profile_id,
                 StopAfter::success);
 }
 
-kestrune::Status to_teepublic(const std::string& antidetect_profile_id, int32_t product_id,
-                              const std::string& design_url, const std::string& bg_color) {
-  profiles::stop(antidetect_profile_id);
-  auto metadata = listing(services::teepublic_product_metadata_service::get_detail(product_id),
+kestrune::Status to_teepublic(db::Connection& c, const std::string& antidetect_profile_id,
+                              int32_t product_id, const std::string& design_url,
+                              const std::string& bg_color) {
+  profiles::stop(c, antidetect_profile_id);
+  auto metadata = listing(services::teepublic_product_metadata_service::get_detail(c, product_id),
                           "cannot find teepublic metadata");
   if (!metadata) return {};
-  auto profile = profile_row(antidetect_profile_id);
+  auto profile = profile_row(c, antidetect_profile_id);
   if (!profile) return {};
-  auto started = start(*profile);
+  auto started = start(c, *profile);
   if (!started) return {};
   auto sent = upload::upload_teepublic(
       {profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
        metadata->main_tag, metadata->supporting_tags, bg_color, design_url, started->driver_path});
-  return finish(sent, product_id, marks::uploaded_to_teepublic, profile->antidetect_profile_id,
+  return finish(c, sent, product_id, marks::uploaded_to_teepublic, profile->antidetect_profile_id,
                 StopAfter::any_answer);
 }
 
-kestrune::Status to_redbubble(const std::string& antidetect_profile_id, int32_t product_id,
-                              const std::string& design_url) {
-  auto metadata = listing(services::redbubble_product_metadata_service::get_detail(product_id),
+kestrune::Status to_redbubble(db::Connection& c, const std::string& antidetect_profile_id,
+                              int32_t product_id, const std::string& design_url) {
+  auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),
                           "cannot find redbubble metadata");
   if (!metadata) return {};
-  auto profile = profile_row(antidetect_profile_id);
+  auto profile = profile_row(c, antidetect_profile_id);
   if (!profile) return {};
-  auto started = start(*profile);
+  auto started = start(c, *profile);
   if (!started) return {};
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{
       profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
       metadata->tags, design_url, started->driver_path});
-  return finish(sent, product_id, marks::uploaded_to_redbubble, profile->antidetect_profile_id,
+  return finish(c, sent, product_id, marks::uploaded_to_redbubble, profile->antidetect_profile_id,
                 StopAfter::never);
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/sqlite.hpp"
+
 namespace controllers::watermark {
 
 // A product without a link sends nothing; an empty link is sent as an empty path.
-void remove_for_product(int32_t product_id);
+void remove_for_product(db::Connection& c, int32_t product_id);
 
 // One product after another, in list order; a failed one does not stop the rest.
-void remove_for_products(const std::vector<int32_t>& product_ids);
+void remove_for_products(db::Connection& c, const std::vector<int32_t>& product_ids);
 
 }  // namespace controllers::watermark

@@ -99,7 +99,7 @@ kestrune::Status render_box(image_core::Pixels& canvas, DesignOnce& design, cons
 
 }  // namespace
 
-Result<std::string> create_mockup_for_product(const models::Product& product,
+Result<std::string> create_mockup_for_product(db::Connection& c, const models::Product& product,
                                               const models::Mockup& mockup,
                                               const std::string& output_folder) {
   if (!product.link || product.link->empty()) {
@@ -134,7 +134,7 @@ Result<std::string> create_mockup_for_product(const models::Product& product,
     print_out("Mockup image created successfully at '" + output + "'");
     print_out("Mockup image created successfully at '" + output + "'.");
     models::NewImage row{product.id, output, false};
-    if (auto added = services::product_images_service::create(row); !added) {
+    if (auto added = services::product_images_service::create(c, row); !added) {
       return kestrune::fail("Error saving mockup image row: " + added.error());
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace helpers::mockup {
@@ -12,7 +13,8 @@ namespace helpers::mockup {
 // "Mockup created successfully." once the boxes are gone through, or "Design link is empty."
 // when there is nothing to paste; otherwise the error text of the step that stopped the run.
 // Files and rows written before a failure stay.
-kestrune::Result<std::string> create_mockup_for_product(const models::Product& product,
+kestrune::Result<std::string> create_mockup_for_product(db::Connection& c,
+                                                        const models::Product& product,
                                                         const models::Mockup& mockup,
                                                         const std::string& output_folder);
 

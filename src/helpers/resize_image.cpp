@@ -67,9 +67,9 @@ Status resize_folder(const std::filesystem::path& input_folder,
   return {};
 }
 
-Status resize_import_process(int32_t import_process_id, uint32_t target_width) {
+Status resize_import_process(db::Connection& c, int32_t import_process_id, uint32_t target_width) {
   auto products =
-      services::query_products_service::get_products_by_import_process(import_process_id);
+      services::query_products_service::get_products_by_import_process(c, import_process_id);
   if (!products) return {};
   for (const auto& item : *products) {
     if (!item.product.link) continue;

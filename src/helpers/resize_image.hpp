@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace helpers::resize_image {
 
@@ -28,6 +29,7 @@ kestrune::Status resize_folder(const std::filesystem::path& input_folder,
 
 // The design file of each product of the import process, resized in place. A failed product
 // lookup does nothing.
-kestrune::Status resize_import_process(int32_t import_process_id, uint32_t target_width);
+kestrune::Status resize_import_process(db::Connection& c, int32_t import_process_id,
+                                       uint32_t target_width);
 
 }  // namespace helpers::resize_image

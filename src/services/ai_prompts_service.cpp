@@ -22,24 +22,21 @@ db::Condition with_id(int32_t id) {
 
 }  // namespace
 
-kestrune::Result<std::optional<AiPrompt>> get_detail(int32_t id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<AiPrompt>().where(with_id(id)).first(*c);
+kestrune::Result<std::optional<AiPrompt>> get_detail(db::Connection& c, int32_t id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<AiPrompt>().where(with_id(id)).first(c);
 }
 
-kestrune::Result<std::vector<AiPrompt>> get_all() {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<AiPrompt>().order_by_desc("created_at").all(*c);
+kestrune::Result<std::vector<AiPrompt>> get_all(db::Connection& c) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<AiPrompt>().order_by_desc("created_at").all(c);
 }
 
-kestrune::Result<AiPrompt> create(std::optional<std::string> prompt,
+kestrune::Result<AiPrompt> create(db::Connection& c, std::optional<std::string> prompt,
                                   std::optional<std::string> output_json_format,
                                   std::optional<std::string> additional_info, std::string llm,
                                   std::string model, std::string platform, std::string name) {
-  auto c = db::establish_connection();
-  if (!c) return fail(kCreateFailure + c.error());
+  if (auto opened = c.open(); !opened) return fail(kCreateFailure + opened.error());
   auto now = db::DateTime::now_utc();
   models::NewAIPrompt row{std::move(prompt),
                           std::move(output_json_format),
@@ -50,17 +47,16 @@ kestrune::Result<AiPrompt> create(std::optional<std::string> prompt,
                           std::move(name),
                           now,
                           now};
-  auto stored = models::insert_returning<AiPrompt>(*c, row);
+  auto stored = models::insert_returning<AiPrompt>(c, row);
   if (!stored) return fail(kCreateFailure + stored.error());
   return stored;
 }
 
-kestrune::Result<AiPrompt> update(int32_t id, std::optional<std::string> prompt,
+kestrune::Result<AiPrompt> update(db::Connection& c, int32_t id, std::optional<std::string> prompt,
                                   std::optional<std::string> additional_info, std::string llm,
                                   std::string model, std::string platform, std::string name,
                                   std::optional<std::string> output_json_format) {
-  auto c = db::establish_connection();
-  if (!c) return fail(kUpdateFailure + c.error());
+  if (auto opened = c.open(); !opened) return fail(kUpdateFailure + opened.error());
   db::Update change(AiPrompt::table);
   change.set("prompt", models::bind_value(prompt))
       .set("additional_info", models::bind_value(additional_info))
@@ -70,28 +66,27 @@ kestrune::Result<AiPrompt> update(int32_t id, std::optional<std::string> prompt,
       .set("name", std::move(name))
       .set("output_json_format", models::bind_value(output_json_format))
       .where(with_id(id));
-  auto row = models::update_returning<AiPrompt>(*c, change);
+  auto row = models::update_returning<AiPrompt>(c, change);
   if (!row) return fail(kUpdateFailure + row.error());
   return row;
 }
 
-kestrune::Status delete_(int32_t id) {
+kestrune::Status delete_(db::Connection& c, int32_t id) {
   auto deleted = [&]() -> kestrune::Status {
-    auto c = db::establish_connection();
-    if (!c) return std::move(c).take_error();
-    return db::delete_where(*c, AiPrompt::table, with_id(id));
+    if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+    return db::delete_where(c, AiPrompt::table, with_id(id));
   }();
   if (!deleted) std::cout << "error" << std::endl;
   return deleted;
 }
 
-kestrune::Result<ai::metadata_generator::json> test(int32_t prompt_id,
+kestrune::Result<ai::metadata_generator::json> test(db::Connection& c, int32_t prompt_id,
                                                     const std::string& test_title,
                                                     const std::string& additional_info) {
-  auto prompt = get_detail(prompt_id);
+  auto prompt = get_detail(c, prompt_id);
   if (!prompt) return fail(kTestFailure + prompt.error());
   if (!*prompt) return fail(kTestFailure + std::string(db::kRecordNotFound));
-  auto setting = settings_service::get_detail();
+  auto setting = settings_service::get_detail(c);
   if (!setting) return fail(kTestFailure + setting.error());
   if (!*setting) return fail(kTestFailure + std::string("there is no settings row"));
   ai::metadata_generator::MetadataGenerator generator{std::move(**prompt), test_title,

@@ -9,19 +9,20 @@
 
 #include "ai/metadata_generator.hpp"
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::ai_prompts_service {
 
 // The prompt with that id, or nothing.
-kestrune::Result<std::optional<models::AiPrompt>> get_detail(int32_t id);
+kestrune::Result<std::optional<models::AiPrompt>> get_detail(db::Connection& c, int32_t id);
 
 // Every prompt, newest `created_at` first.
-kestrune::Result<std::vector<models::AiPrompt>> get_all();
+kestrune::Result<std::vector<models::AiPrompt>> get_all(db::Connection& c);
 
 // Stores a prompt with both times set to now; an absent text is stored as NULL. Fails with
 // "Error creating amz metadata: " and the database's text.
-kestrune::Result<models::AiPrompt> create(std::optional<std::string> prompt,
+kestrune::Result<models::AiPrompt> create(db::Connection& c, std::optional<std::string> prompt,
                                           std::optional<std::string> output_json_format,
                                           std::optional<std::string> additional_info,
                                           std::string llm, std::string model, std::string platform,
@@ -29,19 +30,20 @@ kestrune::Result<models::AiPrompt> create(std::optional<std::string> prompt,
 
 // Writes all seven texts (an absent one as NULL) and leaves both times alone. Fails with
 // "Error updating merch metadata: " and the database's text ("Record not found" for no row).
-kestrune::Result<models::AiPrompt> update(int32_t id, std::optional<std::string> prompt,
+kestrune::Result<models::AiPrompt> update(db::Connection& c, int32_t id,
+                                          std::optional<std::string> prompt,
                                           std::optional<std::string> additional_info,
                                           std::string llm, std::string model, std::string platform,
                                           std::string name,
                                           std::optional<std::string> output_json_format);
 
 // Deletes the prompt if there is one (none is no failure); a failure also prints "error".
-kestrune::Status delete_(int32_t id);
+kestrune::Status delete_(db::Connection& c, int32_t id);
 
 // Runs the stored prompt on a test title with the settings row's keys and answers the
 // generator's value unchanged. Fails, before anything is sent, when the prompt or the settings
 // row cannot be read.
-kestrune::Result<ai::metadata_generator::json> test(int32_t prompt_id,
+kestrune::Result<ai::metadata_generator::json> test(db::Connection& c, int32_t prompt_id,
                                                     const std::string& test_title,
                                                     const std::string& additional_info);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -15,19 +16,21 @@ namespace services::amz_product_metadata_service {
 using AmzGenData = models::AmzGenData;
 
 // The product's row with the lowest id, or nothing.
-kestrune::Result<std::optional<models::AmzProductMetadata>> get_detail(int32_t product_id);
+kestrune::Result<std::optional<models::AmzProductMetadata>> get_detail(db::Connection& c,
+                                                                       int32_t product_id);
 
 kestrune::Result<models::AmzProductMetadata> create(
-    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
-    std::optional<std::string> keywords, std::optional<std::string> sku,
-    std::optional<std::string> image_url_1, std::optional<std::string> image_url_2,
-    std::optional<std::string> image_url_3, std::optional<std::string> image_url_4,
-    std::optional<std::string> image_url_5);
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    std::optional<std::string> description, std::optional<std::string> keywords,
+    std::optional<std::string> sku, std::optional<std::string> image_url_1,
+    std::optional<std::string> image_url_2, std::optional<std::string> image_url_3,
+    std::optional<std::string> image_url_4, std::optional<std::string> image_url_5);
 
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<AmzGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<AmzGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                           int32_t ai_prompt_id,
                                            const std::string& additional_info);
 
 }  // namespace services::amz_product_metadata_service

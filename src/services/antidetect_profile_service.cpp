@@ -98,16 +98,15 @@ void report_lookup_failure() {
 
 // The lookup and the write share one immediate transaction, so two syncs running at once
 // cannot both find no row and both insert one. A failed write leaves nothing behind.
-void write_entry(const antidetect::ProfileEntry& entry) {
-  auto c = db::establish_connection();
-  if (!c) return report_lookup_failure();
-  auto tx = db::Transaction::begin(*c);
+void write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
+  if (!c.open()) return report_lookup_failure();
+  auto tx = db::Transaction::begin(c);
   if (!tx) return report_lookup_failure();
-  auto row = find_by_profile_id(*c, entry.antidetect_profile_id);
+  auto row = find_by_profile_id(c, entry.antidetect_profile_id);
   if (!row) return report_lookup_failure();
-  auto written = *row ? update_on(*c, (*row)->id, entry.name, entry.antidetect_name, entry.status)
-                      : create_on(*c, entry.antidetect_profile_id, entry.name,
-                                  entry.antidetect_name, entry.status);
+  auto written = *row ? update_on(c, (*row)->id, entry.name, entry.antidetect_name, entry.status)
+                      : create_on(c, entry.antidetect_profile_id, entry.name, entry.antidetect_name,
+                                  entry.status);
   if (written) {
     [[maybe_unused]] auto committed = tx->commit();
   }
@@ -115,53 +114,47 @@ void write_entry(const antidetect::ProfileEntry& entry) {
 
 }  // namespace
 
-kestrune::Result<std::optional<AntidetectProfile>> get_detail(int32_t id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<AntidetectProfile>().where(with_id(id)).first(*c);
+kestrune::Result<std::optional<AntidetectProfile>> get_detail(db::Connection& c, int32_t id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<AntidetectProfile>().where(with_id(id)).first(c);
 }
 
 kestrune::Result<std::optional<AntidetectProfile>> get_detail_by_profile_id(
-    const std::string& antidetect_profile_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return find_by_profile_id(*c, antidetect_profile_id);
+    db::Connection& c, const std::string& antidetect_profile_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return find_by_profile_id(c, antidetect_profile_id);
 }
 
-kestrune::Result<AntidetectProfile> create(std::string antidetect_profile_id, std::string name,
+kestrune::Result<AntidetectProfile> create(db::Connection& c, std::string antidetect_profile_id,
+                                           std::string name, std::string antidetect_name,
+                                           std::optional<std::string> status) {
+  if (auto opened = c.open(); !opened) return fail(kCreateFailure + opened.error());
+  return create_on(c, std::move(antidetect_profile_id), std::move(name), std::move(antidetect_name),
+                   std::move(status));
+}
+
+kestrune::Result<AntidetectProfile> update(db::Connection& c, int32_t id, std::string name,
                                            std::string antidetect_name,
                                            std::optional<std::string> status) {
-  auto c = db::establish_connection();
-  if (!c) return fail(kCreateFailure + c.error());
-  return create_on(*c, std::move(antidetect_profile_id), std::move(name),
-                   std::move(antidetect_name), std::move(status));
+  if (auto opened = c.open(); !opened) return fail(kUpdateFailure + opened.error());
+  return update_on(c, id, std::move(name), std::move(antidetect_name), std::move(status));
 }
 
-kestrune::Result<AntidetectProfile> update(int32_t id, std::string name,
-                                           std::string antidetect_name,
-                                           std::optional<std::string> status) {
-  auto c = db::establish_connection();
-  if (!c) return fail(kUpdateFailure + c.error());
-  return update_on(*c, id, std::move(name), std::move(antidetect_name), std::move(status));
+kestrune::Result<std::vector<AntidetectProfile>> get_all(db::Connection& c) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<AntidetectProfile>().order_by_desc("created_at").all(c);
 }
 
-kestrune::Result<std::vector<AntidetectProfile>> get_all() {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<AntidetectProfile>().order_by_desc("created_at").all(*c);
-}
-
-bool delete_(const std::string& antidetect_profile_id) {
-  auto c = db::establish_connection();
-  if (!c) return false;
-  if (!db::delete_where(*c, AntidetectProfile::table, with_profile_id(antidetect_profile_id)))
+bool delete_(db::Connection& c, const std::string& antidetect_profile_id) {
+  if (!c.open()) return false;
+  if (!db::delete_where(c, AntidetectProfile::table, with_profile_id(antidetect_profile_id)))
     return false;
-  return sqlite3_changes64(c->handle()) > 0;
+  return sqlite3_changes64(c.handle()) > 0;
 }
 
-std::optional<StartProfile> start(const std::string& antidetect_profile_id,
+std::optional<StartProfile> start(db::Connection& c, const std::string& antidetect_profile_id,
                                   const std::string& /*antidetect_name*/) {
-  auto row = get_detail_by_profile_id(antidetect_profile_id);
+  auto row = get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row || !*row) return std::nullopt;
   const std::string& manager = (*row)->antidetect_name;
   if (manager == kOmnilogin) return antidetect::omnilogin::Omnilogin().start(antidetect_profile_id);
@@ -171,8 +164,8 @@ std::optional<StartProfile> start(const std::string& antidetect_profile_id,
   return antidetect::genlogin::Genlogin().start(*id);
 }
 
-void stop(const std::string& antidetect_profile_id) {
-  auto row = get_detail_by_profile_id(antidetect_profile_id);
+void stop(db::Connection& c, const std::string& antidetect_profile_id) {
+  auto row = get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row || !*row) return;
   const std::string& manager = (*row)->antidetect_name;
   if (manager == kOmnilogin) {
@@ -184,13 +177,13 @@ void stop(const std::string& antidetect_profile_id) {
   }
 }
 
-std::optional<StartProfile> restart(const std::string& antidetect_profile_id) {
-  stop(antidetect_profile_id);
-  return start(antidetect_profile_id, std::string(kGenlogin));
+std::optional<StartProfile> restart(db::Connection& c, const std::string& antidetect_profile_id) {
+  stop(c, antidetect_profile_id);
+  return start(c, antidetect_profile_id, std::string(kGenlogin));
 }
 
-void sync(const std::string& antidetect_name) {
-  for (const auto& entry : list_of(antidetect_name)) write_entry(entry);
+void sync(db::Connection& c, const std::string& antidetect_name) {
+  for (const auto& entry : list_of(antidetect_name)) write_entry(c, entry);
 }
 
 }  // namespace services::antidetect_profile_service

@@ -10,6 +10,7 @@
 
 #include "antidetect/manager.hpp"
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::antidetect_profile_service {
@@ -17,45 +18,47 @@ namespace services::antidetect_profile_service {
 using StartProfile = antidetect::genlogin::StartProfile;
 
 // The row with that id, or nothing.
-kestrune::Result<std::optional<models::AntidetectProfile>> get_detail(int32_t id);
+kestrune::Result<std::optional<models::AntidetectProfile>> get_detail(db::Connection& c,
+                                                                      int32_t id);
 
 // The first row that holds the manager's profile id (compared as exact text), or nothing.
 kestrune::Result<std::optional<models::AntidetectProfile>> get_detail_by_profile_id(
-    const std::string& antidetect_profile_id);
+    db::Connection& c, const std::string& antidetect_profile_id);
 
 // Stores a row with profile_id 0 and created_at now; an absent status is stored as NULL. Fails
 // with "Error creating antidetect profile: " and the database's text.
-kestrune::Result<models::AntidetectProfile> create(std::string antidetect_profile_id,
+kestrune::Result<models::AntidetectProfile> create(db::Connection& c,
+                                                   std::string antidetect_profile_id,
                                                    std::string name, std::string antidetect_name,
                                                    std::optional<std::string> status);
 
 // Sets the name, manager name and status of the row. Fails with "Error updating merch
 // metadata: " and the database's text ("Record not found" when no row has the id).
-kestrune::Result<models::AntidetectProfile> update(int32_t id, std::string name,
+kestrune::Result<models::AntidetectProfile> update(db::Connection& c, int32_t id, std::string name,
                                                    std::string antidetect_name,
                                                    std::optional<std::string> status);
 
 // Every row, newest `created_at` first.
-kestrune::Result<std::vector<models::AntidetectProfile>> get_all();
+kestrune::Result<std::vector<models::AntidetectProfile>> get_all(db::Connection& c);
 
 // Removes every row that holds the profile id; true when at least one went.
-bool delete_(const std::string& antidetect_profile_id);
+bool delete_(db::Connection& c, const std::string& antidetect_profile_id);
 
 // Starts the profile through the manager its row names ("omnilogin", "gpm", any other name
 // GenLogin); nothing without a row or when the manager does not start it. The caller's manager
 // name is not consulted: the stored row decides.
-std::optional<StartProfile> start(const std::string& antidetect_profile_id,
+std::optional<StartProfile> start(db::Connection& c, const std::string& antidetect_profile_id,
                                   const std::string& antidetect_name);
 
 // Stops the profile through the manager its row names; unknown manager names send nothing.
-void stop(const std::string& antidetect_profile_id);
+void stop(db::Connection& c, const std::string& antidetect_profile_id);
 
 // Stops the profile, so that one already running is closed, then starts it.
-std::optional<StartProfile> restart(const std::string& antidetect_profile_id);
+std::optional<StartProfile> restart(db::Connection& c, const std::string& antidetect_profile_id);
 
 // Reads the named manager's profile list once and writes each profile into the table: a new row
 // for an unknown profile id, else the row's name, manager name and status are updated. Nothing
 // is deleted; an unknown manager name sends and writes nothing.
-void sync(const std::string& antidetect_name);
+void sync(db::Connection& c, const std::string& antidetect_name);
 
 }  // namespace services::antidetect_profile_service

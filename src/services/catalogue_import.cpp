@@ -54,24 +54,23 @@ void link_if_possible(db::StatementCache& statements, int32_t product_id, int32_
 
 }  // namespace
 
-kestrune::Result<int32_t> store(const Batch& batch) {
+kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch) {
   auto prepared = prepare(batch);
-  auto c = db::establish_connection();
-  if (!c) return reported(std::cout, kImportFailure, c.error());
-  auto tx = db::Transaction::begin(*c);
+  if (auto opened = c.open(); !opened) return reported(std::cout, kImportFailure, opened.error());
+  auto tx = db::Transaction::begin(c);
   if (!tx) return reported(std::cout, kImportFailure, tx.error());
   int32_t process_id = 0;
   if (batch.existing_process_id) {
     process_id = *batch.existing_process_id;
   } else {
     auto process = models::insert_returning<models::ImportProcess>(
-        *c, models::NewImportProcess{batch.note, batch.import_path});
+        c, models::NewImportProcess{batch.note, batch.import_path});
     if (!process) return reported(std::cout, kImportFailure, process.error());
     process_id = process->id;
   }
   // Any failure below returns before the commit: the transaction rolls back and nothing of the
   // batch stays.
-  db::StatementCache statements(*c);
+  db::StatementCache statements(c);
   for (auto& p : prepared) {
     auto product = models::insert_returning<models::Product>(statements, p.product);
     if (!product) return reported(std::cerr, "Error inserting product: ", product.error());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace services::catalogue_import {
 
@@ -27,6 +28,6 @@ struct Batch {
 };
 
 // The import process id. On a failure, which is also printed, nothing of the batch is stored.
-kestrune::Result<int32_t> store(const Batch& batch);
+kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch);
 
 }  // namespace services::catalogue_import

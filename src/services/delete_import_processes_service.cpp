@@ -4,8 +4,9 @@
 
 namespace services::delete_import_processes_service {
 
-kestrune::Result<models::ImportProcess> call(int32_t import_process_id, bool deleted) {
-  return import_process_service::update_columns(import_process_id,
+kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
+                                             bool deleted) {
+  return import_process_service::update_columns(c, import_process_id,
                                                 {{"deleted", int64_t{deleted ? 1 : 0}}},
                                                 "Error deleting import process: ");
 }

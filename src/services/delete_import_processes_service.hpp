@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::delete_import_processes_service {
 
-kestrune::Result<models::ImportProcess> call(int32_t import_process_id, bool deleted);
+kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
+                                             bool deleted);
 
 }  // namespace services::delete_import_processes_service

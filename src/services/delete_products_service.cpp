@@ -5,10 +5,9 @@
 
 namespace services::delete_products_service {
 
-kestrune::Status call(const std::vector<int32_t>& product_ids) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return db::delete_where(*c, "products", db::in("products", "id", product_ids));
+kestrune::Status call(db::Connection& c, const std::vector<int32_t>& product_ids) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return db::delete_where(c, "products", db::in("products", "id", product_ids));
 }
 
 }  // namespace services::delete_products_service

@@ -47,12 +47,13 @@ std::string normalize_color(const std::string& color) {
   return "#000000";
 }
 
-kestrune::Result<int32_t> call(const std::string& import_name, const std::string& import_path,
+kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_name,
+                               const std::string& import_path,
                                const std::vector<models::DesignFiles>& design_params,
                                std::optional<int32_t> import_process_id) {
   catalogue_import::Batch batch{std::nullopt, import_name, import_path, "design", {}};
   if (import_process_id && *import_process_id != 0) {
-    auto existing = query_import_processes_service::get_detail(*import_process_id);
+    auto existing = query_import_processes_service::get_detail(c, *import_process_id);
     if (!existing || !*existing) {
       std::string text = "Error when import product from folder: import process " +
                          std::to_string(*import_process_id) +
@@ -66,7 +67,7 @@ kestrune::Result<int32_t> call(const std::string& import_name, const std::string
   for (const auto& d : design_params) {
     batch.candidates.push_back({d.title, d.images, normalize_color(d.color)});
   }
-  return catalogue_import::store(batch);
+  return catalogue_import::store(c, batch);
 }
 
 }  // namespace services::import_designs_service

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/inputs.hpp"
 
 namespace services::import_designs_service {
@@ -15,7 +16,8 @@ std::string normalize_color(const std::string& color);
 
 // Stores the designs in a new import process, or in `import_process_id` when that names one
 // (0 counts as none); answers the process id.
-kestrune::Result<int32_t> call(const std::string& import_name, const std::string& import_path,
+kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_name,
+                               const std::string& import_path,
                                const std::vector<models::DesignFiles>& design_params,
                                std::optional<int32_t> import_process_id);
 

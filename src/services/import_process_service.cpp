@@ -36,14 +36,14 @@ struct ProfileColumn {
   const char* update_failure;
 };
 
-kestrune::Result<ImportProcess> record_profile(int32_t import_process_id,
+kestrune::Result<ImportProcess> record_profile(db::Connection& c, int32_t import_process_id,
                                                const std::string& antidetect_profile_id,
                                                const ProfileColumn& target) {
   std::cout << antidetect_profile_id << std::endl;
-  auto profile = antidetect_profile_service::get_detail_by_profile_id(antidetect_profile_id);
+  auto profile = antidetect_profile_service::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!profile) return prefixed(target.lookup_failure, profile.error());
   if (!*profile) return kestrune::fail("No antidetect profile has the id " + antidetect_profile_id);
-  return update_columns(import_process_id, {{target.column, number((*profile)->id)}},
+  return update_columns(c, import_process_id, {{target.column, number((*profile)->id)}},
                         target.update_failure);
 }
 
@@ -63,92 +63,100 @@ std::string local_today() {
 }  // namespace
 
 kestrune::Result<ImportProcess> update_columns(
-    int32_t import_process_id, std::initializer_list<std::pair<const char*, db::Value>> columns,
+    db::Connection& c, int32_t import_process_id,
+    std::initializer_list<std::pair<const char*, db::Value>> columns,
     const std::string& failure_text) {
-  auto c = db::establish_connection();
-  if (!c) return prefixed(failure_text, c.error());
+  if (auto opened = c.open(); !opened) return prefixed(failure_text, opened.error());
   db::Update update(ImportProcess::table);
   for (const auto& [column, value] : columns) update.set(column, value);
   update.where(db::eq(ImportProcess::table, "id", number(import_process_id)));
-  auto row = models::update_returning<ImportProcess>(*c, update);
+  auto row = models::update_returning<ImportProcess>(c, update);
   if (!row) return prefixed(failure_text, row.error());
   return row;
 }
 
-kestrune::Result<ImportProcess> update(int32_t import_process_id, const std::string& note) {
-  return update_columns(import_process_id, {{"note", note}}, kTitleFailure);
+kestrune::Result<ImportProcess> update(db::Connection& c, int32_t import_process_id,
+                                       const std::string& note) {
+  return update_columns(c, import_process_id, {{"note", note}}, kTitleFailure);
 }
 
-kestrune::Result<ImportProcess> update_mockup_setting(int32_t import_process_id,
+kestrune::Result<ImportProcess> update_mockup_setting(db::Connection& c, int32_t import_process_id,
                                                       const std::string& mockup_group_name,
                                                       int32_t mockup_id,
                                                       const std::string& mockup_output_folder) {
-  return update_columns(import_process_id,
+  return update_columns(c, import_process_id,
                         {{"mockup_group_name", mockup_group_name},
                          {"mockup_id", number(mockup_id)},
                          {"mockup_output_folder", mockup_output_folder}},
                         kTitleFailure);
 }
 
-kestrune::Result<ImportProcess> update_uploading_merch(int32_t import_process_id, bool value) {
-  return update_columns(import_process_id, {{"uploading_merch", flag(value)}}, kTitleFailure);
+kestrune::Result<ImportProcess> update_uploading_merch(db::Connection& c, int32_t import_process_id,
+                                                       bool value) {
+  return update_columns(c, import_process_id, {{"uploading_merch", flag(value)}}, kTitleFailure);
 }
 
-kestrune::Result<ImportProcess> update_uploading_teepublic(int32_t import_process_id, bool value) {
-  return update_columns(import_process_id, {{"uploading_teepublic", flag(value)}}, kTitleFailure);
-}
-
-kestrune::Result<ImportProcess> update_uploading_redbubble(int32_t import_process_id, bool value) {
-  return update_columns(import_process_id, {{"uploading_redbubble", flag(value)}}, kTitleFailure);
-}
-
-kestrune::Result<ImportProcess> update_number_of_upload_product(int32_t import_process_id,
-                                                                int32_t value) {
-  return update_columns(import_process_id, {{"number_of_upload_product", number(value)}},
+kestrune::Result<ImportProcess> update_uploading_teepublic(db::Connection& c,
+                                                           int32_t import_process_id, bool value) {
+  return update_columns(c, import_process_id, {{"uploading_teepublic", flag(value)}},
                         kTitleFailure);
 }
 
-kestrune::Result<ImportProcess> update_upload_merch_setting_id(int32_t import_process_id,
+kestrune::Result<ImportProcess> update_uploading_redbubble(db::Connection& c,
+                                                           int32_t import_process_id, bool value) {
+  return update_columns(c, import_process_id, {{"uploading_redbubble", flag(value)}},
+                        kTitleFailure);
+}
+
+kestrune::Result<ImportProcess> update_number_of_upload_product(db::Connection& c,
+                                                                int32_t import_process_id,
+                                                                int32_t value) {
+  return update_columns(c, import_process_id, {{"number_of_upload_product", number(value)}},
+                        kTitleFailure);
+}
+
+kestrune::Result<ImportProcess> update_upload_merch_setting_id(db::Connection& c,
+                                                               int32_t import_process_id,
                                                                int32_t merch_upload_setting_id) {
-  return update_columns(import_process_id,
+  return update_columns(c, import_process_id,
                         {{"upload_merch_setting_id", number(merch_upload_setting_id)}},
                         kTitleFailure);
 }
 
 kestrune::Result<ImportProcess> update_merch_uploaded_antidetect_profile_id(
-    int32_t import_process_id, const std::string& antidetect_profile_id) {
-  return record_profile(import_process_id, antidetect_profile_id,
+    db::Connection& c, int32_t import_process_id, const std::string& antidetect_profile_id) {
+  return record_profile(c, import_process_id, antidetect_profile_id,
                         {"merch_uploaded_antidetect_profile_id",
                          "Error retrieving merch_uploaded_antidetect_profile_id: ",
                          "Error updating merch_uploaded_antidetect_profile_id: "});
 }
 
 kestrune::Result<ImportProcess> update_teepublic_uploaded_antidetect_profile_id(
-    int32_t import_process_id, const std::string& antidetect_profile_id) {
-  return record_profile(import_process_id, antidetect_profile_id,
+    db::Connection& c, int32_t import_process_id, const std::string& antidetect_profile_id) {
+  return record_profile(c, import_process_id, antidetect_profile_id,
                         {"teepublic_uploaded_antidetect_profile_id",
                          "Error retrieving teepublic_uploaded_antidetect_profile_id: ",
                          "Error updating teepublic_uploaded_antidetect_profile_id: "});
 }
 
 kestrune::Result<ImportProcess> update_redbubble_uploaded_antidetect_profile_id(
-    int32_t import_process_id, const std::string& antidetect_profile_id) {
-  return record_profile(import_process_id, antidetect_profile_id,
+    db::Connection& c, int32_t import_process_id, const std::string& antidetect_profile_id) {
+  return record_profile(c, import_process_id, antidetect_profile_id,
                         {"redbubble_uploaded_antidetect_profile_id",
                          "Error retrieving redbubble_uploaded_antidetect_profile_id: ",
                          "Error updating redbubble_uploaded_antidetect_profile_id: "});
 }
 
 kestrune::Result<ImportProcess> update_tiktokshop_uploaded_antidetect_profile_id(
-    int32_t import_process_id, const std::string& antidetect_profile_id) {
-  return record_profile(import_process_id, antidetect_profile_id,
+    db::Connection& c, int32_t import_process_id, const std::string& antidetect_profile_id) {
+  return record_profile(c, import_process_id, antidetect_profile_id,
                         {"tiktokshop_uploaded_antidetect_profile_id",
                          "Error retrieving tiktokshop_uploaded_antidetect_profile_id: ",
                          "Error updating tiktokshop_uploaded_antidetect_profile_id: "});
 }
 
-kestrune::Status update_upload_count(int32_t import_process_id) {
-  auto process = query_import_processes_service::get_detail(import_process_id);
+kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_id) {
+  auto process = query_import_processes_service::get_detail(c, import_process_id);
   if (!process) return std::move(process).take_error();
   if (!*process) {
     return kestrune::fail("No import process has the id " + std::to_string(import_process_id));
@@ -160,21 +168,20 @@ kestrune::Status update_upload_count(int32_t import_process_id) {
   const bool same_day = last && date_text(last->year, last->month, last->day) == local_today();
   const int32_t count = same_day ? (*process)->today_upload_count_teepublic + 1 : 1;
 
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return db::Update(ImportProcess::table)
       .set("today_upload_count_teepublic", number(count))
       .set("last_upload_teepublic_date", db::DateTime::now_utc().stored())
       .where(db::eq(ImportProcess::table, "id", number(import_process_id)))
-      .run(*c);
+      .run(c);
 }
 
-kestrune::Status delete_product_import_progress(int32_t import_process_id, int32_t product_id) {
+kestrune::Status delete_product_import_progress(db::Connection& c, int32_t import_process_id,
+                                                int32_t product_id) {
   constexpr const char* kLinks = "product_import_processes";
   auto removed = [&]() -> kestrune::Status {
-    auto c = db::establish_connection();
-    if (!c) return std::move(c).take_error();
-    return db::delete_where(*c, kLinks,
+    if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+    return db::delete_where(c, kLinks,
                             db::eq(kLinks, "import_process_id", number(import_process_id)) &&
                                 db::eq(kLinks, "product_id", number(product_id)));
   }();

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/inputs.hpp"
 
 namespace services::import_products_service {
 
 // Stores the products of a folder scan in a new import process; answers its id.
-kestrune::Result<int32_t> call(const std::string& import_path,
+kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_path,
                                const std::vector<models::FolderFiles>& product_params);
 
 }  // namespace services::import_products_service

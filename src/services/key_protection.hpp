@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace services::key_protection {
 

@@ -48,18 +48,19 @@ std::vector<std::string> tags_from_value(const json* value) {
   return tags;
 }
 
-kestrune::Result<std::optional<json>> ask_generator(int32_t product_id, int32_t prompt_id) {
-  auto prompt = ai_prompts_service::get_detail(prompt_id);
+kestrune::Result<std::optional<json>> ask_generator(db::Connection& c, int32_t product_id,
+                                                    int32_t prompt_id) {
+  auto prompt = ai_prompts_service::get_detail(c, prompt_id);
   if (!prompt || !*prompt) {
     print_line("Cannot find AI prompt");
     return std::optional<json>{};
   }
-  auto product = query_products_service::get_detail(product_id);
+  auto product = query_products_service::get_detail(c, product_id);
   if (!product || !*product) {
     print_line("Cannot find product");
     return std::optional<json>{};
   }
-  auto setting = settings_service::get_detail();
+  auto setting = settings_service::get_detail(c);
   if (!setting) return kestrune::fail(kSettingsFailure + setting.error());
   if (!*setting) return kestrune::fail(kSettingsFailure + std::string("there is no settings row"));
   ai::metadata_generator::MetadataGenerator generator{

@@ -11,6 +11,7 @@
 
 #include "ai/metadata_generator.hpp"
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/field.hpp"
 
 namespace services::listing_generation {
@@ -38,7 +39,8 @@ std::vector<std::string> tags_from_value(const json* value);
 // The generator's answer for the product, or nothing when the prompt or the product cannot be
 // found (each announced on a line of its own, and nothing is sent). The settings row is needed
 // for the keys: without it the generation fails before any request.
-kestrune::Result<std::optional<json>> ask_generator(int32_t product_id, int32_t prompt_id);
+kestrune::Result<std::optional<json>> ask_generator(db::Connection& c, int32_t product_id,
+                                                    int32_t prompt_id);
 
 // One line on standard output in one write, so that lines of generations running side by side
 // do not interleave.
@@ -83,9 +85,9 @@ Gen record_from_answer(const json& answer) {
 }
 
 template <class Gen>
-kestrune::Result<Generation<Gen>> generate(const Member<Gen>& member, int32_t product_id,
-                                           int32_t prompt_id) {
-  auto answer = ask_generator(product_id, prompt_id);
+kestrune::Result<Generation<Gen>> generate(db::Connection& c, const Member<Gen>& member,
+                                           int32_t product_id, int32_t prompt_id) {
+  auto answer = ask_generator(c, product_id, prompt_id);
   if (!answer) return std::move(answer).take_error();
   if (!*answer) return Generation<Gen>{member.placeholder, std::nullopt};
   if (member.prints_answer) print_answer(**answer);
@@ -95,9 +97,9 @@ kestrune::Result<Generation<Gen>> generate(const Member<Gen>& member, int32_t pr
 
 // The record alone, as the interface is answered.
 template <class Gen>
-kestrune::Result<Gen> generate_record(const Member<Gen>& member, int32_t product_id,
-                                      int32_t prompt_id) {
-  auto generation = generate(member, product_id, prompt_id);
+kestrune::Result<Gen> generate_record(db::Connection& c, const Member<Gen>& member,
+                                      int32_t product_id, int32_t prompt_id) {
+  auto generation = generate(c, member, product_id, prompt_id);
   if (!generation) return std::move(generation).take_error();
   return std::move(generation->record);
 }

@@ -12,28 +12,30 @@ constexpr const char* kUpdateFailure = "Error updating merch metadata: ";
 
 }  // namespace
 
-kestrune::Result<std::optional<MerchProductMetadata>> get_detail(int32_t product_id) {
-  return metadata_rows::product_row<MerchProductMetadata>(product_id, /*newest=*/true);
+kestrune::Result<std::optional<MerchProductMetadata>> get_detail(db::Connection& c,
+                                                                 int32_t product_id) {
+  return metadata_rows::product_row<MerchProductMetadata>(c, product_id, /*newest=*/true);
 }
 
 kestrune::Result<MerchProductMetadata> create(
-    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
-    std::optional<std::string> bullet2, std::optional<std::string> brand,
-    std::optional<std::string> description, std::optional<std::string> design_link,
-    std::optional<int32_t> design_width, std::optional<int32_t> design_height) {
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
+    std::optional<std::string> brand, std::optional<std::string> description,
+    std::optional<std::string> design_link, std::optional<int32_t> design_width,
+    std::optional<int32_t> design_height) {
   models::NewMerchProductMetadata row{
       product_id,       std::move(title),       std::move(bullet1),     std::move(bullet2),
       std::move(brand), std::move(description), std::move(design_link), design_width,
       design_height};
-  return metadata_rows::create<MerchProductMetadata>(row, "Error creating merch metadata: ");
+  return metadata_rows::create<MerchProductMetadata>(c, row, "Error creating merch metadata: ");
 }
 
 kestrune::Result<MerchProductMetadata> update(
-    int32_t product_id, std::optional<std::string> title, std::optional<std::string> bullet1,
-    std::optional<std::string> bullet2, std::optional<std::string> brand,
-    std::optional<std::string> color, std::optional<std::string> description,
-    std::optional<std::string> design_link, std::optional<int32_t> design_width,
-    std::optional<int32_t> design_height) {
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
+    std::optional<std::string> brand, std::optional<std::string> color,
+    std::optional<std::string> description, std::optional<std::string> design_link,
+    std::optional<int32_t> design_width, std::optional<int32_t> design_height) {
   db::Update change(MerchProductMetadata::table);
   change.set("title", models::bind_value(title))
       .set("bullet1", models::bind_value(bullet1))
@@ -44,40 +46,42 @@ kestrune::Result<MerchProductMetadata> update(
       .set("design_link", models::bind_value(design_link))
       .set("design_width", models::bind_value(design_width))
       .set("design_height", models::bind_value(design_height));
-  return metadata_rows::update_product_rows<MerchProductMetadata>(product_id, std::move(change),
+  return metadata_rows::update_product_rows<MerchProductMetadata>(c, product_id, std::move(change),
                                                                   kUpdateFailure);
 }
 
-kestrune::Result<MerchProductMetadata> update_color(int32_t product_id, const std::string& color) {
+kestrune::Result<MerchProductMetadata> update_color(db::Connection& c, int32_t product_id,
+                                                    const std::string& color) {
   db::Update change(MerchProductMetadata::table);
   change.set("color", color);
-  return metadata_rows::update_product_rows<MerchProductMetadata>(product_id, std::move(change),
+  return metadata_rows::update_product_rows<MerchProductMetadata>(c, product_id, std::move(change),
                                                                   kUpdateFailure);
 }
 
 kestrune::Result<int64_t> count_merch_metadata_by_product_ids(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::count_products_with_rows<MerchProductMetadata>(product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_products_with_rows<MerchProductMetadata>(c, product_ids);
 }
 
 kestrune::Result<int64_t> count_uploaded_merch_by_product_ids(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::count_uploaded(product_ids, "merch_uploaded");
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_uploaded(c, product_ids, "merch_uploaded");
 }
 
 query_products_service::ProcessCount count_merch_metadata_by_import_process(
-    int32_t import_process_id) {
-  return metadata_rows::count_process_products_with_rows<MerchProductMetadata>(import_process_id);
+    db::Connection& c, int32_t import_process_id) {
+  return metadata_rows::count_process_products_with_rows<MerchProductMetadata>(c,
+                                                                               import_process_id);
 }
 
 query_products_service::ProcessCount count_uploaded_merch_by_import_process(
-    int32_t import_process_id) {
-  return metadata_rows::count_process_products_uploaded(import_process_id, "merch_uploaded");
+    db::Connection& c, int32_t import_process_id) {
+  return metadata_rows::count_process_products_uploaded(c, import_process_id, "merch_uploaded");
 }
 
 kestrune::Result<std::vector<MerchProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::rows_of_products<MerchProductMetadata>(product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<MerchProductMetadata>(c, product_ids);
 }
 
 namespace {
@@ -87,14 +91,15 @@ const listing_generation::Member<MerchGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<MerchGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<MerchGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                             int32_t ai_prompt_id,
                                              const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id) {
-  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
 }  // namespace services::merch_product_metadata_service

@@ -20,20 +20,18 @@ inline db::Condition of_product(const char* table, int32_t product_id) {
 
 // One row of the product: the newest (highest id) or the first in scan order (lowest id).
 template <class R>
-kestrune::Result<std::optional<R>> product_row(int32_t product_id, bool newest) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<std::optional<R>> product_row(db::Connection& c, int32_t product_id, bool newest) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   models::Select<R> select;
   select.where(of_product(R::table, product_id));
   if (newest) select.order_by_desc("id");
-  return select.first(*c);
+  return select.first(c);
 }
 
 template <class R, class N>
-kestrune::Result<R> create(const N& record, const std::string& failure_text) {
-  auto c = db::establish_connection();
-  if (!c) return kestrune::fail(failure_text + c.error());
-  auto row = models::insert_returning<R>(*c, record);
+kestrune::Result<R> create(db::Connection& c, const N& record, const std::string& failure_text) {
+  if (auto opened = c.open(); !opened) return kestrune::fail(failure_text + opened.error());
+  auto row = models::insert_returning<R>(c, record);
   if (!row) return kestrune::fail(failure_text + row.error());
   return row;
 }
@@ -41,13 +39,12 @@ kestrune::Result<R> create(const N& record, const std::string& failure_text) {
 // Runs the update on every row of the product and answers the updated row with the lowest id.
 // RETURNING gives rows in no promised order, so the lowest is picked here.
 template <class R>
-kestrune::Result<R> update_product_rows(int32_t product_id, db::Update update,
+kestrune::Result<R> update_product_rows(db::Connection& c, int32_t product_id, db::Update update,
                                         const std::string& failure_text) {
-  auto c = db::establish_connection();
-  if (!c) return kestrune::fail(failure_text + c.error());
+  if (auto opened = c.open(); !opened) return kestrune::fail(failure_text + opened.error());
   if (update.empty()) return kestrune::fail(failure_text + db::kNoChanges);
   update.where(of_product(R::table, product_id));
-  auto rows = models::fetch_all<R>(*c, update.sql(models::select_list<R>()), update.values());
+  auto rows = models::fetch_all<R>(c, update.sql(models::select_list<R>()), update.values());
   if (!rows) return kestrune::fail(failure_text + rows.error());
   if (rows->empty()) return kestrune::fail(failure_text + db::kRecordNotFound);
   return *std::min_element(rows->begin(), rows->end(),
@@ -57,24 +54,24 @@ kestrune::Result<R> update_product_rows(int32_t product_id, db::Update update,
 // Every row whose product is in the list, in ascending row id. The order is asked for: the
 // lookup index by product would otherwise hand the rows over product by product.
 template <class R>
-kestrune::Result<std::vector<R>> rows_of_products(const std::vector<int32_t>& product_ids) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<std::vector<R>> rows_of_products(db::Connection& c,
+                                                  const std::vector<int32_t>& product_ids) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<R>()
       .where(db::in(R::table, "product_id", product_ids))
       .order_by_asc("id")
-      .all(*c);
+      .all(c);
 }
 
 // How many distinct products of the list have at least one row in the table.
 template <class R>
-kestrune::Result<int64_t> count_products_with_rows(const std::vector<int32_t>& product_ids) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<int64_t> count_products_with_rows(db::Connection& c,
+                                                   const std::vector<int32_t>& product_ids) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::in(R::table, "product_id", product_ids);
   auto values = condition.values;
   values.emplace_back(int64_t{1});
-  return db::read_int64(*c,
+  return db::read_int64(c,
                         "SELECT COUNT(DISTINCT " + db::qualified(R::table, "product_id") +
                             ") FROM " + db::quote(R::table) + db::where_clause(condition) +
                             " LIMIT ?",
@@ -82,13 +79,13 @@ kestrune::Result<int64_t> count_products_with_rows(const std::vector<int32_t>& p
 }
 
 // How many products of the list carry the given uploaded flag.
-inline kestrune::Result<int64_t> count_uploaded(const std::vector<int32_t>& product_ids,
+inline kestrune::Result<int64_t> count_uploaded(db::Connection& c,
+                                                const std::vector<int32_t>& product_ids,
                                                 const char* uploaded_column) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   const char* products = models::Product::table;
   return db::count_where(
-      *c, products,
+      c, products,
       db::in(products, "id", product_ids) && db::eq(products, uploaded_column, int64_t{1}));
 }
 
@@ -103,11 +100,11 @@ inline db::Condition product_of_process(const char* table, const char* column,
 
 // How many distinct products of the import process have at least one row in the table.
 template <class R>
-query_products_service::ProcessCount count_process_products_with_rows(int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+query_products_service::ProcessCount count_process_products_with_rows(db::Connection& c,
+                                                                      int32_t import_process_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = product_of_process(R::table, "product_id", import_process_id);
-  return db::read_int64(*c,
+  return db::read_int64(c,
                         "SELECT COUNT(DISTINCT " + db::qualified(R::table, "product_id") +
                             ") FROM " + db::quote(R::table) + db::where_clause(condition),
                         condition.values);
@@ -115,11 +112,10 @@ query_products_service::ProcessCount count_process_products_with_rows(int32_t im
 
 // How many products of the import process carry the given uploaded flag.
 inline query_products_service::ProcessCount count_process_products_uploaded(
-    int32_t import_process_id, const char* uploaded_column) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+    db::Connection& c, int32_t import_process_id, const char* uploaded_column) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   const char* products = models::Product::table;
-  return db::count_where(*c, products,
+  return db::count_where(c, products,
                          db::eq(products, uploaded_column, int64_t{1}) &&
                              product_of_process(products, "id", import_process_id));
 }

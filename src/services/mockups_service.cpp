@@ -14,33 +14,29 @@ db::Condition with_id(int32_t id) {
 
 }  // namespace
 
-kestrune::Result<std::vector<Mockup>> get_all() {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<Mockup>().order_by_desc("created_at").all(*c);
+kestrune::Result<std::vector<Mockup>> get_all(db::Connection& c) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<Mockup>().order_by_desc("created_at").all(c);
 }
 
-kestrune::Result<std::optional<Mockup>> get_detail(int32_t id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<Mockup>().where(with_id(id)).first(*c);
+kestrune::Result<std::optional<Mockup>> get_detail(db::Connection& c, int32_t id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<Mockup>().where(with_id(id)).first(c);
 }
 
-kestrune::Result<std::vector<Mockup>> get_by_group(const std::string& group_name) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<Mockup>().where(db::eq(Mockup::table, "group_name", group_name)).all(*c);
+kestrune::Result<std::vector<Mockup>> get_by_group(db::Connection& c,
+                                                   const std::string& group_name) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<Mockup>().where(db::eq(Mockup::table, "group_name", group_name)).all(c);
 }
 
-kestrune::Result<Mockup> create(const models::NewMockup& row) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::insert_returning<Mockup>(*c, row);
+kestrune::Result<Mockup> create(db::Connection& c, const models::NewMockup& row) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::insert_returning<Mockup>(c, row);
 }
 
-kestrune::Result<Mockup> update(int32_t id, const models::NewMockup& texts) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<Mockup> update(db::Connection& c, int32_t id, const models::NewMockup& texts) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   db::Update change(Mockup::table);
   change.set("name", texts.name)
       .set("group_name", texts.group_name)
@@ -49,13 +45,12 @@ kestrune::Result<Mockup> update(int32_t id, const models::NewMockup& texts) {
       .set("mockup_files", texts.mockup_files)
       .set("updated_at", models::bind_value(texts.updated_at))
       .where(with_id(id));
-  return models::update_returning<Mockup>(*c, change);
+  return models::update_returning<Mockup>(c, change);
 }
 
-kestrune::Status delete_(int32_t id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return db::delete_where(*c, Mockup::table, with_id(id));
+kestrune::Status delete_(db::Connection& c, int32_t id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return db::delete_where(c, Mockup::table, with_id(id));
 }
 
 }  // namespace services::mockups_service

@@ -7,26 +7,29 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::mockups_service {
 
 // Every template, newest creation time first.
-kestrune::Result<std::vector<models::Mockup>> get_all();
+kestrune::Result<std::vector<models::Mockup>> get_all(db::Connection& c);
 
 // The template with that id, or nothing.
-kestrune::Result<std::optional<models::Mockup>> get_detail(int32_t id);
+kestrune::Result<std::optional<models::Mockup>> get_detail(db::Connection& c, int32_t id);
 
 // The templates whose group name is exactly `group_name`, in storage order.
-kestrune::Result<std::vector<models::Mockup>> get_by_group(const std::string& group_name);
+kestrune::Result<std::vector<models::Mockup>> get_by_group(db::Connection& c,
+                                                           const std::string& group_name);
 
 // Stores a template and answers the row as stored.
-kestrune::Result<models::Mockup> create(const models::NewMockup& row);
+kestrune::Result<models::Mockup> create(db::Connection& c, const models::NewMockup& row);
 
 // Replaces every text of the row and its update time, keeping its creation time; no row with
 // that id is "Record not found".
-kestrune::Result<models::Mockup> update(int32_t id, const models::NewMockup& texts);
+kestrune::Result<models::Mockup> update(db::Connection& c, int32_t id,
+                                        const models::NewMockup& texts);
 
-kestrune::Status delete_(int32_t id);
+kestrune::Status delete_(db::Connection& c, int32_t id);
 
 }  // namespace services::mockups_service

@@ -36,16 +36,15 @@ void insert_link(db::Connection& c, const LinkTables& t, int32_t product_id, int
 
 }  // namespace
 
-kestrune::Result<LinkPairs> links_of(const LinkTables& t, int32_t product_id) {
+kestrune::Result<LinkPairs> links_of(db::Connection& c, const LinkTables& t, int32_t product_id) {
   LinkPairs out;
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::eq(t.links, "product_id", product_id);
   auto stmt =
-      c->prepare("SELECT " + db::qualified(t.links, "id") + ", " + db::qualified(t.names, "name") +
-                 " FROM (" + db::quote(t.links) + " INNER JOIN " + db::quote(t.names) + " ON (" +
-                 db::qualified(t.links, t.name_key) + " = " + db::qualified(t.names, "id") + "))" +
-                 db::where_clause(condition));
+      c.prepare("SELECT " + db::qualified(t.links, "id") + ", " + db::qualified(t.names, "name") +
+                " FROM (" + db::quote(t.links) + " INNER JOIN " + db::quote(t.names) + " ON (" +
+                db::qualified(t.links, t.name_key) + " = " + db::qualified(t.names, "id") + "))" +
+                db::where_clause(condition));
   if (!stmt) return std::move(stmt).take_error();
   if (auto bound = stmt->bind_all(condition.values); !bound) return std::move(bound).take_error();
   for (;;) {
@@ -61,17 +60,16 @@ kestrune::Result<LinkPairs> links_of(const LinkTables& t, int32_t product_id) {
   }
 }
 
-kestrune::Status attach(const LinkTables& t, int32_t product_id,
+kestrune::Status attach(db::Connection& c, const LinkTables& t, int32_t product_id,
                         const std::vector<std::string>& names) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  auto tx = db::Transaction::begin(*c);
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  auto tx = db::Transaction::begin(c);
   if (!tx) return std::move(tx).take_error();
   for (const auto& name : names) {
-    auto found = find_name(*c, t, name);
+    auto found = find_name(c, t, name);
     if (!found) return std::move(found).take_error();  // rolls everything back
-    int64_t id = *found != 0 ? *found : insert_name(*c, t, name);
-    insert_link(*c, t, product_id, id);
+    int64_t id = *found != 0 ? *found : insert_name(c, t, name);
+    insert_link(c, t, product_id, id);
   }
   return tx->commit();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace services::name_links {
 
@@ -23,11 +24,11 @@ inline constexpr LinkTables kCategories{"categories", "product_categories", "cat
 using LinkPairs = std::vector<std::pair<int32_t, std::optional<std::string>>>;
 
 // The product's links as [link id, name or nothing].
-kestrune::Result<LinkPairs> links_of(const LinkTables& t, int32_t product_id);
+kestrune::Result<LinkPairs> links_of(db::Connection& c, const LinkTables& t, int32_t product_id);
 
 // Links the product to each name in order, creating missing names, in one transaction. A failed
 // insert is skipped; a failed lookup rolls the whole call back.
-kestrune::Status attach(const LinkTables& t, int32_t product_id,
+kestrune::Status attach(db::Connection& c, const LinkTables& t, int32_t product_id,
                         const std::vector<std::string>& names);
 
 }  // namespace services::name_links

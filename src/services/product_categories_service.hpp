@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace services::product_categories_service {
 
 // [link id, category name] of every category link of the product.
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
-get_product_categories(int32_t product_id);
+get_product_categories(db::Connection& c, int32_t product_id);
 
 // Links the product to each named category, creating missing ones, in one transaction.
-kestrune::Status create(int32_t product_id, const std::vector<std::string>& categories);
+kestrune::Status create(db::Connection& c, int32_t product_id,
+                        const std::vector<std::string>& categories);
 
 }  // namespace services::product_categories_service

@@ -5,22 +5,20 @@
 
 namespace services::product_images_service {
 
-kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(*c);
+kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
+                                                                int32_t product_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(c);
 }
 
-kestrune::Status create(const models::NewImage& image) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::insert(*c, image);
+kestrune::Status create(db::Connection& c, const models::NewImage& image) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::insert(c, image);
 }
 
-kestrune::Status delete_(int32_t image_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return db::delete_where(*c, models::Image::table,
+kestrune::Status delete_(db::Connection& c, int32_t image_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return db::delete_where(c, models::Image::table,
                           db::eq(models::Image::table, "id", int64_t{image_id}));
 }
 

@@ -3,17 +3,19 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::product_images_service {
 
 // The product's images in storage order.
-kestrune::Result<std::vector<models::Image>> get_product_images(int32_t product_id);
+kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
+                                                                int32_t product_id);
 
 // Adds one image row; the row itself is not read back.
-kestrune::Status create(const models::NewImage& image);
+kestrune::Status create(db::Connection& c, const models::NewImage& image);
 
 // Removes the row with that id; the image file is not touched.
-kestrune::Status delete_(int32_t image_id);
+kestrune::Status delete_(db::Connection& c, int32_t image_id);
 
 }  // namespace services::product_images_service

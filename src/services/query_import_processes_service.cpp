@@ -23,10 +23,10 @@ std::string list_sql() {
 
 }  // namespace
 
-kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all() {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  auto stmt = c->prepare(list_sql());
+kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all(
+    db::Connection& c) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  auto stmt = c.prepare(list_sql());
   if (!stmt) return std::move(stmt).take_error();
   std::vector<std::pair<models::ImportProcess, int64_t>> out;
   for (;;) {
@@ -39,12 +39,12 @@ kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all
   }
 }
 
-kestrune::Result<std::optional<models::ImportProcess>> get_detail(int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<std::optional<models::ImportProcess>> get_detail(db::Connection& c,
+                                                                  int32_t import_process_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<models::ImportProcess>()
       .where(db::eq(models::ImportProcess::table, "id", int64_t{import_process_id}))
-      .first(*c);
+      .first(c);
 }
 
 }  // namespace services::query_import_processes_service

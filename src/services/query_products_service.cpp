@@ -27,17 +27,15 @@ int64_t count_or_zero(kestrune::Result<int64_t> count) {
   return count ? *count : 0;
 }
 
-int64_t count_all_products() {
-  auto c = db::establish_connection();
-  if (!c) return 0;
-  return count_or_zero(db::count_all(*c, Product::table));
+int64_t count_all_products(db::Connection& c) {
+  if (!c.open()) return 0;
+  return count_or_zero(db::count_all(c, Product::table));
 }
 
-int64_t count_flagged(const char* column) {
-  auto c = db::establish_connection();
-  if (!c) return 0;
-  return count_or_zero(db::count_where(*c, Product::table,
-                                       db::eq(Product::table, column, models::bind_value(true))));
+int64_t count_flagged(db::Connection& c, const char* column) {
+  if (!c.open()) return 0;
+  return count_or_zero(
+      db::count_where(c, Product::table, db::eq(Product::table, column, models::bind_value(true))));
 }
 
 std::string search_from_products() {
@@ -55,10 +53,19 @@ std::string search_from_tag_links() {
 
 // The two statements of an import process's products with their images, read side by side on
 // one connection: the products newest first, and every image of them in the same product order.
+// A list written after the command has returned keeps the connection with it.
 struct ProcessRows {
-  db::Connection connection;
+  explicit ProcessRows(db::Connection& on) : connection(&on) {}
+  explicit ProcessRows(db::Connection&& taken) : kept(std::move(taken)), connection(&*kept) {}
+  ProcessRows(const ProcessRows&) = delete;
+  ProcessRows& operator=(const ProcessRows&) = delete;
+
+  std::optional<db::Connection> kept;
+  db::Connection* connection;
   std::optional<db::Statement> products, images;
 };
+
+enum class Keep { connection, nothing };
 
 std::string images_of_process_sql() {
   return "SELECT " + models::select_list<Image>() + " FROM " + db::quote("images") + " WHERE " +
@@ -77,15 +84,17 @@ struct WalkFailure {
 
 // The connection and both statements, bound; a failure here is the error. A product statement
 // that cannot be prepared is left empty, as a product read that fails.
-kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  auto rows = std::make_unique<ProcessRows>(ProcessRows{std::move(*c), {}, {}});
+kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection& c,
+                                                                 int32_t import_process_id,
+                                                                 Keep keep) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  auto rows = keep == Keep::connection ? std::make_unique<ProcessRows>(std::move(c))
+                                       : std::make_unique<ProcessRows>(c);
   auto condition = linked_to(import_process_id);
-  if (auto products = rows->connection.prepare(products_of_process_sql(condition))) {
+  if (auto products = rows->connection->prepare(products_of_process_sql(condition))) {
     if (products->bind_all(condition.values)) rows->products.emplace(std::move(*products));
   }
-  auto images = rows->connection.prepare(images_of_process_sql());
+  auto images = rows->connection->prepare(images_of_process_sql());
   if (!images) return std::move(images).take_error();
   if (auto st = images->bind(1, int64_t{import_process_id}); !st) return std::move(st).take_error();
   rows->images.emplace(std::move(*images));
@@ -139,11 +148,10 @@ std::string products_joined_with_links() {
 }
 
 kestrune::Result<models::StreamedList> query_products(
-    const std::string& search_term, const std::string& from_created_at,
+    db::Connection& c, const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids) {
   std::cout << search_term << std::endl;
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   std::vector<db::Value> values;
   std::string sql = tag_ids.empty() ? search_from_products() : search_from_tag_links();
   sql += " WHERE `p`.`created_at` >= ?";
@@ -166,28 +174,27 @@ kestrune::Result<models::StreamedList> query_products(
     values.emplace_back(*to_created_at);
   }
   sql += " ORDER BY `p`.`created_at` DESC";
-  return models::fetch_all_streamed<Product>(std::move(*c), sql, values);
+  return models::fetch_all_streamed<Product>(std::move(c), sql, values);
 }
 
-models::ProductsCount get_all_products_count() {
+models::ProductsCount get_all_products_count(db::Connection& c) {
   models::ProductsCount counts;
-  counts.total = count_all_products();
-  counts.total_teepublic_uploaded = count_flagged("teepublic_uploaded");
-  counts.total_merch_uploaded = count_flagged("merch_uploaded");
-  counts.total_tiktok_uploaded = count_flagged("tiktokshop_uploaded");
-  counts.total_redbubble_uploaded = count_flagged("redbubble_uploaded");
+  counts.total = count_all_products(c);
+  counts.total_teepublic_uploaded = count_flagged(c, "teepublic_uploaded");
+  counts.total_merch_uploaded = count_flagged(c, "merch_uploaded");
+  counts.total_tiktok_uploaded = count_flagged(c, "tiktokshop_uploaded");
+  counts.total_redbubble_uploaded = count_flagged(c, "redbubble_uploaded");
   return counts;
 }
 
-kestrune::Result<std::optional<Product>> get_detail(int32_t product_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  return models::Select<Product>().where(db::eq("products", "id", product_id)).first(*c);
+kestrune::Result<std::optional<Product>> get_detail(db::Connection& c, int32_t product_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  return models::Select<Product>().where(db::eq("products", "id", product_id)).first(c);
 }
 
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
-    int32_t import_process_id) {
-  auto rows = open_process_rows(import_process_id);
+    db::Connection& c, int32_t import_process_id) {
+  auto rows = open_process_rows(c, import_process_id, Keep::nothing);
   if (!rows) return std::move(rows).take_error();
   std::vector<ProductWithImages> out;
   auto failure = walk_process_rows(**rows, [&](ProductWithImages&& item) {
@@ -200,8 +207,8 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 }
 
 kestrune::Result<models::StreamedList> stream_products_by_import_process(
-    int32_t import_process_id) {
-  auto opened = open_process_rows(import_process_id);
+    db::Connection& c, int32_t import_process_id) {
+  auto opened = open_process_rows(c, import_process_id, Keep::connection);
   if (!opened) return std::move(opened).take_error();
   std::shared_ptr<ProcessRows> rows = std::move(*opened);
   return models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
@@ -224,22 +231,21 @@ kestrune::Result<models::StreamedList> stream_products_by_import_process(
   });
 }
 
-kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
+                                                           int32_t import_process_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = linked_to(import_process_id);
   return db::read_int64(
-      *c, "SELECT COUNT(*)" + products_joined_with_links() + db::where_clause(condition),
+      c, "SELECT COUNT(*)" + products_joined_with_links() + db::where_clause(condition),
       condition.values);
 }
 
 kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload_merch(
-    int32_t import_process_id) {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
+    db::Connection& c, int32_t import_process_id) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::eq("products", "merch_uploaded", models::bind_value(false)) &&
                    linked_to(import_process_id);
-  return models::fetch_all<Product>(*c, products_of_process_sql(condition), condition.values);
+  return models::fetch_all<Product>(c, products_of_process_sql(condition), condition.values);
 }
 
 }  // namespace services::query_products_service

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::query_products_service {
@@ -19,27 +20,29 @@ using ProductWithImages = models::ProductWithImages;
 // first. Prints the term and each tag id on lines of their own. The rows are written as they are
 // read; a bad row fails the list with its error text.
 kestrune::Result<models::StreamedList> query_products(
-    const std::string& search_term, const std::string& from_created_at,
+    db::Connection& c, const std::string& search_term, const std::string& from_created_at,
     const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids);
 
 // Each count on a connection of its own; one that fails is 0 and the others stand.
-models::ProductsCount get_all_products_count();
+models::ProductsCount get_all_products_count(db::Connection& c);
 
-kestrune::Result<std::optional<models::Product>> get_detail(int32_t product_id);
+kestrune::Result<std::optional<models::Product>> get_detail(db::Connection& c, int32_t product_id);
 
 // Two statements in all, read side by side: the products, newest first, and every image of
 // them in the same order. A failed product read gives an empty list; a failed image read is the
 // error.
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
-    int32_t import_process_id);
+    db::Connection& c, int32_t import_process_id);
 
 // The same list written as it is read: a failed product read answers the empty list, a failed
 // image read rejects with its text.
-kestrune::Result<models::StreamedList> stream_products_by_import_process(int32_t import_process_id);
+kestrune::Result<models::StreamedList> stream_products_by_import_process(db::Connection& c,
+                                                                         int32_t import_process_id);
 
 // How many products `get_products_by_import_process` answers (a product linked twice counts
 // twice), in one COUNT statement that reads no product or image rows.
-kestrune::Result<int64_t> count_products_by_import_process(int32_t import_process_id);
+kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
+                                                           int32_t import_process_id);
 
 // " FROM (products INNER JOIN product_import_processes ON ...)", names quoted: each product once
 // per link, for the statements that other services run over the products of an import process.
@@ -50,6 +53,6 @@ std::string products_joined_with_links();
 using ProcessCount = kestrune::Result<kestrune::Result<int64_t>>;
 
 kestrune::Result<std::vector<models::Product>> get_products_by_import_process_not_upload_merch(
-    int32_t import_process_id);
+    db::Connection& c, int32_t import_process_id);
 
 }  // namespace services::query_products_service

@@ -6,11 +6,12 @@ namespace services::redbubble_product_metadata_service {
 
 using models::RedbubbleProductMetadata;
 
-kestrune::Result<std::optional<RedbubbleProductMetadata>> get_detail(int32_t product_id) {
-  return metadata_rows::product_row<RedbubbleProductMetadata>(product_id, /*newest=*/false);
+kestrune::Result<std::optional<RedbubbleProductMetadata>> get_detail(db::Connection& c,
+                                                                     int32_t product_id) {
+  return metadata_rows::product_row<RedbubbleProductMetadata>(c, product_id, /*newest=*/false);
 }
 
-kestrune::Result<RedbubbleProductMetadata> create(int32_t product_id,
+kestrune::Result<RedbubbleProductMetadata> create(db::Connection& c, int32_t product_id,
                                                   std::optional<std::string> title,
                                                   std::optional<std::string> tags,
                                                   std::optional<std::string> description,
@@ -21,11 +22,11 @@ kestrune::Result<RedbubbleProductMetadata> create(int32_t product_id,
   row.tags = std::move(tags);
   row.description = std::move(description);
   row.color = std::move(color);
-  return metadata_rows::create<RedbubbleProductMetadata>(row,
+  return metadata_rows::create<RedbubbleProductMetadata>(c, row,
                                                          "Error creating redbubble metadata: ");
 }
 
-kestrune::Result<RedbubbleProductMetadata> update(int32_t product_id,
+kestrune::Result<RedbubbleProductMetadata> update(db::Connection& c, int32_t product_id,
                                                   std::optional<std::string> title,
                                                   const std::string& tags,
                                                   std::optional<std::string> description,
@@ -36,12 +37,12 @@ kestrune::Result<RedbubbleProductMetadata> update(int32_t product_id,
       .set("tags", tags)
       .set("color", models::bind_value(color));
   return metadata_rows::update_product_rows<RedbubbleProductMetadata>(
-      product_id, std::move(change), "Error updating redbubble metadata: ");
+      c, product_id, std::move(change), "Error updating redbubble metadata: ");
 }
 
 kestrune::Result<std::vector<RedbubbleProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::rows_of_products<RedbubbleProductMetadata>(product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<RedbubbleProductMetadata>(c, product_ids);
 }
 
 namespace {
@@ -51,14 +52,15 @@ const listing_generation::Member<RedbubbleGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<RedbubbleGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                                 int32_t ai_prompt_id,
                                                  const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id) {
-  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
 }  // namespace services::redbubble_product_metadata_service

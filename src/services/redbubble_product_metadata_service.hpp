@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -16,9 +17,10 @@ namespace services::redbubble_product_metadata_service {
 using RedbubbleGenData = models::RedbubbleGenData;
 
 // The product's row with the lowest id, or nothing.
-kestrune::Result<std::optional<models::RedbubbleProductMetadata>> get_detail(int32_t product_id);
+kestrune::Result<std::optional<models::RedbubbleProductMetadata>> get_detail(db::Connection& c,
+                                                                             int32_t product_id);
 
-kestrune::Result<models::RedbubbleProductMetadata> create(int32_t product_id,
+kestrune::Result<models::RedbubbleProductMetadata> create(db::Connection& c, int32_t product_id,
                                                           std::optional<std::string> title,
                                                           std::optional<std::string> tags,
                                                           std::optional<std::string> description,
@@ -26,7 +28,7 @@ kestrune::Result<models::RedbubbleProductMetadata> create(int32_t product_id,
 
 // Writes title, description, tags and color on every row of the product, NULL for an absent
 // value, and answers the updated row with the lowest id.
-kestrune::Result<models::RedbubbleProductMetadata> update(int32_t product_id,
+kestrune::Result<models::RedbubbleProductMetadata> update(db::Connection& c, int32_t product_id,
                                                           std::optional<std::string> title,
                                                           const std::string& tags,
                                                           std::optional<std::string> description,
@@ -34,16 +36,17 @@ kestrune::Result<models::RedbubbleProductMetadata> update(int32_t product_id,
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::RedbubbleProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids);
 
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<RedbubbleGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                                 int32_t ai_prompt_id,
                                                  const std::string& additional_info);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
 }  // namespace services::redbubble_product_metadata_service

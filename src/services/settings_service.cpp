@@ -36,16 +36,15 @@ kestrune::Result<db::Value> stored_key(const char* column, const std::optional<s
 
 }  // namespace
 
-kestrune::Result<std::optional<Setting>> get_detail() {
-  auto c = db::establish_connection();
-  if (!c) return std::move(c).take_error();
-  auto row = models::Select<Setting>().first(*c);
+kestrune::Result<std::optional<Setting>> get_detail(db::Connection& c) {
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  auto row = models::Select<Setting>().first(c);
   if (!row) return std::move(row).take_error();
   if (!*row) return std::optional<Setting>{};
   return std::optional<Setting>(revealed(std::move(**row)));
 }
 
-kestrune::Result<Setting> update(const std::optional<std::string>& open_api_key,
+kestrune::Result<Setting> update(db::Connection& c, const std::optional<std::string>& open_api_key,
                                  const std::optional<std::string>& gemini_api_key,
                                  const std::optional<std::string>& deepseek_api_key,
                                  const std::optional<std::string>& anthropic_api_key,
@@ -54,9 +53,9 @@ kestrune::Result<Setting> update(const std::optional<std::string>& open_api_key,
                                  const std::string& gpm_url, const std::string& genlogin_url,
                                  const std::string& gologin_url,
                                  const std::string& multilogin_url) {
-  auto c = db::establish_connection();
-  if (!c) return kestrune::Error{"Error updating settings: " + c.error()};
-  auto current = get_detail();
+  if (auto opened = c.open(); !opened)
+    return kestrune::Error{"Error updating settings: " + opened.error()};
+  auto current = get_detail(c);
   if (!current) return kestrune::Error{"Error updating settings: " + current.error()};
   if (!*current) return kestrune::Error{"Error updating settings: there is no settings row"};
 
@@ -79,7 +78,7 @@ kestrune::Result<Setting> update(const std::optional<std::string>& open_api_key,
       .set("gologin_url", gologin_url)
       .set("multilogin_url", multilogin_url)
       .where(db::eq("settings", "id", (*current)->id));
-  auto row = models::update_returning<Setting>(*c, update);
+  auto row = models::update_returning<Setting>(c, update);
   if (!row) return kestrune::Error{"Error updating settings: " + row.error()};
   return revealed(std::move(*row));
 }

@@ -5,16 +5,18 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/models.hpp"
 
 namespace services::settings_service {
 
 // The first settings row with every key as typed; nothing when the table is empty.
-kestrune::Result<std::optional<models::Setting>> get_detail();
+kestrune::Result<std::optional<models::Setting>> get_detail(db::Connection& c);
 
 // Writes all ten columns of the row (an absent key writes NULL) and answers it as stored,
 // keys shown as typed.
-kestrune::Result<models::Setting> update(const std::optional<std::string>& open_api_key,
+kestrune::Result<models::Setting> update(db::Connection& c,
+                                         const std::optional<std::string>& open_api_key,
                                          const std::optional<std::string>& gemini_api_key,
                                          const std::optional<std::string>& deepseek_api_key,
                                          const std::optional<std::string>& anthropic_api_key,

@@ -12,11 +12,12 @@ constexpr const char* kUpdateFailure = "Error updating teepublic metadata: ";
 
 }  // namespace
 
-kestrune::Result<std::optional<TeepublicProductMetadata>> get_detail(int32_t product_id) {
-  return metadata_rows::product_row<TeepublicProductMetadata>(product_id, /*newest=*/false);
+kestrune::Result<std::optional<TeepublicProductMetadata>> get_detail(db::Connection& c,
+                                                                     int32_t product_id) {
+  return metadata_rows::product_row<TeepublicProductMetadata>(c, product_id, /*newest=*/false);
 }
 
-kestrune::Result<TeepublicProductMetadata> create(int32_t product_id,
+kestrune::Result<TeepublicProductMetadata> create(db::Connection& c, int32_t product_id,
                                                   std::optional<std::string> title,
                                                   std::optional<std::string> description,
                                                   std::optional<std::string> main_tag,
@@ -29,11 +30,11 @@ kestrune::Result<TeepublicProductMetadata> create(int32_t product_id,
   row.main_tag = std::move(main_tag);
   row.supporting_tags = std::move(supporting_tags);
   row.color = std::move(color);
-  return metadata_rows::create<TeepublicProductMetadata>(row,
+  return metadata_rows::create<TeepublicProductMetadata>(c, row,
                                                          "Error creating teepublic metadata: ");
 }
 
-kestrune::Result<TeepublicProductMetadata> update(int32_t product_id,
+kestrune::Result<TeepublicProductMetadata> update(db::Connection& c, int32_t product_id,
                                                   std::optional<std::string> title,
                                                   std::optional<std::string> description,
                                                   std::optional<std::string> main_tag,
@@ -45,42 +46,42 @@ kestrune::Result<TeepublicProductMetadata> update(int32_t product_id,
       .set("main_tag", models::bind_value(main_tag))
       .set("supporting_tags", models::bind_value(supporting_tags))
       .set("color", models::bind_value(color));
-  return metadata_rows::update_product_rows<TeepublicProductMetadata>(product_id, std::move(change),
-                                                                      kUpdateFailure);
+  return metadata_rows::update_product_rows<TeepublicProductMetadata>(
+      c, product_id, std::move(change), kUpdateFailure);
 }
 
-kestrune::Result<TeepublicProductMetadata> update_color(int32_t product_id,
+kestrune::Result<TeepublicProductMetadata> update_color(db::Connection& c, int32_t product_id,
                                                         const std::string& color) {
   db::Update change(TeepublicProductMetadata::table);
   change.set("color", color);
-  return metadata_rows::update_product_rows<TeepublicProductMetadata>(product_id, std::move(change),
-                                                                      kUpdateFailure);
+  return metadata_rows::update_product_rows<TeepublicProductMetadata>(
+      c, product_id, std::move(change), kUpdateFailure);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::count_products_with_rows<TeepublicProductMetadata>(product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_products_with_rows<TeepublicProductMetadata>(c, product_ids);
 }
 
 kestrune::Result<int64_t> count_uploaded_teepublic_by_product_ids(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::count_uploaded(product_ids, "teepublic_uploaded");
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::count_uploaded(c, product_ids, "teepublic_uploaded");
 }
 
 query_products_service::ProcessCount count_teepublic_metadata_by_import_process(
-    int32_t import_process_id) {
+    db::Connection& c, int32_t import_process_id) {
   return metadata_rows::count_process_products_with_rows<TeepublicProductMetadata>(
-      import_process_id);
+      c, import_process_id);
 }
 
 query_products_service::ProcessCount count_uploaded_teepublic_by_import_process(
-    int32_t import_process_id) {
-  return metadata_rows::count_process_products_uploaded(import_process_id, "teepublic_uploaded");
+    db::Connection& c, int32_t import_process_id) {
+  return metadata_rows::count_process_products_uploaded(c, import_process_id, "teepublic_uploaded");
 }
 
 kestrune::Result<std::vector<TeepublicProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids) {
-  return metadata_rows::rows_of_products<TeepublicProductMetadata>(product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids) {
+  return metadata_rows::rows_of_products<TeepublicProductMetadata>(c, product_ids);
 }
 
 namespace {
@@ -90,14 +91,15 @@ const listing_generation::Member<TeepublicGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<TeepublicGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                                 int32_t ai_prompt_id,
                                                  const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(kGeneration, product_id, ai_prompt_id);
+  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id) {
-  return listing_generation::generate(kGeneration, product_id, ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id) {
+  return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
 }  // namespace services::teepublic_product_metadata_service

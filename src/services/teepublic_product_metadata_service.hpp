@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -17,47 +18,50 @@ namespace services::teepublic_product_metadata_service {
 using TeepublicGenData = models::TeepublicGenData;
 
 // The product's row with the lowest id, or nothing.
-kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_detail(int32_t product_id);
+kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_detail(db::Connection& c,
+                                                                             int32_t product_id);
 
 // Adds a row; `print_on_front` and `print_on_back` stay NULL.
 kestrune::Result<models::TeepublicProductMetadata> create(
-    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
-    std::optional<std::string> main_tag, std::optional<std::string> supporting_tags,
-    std::optional<std::string> color);
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    std::optional<std::string> description, std::optional<std::string> main_tag,
+    std::optional<std::string> supporting_tags, std::optional<std::string> color);
 
 // Writes the five texts on every row of the product, NULL for an absent value, and answers the
 // updated row with the lowest id.
 kestrune::Result<models::TeepublicProductMetadata> update(
-    int32_t product_id, std::optional<std::string> title, std::optional<std::string> description,
-    std::optional<std::string> main_tag, std::optional<std::string> supporting_tags,
-    std::optional<std::string> color);
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    std::optional<std::string> description, std::optional<std::string> main_tag,
+    std::optional<std::string> supporting_tags, std::optional<std::string> color);
 
 // Sets `color` on every row of the product; answers like `update`.
-kestrune::Result<models::TeepublicProductMetadata> update_color(int32_t product_id,
+kestrune::Result<models::TeepublicProductMetadata> update_color(db::Connection& c,
+                                                                int32_t product_id,
                                                                 const std::string& color);
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
-    const std::vector<int32_t>& product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids);
 kestrune::Result<int64_t> count_uploaded_teepublic_by_product_ids(
-    const std::vector<int32_t>& product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids);
 // The same two counts over the products of an import process, each in one statement.
 query_products_service::ProcessCount count_teepublic_metadata_by_import_process(
-    int32_t import_process_id);
+    db::Connection& c, int32_t import_process_id);
 query_products_service::ProcessCount count_uploaded_teepublic_by_import_process(
-    int32_t import_process_id);
+    db::Connection& c, int32_t import_process_id);
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::TeepublicProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids);
 
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<TeepublicGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                                 int32_t ai_prompt_id,
                                                  const std::string& additional_info);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
 }  // namespace services::teepublic_product_metadata_service

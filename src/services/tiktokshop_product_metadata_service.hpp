@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -16,30 +17,34 @@ namespace services::tiktokshop_product_metadata_service {
 using TiktokShopGenData = models::TiktokShopGenData;
 
 // The product's row with the lowest id, or nothing.
-kestrune::Result<std::optional<models::TiktokShopProductMetadata>> get_detail(int32_t product_id);
+kestrune::Result<std::optional<models::TiktokShopProductMetadata>> get_detail(db::Connection& c,
+                                                                              int32_t product_id);
 
 kestrune::Result<models::TiktokShopProductMetadata> create(
-    int32_t product_id, std::optional<std::string> title, const std::string& brand,
-    const std::string& category, const std::string& product_description_generator);
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    const std::string& brand, const std::string& category,
+    const std::string& product_description_generator);
 
 // Writes the four texts on every row of the product (an absent title writes NULL) and answers
 // the updated row with the lowest id.
 kestrune::Result<models::TiktokShopProductMetadata> update(
-    int32_t product_id, std::optional<std::string> title, const std::string& brand,
-    const std::string& category, const std::string& product_description_generator);
+    db::Connection& c, int32_t product_id, std::optional<std::string> title,
+    const std::string& brand, const std::string& category,
+    const std::string& product_description_generator);
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::TiktokShopProductMetadata>> get_details(
-    const std::vector<int32_t>& product_ids);
+    db::Connection& c, const std::vector<int32_t>& product_ids);
 
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<TiktokShopGenData> auto_generate(int32_t product_id, int32_t ai_prompt_id,
+kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c, int32_t product_id,
+                                                  int32_t ai_prompt_id,
                                                   const std::string& additional_info);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generate_with_answer(
-    int32_t product_id, int32_t ai_prompt_id);
+    db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
 }  // namespace services::tiktokshop_product_metadata_service

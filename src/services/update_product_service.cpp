@@ -9,16 +9,16 @@
 namespace services::update_product_service {
 namespace {
 
-kestrune::Status run(db::Update update, const Ids& ids) {
+kestrune::Status run(db::Connection& c, db::Update update, const Ids& ids) {
   update.where(db::in("products", "id", ids));
-  auto c = db::establish_connection();
-  auto done = c ? update.run(*c) : kestrune::Status(std::move(c).take_error());
+  auto done = update.run(c);
   if (!done) return kestrune::Error{"Error updating products: " + done.error()};
   return {};
 }
 
-kestrune::Status set_flag(const char* column, const Ids& ids, bool value) {
-  return run(db::Update("products")
+kestrune::Status set_flag(db::Connection& c, const char* column, const Ids& ids, bool value) {
+  return run(c,
+             db::Update("products")
                  .set(column, models::bind_value(value))
                  .set("updated_at", db::DateTime::now_utc().stored()),
              ids);
@@ -26,47 +26,49 @@ kestrune::Status set_flag(const char* column, const Ids& ids, bool value) {
 
 }  // namespace
 
-kestrune::Status uploaded_to_teepublic(const Ids& ids, bool v) {
-  return set_flag("teepublic_uploaded", ids, v);
+kestrune::Status uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool v) {
+  return set_flag(c, "teepublic_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_merch(const Ids& ids, bool v) {
-  return set_flag("merch_uploaded", ids, v);
+kestrune::Status uploaded_to_merch(db::Connection& c, const Ids& ids, bool v) {
+  return set_flag(c, "merch_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_redbubble(const Ids& ids, bool v) {
-  return set_flag("redbubble_uploaded", ids, v);
+kestrune::Status uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool v) {
+  return set_flag(c, "redbubble_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_tiktokshop(const Ids& ids, bool v) {
-  return set_flag("tiktokshop_uploaded", ids, v);
+kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool v) {
+  return set_flag(c, "tiktokshop_uploaded", ids, v);
 }
 
-kestrune::Status update_products_design_color(const Ids& ids, const std::string& design_color) {
-  return run(db::Update("products")
+kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
+                                              const std::string& design_color) {
+  return run(c,
+             db::Update("products")
                  .set("design_color", design_color)
                  .set("updated_at", db::DateTime::now_utc().stored()),
              ids);
 }
 
-kestrune::Status update_design_color_with_metadata(const Ids& ids,
+kestrune::Status update_design_color_with_metadata(db::Connection& c, const Ids& ids,
                                                    const std::string& design_color) {
   for (int32_t id : ids) {
-    [[maybe_unused]] auto merch = merch_product_metadata_service::update_color(id, design_color);
+    [[maybe_unused]] auto merch = merch_product_metadata_service::update_color(c, id, design_color);
     [[maybe_unused]] auto teepublic =
-        teepublic_product_metadata_service::update_color(id, design_color);
+        teepublic_product_metadata_service::update_color(c, id, design_color);
   }
-  return update_products_design_color(ids, design_color);
+  return update_products_design_color(c, ids, design_color);
 }
 
-kestrune::Status removed_watermark(const Ids& ids) {
-  return run(db::Update("products").set("removed_watermark", models::bind_value(true)), ids);
+kestrune::Status removed_watermark(db::Connection& c, const Ids& ids) {
+  return run(c, db::Update("products").set("removed_watermark", models::bind_value(true)), ids);
 }
 
-kestrune::Status call(const Ids& ids, const std::optional<std::string>& title,
+kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std::string>& title,
                       const std::optional<std::string>& description) {
   db::Update update("products");
   if (title) update.set("title", *title);
   if (description) update.set("description", *description);
   update.set("updated_at", db::DateTime::now_utc().stored());
-  return run(std::move(update), ids);
+  return run(c, std::move(update), ids);
 }
 
 }  // namespace services::update_product_service

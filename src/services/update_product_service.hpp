@@ -7,23 +7,26 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "db/sqlite.hpp"
 
 namespace services::update_product_service {
 
 using Ids = std::vector<int32_t>;
 
-kestrune::Status uploaded_to_teepublic(const Ids& ids, bool value);
-kestrune::Status uploaded_to_merch(const Ids& ids, bool value);
-kestrune::Status uploaded_to_redbubble(const Ids& ids, bool value);
-kestrune::Status uploaded_to_tiktokshop(const Ids& ids, bool value);
-kestrune::Status update_products_design_color(const Ids& ids, const std::string& design_color);
+kestrune::Status uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status uploaded_to_merch(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
+                                              const std::string& design_color);
 // The colour of each product's Merch and then TeePublic texts, id by id (a product without such
 // texts is passed over), then `update_products_design_color` for all of them.
-kestrune::Status update_design_color_with_metadata(const Ids& ids, const std::string& design_color);
+kestrune::Status update_design_color_with_metadata(db::Connection& c, const Ids& ids,
+                                                   const std::string& design_color);
 // Sets the flag and keeps `updated_at` as it was.
-kestrune::Status removed_watermark(const Ids& ids);
+kestrune::Status removed_watermark(db::Connection& c, const Ids& ids);
 // Title and description, each only when given; `updated_at` always.
-kestrune::Status call(const Ids& ids, const std::optional<std::string>& title,
+kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std::string>& title,
                       const std::optional<std::string>& description);
 
 }  // namespace services::update_product_service

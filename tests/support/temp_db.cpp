@@ -29,7 +29,6 @@ TempDir::~TempDir() {
 
 void MigratedDb::SetUp() {
   db_path_ = (dir_.path() / "catalogue.sqlite").string();
-  setenv("DATABASE_URL", db_path_.c_str(), 1);
   test_catalogue() = location();
   auto c = connect();
   auto applied = db::run_pending_migrations(c, db::embedded_migrations());
