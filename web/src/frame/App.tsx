@@ -3,7 +3,7 @@ import { AppRoutes } from "./routes";
 import { Sidebar } from "./Sidebar";
 import { Toaster } from "./Toaster";
 import { UploadServerProvider, useUploadServerStatus } from "./UploadServerStatus";
-import type { ReactNode } from "react";
+import { Suspense, type ReactNode } from "react";
 
 /** Marks the page with the upload-server status so tests and tools can read it. */
 function StatusMarks({ children }: { children: ReactNode }) {
@@ -15,17 +15,23 @@ function StatusMarks({ children }: { children: ReactNode }) {
   );
 }
 
-/** The frame every screen stands in: watchdog around the router, then the toast region. */
+/**
+ * The frame every screen stands in: watchdog around the router, then the toast region.
+ * The frame appears together with its first screen once that screen's area has loaded; later
+ * visits are router transitions, which keep the current screen up until the next has loaded.
+ */
 export function App({ platform }: { platform: Promise<string> }) {
   return (
     <UploadServerProvider platform={platform}>
-      <StatusMarks>
-        <BrowserRouter>
-          <Sidebar />
-          <AppRoutes />
-        </BrowserRouter>
-        <Toaster />
-      </StatusMarks>
+      <Suspense fallback={null}>
+        <StatusMarks>
+          <BrowserRouter>
+            <Sidebar />
+            <AppRoutes />
+          </BrowserRouter>
+          <Toaster />
+        </StatusMarks>
+      </Suspense>
     </UploadServerProvider>
   );
 }

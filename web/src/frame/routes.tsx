@@ -1,15 +1,42 @@
-import type { ReactNode } from "react";
+import { lazy, type ComponentType, type ReactNode } from "react";
 import { Route, Routes } from "react-router";
 import { SettingProvider } from "./settings";
-import { FolderDetailScreen, FolderListScreen, HomeScreen, ImportScreen } from "../screens/folders/screens";
-import { ProductDetailScreen, ProductListScreen } from "../screens/products/screens";
-import { PromptEditorScreen, PromptListScreen } from "../screens/prompts/screens";
-import { MockupEditScreen, MockupListScreen, MockupNewScreen } from "../screens/mockups/screens";
-import { ProfilesScreen } from "../screens/profiles/screens";
-import { SettingsScreen } from "../screens/settings/screens";
-import {
-  DesignsScreen, DuplicateFilesScreen, GeneratorsScreen, ImageResizeScreen, MerchExcelScreen, PrintervalScreen,
-} from "../screens/tools/screens";
+
+/**
+ * One screen of an area as a component that fetches the area's chunk on its first render, so the
+ * start of the interface carries the frame alone and each area arrives on its first visit.
+ */
+function areaScreen<Area, Props extends object>(load: () => Promise<Area>, pick: (area: Area) => ComponentType<Props>) {
+  return lazy(() => load().then((area) => ({ default: pick(area) })));
+}
+
+const folders = () => import("../screens/folders/screens");
+const products = () => import("../screens/products/screens");
+const prompts = () => import("../screens/prompts/screens");
+const mockups = () => import("../screens/mockups/screens");
+const profiles = () => import("../screens/profiles/screens");
+const settings = () => import("../screens/settings/screens");
+const tools = () => import("../screens/tools/screens");
+
+const HomeScreen = areaScreen(folders, (a) => a.HomeScreen);
+const ImportScreen = areaScreen(folders, (a) => a.ImportScreen);
+const FolderListScreen = areaScreen(folders, (a) => a.FolderListScreen);
+const FolderDetailScreen = areaScreen(folders, (a) => a.FolderDetailScreen);
+const ProductListScreen = areaScreen(products, (a) => a.ProductListScreen);
+const ProductDetailScreen = areaScreen(products, (a) => a.ProductDetailScreen);
+const PromptListScreen = areaScreen(prompts, (a) => a.PromptListScreen);
+const PromptEditorScreen = areaScreen(prompts, (a) => a.PromptEditorScreen);
+const MockupListScreen = areaScreen(mockups, (a) => a.MockupListScreen);
+const MockupNewScreen = areaScreen(mockups, (a) => a.MockupNewScreen);
+const MockupEditScreen = areaScreen(mockups, (a) => a.MockupEditScreen);
+const ProfilesScreen = areaScreen(profiles, (a) => a.ProfilesScreen);
+const SettingsScreen = areaScreen(settings, (a) => a.SettingsScreen);
+const MerchExcelScreen = areaScreen(tools, (a) => a.MerchExcelScreen);
+const ImageResizeScreen = areaScreen(tools, (a) => a.ImageResizeScreen);
+const DuplicateFilesScreen = areaScreen(tools, (a) => a.DuplicateFilesScreen);
+const PrintervalScreen = areaScreen(tools, (a) => a.PrintervalScreen);
+const GeneratorsScreen = areaScreen(tools, (a) => a.GeneratorsScreen);
+const DesignsScreen = areaScreen(tools, (a) => a.DesignsScreen);
 
 interface RouteRow {
   path: string;

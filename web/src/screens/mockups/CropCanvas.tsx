@@ -1,12 +1,16 @@
-import { Canvas, FabricImage, Pattern, Rect } from "fabric";
+import type { Canvas, FabricImage, Rect } from "fabric";
 import { useEffect, useRef } from "react";
 import { boxFromCanvas, CANVAS_WIDTH, DEFAULT_BOX_SIZE, type CropBox } from "./cropList";
 import { sampleDesign } from "./sampleDesign";
 
-async function photoImage(photo: File): Promise<FabricImage> {
+// The canvas library is large and only this editor draws with it, so it is fetched when the
+// first canvas is made rather than with the rest of the interface.
+type Fabric = typeof import("fabric");
+
+async function photoImage(fabric: Fabric, photo: File): Promise<FabricImage> {
   const url = URL.createObjectURL(photo);
   try {
-    return await FabricImage.fromURL(url);
+    return await fabric.FabricImage.fromURL(url);
   } finally {
     URL.revokeObjectURL(url);
   }
@@ -20,13 +24,13 @@ function showPhoto(canvas: Canvas, image: FabricImage): void {
   canvas.backgroundImage = image;
 }
 
-async function boxFor(box: CropBox): Promise<Rect> {
+async function boxFor(fabric: Fabric, box: CropBox): Promise<Rect> {
   const width = box.width || DEFAULT_BOX_SIZE;
   const height = box.height || DEFAULT_BOX_SIZE;
   const source = await sampleDesign(width, height).catch(() => undefined);
-  return new Rect({
+  return new fabric.Rect({
     left: box.x, top: box.y, width, height, angle: box.angle, strokeWidth: 0,
-    fill: source ? new Pattern({ source, repeat: "no-repeat" }) : "rgba(26, 86, 219, 0.15)",
+    fill: source ? new fabric.Pattern({ source, repeat: "no-repeat" }) : "rgba(26, 86, 219, 0.15)",
   });
 }
 
@@ -52,11 +56,11 @@ export function CropCanvas({ photo, box, onBoxChange }: {
     const element = document.createElement("canvas");
     wrapper.append(element);
     holder.current?.append(wrapper);
-    const canvas = new Canvas(element, { width: CANVAS_WIDTH, height: CANVAS_WIDTH, selection: false });
+    let canvas: Canvas | undefined;
     let live = true;
 
-    const draw = async (file: File) => {
-      const [image, rect] = await Promise.all([photoImage(file), boxFor(startBox.current)]);
+    const draw = async (fabric: Fabric, canvas: Canvas, file: File) => {
+      const [image, rect] = await Promise.all([photoImage(fabric, file), boxFor(fabric, startBox.current)]);
       if (!live) return;
       showPhoto(canvas, image);
       const update = () => report.current(boxFromCanvas(rect));
@@ -67,11 +71,16 @@ export function CropCanvas({ photo, box, onBoxChange }: {
       canvas.setActiveObject(rect);
       canvas.requestRenderAll();
     };
-    if (photo) draw(photo).catch((error: unknown) => console.error("mockup photo", error));
+    import("fabric").then((fabric) => {
+      if (!live) return;
+      canvas = new fabric.Canvas(element, { width: CANVAS_WIDTH, height: CANVAS_WIDTH, selection: false });
+      if (photo) draw(fabric, canvas, photo).catch((error: unknown) => console.error("mockup photo", error));
+    }, (error: unknown) => console.error("canvas library", error));
 
     return () => {
       live = false;
-      void canvas.dispose().finally(() => wrapper.remove());
+      if (canvas) void canvas.dispose().finally(() => wrapper.remove());
+      else wrapper.remove();
     };
   }, [photo]);
 
