@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { invoke } from "../../platform";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";

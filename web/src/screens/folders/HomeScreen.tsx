@@ -8,7 +8,7 @@ import { useCommand } from "../../frame/useCommand";
 import { useUploadServerStatus } from "../../frame/UploadServerStatus";
 import { Select } from "../../widgets/Select";
 import { Tooltip } from "../../widgets/Tooltip";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { asFolderDisplay, visibleFolders, type FolderEntry, type ImportProcess } from "./folderList";
 import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";

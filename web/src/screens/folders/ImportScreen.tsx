@@ -6,7 +6,7 @@ import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { Select } from "../../widgets/Select";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { readColorsInBatches, readDominantColor } from "./dominantColor";
 import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./importItems";
 import type { ImportProcess } from "./folderList";

@@ -3,7 +3,7 @@ import { useLocation, useNavigate, useParams } from "react-router";
 import { dialog } from "../../platform";
 import { failureToast } from "../../frame/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { CropCanvas } from "./CropCanvas";
 import { baseName, parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { backgroundFor } from "../../widgets/backgroundRule";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
 import { productService } from "./productService";

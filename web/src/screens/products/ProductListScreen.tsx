@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { ProductTable } from "../../widgets/ProductTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { ProductProvider, useProductContext } from "./ProductContext";
 import { productQuery, productService } from "./productService";
 import { productsTexts as T } from "./texts";

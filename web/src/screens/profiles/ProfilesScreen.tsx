@@ -3,8 +3,8 @@ import { loadData, useSettingContext, type SettingAnswer } from "../../frame/set
 import { toast } from "../../frame/toastStore";
 import { useCommand } from "../../frame/useCommand";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Icon, svg } from "../folders/detail/icons";
-import { Screen } from "../Screen";
+import { Icon, svg } from "../../widgets/icons";
+import { Screen } from "../../widgets/Screen";
 import {
   antidetectService, OMNILOGIN_PROBE_URL, PROFILE_QUERY_ARGS, type AntidetectProfile, type ManagerName,
 } from "./antidetectService";

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { useLocation, useParams } from "react-router";
 import { failureToast, toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
 import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
 import { aiPromptService, type PromptFields } from "./promptService";

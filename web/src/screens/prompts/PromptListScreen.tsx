@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";

@@ -4,7 +4,7 @@ import {
   type SettingAction, type SettingAnswer,
 } from "../../frame/settings";
 import { useCommand } from "../../frame/useCommand";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { MerchSettingProvider, useMerchSetting } from "./MerchSettingContext";
 import { MerchTemplateEditor } from "./MerchTemplateEditor";
 import { MerchTemplateList } from "./MerchTemplateList";

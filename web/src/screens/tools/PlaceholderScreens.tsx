@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";

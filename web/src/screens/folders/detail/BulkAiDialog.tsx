@@ -6,7 +6,8 @@ import { AIPromptProvider, INITIAL_AI_PROMPT_STATE, useAIPromptContext } from ".
 import { AiPromptPicker, type AiPrompt } from "../../../widgets/AiPromptPicker";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { AI_MARKETS, detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
 

@@ -10,10 +10,11 @@ import { Modal } from "../../../widgets/Modal";
 import { ProductTable } from "../../../widgets/ProductTable";
 import { Select } from "../../../widgets/Select";
 import { Tooltip } from "../../../widgets/Tooltip";
-import { Screen } from "../../Screen";
+import { Screen } from "../../../widgets/Screen";
 import { AutoUploadPanel } from "./AutoUploadPanel";
 import { BulkAiButton, type BulkAiRequest } from "./BulkAiDialog";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { ImportProcessProvider, useImportProcess } from "./ImportProcessContext";
 import { buildRows, isMetadataDisplay, LISTING_KINDS } from "./listings";
 import { MetadataToolbar } from "./MetadataToolbar";
@@ -161,9 +162,9 @@ function FolderDetail() {
     const kind = LISTING_KINDS[view];
     const ticket = ++rowsRead.current;
     const products = state.products;
-    invoke<Record<string, unknown>[]>(kind.read, { import_process_id: importProcessId }).then(
+    invoke<Record<string, unknown>[]>(kind.commands.readByFolder, { import_process_id: importProcessId }).then(
       (records) => ticket === rowsRead.current && setRows(buildRows(kind, products, Array.isArray(records) ? records : [])),
-      (error: unknown) => console.error(kind.read, error),
+      (error: unknown) => console.error(kind.commands.readByFolder, error),
     );
   }, [view, state.products, state.generatingMetadata, importProcessId, setRows]);
 

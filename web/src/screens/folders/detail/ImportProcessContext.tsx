@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import { invoke } from "../../../platform";
-import { ListingSaves } from "./listingSaves";
+import { ListingSaveQueues } from "../../../widgets/listingSaves";
 import { EMPTY_IMPORT_PROCESS, type FolderProduct, type ImportProcessRecord, type ListingTexts, type MetadataRow } from "./model";
 
 export interface ImportProcessState {
@@ -46,7 +46,7 @@ interface ImportProcessValue {
   changeRow: (productId: number, change: RowChange) => void;
   setGeneratingMetadata: (on: boolean) => void;
   /** The folder's queue of listing saves; it outlives the cards that fill it. */
-  saves: ListingSaves;
+  saves: ListingSaveQueues;
 }
 
 const ImportProcessContext = createContext<ImportProcessValue | null>(null);
@@ -64,7 +64,7 @@ function applyChange(rows: MetadataRow[], productId: number, change: RowChange):
 /** The state of one folder, shared by the detail screen and its panels. */
 export function ImportProcessProvider({ importProcessId, children }: { importProcessId: number; children: ReactNode }) {
   const [state, setState] = useState<ImportProcessState>(INITIAL_STATE);
-  const [saves] = useState(() => new ListingSaves());
+  const [saves] = useState(() => new ListingSaveQueues());
 
   const loadImportProcess = useCallback(async () => {
     try {

@@ -1,7 +1,7 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Select } from "../../../widgets/Select";
-import { Icon } from "./icons";
+import { Icon } from "../../../widgets/icons";
 import { useImportProcess } from "./ImportProcessContext";
 import { applyToolbar, INITIAL_TOOLBAR, type SearchField, type SortField, type StatusFilter, type ToolbarState } from "./toolbar";
 import { detailTexts as T } from "./texts";

@@ -5,19 +5,20 @@ import { failureToast, toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { useImportProcess } from "./ImportProcessContext";
-import { LISTING_KINDS, type ListingKind } from "./listings";
+import { listingSaveArgs, MERCH_TITLE_LIMIT, type ListingSchema } from "../../../widgets/listings";
+import { LISTING_KINDS, textsOfAnswer } from "./listings";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
-import { usePendingWork } from "./pendingSave";
+import { usePendingWork } from "../../../widgets/pendingWork";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
 const THUMBNAILS = 6;
-const MERCH_TITLE_LIMIT = 60;
 
 /** The page from the address query "page", counted from 0. */
 function usePageParam(): [number, (page: number) => void] {
@@ -33,7 +34,7 @@ function usePageParam(): [number, (page: number) => void] {
 }
 
 interface CardCopy {
-  kind: ListingKind;
+  kind: ListingSchema;
   row: MetadataRow;
   texts: ListingTexts;
   /** Changes listing texts and schedules their save. */
@@ -51,7 +52,7 @@ function useCard(): CardCopy {
 }
 
 /** A card's own copy of its row: texts, listing flag, and their saves. */
-function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: MetadataRow; children: ReactNode }) {
+function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: MetadataRow; children: ReactNode }) {
   const { saves, changeRow } = useImportProcess();
   const [texts, setTexts] = useState<ListingTexts>(row.metadata);
   const [listed, setListedState] = useState(row[kind.flag] === true);
@@ -76,7 +77,9 @@ function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: Met
     listing.schedule(() => {
       inFlight.current += 1;
       void saves
-        .save(kind, productId, next, (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
+        .of(kind.commands, productId)
+        .save({ product_id: productId, ...listingSaveArgs(kind, next) }, next.id,
+          (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
         .finally(() => {
           inFlight.current -= 1;
         });
@@ -85,9 +88,9 @@ function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: Met
 
   const setListed = (on: boolean) => {
     setListedState(on);
-    invoke(kind.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
+    invoke(kind.commands.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
       () => changeRow(productId, { flags: { [kind.flag]: on } }),
-      (error: unknown) => console.error(kind.toggle, error),
+      (error: unknown) => console.error(kind.commands.toggle, error),
     );
   };
 
@@ -131,12 +134,12 @@ function AiButton() {
   const generate = async () => {
     setBusy(true);
     try {
-      const answer = await invoke<Record<string, unknown> | null>(kind.generate, {
+      const answer = await invoke<Record<string, unknown> | null>(kind.commands.generate, {
         product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
       });
-      if (answer) edit(kind.fromAi(answer));
+      if (answer) edit(textsOfAnswer(kind, answer));
     } catch (error) {
-      console.error(kind.generate, error);
+      console.error(kind.commands.generate, error);
     }
     setBusy(false);
   };

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { dialog, invoke } from "../../../platform";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
-import { Icon } from "./icons";
+import { Icon } from "../../../widgets/icons";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
 
