@@ -8,6 +8,7 @@ import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();
@@ -37,7 +38,7 @@ export function FolderListScreen() {
   useEffect(() => {
     invoke<FolderEntry[]>("query_import_processes").then(
       (list) => setFolders(Array.isArray(list) ? list.map(([folder]) => folder) : []),
-      (e: unknown) => console.error("query_import_processes", e),
+      loggedAs("query_import_processes"),
     );
   }, []);
   const columns = useMemo<DataColumn<ImportProcess>[]>(

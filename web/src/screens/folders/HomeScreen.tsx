@@ -13,6 +13,7 @@ import { asFolderDisplay, visibleFolders, type FolderEntry, type ImportProcess }
 import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 interface ProductsCount {
   total: number;
@@ -134,7 +135,7 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
   const choose = (next: FolderDisplay) => {
     setDisplay(next);
     // Kept in memory only; the shell writes the store file when the application exits.
-    store.set(StoreKey.folderDisplay, next).catch((error: unknown) => console.error("plugin:store|set", error));
+    store.set(StoreKey.folderDisplay, next).catch(loggedAs("plugin:store|set"));
   };
   const shown = visibleFolders(entries, { deleted, search, display });
   const toggle = (value: boolean, label: string) => (
@@ -164,7 +165,7 @@ function Counters() {
   const [counts, setCounts] = useState<ProductsCount | null>(null);
   const status = useUploadServerStatus();
   useEffect(() => {
-    invoke<ProductsCount>("get_all_products_count").then(setCounts, (e: unknown) => console.error("get_all_products_count", e));
+    invoke<ProductsCount>("get_all_products_count").then(setCounts, loggedAs("get_all_products_count"));
   }, []);
   const counter = (value: number | undefined, label: string) => (
     <Button variant="plain" className="counter">{value ?? 0}{label}</Button>
@@ -190,7 +191,7 @@ function useFolderEntries(): FolderEntry[] {
   useEffect(() => {
     invoke<FolderEntry[]>("query_import_processes").then(
       (list) => setEntries(Array.isArray(list) ? list : []),
-      (e: unknown) => console.error("query_import_processes", e),
+      loggedAs("query_import_processes"),
     );
   }, []);
   return entries;

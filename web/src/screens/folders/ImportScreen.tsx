@@ -14,6 +14,7 @@ import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./preview
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
+import { logFailure, loggedAs, reportFailure } from "../../frame/failures";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
@@ -34,7 +35,7 @@ function useRouteFolder(folderId: number): ImportProcess | null {
     if (folderId === 0) return;
     invoke<ImportProcess | null>("get_import_process", { import_process_id: folderId }).then(
       setFolder,
-      (e: unknown) => console.error("get_import_process", e),
+      loggedAs("get_import_process"),
     );
   }, [folderId]);
   return folder;
@@ -173,7 +174,7 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
     try {
       for (const item of items) await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
     } catch (e) {
-      console.error("start_resize_images_by_local_link", e);
+      logFailure("start_resize_images_by_local_link", e);
     }
     setResizing(false);
   };
@@ -212,7 +213,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     try {
       picked = await dialog.open({ directory: source === "Folder", multiple: false });
     } catch (e) {
-      console.error("plugin:dialog|open", e);
+      logFailure("plugin:dialog|open", e);
       return;
     }
     if (typeof picked !== "string") return;
@@ -225,7 +226,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
         setItems(await invoke<ImportItem[]>("import_designs_from_file", { file_path: picked }));
       }
     } catch (e) {
-      console.error("import scan", e);
+      logFailure("import scan", e);
     }
   };
 
@@ -256,16 +257,15 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     try {
       id = await sendImport(addToFolder ? "" : name);
     } catch (e) {
-      console.error(command, e);
       // A rejected import of products shows nothing.
-      if (kind === "Design") failureToast(T.errorTitle, T.importFailed, e);
+      reportFailure(command, e, kind === "Design" ? { title: T.errorTitle, what: T.importFailed } : undefined);
       return;
     } finally {
       importRunning.current = false;
       setImporting(false);
     }
     if (id === 0) {
-      console.error(command, "no folder was created");
+      logFailure(command, "no folder was created");
       failureToast(T.errorTitle, T.importFailed, T.noFolderCreated);
       return;
     }

@@ -2,6 +2,7 @@ import { Canvas, FabricImage, Pattern, Rect } from "fabric";
 import { useEffect, useRef } from "react";
 import { boxFromCanvas, CANVAS_WIDTH, DEFAULT_BOX_SIZE, type CropBox } from "./cropList";
 import { sampleDesign } from "./sampleDesign";
+import { loggedAs } from "../../frame/failures";
 
 async function photoImage(photo: File): Promise<FabricImage> {
   const url = URL.createObjectURL(photo);
@@ -67,7 +68,7 @@ export function CropCanvas({ photo, box, onBoxChange }: {
       canvas.setActiveObject(rect);
       canvas.requestRenderAll();
     };
-    if (photo) draw(photo).catch((error: unknown) => console.error("mockup photo", error));
+    if (photo) draw(photo).catch(loggedAs("mockup photo"));
 
     return () => {
       live = false;

@@ -6,20 +6,21 @@ import { Screen } from "../../widgets/Screen";
 import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 export function MockupListScreen() {
   const [templates, setTemplates] = useState<MockupTemplate[]>([]);
   const load = useCallback(() => {
     mockupService.getAll().then(
       (list) => setTemplates(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_mockup_settings", error),
+      loggedAs("query_mockup_settings"),
     );
   }, []);
   useEffect(load, [load]);
 
   const columns = useMemo<DataColumn<MockupTemplate>[]>(() => {
     const remove = (id: number) => {
-      mockupService.remove(id).catch((error: unknown) => console.error("delete_mockup", error)).finally(load);
+      mockupService.remove(id).catch(loggedAs("delete_mockup")).finally(load);
     };
     return [
       { accessorKey: "id", title: T.columnId },

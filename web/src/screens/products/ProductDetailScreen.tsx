@@ -9,6 +9,7 @@ import { productService } from "./productService";
 import { ColorField, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 type Section = "market" | "info";
 type Market = "merch" | "teepublic" | "redbubble";
@@ -36,7 +37,7 @@ function InfoSection() {
       <Field id="info-title" label={T.infoTitle}>
         <input id="info-title" placeholder={T.infoTitlePlaceholder} value={title} onChange={(e) => {
           setTitle(e.target.value);
-          productService.updateTitle(id, e.target.value).catch((error: unknown) => console.error("update_products", error));
+          productService.updateTitle(id, e.target.value).catch(loggedAs("update_products"));
         }} />
       </Field>
       <Field id="info-description" label={T.infoDescription}>
@@ -54,7 +55,7 @@ function InfoSection() {
           <ColorField label={T.designColor} color={color} disabled={false} onChange={(chosen) => {
             setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
             productService.updateDesignColor(id, chosen).catch(
-              (error: unknown) => console.error("update_products_design_color", error));
+              loggedAs("update_products_design_color"));
           }} />
         </>
       )}
@@ -96,7 +97,7 @@ function ProductDetail() {
         setTitle(product.title ?? "");
         setDescription(product.description ?? "");
       },
-      (error: unknown) => console.error("get_product", error),
+      loggedAs("get_product"),
     );
   }, [id, setProductDetail, setTitle, setDescription]);
 

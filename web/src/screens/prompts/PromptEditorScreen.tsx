@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useLocation, useParams } from "react-router";
-import { failureToast, toast } from "../../frame/toastStore";
+import { toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
 import { Screen } from "../../widgets/Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
@@ -8,6 +8,7 @@ import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTION
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { logFailure, loggedAs, reportFailure } from "../../frame/failures";
 
 const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -40,8 +41,7 @@ function TestBlock() {
       if (isEmptyObject(answer)) toast({ title: T.emptyAnswer });
       else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
     } catch (error) {
-      console.error("test_ai_prompt", error);
-      failureToast(T.testFailed, T.testFailedWhat, error);
+      reportFailure("test_ai_prompt", error, { title: T.testFailed, what: T.testFailedWhat });
     } finally {
       setTesting(false);
     }
@@ -112,7 +112,7 @@ function PromptEditor() {
         }));
         setAiPlatformState({ llm: p.llm ?? "", model: p.model ?? "" });
       },
-      (error: unknown) => console.error("get_ai_prompt", error),
+      loggedAs("get_ai_prompt"),
     );
   }, [editing, routeId, setId, setPlatform, setCommonState, setAiPlatformState]);
 
@@ -136,7 +136,7 @@ function PromptEditor() {
         toast({ title: T.created });
       }
     } catch (error) {
-      console.error(editing ? "update_ai_prompt" : "create_ai_prompt", error);
+      logFailure(editing ? "update_ai_prompt" : "create_ai_prompt", error);
     }
   };
 

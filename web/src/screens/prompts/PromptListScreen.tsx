@@ -5,6 +5,7 @@ import { Screen } from "../../widgets/Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
@@ -16,7 +17,7 @@ function remove(id: number) {
     (answer) => {
       if (answer === null || answer === undefined) window.location.reload();
     },
-    (error: unknown) => console.error("delete_ai_prompt", error),
+    loggedAs("delete_ai_prompt"),
   );
 }
 
@@ -25,7 +26,7 @@ export function PromptListScreen() {
   useEffect(() => {
     aiPromptService.getAllAiPrompt().then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_ai_prompts", error),
+      loggedAs("query_ai_prompts"),
     );
   }, []);
 

@@ -2,6 +2,7 @@ import { createContext, useCallback, useContext, useMemo, useState, type ReactNo
 import { invoke } from "../../../platform";
 import { ListingSaveQueues } from "../../../widgets/listingSaves";
 import { EMPTY_IMPORT_PROCESS, type FolderProduct, type ImportProcessRecord, type ListingTexts, type MetadataRow } from "./model";
+import { logFailure } from "../../../frame/failures";
 
 export interface ImportProcessState {
   importProcess: ImportProcessRecord;
@@ -71,7 +72,7 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
       const record = await invoke<ImportProcessRecord | null>("get_import_process", { import_process_id: importProcessId });
       if (record) setState((s) => ({ ...s, importProcess: record }));
     } catch (error) {
-      console.error("get_import_process", error);
+      logFailure("get_import_process", error);
     }
   }, [importProcessId]);
 
@@ -89,7 +90,7 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
         numberOfTiktokUploadProduct: countFlag(products, "tiktokshop_uploaded"),
       }));
     } catch (error) {
-      console.error("get_products_by_import_process", error);
+      logFailure("get_products_by_import_process", error);
     }
   }, [importProcessId]);
 

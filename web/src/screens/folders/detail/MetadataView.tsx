@@ -1,7 +1,7 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke } from "../../../platform";
-import { failureToast, toast } from "../../../frame/toastStore";
+import { toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
@@ -15,6 +15,7 @@ import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from ".
 import { usePendingWork } from "../../../widgets/pendingWork";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
+import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
@@ -90,7 +91,7 @@ function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: M
     setListedState(on);
     invoke(kind.commands.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
       () => changeRow(productId, { flags: { [kind.flag]: on } }),
-      (error: unknown) => console.error(kind.commands.toggle, error),
+      loggedAs(kind.commands.toggle),
     );
   };
 
@@ -130,18 +131,12 @@ function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
 
 function AiButton() {
   const { kind, row, edit } = useCard();
-  const [busy, setBusy] = useState(false);
+  const [busy, run] = useBusyAttempt();
   const generate = async () => {
-    setBusy(true);
-    try {
-      const answer = await invoke<Record<string, unknown> | null>(kind.commands.generate, {
-        product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
-      });
-      if (answer) edit(textsOfAnswer(kind, answer));
-    } catch (error) {
-      console.error(kind.commands.generate, error);
-    }
-    setBusy(false);
+    const answer = await run(kind.commands.generate, () => invoke<Record<string, unknown> | null>(kind.commands.generate, {
+      product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
+    }));
+    if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value));
   };
   return <IconButton label="AI" icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
 }
@@ -233,8 +228,7 @@ function DesignName() {
           setName(text);
           title.schedule(() => {
             changeRow(productId, { name: text });
-            invoke("update_product_title", { product_id: productId, new_title: text }).catch((error: unknown) =>
-              console.error("update_product_title", error));
+            invoke("update_product_title", { product_id: productId, new_title: text }).catch(loggedAs("update_product_title"));
           });
         }} />
     </div>
@@ -286,48 +280,35 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
   const { row } = useCard();
   const { importProcessId, state } = useImportProcess();
   const [mockupOpen, setMockupOpen] = useState(false);
-  const [mockupBusy, setMockupBusy] = useState(false);
-  const [watermarkBusy, setWatermarkBusy] = useState(false);
+  const [mockupBusy, runMockup] = useBusyAttempt();
+  const [watermarkBusy, runWatermark] = useBusyAttempt();
   const [removed, setRemoved] = useState(false);
   const folder = state.importProcess;
 
   const createMockup = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    setMockupBusy(true);
-    try {
+    await runMockup("create_product_mockup", async () => {
       await invoke("create_product_mockup", {
         product_id: row.id, mockup_id: choice.mockupId, output_path: choice.folder, mockup_group_name: choice.group,
       });
       toast({ title: T.mockupDone });
-    } catch (error) {
-      failureToast(T.mockupFailed, T.mockupFailedWhat, error);
-    }
-    setMockupBusy(false);
+    }, { title: T.mockupFailed, what: T.mockupFailedWhat });
     invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
       (list) => onImages(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("get_product_images", error),
+      loggedAs("get_product_images"),
     );
   };
 
-  const removeWatermark = async () => {
-    setWatermarkBusy(true);
-    try {
-      await invoke("remove_watermark_for_product", { product_id: row.id });
-    } catch (error) {
-      console.error("remove_watermark_for_product", error);
-    }
-    setWatermarkBusy(false);
-  };
+  const removeWatermark = () =>
+    runWatermark("remove_watermark_for_product", () => invoke("remove_watermark_for_product", { product_id: row.id }));
 
   const removeFromFolder = async () => {
-    try {
-      await invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id });
-      setRemoved(true);
-      toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
-    } catch (error) {
-      console.error("delete_product_import_process", error);
-    }
+    const removal = await attempt("delete_product_import_process", () =>
+      invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id }));
+    if (!removal.ok) return;
+    setRemoved(true);
+    toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
   };
 
   return (
@@ -335,8 +316,7 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       {color && (
         <ColorPicker color={color} onChange={(c) => {
           setColor(c);
-          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch((error: unknown) =>
-            console.error("update_products_design_color", error));
+          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch(loggedAs("update_products_design_color"));
         }} />
       )}
       <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
