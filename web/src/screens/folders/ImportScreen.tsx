@@ -44,7 +44,7 @@ function useRouteFolder(folderId: number): ImportProcess | null {
 function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {
   if (last <= 1) return null;
   return (
-    <nav className="preview-pager" aria-label="pager">
+    <nav className="preview-pager" aria-label={T.previewPager}>
       <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</Button>
       {previewPageMarks(page, last).map((mark, i) =>
         mark === "gap" ? (

@@ -1,5 +1,6 @@
 export const foldersTexts = {
   // Import screen
+  previewPager: "pager",
   importHeaderNew: "Tạo folder",
   importHeaderAdd: "Thêm design vào folder ",
   importHeadingNew: "Import Thiết kế / Sản phẩm từ file CSV / Folder ",

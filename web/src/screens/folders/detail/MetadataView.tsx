@@ -138,7 +138,7 @@ function AiButton() {
     }));
     if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value));
   };
-  return <IconButton label="AI" icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
+  return <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
 }
 
 function length(texts: ListingTexts, field: string): number {
@@ -150,13 +150,13 @@ function MerchEditor() {
   const titleLength = length(texts, "title");
   return (
     <div className="editor">
-      <TextField label={`Title (${titleLength}/60)`} field="title" placeholder="Nhập title" />
+      <TextField label={T.merchTitle(titleLength)} field="title" placeholder={T.titlePlaceholder} />
       {titleLength > MERCH_TITLE_LIMIT && <div className="warning" role="alert">{T.titleTooLong}</div>}
-      <TextField label="Brand" field="brand" placeholder="Nhập brand" />
+      <TextField label={T.brand} field="brand" placeholder={T.brandPlaceholder} />
       <ListedBox />
-      <TextField label={`Bullet 1 (${length(texts, "bullet1")}/256)`} field="bullet1" placeholder="Nhập bullet 1" rows={4} />
-      <TextField label={`Bullet 2 (${length(texts, "bullet2")}/256)`} field="bullet2" placeholder="Nhập bullet 2" rows={4} />
-      <TextField label="Section" field="description" placeholder="Nhập section" rows={3} />
+      <TextField label={T.bullet1(length(texts, "bullet1"))} field="bullet1" placeholder={T.bullet1Placeholder} rows={4} />
+      <TextField label={T.bullet2(length(texts, "bullet2"))} field="bullet2" placeholder={T.bullet2Placeholder} rows={4} />
+      <TextField label={T.section} field="description" placeholder={T.sectionPlaceholder} rows={3} />
       <AiButton />
     </div>
   );
@@ -165,11 +165,11 @@ function MerchEditor() {
 function TeepublicEditor() {
   return (
     <div className="editor">
-      <TextField label="Title" field="title" placeholder="Nhập title" />
-      <TextField label="Support Tags" field="supportTags" placeholder="Nhập support tags" />
+      <TextField label={T.title} field="title" placeholder={T.titlePlaceholder} />
+      <TextField label={T.supportTags} field="supportTags" placeholder={T.supportTagsPlaceholder} />
       <ListedBox />
-      <TextField label="Main Tags" field="mainTags" placeholder="Nhập main tags" />
-      <TextField label="Description" field="description" placeholder="Nhập description" rows={8} />
+      <TextField label={T.mainTags} field="mainTags" placeholder={T.mainTagsPlaceholder} />
+      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={8} />
       <AiButton />
     </div>
   );
@@ -178,10 +178,10 @@ function TeepublicEditor() {
 function RedbubbleEditor() {
   return (
     <div className="editor">
-      <TextField label="Title" field="title" placeholder="Nhập title" />
+      <TextField label={T.title} field="title" placeholder={T.titlePlaceholder} />
       <ListedBox />
-      <TextField label="Tags" field="tags" placeholder="Nhập tags" />
-      <TextField label="Description" field="description" placeholder="Nhập description" rows={3} />
+      <TextField label={T.tags} field="tags" placeholder={T.tagsPlaceholder} />
+      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={3} />
       <AiButton />
     </div>
   );
@@ -192,12 +192,13 @@ function TiktokEditor() {
   const { texts } = useCard();
   return (
     <div className="editor">
-      <TextField label={`Product name (${length(texts, "title")}/ 255)`} field="title" placeholder="Product name" rows={5} readOnlyChange />
-      <TextField label="Category" field="category" placeholder="Category" readOnlyChange />
-      <TextField label="Brand" field="brand" placeholder="Nhập Brand" readOnlyChange />
+      <TextField label={T.productName(length(texts, "title"))} field="title" placeholder={T.productNamePlaceholder} rows={5}
+        readOnlyChange />
+      <TextField label={T.category} field="category" placeholder={T.category} readOnlyChange />
+      <TextField label={T.brand} field="brand" placeholder={T.tiktokBrandPlaceholder} readOnlyChange />
       <ListedBox fixedLabel={T.notListed} />
-      <TextField label="Product description generator" field="product_description_generator"
-        placeholder="Product description generator" rows={7} readOnlyChange />
+      <TextField label={T.descriptionGenerator} field="product_description_generator"
+        placeholder={T.descriptionGenerator} rows={7} readOnlyChange />
       <AiButton />
     </div>
   );
@@ -259,10 +260,10 @@ function CardImages({ images, color, onSize, onShown }: {
   return (
     <div className="carousel">
       <div className="carousel-frame" style={{ background }}>
-        <Button variant="plain" className="carousel-arrow" aria-label="Previous" onClick={() => show(index - 1)}>‹</Button>
+        <Button variant="plain" className="carousel-arrow" aria-label={T.previousImage} onClick={() => show(index - 1)}>‹</Button>
         <img src={convertFileSrc(paths[index] ?? "")} alt={row.name}
           onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
-        <Button variant="plain" className="carousel-arrow" aria-label="Next" onClick={() => show(index + 1)}>›</Button>
+        <Button variant="plain" className="carousel-arrow" aria-label={T.nextImage} onClick={() => show(index + 1)}>›</Button>
       </div>
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
