@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type DependencyList } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type DependencyList } from "react";
 import { invoke, type Args } from "../platform";
 import { logFailure } from "./failures";
 
@@ -66,4 +66,10 @@ export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, dep
 export function useRecord<T>(cmd: string, args: Args | null): T | null {
   const key = args === null ? "" : JSON.stringify(args);
   return useCommand<T | null>(cmd, args, [key]).data ?? null;
+}
+
+/** The list a command answers when the screen opens; empty until then, or when the answer is no list. */
+export function useCommandList<T>(cmd: string, args: Args = {}, deps: DependencyList = []): T[] {
+  const { data } = useCommand<T[]>(cmd, args, deps);
+  return useMemo(() => (Array.isArray(data) ? data : []), [data]);
 }

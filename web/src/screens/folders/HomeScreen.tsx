@@ -1,10 +1,10 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router";
-import { invoke, store } from "../../platform";
+import { store } from "../../platform";
 import { readStoreText, StoreKey, type FolderDisplay } from "../../platform/storeKeys";
 import { isEmptySetting, loadData, useSettingContext, type SettingAnswer } from "../../frame/settings";
-import { useCommand } from "../../frame/useCommand";
+import { useCommand, useCommandList } from "../../frame/useCommand";
 import { useUploadServerStatus } from "../../frame/UploadServerStatus";
 import { Select } from "../../widgets/Select";
 import { Tooltip } from "../../widgets/Tooltip";
@@ -162,11 +162,8 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
 }
 
 function Counters() {
-  const [counts, setCounts] = useState<ProductsCount | null>(null);
+  const { data: counts } = useCommand<ProductsCount>("get_all_products_count");
   const status = useUploadServerStatus();
-  useEffect(() => {
-    invoke<ProductsCount>("get_all_products_count").then(setCounts, loggedAs("get_all_products_count"));
-  }, []);
   const counter = (value: number | undefined, label: string) => (
     <Button variant="plain" className="counter">{value ?? 0}{label}</Button>
   );
@@ -187,14 +184,7 @@ function Counters() {
 }
 
 function useFolderEntries(): FolderEntry[] {
-  const [entries, setEntries] = useState<FolderEntry[]>([]);
-  useEffect(() => {
-    invoke<FolderEntry[]>("query_import_processes").then(
-      (list) => setEntries(Array.isArray(list) ? list : []),
-      loggedAs("query_import_processes"),
-    );
-  }, []);
-  return entries;
+  return useCommandList<FolderEntry>("query_import_processes");
 }
 
 /** The sort choice kept in the store; null until the read has finished. */

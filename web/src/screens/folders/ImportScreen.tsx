@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc, dialog, invoke } from "../../platform";
 import { failureToast, toast } from "../../frame/toastStore";
@@ -14,7 +14,8 @@ import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./preview
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
-import { logFailure, loggedAs, reportFailure } from "../../frame/failures";
+import { logFailure, reportFailure } from "../../frame/failures";
+import { useRecord } from "../../frame/useCommand";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
@@ -30,15 +31,7 @@ const SPINNER = (
 
 /** The folder of the route, when adding to one; null on a new folder or until it loads. */
 function useRouteFolder(folderId: number): ImportProcess | null {
-  const [folder, setFolder] = useState<ImportProcess | null>(null);
-  useEffect(() => {
-    if (folderId === 0) return;
-    invoke<ImportProcess | null>("get_import_process", { import_process_id: folderId }).then(
-      setFolder,
-      loggedAs("get_import_process"),
-    );
-  }, [folderId]);
-  return folder;
+  return useRecord<ImportProcess>("get_import_process", folderId === 0 ? null : { import_process_id: folderId });
 }
 
 function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { Link } from "react-router";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../../widgets/Screen";
@@ -6,6 +6,7 @@ import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
+import { useCommandList } from "../../frame/useCommand";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
@@ -22,13 +23,7 @@ function remove(id: number) {
 }
 
 export function PromptListScreen() {
-  const [prompts, setPrompts] = useState<AiPrompt[]>([]);
-  useEffect(() => {
-    aiPromptService.getAllAiPrompt().then(
-      (list) => setPrompts(Array.isArray(list) ? list : []),
-      loggedAs("query_ai_prompts"),
-    );
-  }, []);
+  const prompts = useCommandList<AiPrompt>("query_ai_prompts");
 
   const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
     { id: "select", cell: () => null, width: "32px" },
