@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { Link } from "react-router";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
@@ -7,16 +7,12 @@ import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
+import { useCommand } from "../../frame/useCommand";
 
 export function MockupListScreen() {
-  const [templates, setTemplates] = useState<MockupTemplate[]>([]);
-  const load = useCallback(() => {
-    mockupService.getAll().then(
-      (list) => setTemplates(Array.isArray(list) ? list : []),
-      loggedAs("query_mockup_settings"),
-    );
-  }, []);
-  useEffect(load, [load]);
+  const list = useCommand<MockupTemplate[]>("query_mockup_settings");
+  const templates = useMemo(() => (Array.isArray(list.data) ? list.data : []), [list.data]);
+  const load = list.refetch;
 
   const columns = useMemo<DataColumn<MockupTemplate>[]>(() => {
     const remove = (id: number) => {

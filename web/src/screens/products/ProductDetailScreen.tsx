@@ -5,11 +5,12 @@ import { backgroundFor } from "../../widgets/backgroundRule";
 import { Screen } from "../../widgets/Screen";
 import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
-import { productService } from "./productService";
+import { productService, type Product } from "./productService";
 import { ColorField, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
+import { useCommand } from "../../frame/useCommand";
 
 type Section = "market" | "info";
 type Market = "merch" | "teepublic" | "redbubble";
@@ -89,17 +90,13 @@ function ProductDetail() {
   const { id, setProductDetail, title, setTitle, setDescription } = useProductDetail();
   const [section, setSection] = useState<Section>("market");
 
+  const { data: product } = useCommand<Product | null>("get_product", { product_id: id }, [id]);
   useEffect(() => {
-    productService.getProductById(id).then(
-      (product) => {
-        if (!product) return;
-        setProductDetail(product);
-        setTitle(product.title ?? "");
-        setDescription(product.description ?? "");
-      },
-      loggedAs("get_product"),
-    );
-  }, [id, setProductDetail, setTitle, setDescription]);
+    if (!product) return;
+    setProductDetail(product);
+    setTitle(product.title ?? "");
+    setDescription(product.description ?? "");
+  }, [product, setProductDetail, setTitle, setDescription]);
 
   return (
     <Screen name="product-detail">

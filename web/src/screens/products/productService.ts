@@ -42,7 +42,6 @@ export function useListingRecord(schema: ProductListingSchema, productId: number
 
 export const productService = {
   getProducts: (query: ProductQuery) => invoke<Product[]>("query_products", { ...query }),
-  getProductById: (productId: number) => invoke<Product | null>("get_product", { product_id: productId }),
   updateTitle: (productId: number, title: string) =>
     invoke<null>("update_products", { product_ids: [productId], new_title: title }),
   updateDesignColor: (productId: number, color: string) =>
