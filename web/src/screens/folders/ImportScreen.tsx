@@ -11,7 +11,7 @@ import { readColorsInBatches, readDominantColor } from "./dominantColor";
 import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./importItems";
 import type { ImportProcess } from "./folderList";
 import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
-import { foldersTexts as T } from "./texts";
+import { foldersTexts as T, IMPORT_KINDS, IMPORT_SOURCES } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
 import { logFailure, reportFailure } from "../../frame/failures";
@@ -20,8 +20,6 @@ import { useRecord } from "../../frame/useCommand";
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
 
-const KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
-const SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;
 const SAMPLE_CSV_URL = import.meta.env.VITE_KESTRUNE_SAMPLE_CSV_URL ?? "";
 
 const SPINNER = (
@@ -297,8 +295,8 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
           )}
         </div>
         <div className="import-selects">
-          <Select label={T.kindLabel} value={kind} options={KINDS} onChange={(v) => setKind(v as Kind)} />
-          <Select label={T.sourceLabel} value={source} options={SOURCES} onChange={(v) => setSource(v as Source)} />
+          <Select label={T.kindLabel} value={kind} options={IMPORT_KINDS} onChange={(v) => setKind(v as Kind)} />
+          <Select label={T.sourceLabel} value={source} options={IMPORT_SOURCES} onChange={(v) => setSource(v as Source)} />
         </div>
         <div className="import-box">
           <div className="import-box-title">{T.importBoxPrefix}{kind}{T.importBoxJoin}{source}</div>

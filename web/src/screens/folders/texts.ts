@@ -82,3 +82,7 @@ export const foldersTexts = {
   tagTeepublic: "Teepublic ",
   tagRedbubble: "Redbubble ",
 } as const;
+
+/** What the import screen imports, and where from. */
+export const IMPORT_KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
+export const IMPORT_SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;
