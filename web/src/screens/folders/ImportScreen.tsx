@@ -14,7 +14,7 @@ import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./preview
 import { foldersTexts as T, IMPORT_KINDS, IMPORT_SOURCES } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
-import { logFailure, reportFailure } from "../../frame/failures";
+import { logFailure, reportFailure, useBusyAttempt } from "../../frame/failures";
 import { useRecord } from "../../frame/useCommand";
 
 type Kind = "Design" | "Product";
@@ -147,7 +147,7 @@ function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, 
 function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
   const [progress, setProgress] = useState(0);
   const [reading, setReading] = useState(false);
-  const [resizing, setResizing] = useState(false);
+  const [resizing, runResize] = useBusyAttempt();
 
   const readColors = async () => {
     setReading(true);
@@ -160,15 +160,10 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
     setReading(false);
   };
 
-  const resize = async () => {
-    setResizing(true);
-    try {
+  const resize = () =>
+    runResize("start_resize_images_by_local_link", async () => {
       for (const item of items) await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
-    } catch (e) {
-      logFailure("start_resize_images_by_local_link", e);
-    }
-    setResizing(false);
-  };
+    });
 
   return (
     <div className="toolbar">

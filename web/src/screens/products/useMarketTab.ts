@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { attempt, logFailure } from "../../frame/failures";
+import { logFailure, useBusyAttempt } from "../../frame/failures";
 import { invoke, type Args } from "../../platform";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
 import type { AIPromptState, PromtData } from "../../widgets/AIPromptContext";
@@ -76,8 +76,8 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
   const [aiPromptId, setAiPromptId] = useState("0");
   const [autoSave, setAutoSave] = useState("false");
   const [lastGenerated, setLastGenerated] = useState<PromtData>({});
-  const [generating, setGenerating] = useState(false);
-  const [uploading, setUploading] = useState(false);
+  const [generating, runGenerate] = useBusyAttempt();
+  const [uploading, runUpload] = useBusyAttempt();
   const [dialogState, setDialogState] = useState<AIPromptState | null>(null);
   const fillRef = useRef(fill);
   fillRef.current = fill;
@@ -114,11 +114,9 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
   }, [readStore]);
 
   const generate = async (): Promise<PromtData | null> => {
-    setGenerating(true);
-    const answer = await attempt(config.label, () => invoke<PromtData>(schema.commands.generate, {
+    const answer = await runGenerate(config.label, () => invoke<PromtData>(schema.commands.generate, {
       product_id: productId, ai_prompt_id: promptIdOr(aiPromptId, schema.promptId), additional_info: "",
     }));
-    setGenerating(false);
     if (!answer.ok) return null;
     setLastGenerated(answer.value);
     return answer.value;
@@ -141,11 +139,7 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
     void readStore();
   };
 
-  const upload = async (args: Args) => {
-    setUploading(true);
-    await attempt(config.label, () => invoke<null>(schema.commands.upload, args));
-    setUploading(false);
-  };
+  const upload = (args: Args) => runUpload(config.label, () => invoke<null>(schema.commands.upload, args));
 
   return {
     schedule, saveNow, ready, aiPromptId, autoSaveOn: isAutoSaveOn(autoSave), lastGenerated, generating, generate,

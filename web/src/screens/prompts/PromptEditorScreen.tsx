@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { useLocation, useParams } from "react-router";
 import { toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
@@ -8,7 +8,7 @@ import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTION
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { logFailure, loggedAs, reportFailure } from "../../frame/failures";
+import { logFailure, loggedAs, useBusyAttempt } from "../../frame/failures";
 
 const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -30,21 +30,17 @@ const isEmptyObject = (value: unknown) =>
 function TestBlock() {
   const { id, commonState, setCommonState, aiPlatformState, setAiPlatformState, platform, setMetadataState } =
     useNewAIPrompt();
-  const [testing, setTesting] = useState(false);
+  const [testing, runTesting] = useBusyAttempt();
   const sample = commonState.sampleTitle;
 
   const runTest = async () => {
     if (id === 0) return;
-    setTesting(true);
-    try {
-      const answer = await aiPromptService.testAiPrompt(id, sample);
-      if (isEmptyObject(answer)) toast({ title: T.emptyAnswer });
-      else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
-    } catch (error) {
-      reportFailure("test_ai_prompt", error, { title: T.testFailed, what: T.testFailedWhat });
-    } finally {
-      setTesting(false);
-    }
+    const tested = await runTesting("test_ai_prompt", () => aiPromptService.testAiPrompt(id, sample),
+      { title: T.testFailed, what: T.testFailedWhat });
+    if (!tested.ok) return;
+    const answer = tested.value;
+    if (isEmptyObject(answer)) toast({ title: T.emptyAnswer });
+    else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
   };
 
   return (
