@@ -2,6 +2,7 @@ import * as Toast from "@radix-ui/react-toast";
 import { useEffect, useState } from "react";
 import { DEFAULT_TOAST_DURATION_MS, dismissToast, subscribeToasts, type ToastItem } from "./toastStore";
 import { Button } from "../widgets/Button";
+import { widgetTexts } from "../widgets/texts";
 
 /** The toast region: swipe right to close, F8 to focus, timers pause on hover and focus. */
 export function Toaster() {
@@ -23,7 +24,7 @@ export function Toaster() {
           {t.description !== undefined && <Toast.Description className="toast-description">{t.description}</Toast.Description>}
           {t.cause !== undefined && <Toast.Description className="toast-cause">{t.cause}</Toast.Description>}
           <Toast.Close asChild>
-            <Button variant="plain" className="toast-close" aria-label="Close">×</Button>
+            <Button variant="plain" className="toast-close" aria-label={widgetTexts.close}>×</Button>
           </Toast.Close>
         </Toast.Root>
       ))}

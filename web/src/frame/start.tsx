@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { appWindow, os } from "../platform";
 import { App } from "./App";
 import "../styles.css";
+import { logFailure, loggedAs } from "./failures";
 
 /**
  * The window opens the page file itself ("/index.html"); the interface starts at its home
@@ -18,10 +19,10 @@ function startAtHome(): void {
 export function startInterface(root: HTMLElement): void {
   startAtHome();
   const platform = os.platform().catch((error: unknown) => {
-    console.error("plugin:os|platform", error);
+    logFailure("plugin:os|platform", error);
     return "";
   });
-  appWindow.show().catch((error: unknown) => console.error("plugin:window|show", error));
+  appWindow.show().catch(loggedAs("plugin:window|show"));
   createRoot(root).render(
     <StrictMode>
       <App platform={platform} />

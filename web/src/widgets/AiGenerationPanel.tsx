@@ -5,6 +5,7 @@ import { useAIPromptContext, type PromtData } from "./AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "./AiPromptPicker";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
+import { logFailure, loggedAs } from "../frame/failures";
 
 export type Marketplace = "MERCH" | "TEEPUBLIC" | "REDBUBBLE" | "TIKTOK_SHOP" | "AMAZON";
 
@@ -62,7 +63,7 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
   useEffect(() => {
     invoke<AiPrompt[]>("query_ai_prompts").then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_ai_prompts", error),
+      loggedAs("query_ai_prompts"),
     );
   }, []);
 
@@ -76,7 +77,7 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
       if (defaultKey) await store.set(defaultKey, state.aiPromptId);
       await store.save();
     } catch (error) {
-      console.error("store", error);
+      logFailure("store", error);
       return;
     }
     onShowChange(false);

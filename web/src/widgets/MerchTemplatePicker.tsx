@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
+import { loggedAs } from "../frame/failures";
 
 export interface MerchUploadSetting {
   id: number;
@@ -20,7 +21,7 @@ export function MerchTemplatePicker({ onChange }: { onChange: (templateId: numbe
     report.current(1);
     invoke<MerchUploadSetting[]>("query_merch_upload_settings").then(
       (list) => setTemplates(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_merch_upload_settings", error),
+      loggedAs("query_merch_upload_settings"),
     );
   }, []);
 

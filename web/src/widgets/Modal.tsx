@@ -1,6 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { Button } from "./Button";
+import { widgetTexts } from "./texts";
 
 export interface ModalProps {
   open: boolean;
@@ -20,7 +21,7 @@ export function Modal({ open, onOpenChange, title, hideTitle = false, children }
         <Dialog.Content className="modal" aria-describedby={undefined}>
           <Dialog.Title className={hideTitle ? "sr-only" : "modal-title"}>{title}</Dialog.Title>
           {children}
-          <Dialog.Close asChild><Button variant="plain" className="modal-close" aria-label="Close">×</Button></Dialog.Close>
+          <Dialog.Close asChild><Button variant="plain" className="modal-close" aria-label={widgetTexts.close}>×</Button></Dialog.Close>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

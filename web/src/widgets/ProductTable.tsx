@@ -6,6 +6,7 @@ import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
+import { loggedAs } from "../frame/failures";
 
 /** The product fields the table reads; the rows may carry any others. */
 export interface ProductRow {
@@ -80,7 +81,7 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
               <ColorPicker color={color} onChange={(chosen) => {
                 setColors((c) => ({ ...c, [row.id]: chosen }));
                 invoke("update_products_design_color", { product_ids: [row.id], design_color: chosen }).catch(
-                  (error: unknown) => console.error("update_products_design_color", error),
+                  loggedAs("update_products_design_color"),
                 );
               }} />
             </div>

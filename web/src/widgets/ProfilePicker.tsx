@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
+import { loggedAs } from "../frame/failures";
 
 export interface AntidetectProfile {
   id: number;
@@ -24,7 +25,7 @@ export function ProfilePicker({ onChange }: { onChange: (antidetectProfileId: st
     report.current("");
     invoke<AntidetectProfile[]>("query_antidetect_profiles", { search_term: "genlogin" }).then(
       (list) => setProfiles(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_antidetect_profiles", error),
+      loggedAs("query_antidetect_profiles"),
     );
   }, []);
 

@@ -1,5 +1,6 @@
 // Texts shown by the shared widgets.
 export const widgetTexts = {
+  close: "Close",
   sortAscending: "Tăng dần",
   sortDescending: "Giảm dần",
   hideColumn: "Ẩn",

@@ -1,13 +1,13 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { invoke } from "../../platform";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import type { FolderEntry, ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";
 import { Button } from "../../widgets/Button";
+import { useCommandList } from "../../frame/useCommand";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();
@@ -32,14 +32,9 @@ function RowMenu({ folder }: { folder: ImportProcess }) {
 
 /** Every folder, deleted ones too, newest first as the catalogue answers them. */
 export function FolderListScreen() {
-  const [folders, setFolders] = useState<ImportProcess[]>([]);
+  const entries = useCommandList<FolderEntry>("query_import_processes");
+  const folders = useMemo(() => entries.map(([folder]) => folder), [entries]);
   const [page, setPage] = useState(0);
-  useEffect(() => {
-    invoke<FolderEntry[]>("query_import_processes").then(
-      (list) => setFolders(Array.isArray(list) ? list.map(([folder]) => folder) : []),
-      (e: unknown) => console.error("query_import_processes", e),
-    );
-  }, []);
   const columns = useMemo<DataColumn<ImportProcess>[]>(
     () => [
       { accessorKey: "id", title: T.columnId, width: "72px" },

@@ -1,18 +1,19 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router";
-import { invoke, store } from "../../platform";
+import { store } from "../../platform";
 import { readStoreText, StoreKey, type FolderDisplay } from "../../platform/storeKeys";
 import { isEmptySetting, loadData, useSettingContext, type SettingAnswer } from "../../frame/settings";
-import { useCommand } from "../../frame/useCommand";
+import { useCommand, useCommandList } from "../../frame/useCommand";
 import { useUploadServerStatus } from "../../frame/UploadServerStatus";
 import { Select } from "../../widgets/Select";
 import { Tooltip } from "../../widgets/Tooltip";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { asFolderDisplay, visibleFolders, type FolderEntry, type ImportProcess } from "./folderList";
 import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 interface ProductsCount {
   total: number;
@@ -134,7 +135,7 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
   const choose = (next: FolderDisplay) => {
     setDisplay(next);
     // Kept in memory only; the shell writes the store file when the application exits.
-    store.set(StoreKey.folderDisplay, next).catch((error: unknown) => console.error("plugin:store|set", error));
+    store.set(StoreKey.folderDisplay, next).catch(loggedAs("plugin:store|set"));
   };
   const shown = visibleFolders(entries, { deleted, search, display });
   const toggle = (value: boolean, label: string) => (
@@ -161,11 +162,8 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
 }
 
 function Counters() {
-  const [counts, setCounts] = useState<ProductsCount | null>(null);
+  const { data: counts } = useCommand<ProductsCount>("get_all_products_count");
   const status = useUploadServerStatus();
-  useEffect(() => {
-    invoke<ProductsCount>("get_all_products_count").then(setCounts, (e: unknown) => console.error("get_all_products_count", e));
-  }, []);
   const counter = (value: number | undefined, label: string) => (
     <Button variant="plain" className="counter">{value ?? 0}{label}</Button>
   );
@@ -186,14 +184,7 @@ function Counters() {
 }
 
 function useFolderEntries(): FolderEntry[] {
-  const [entries, setEntries] = useState<FolderEntry[]>([]);
-  useEffect(() => {
-    invoke<FolderEntry[]>("query_import_processes").then(
-      (list) => setEntries(Array.isArray(list) ? list : []),
-      (e: unknown) => console.error("query_import_processes", e),
-    );
-  }, []);
-  return entries;
+  return useCommandList<FolderEntry>("query_import_processes");
 }
 
 /** The sort choice kept in the store; null until the read has finished. */

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc, dialog, invoke } from "../../platform";
 import { failureToast, toast } from "../../frame/toastStore";
@@ -6,20 +6,20 @@ import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { Select } from "../../widgets/Select";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { readColorsInBatches, readDominantColor } from "./dominantColor";
 import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./importItems";
 import type { ImportProcess } from "./folderList";
 import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
-import { foldersTexts as T } from "./texts";
+import { foldersTexts as T, IMPORT_KINDS, IMPORT_SOURCES } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
+import { logFailure, reportFailure, useBusyAttempt } from "../../frame/failures";
+import { useRecord } from "../../frame/useCommand";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
 
-const KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
-const SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;
 const SAMPLE_CSV_URL = import.meta.env.VITE_KESTRUNE_SAMPLE_CSV_URL ?? "";
 
 const SPINNER = (
@@ -29,21 +29,13 @@ const SPINNER = (
 
 /** The folder of the route, when adding to one; null on a new folder or until it loads. */
 function useRouteFolder(folderId: number): ImportProcess | null {
-  const [folder, setFolder] = useState<ImportProcess | null>(null);
-  useEffect(() => {
-    if (folderId === 0) return;
-    invoke<ImportProcess | null>("get_import_process", { import_process_id: folderId }).then(
-      setFolder,
-      (e: unknown) => console.error("get_import_process", e),
-    );
-  }, [folderId]);
-  return folder;
+  return useRecord<ImportProcess>("get_import_process", folderId === 0 ? null : { import_process_id: folderId });
 }
 
 function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {
   if (last <= 1) return null;
   return (
-    <nav className="preview-pager" aria-label="pager">
+    <nav className="preview-pager" aria-label={T.previewPager}>
       <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</Button>
       {previewPageMarks(page, last).map((mark, i) =>
         mark === "gap" ? (
@@ -155,7 +147,7 @@ function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, 
 function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
   const [progress, setProgress] = useState(0);
   const [reading, setReading] = useState(false);
-  const [resizing, setResizing] = useState(false);
+  const [resizing, runResize] = useBusyAttempt();
 
   const readColors = async () => {
     setReading(true);
@@ -168,15 +160,10 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
     setReading(false);
   };
 
-  const resize = async () => {
-    setResizing(true);
-    try {
+  const resize = () =>
+    runResize("start_resize_images_by_local_link", async () => {
       for (const item of items) await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
-    } catch (e) {
-      console.error("start_resize_images_by_local_link", e);
-    }
-    setResizing(false);
-  };
+    });
 
   return (
     <div className="toolbar">
@@ -212,7 +199,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     try {
       picked = await dialog.open({ directory: source === "Folder", multiple: false });
     } catch (e) {
-      console.error("plugin:dialog|open", e);
+      logFailure("plugin:dialog|open", e);
       return;
     }
     if (typeof picked !== "string") return;
@@ -225,7 +212,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
         setItems(await invoke<ImportItem[]>("import_designs_from_file", { file_path: picked }));
       }
     } catch (e) {
-      console.error("import scan", e);
+      logFailure("import scan", e);
     }
   };
 
@@ -256,16 +243,15 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     try {
       id = await sendImport(addToFolder ? "" : name);
     } catch (e) {
-      console.error(command, e);
       // A rejected import of products shows nothing.
-      if (kind === "Design") failureToast(T.errorTitle, T.importFailed, e);
+      reportFailure(command, e, kind === "Design" ? { title: T.errorTitle, what: T.importFailed } : undefined);
       return;
     } finally {
       importRunning.current = false;
       setImporting(false);
     }
     if (id === 0) {
-      console.error(command, "no folder was created");
+      logFailure(command, "no folder was created");
       failureToast(T.errorTitle, T.importFailed, T.noFolderCreated);
       return;
     }
@@ -304,8 +290,8 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
           )}
         </div>
         <div className="import-selects">
-          <Select label={T.kindLabel} value={kind} options={KINDS} onChange={(v) => setKind(v as Kind)} />
-          <Select label={T.sourceLabel} value={source} options={SOURCES} onChange={(v) => setSource(v as Source)} />
+          <Select label={T.kindLabel} value={kind} options={IMPORT_KINDS} onChange={(v) => setKind(v as Kind)} />
+          <Select label={T.sourceLabel} value={source} options={IMPORT_SOURCES} onChange={(v) => setSource(v as Source)} />
         </div>
         <div className="import-box">
           <div className="import-box-title">{T.importBoxPrefix}{kind}{T.importBoxJoin}{source}</div>

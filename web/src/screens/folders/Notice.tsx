@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
+import { loggedAs } from "../../frame/failures";
 
 export interface NoticeRecord {
   title: string;
@@ -23,7 +24,7 @@ export function useNotice(): NoticeRecord | null {
       .then((record) => {
         if (live && record !== null && typeof record === "object") setNotice(record);
       })
-      .catch((error: unknown) => console.error("noti", error));
+      .catch(loggedAs("noti"));
     return () => {
       live = false;
     };

@@ -1,5 +1,6 @@
 export const foldersTexts = {
   // Import screen
+  previewPager: "pager",
   importHeaderNew: "Tạo folder",
   importHeaderAdd: "Thêm design vào folder ",
   importHeadingNew: "Import Thiết kế / Sản phẩm từ file CSV / Folder ",
@@ -81,3 +82,7 @@ export const foldersTexts = {
   tagTeepublic: "Teepublic ",
   tagRedbubble: "Redbubble ",
 } as const;
+
+/** What the import screen imports, and where from. */
+export const IMPORT_KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
+export const IMPORT_SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;

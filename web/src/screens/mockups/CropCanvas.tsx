@@ -2,6 +2,7 @@ import type { Canvas, FabricImage, Rect } from "fabric";
 import { useEffect, useRef } from "react";
 import { boxFromCanvas, CANVAS_WIDTH, DEFAULT_BOX_SIZE, type CropBox } from "./cropList";
 import { sampleDesign } from "./sampleDesign";
+import { loggedAs } from "../../frame/failures";
 
 // The canvas library is large and only this editor draws with it, so it is fetched when the
 // first canvas is made rather than with the rest of the interface.
@@ -74,8 +75,8 @@ export function CropCanvas({ photo, box, onBoxChange }: {
     import("fabric").then((fabric) => {
       if (!live) return;
       canvas = new fabric.Canvas(element, { width: CANVAS_WIDTH, height: CANVAS_WIDTH, selection: false });
-      if (photo) draw(fabric, canvas, photo).catch((error: unknown) => console.error("mockup photo", error));
-    }, (error: unknown) => console.error("canvas library", error));
+      if (photo) draw(fabric, canvas, photo).catch(loggedAs("mockup photo"));
+    }, loggedAs("canvas library"));
 
     return () => {
       live = false;

@@ -3,7 +3,7 @@ import { useLocation, useNavigate, useParams } from "react-router";
 import { dialog } from "../../platform";
 import { failureToast } from "../../frame/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { CropCanvas } from "./CropCanvas";
 import { baseName, parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
@@ -12,6 +12,7 @@ import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
 import { Button } from "../../widgets/Button";
+import { logFailure, loggedAs } from "../../frame/failures";
 
 const EDIT_ICON = (
   <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
@@ -22,7 +23,7 @@ const EDIT_ICON = (
 /** The stored photos that can still be read, in list order; the others are logged and left out. */
 async function readablePhotos(paths: string[]): Promise<(File | null)[]> {
   return Promise.all(paths.map((p) => readPhoto(p).catch((error: unknown) => {
-    console.error("mockup photo", p, error);
+    logFailure("mockup photo", p, error);
     return null;
   })));
 }
@@ -88,7 +89,7 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
         const boxes = reopenedBoxes(parseCropList(template.crop_coordinates), photos.map((p) => p !== null));
         dispatch({ type: "photosLoaded", files: photos.filter((p): p is File => p !== null).slice(0, SLOT_COUNT), boxes });
       },
-      (error: unknown) => console.error("get_mockup_setting", error),
+      loggedAs("get_mockup_setting"),
     );
     return () => {
       live = false;
@@ -107,13 +108,13 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
       try {
         file = await readPhoto(picked);
       } catch (error) {
-        console.error("mockup photo", error);
+        logFailure("mockup photo", error);
         return notImage(error);
       }
       if (!(await isImage(file))) return notImage("");
       dispatch({ type: "photoChosen", slot, file });
     } catch (error) {
-      console.error("plugin:dialog|open", error);
+      logFailure("plugin:dialog|open", error);
     }
   };
 
@@ -126,7 +127,7 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
     try {
       fields = await templateFields(state);
     } catch (error) {
-      console.error("mockup photo copy", error);
+      logFailure("mockup photo copy", error);
       setBusy(false);
       return;
     }
@@ -137,7 +138,7 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
       if (stored) console.info("update_mockup", answer);
       else navigate("/mockup_settings");
     } catch (error) {
-      console.error(stored ? "update_mockup" : "create_mockup_setting", error);
+      logFailure(stored ? "update_mockup" : "create_mockup_setting", error);
     }
   };
 

@@ -1,25 +1,22 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { Link } from "react-router";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
+import { useCommand } from "../../frame/useCommand";
 
 export function MockupListScreen() {
-  const [templates, setTemplates] = useState<MockupTemplate[]>([]);
-  const load = useCallback(() => {
-    mockupService.getAll().then(
-      (list) => setTemplates(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_mockup_settings", error),
-    );
-  }, []);
-  useEffect(load, [load]);
+  const list = useCommand<MockupTemplate[]>("query_mockup_settings");
+  const templates = useMemo(() => (Array.isArray(list.data) ? list.data : []), [list.data]);
+  const load = list.refetch;
 
   const columns = useMemo<DataColumn<MockupTemplate>[]>(() => {
     const remove = (id: number) => {
-      mockupService.remove(id).catch((error: unknown) => console.error("delete_mockup", error)).finally(load);
+      mockupService.remove(id).catch(loggedAs("delete_mockup")).finally(load);
     };
     return [
       { accessorKey: "id", title: T.columnId },

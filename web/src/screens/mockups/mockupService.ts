@@ -21,7 +21,6 @@ export interface TemplateFields {
 }
 
 export const mockupService = {
-  getAll: () => invoke<MockupTemplate[]>("query_mockup_settings"),
   get: (id: number) => invoke<MockupTemplate | null>("get_mockup_setting", { id_value: id }),
   create: (fields: TemplateFields) => invoke<MockupTemplate>("create_mockup_setting", { ...fields }),
   update: (id: number, fields: TemplateFields) => invoke<MockupTemplate>("update_mockup", { mockup_id: id, ...fields }),

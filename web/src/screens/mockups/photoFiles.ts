@@ -2,6 +2,7 @@
 // copied into the application data directory, where the renderer reads them.
 import { convertFileSrc, fs, path } from "../../platform";
 import { baseName, extensionOf } from "./cropList";
+import { loggedAs } from "../../frame/failures";
 
 let appDataDir: Promise<string> | undefined;
 
@@ -51,5 +52,5 @@ export async function storePhoto(file: File): Promise<string> {
 
 /** Reads the directory's path when an editor opens, so a save does not wait for it. */
 export function warmAppDataDir(): void {
-  dataDir().catch((error: unknown) => console.error("plugin:path|app_data_dir", error));
+  dataDir().catch(loggedAs("plugin:path|app_data_dir"));
 }

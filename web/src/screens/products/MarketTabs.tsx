@@ -6,23 +6,23 @@ import { MerchTemplatePicker } from "../../widgets/MerchTemplatePicker";
 import { Modal } from "../../widgets/Modal";
 import { ProfilePicker } from "../../widgets/ProfilePicker";
 import { useProductDetail } from "./ProductDetailContext";
+import { LISTINGS, listingSaveArgs, MERCH_TITLE_LIMIT, recordTexts, textArgs } from "../../widgets/listings";
+import { loggedAs } from "../../frame/failures";
 import { productService as S, type MetadataRow } from "./productService";
 import { AiDialog, ColorField, DesignPreview, GenerateButtons, TextField, UploadButton } from "./tabParts";
 import { productsTexts as T } from "./texts";
-import { filledOr, holdsAnyText, integerOf, textOf, useMarketTab, type MarketTabConfig } from "./useMarketTab";
+import { appliedTexts, integerOf, textOf, useMarketTab, type MarketTabConfig } from "./useMarketTab";
 import { Button } from "../../widgets/Button";
 
 const MERCH: MarketTabConfig = {
-  label: "merch metadata", quietMs: 200, promptKey: StoreKey.merchAiPromptDefaultId, fallbackPromptId: 1,
-  ops: { create: S.createMetadataMerch, update: S.updateMetadataMerch },
+  schema: LISTINGS.merch, label: "merch metadata", quietMs: 200, promptKey: StoreKey.merchAiPromptDefaultId,
 };
 const TEEPUBLIC: MarketTabConfig = {
-  label: "teepublic metadata", quietMs: 100, promptKey: StoreKey.teePublicAiPromptDefaultId, fallbackPromptId: 2,
-  ops: { create: S.createMetadataTeePublic, update: S.updateMetadataTeePublic },
+  schema: LISTINGS.teepublic, label: "teepublic metadata", quietMs: 100, promptKey: StoreKey.teePublicAiPromptDefaultId,
+  separators: { mainTags: ", ", supportTags: ", " },
 };
 const REDBUBBLE: MarketTabConfig = {
-  label: "redbubble metadata", quietMs: 500, promptKey: StoreKey.redbubbleAiPromptDefaultId, fallbackPromptId: 3,
-  ops: { create: S.createMetadataRedbubble, update: S.updateMetadataRedbubble },
+  schema: LISTINGS.redbubble, label: "redbubble metadata", quietMs: 500, promptKey: StoreKey.redbubbleAiPromptDefaultId,
 };
 
 /** Picks a profile (and for Merch a template) and then sends the upload. */
@@ -53,10 +53,10 @@ function UploadDialog({ open, title, withTemplate, onClose, onUpload }: {
   );
 }
 
-interface MerchFields {
+type MerchFields = {
   title: string; bullet1: string; bullet2: string; description: string; brand: string; color: string;
   width: string; height: string;
-}
+};
 
 export function MerchTab() {
   const { id, productDetail } = useProductDetail();
@@ -64,33 +64,24 @@ export function MerchTab() {
     title: "", bullet1: "", bullet2: "", description: "", brand: "", color: "", width: "", height: "",
   });
   const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(MERCH, id, S.getMetadataMerchV1(id), (row: MetadataRow) => setF({
-    title: textOf(row.title), bullet1: textOf(row.bullet1), bullet2: textOf(row.bullet2),
-    description: textOf(row.description), brand: textOf(row.brand), color: textOf(row.color),
-    width: textOf(row.design_width), height: textOf(row.design_height),
+  const tab = useMarketTab(MERCH, id, (row: MetadataRow) => setF({
+    ...(recordTexts(MERCH.schema, row, textOf) as Omit<MerchFields, "color" | "width" | "height">),
+    color: textOf(row.color), width: textOf(row.design_width), height: textOf(row.design_height),
   }));
 
-  const saveArgs = (v: MerchFields) => ({
-    product_id: id, title_value: v.title, bullet1: v.bullet1, bullet2: v.bullet2, description: v.description,
-    brand: v.brand, color: v.color, design_width: integerOf(v.width), design_height: integerOf(v.height),
-  });
   const change = (patch: Partial<MerchFields>) => {
     const next = { ...f, ...patch };
     setF(next);
-    tab.queue.schedule(saveArgs(next));
+    tab.schedule({
+      product_id: id, ...listingSaveArgs(MERCH.schema, next), color: next.color, design_width: integerOf(next.width),
+      design_height: integerOf(next.height),
+    });
   };
   const apply = (data: PromtData) => {
-    if (!holdsAnyText(data, ["title", "bullet_1", "bullet_2", "section", "brand"])) return;
-    const next = {
-      ...f, title: filledOr(data.title, f.title), bullet1: filledOr(data.bullet_1, f.bullet1),
-      bullet2: filledOr(data.bullet_2, f.bullet2), description: filledOr(data.section, f.description),
-      brand: filledOr(data.brand, f.brand),
-    };
+    const next = appliedTexts(MERCH, f, data);
+    if (next === null) return;
     setF(next);
-    tab.queue.saveNow({
-      product_id: id, title_value: next.title, bullet1: next.bullet1, bullet2: next.bullet2,
-      description: next.description, brand: next.brand, color: productDetail?.design_color ?? "",
-    });
+    tab.saveNow({ product_id: id, ...textArgs(MERCH.schema, next), color: productDetail?.design_color ?? "" });
   };
   const shownColor = f.color || productDetail?.design_color || "";
   const locked = !tab.ready;
@@ -104,7 +95,7 @@ export function MerchTab() {
       <div className="market-fields">
         <TextField id="merch-title" label={T.merchTitleLabel(f.title.length)} placeholder={T.titlePlaceholder}
           value={f.title} disabled={locked} onChange={(title) => change({ title })}
-          note={f.title.length > 60 ? <p className="field-warning">{T.merchTitleTooLong}</p> : null} />
+          note={f.title.length > MERCH_TITLE_LIMIT ? <p className="field-warning">{T.merchTitleTooLong}</p> : null} />
         {input("brand", T.brand, T.brandPlaceholder)}
         {input("bullet1", T.bullet1, T.bullet1Placeholder)}
         {input("bullet2", T.bullet2, T.bullet2Placeholder)}
@@ -113,7 +104,7 @@ export function MerchTab() {
           <UploadButton uploading={tab.uploading} disabled={f.title === ""} onClick={() => setUploadOpen(true)} />
           <GenerateButtons generating={tab.generating} disabled={locked}
             onGenerate={async () => {
-              const data = await tab.generate(S.genMetadataMerch);
+              const data = await tab.generate();
               if (data === null) return;
               if (tab.autoSaveOn) apply(data);
               else void tab.openDialog(data);
@@ -126,7 +117,7 @@ export function MerchTab() {
           <DesignPreview link={productDetail?.link} color={shownColor} />
           <ColorField label={T.dominantColour} color={shownColor} disabled={locked} onChange={(color) => {
             change({ color });
-            S.updateDesignColor(id, color).catch((error: unknown) => console.error("update_products_design_color", error));
+            S.updateDesignColor(id, color).catch(loggedAs("update_products_design_color"));
           }} />
         </div>
       )}
@@ -134,47 +125,38 @@ export function MerchTab() {
         onUpload={(profileId, templateId) => {
           const link = productDetail?.link;
           if (!link) return;
-          void tab.upload(() => S.uploadMerch({
+          void tab.upload({
             antidetect_profile_id_value: profileId, product_id_value: id, design_url: link,
             merch_upload_setting_id: templateId, bg_color: backgroundClass(f.color),
-          }));
+          });
         }} />
       <AiDialog platform="MERCH" state={tab.dialogState} onClose={tab.closeDialog} onApply={apply} />
     </div>
   );
 }
 
-interface TeePublicFields {
+type TeePublicFields = {
   title: string; description: string; mainTags: string; supportTags: string; color: string;
-}
+};
 
 export function TeePublicTab() {
   const { id, productDetail } = useProductDetail();
   const [f, setF] = useState<TeePublicFields>({ title: "", description: "", mainTags: "", supportTags: "", color: "" });
   const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(TEEPUBLIC, id, S.getMetadataTeePublicV1(id), (row: MetadataRow) => setF({
-    title: textOf(row.title), description: textOf(row.description), mainTags: textOf(row.main_tag),
-    supportTags: textOf(row.supporting_tags), color: textOf(row.color),
+  const tab = useMarketTab(TEEPUBLIC, id, (row: MetadataRow) => setF({
+    ...(recordTexts(TEEPUBLIC.schema, row, textOf) as Omit<TeePublicFields, "color">), color: textOf(row.color),
   }));
 
   const change = (patch: Partial<TeePublicFields>) => {
     const v = { ...f, ...patch };
     setF(v);
-    tab.queue.schedule({
-      product_id: id, title: v.title, description: v.description, main_tag: v.mainTags,
-      supporting_tags: v.supportTags, print_on_front: false, width: 0, height: 0, color: v.color,
-    });
+    tab.schedule({ product_id: id, ...listingSaveArgs(TEEPUBLIC.schema, v), color: v.color });
   };
   const apply = (data: PromtData) => {
-    if (!holdsAnyText(data, ["title", "description", "main_tag", "supporting_tags"])) return;
-    const v = {
-      ...f, title: filledOr(data.title, f.title), description: filledOr(data.description, f.description),
-      mainTags: filledOr(data.main_tag, f.mainTags, ", "), supportTags: filledOr(data.supporting_tags, f.supportTags, ", "),
-    };
+    const v = appliedTexts(TEEPUBLIC, f, data);
+    if (v === null) return;
     setF(v);
-    tab.queue.saveNow({
-      product_id: id, title: v.title, main_tag: v.mainTags, supporting_tags: v.supportTags, description: v.description,
-    });
+    tab.saveNow({ product_id: id, ...textArgs(TEEPUBLIC.schema, v) });
   };
   const shownColor = f.color || productDetail?.design_color || "";
   const locked = !tab.ready;
@@ -195,7 +177,7 @@ export function TeePublicTab() {
             onClick={() => setUploadOpen(true)} />
           <GenerateButtons generating={tab.generating} disabled={locked}
             onGenerate={async () => {
-              const data = await tab.generate(S.genMetadataTeePublic);
+              const data = await tab.generate();
               if (data !== null) apply(data);
             }}
             onChoosePrompt={() => void tab.openDialog()} />
@@ -207,18 +189,18 @@ export function TeePublicTab() {
       </div>
       <UploadDialog open={uploadOpen} title={T.chooseProfileDialog} withTemplate={false}
         onClose={() => setUploadOpen(false)}
-        onUpload={(profileId) => void tab.upload(() => S.uploadTeePublic({
+        onUpload={(profileId) => void tab.upload({
           antidetect_profile_id_value: profileId, product_id_value: id, design_url: productDetail?.link,
           bg_color: backgroundClass(f.color),
-        }))} />
+        })} />
       <AiDialog platform="TEEPUBLIC" state={tab.dialogState} onClose={tab.closeDialog} onApply={apply} />
     </div>
   );
 }
 
-interface RedbubbleFields {
+type RedbubbleFields = {
   title: string; tags: string; description: string; width: string; height: string;
-}
+};
 
 export function RedbubbleTab() {
   const { id, productDetail } = useProductDetail();
@@ -226,26 +208,22 @@ export function RedbubbleTab() {
   // Only the preview uses this colour; it is neither loaded nor saved.
   const [color, setColor] = useState("");
   const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(REDBUBBLE, id, S.getMetadataRedbubbleV1(id), (row: MetadataRow) => setF((v) => ({
-    ...v, title: textOf(row.title), tags: textOf(row.tags), description: textOf(row.description),
+  const tab = useMarketTab(REDBUBBLE, id, (row: MetadataRow) => setF((v) => ({
+    ...v, ...recordTexts(REDBUBBLE.schema, row, textOf),
   })));
 
   const change = (patch: Partial<RedbubbleFields>) => {
     const v = { ...f, ...patch };
     setF(v);
-    tab.queue.schedule({
-      product_id: id, title: v.title, tags: v.tags, description: v.description,
-      width: integerOf(v.width), height: integerOf(v.height),
+    tab.schedule({
+      product_id: id, ...listingSaveArgs(REDBUBBLE.schema, v), width: integerOf(v.width), height: integerOf(v.height),
     });
   };
   const apply = (data: PromtData) => {
-    if (!holdsAnyText(data, ["title", "tags", "description"])) return;
-    const v = {
-      ...f, title: filledOr(data.title, f.title), tags: filledOr(data.tags, f.tags),
-      description: filledOr(data.description, f.description),
-    };
+    const v = appliedTexts(REDBUBBLE, f, data);
+    if (v === null) return;
     setF(v);
-    tab.queue.saveNow({ product_id: id, title: v.title, tags: v.tags, description: v.description });
+    tab.saveNow({ product_id: id, ...textArgs(REDBUBBLE.schema, v) });
   };
   const locked = !tab.ready;
   const input = (key: keyof RedbubbleFields, label: string, placeholder: string, rows?: number) => (
@@ -264,13 +242,13 @@ export function RedbubbleTab() {
             onClick={() => setUploadOpen(true)} />
           <GenerateButtons generating={tab.generating} disabled={locked}
             onGenerate={async () => {
-              const data = await tab.generate(S.genMetadataRedbubble);
+              const data = await tab.generate();
               if (data === null) return;
               if (tab.autoSaveOn) apply(data);
               else void tab.openDialog(data);
             }}
             onChoosePrompt={async () => {
-              const data = await tab.generate(S.genMetadataRedbubble);
+              const data = await tab.generate();
               void tab.openDialog(data ?? tab.lastGenerated);
             }} />
         </div>
@@ -281,9 +259,9 @@ export function RedbubbleTab() {
       </div>
       <UploadDialog open={uploadOpen} title={T.chooseProfileDialog} withTemplate={false}
         onClose={() => setUploadOpen(false)}
-        onUpload={(profileId) => void tab.upload(() => S.uploadRedbubble({
+        onUpload={(profileId) => void tab.upload({
           antidetect_profile_id_value: profileId, product_id_value: id, design_url: productDetail?.link,
-        }))} />
+        })} />
       <AiDialog platform="REDBUBBLE" state={tab.dialogState} onClose={tab.closeDialog} onApply={apply} />
     </div>
   );

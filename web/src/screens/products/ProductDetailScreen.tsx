@@ -2,13 +2,15 @@ import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { backgroundFor } from "../../widgets/backgroundRule";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
-import { productService } from "./productService";
+import { productService, type Product } from "./productService";
 import { ColorField, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
+import { useCommand } from "../../frame/useCommand";
 
 type Section = "market" | "info";
 type Market = "merch" | "teepublic" | "redbubble";
@@ -36,7 +38,7 @@ function InfoSection() {
       <Field id="info-title" label={T.infoTitle}>
         <input id="info-title" placeholder={T.infoTitlePlaceholder} value={title} onChange={(e) => {
           setTitle(e.target.value);
-          productService.updateTitle(id, e.target.value).catch((error: unknown) => console.error("update_products", error));
+          productService.updateTitle(id, e.target.value).catch(loggedAs("update_products"));
         }} />
       </Field>
       <Field id="info-description" label={T.infoDescription}>
@@ -54,7 +56,7 @@ function InfoSection() {
           <ColorField label={T.designColor} color={color} disabled={false} onChange={(chosen) => {
             setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
             productService.updateDesignColor(id, chosen).catch(
-              (error: unknown) => console.error("update_products_design_color", error));
+              loggedAs("update_products_design_color"));
           }} />
         </>
       )}
@@ -88,17 +90,13 @@ function ProductDetail() {
   const { id, setProductDetail, title, setTitle, setDescription } = useProductDetail();
   const [section, setSection] = useState<Section>("market");
 
+  const { data: product } = useCommand<Product | null>("get_product", { product_id: id }, [id]);
   useEffect(() => {
-    productService.getProductById(id).then(
-      (product) => {
-        if (!product) return;
-        setProductDetail(product);
-        setTitle(product.title ?? "");
-        setDescription(product.description ?? "");
-      },
-      (error: unknown) => console.error("get_product", error),
-    );
-  }, [id, setProductDetail, setTitle, setDescription]);
+    if (!product) return;
+    setProductDetail(product);
+    setTitle(product.title ?? "");
+    setDescription(product.description ?? "");
+  }, [product, setProductDetail, setTitle, setDescription]);
 
   return (
     <Screen name="product-detail">

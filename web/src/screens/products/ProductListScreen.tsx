@@ -1,11 +1,12 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { ProductTable } from "../../widgets/ProductTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { ProductProvider, useProductContext } from "./ProductContext";
 import { productQuery, productService } from "./productService";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { logFailure } from "../../frame/failures";
 
 function ProductList() {
   const { searchKeyword, setSearchKeyword, tagId, products, setProducts, currentPage, setCurrentPage } =
@@ -17,7 +18,7 @@ function ProductList() {
     productService.getProducts(productQuery(searchKeyword, tagId)).then(
       (list) => current && setProducts((Array.isArray(list) ? list : []).map((p) => ({ ...p, isCheck: false }))),
       (error: unknown) => {
-        console.error("query_products", error);
+        logFailure("query_products", error);
         if (current) setProducts([]);
       },
     );

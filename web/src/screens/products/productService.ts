@@ -1,5 +1,6 @@
 // The product commands the product screens send, under the names the screens use.
-import { invoke, type Args } from "../../platform";
+import { invoke } from "../../platform";
+import type { ProductListingSchema } from "../../widgets/listings";
 import { useCommand } from "../../frame/useCommand";
 import type { ProductRow } from "../../widgets/ProductTable";
 
@@ -34,43 +35,16 @@ export function productQuery(keyword: string, tagId: number | null, now: Date = 
   };
 }
 
-const byProduct = (productId: number) => ({ product_id: productId });
-
-type MetadataReader = "get_merch_metadata" | "get_teepublic_metadata" | "get_redbubble_metadata";
-
-/** A tab's metadata row, read when the tab is shown and again when its product changes. */
-function useMetadataV1(cmd: MetadataReader, productId: number) {
-  return useCommand<MetadataRow | null>(cmd, byProduct(productId), [productId]);
+/** A listing's stored record for one product, read when the tab is shown and again when its product changes. */
+export function useListingRecord(schema: ProductListingSchema, productId: number) {
+  return useCommand<MetadataRow | null>(schema.commands.readByProduct, { product_id: productId }, [productId]);
 }
 
 export const productService = {
   getProducts: (query: ProductQuery) => invoke<Product[]>("query_products", { ...query }),
-  getProductById: (productId: number) => invoke<Product | null>("get_product", { product_id: productId }),
   updateTitle: (productId: number, title: string) =>
     invoke<null>("update_products", { product_ids: [productId], new_title: title }),
   updateDesignColor: (productId: number, color: string) =>
     invoke<null>("update_products_design_color", { product_ids: [productId], design_color: color }),
-
-  getMetadataMerchV1: (productId: number) => useMetadataV1("get_merch_metadata", productId),
-  updateMetadataMerch: (args: Args) => invoke<MetadataRow>("update_merch_metadata", args),
-  createMetadataMerch: (args: Args) => invoke<MetadataRow>("create_merch_metadata", args),
-  genMetadataMerch: (productId: number, promptId: number) =>
-    invoke<MetadataRow>("gen_merch_metadata", { product_id: productId, ai_prompt_id: promptId, additional_info: "" }),
-
-  getMetadataTeePublicV1: (productId: number) => useMetadataV1("get_teepublic_metadata", productId),
-  updateMetadataTeePublic: (args: Args) => invoke<MetadataRow>("update_teepublic_metadata", args),
-  createMetadataTeePublic: (args: Args) => invoke<MetadataRow>("create_teepublic_metadata", args),
-  genMetadataTeePublic: (productId: number, promptId: number) =>
-    invoke<MetadataRow>("gen_teepublic_metadata", { product_id: productId, ai_prompt_id: promptId, additional_info: "" }),
-
-  getMetadataRedbubbleV1: (productId: number) => useMetadataV1("get_redbubble_metadata", productId),
-  updateMetadataRedbubble: (args: Args) => invoke<MetadataRow>("update_redbubble_metadata", args),
-  createMetadataRedbubble: (args: Args) => invoke<MetadataRow>("create_redbubble_metadata", args),
-  genMetadataRedbubble: (productId: number, promptId: number) =>
-    invoke<MetadataRow>("gen_redbubble_metadata", { product_id: productId, ai_prompt_id: promptId, additional_info: "" }),
-
-  uploadMerch: (args: Args) => invoke<null>("upload_merch", args),
-  uploadTeePublic: (args: Args) => invoke<null>("upload_teepublic", args),
-  uploadRedbubble: (args: Args) => invoke<null>("upload_redbubble", args),
 };
 

@@ -1,3 +1,5 @@
+import { MERCH_TITLE_LIMIT } from "../../widgets/listings";
+
 export const productsTexts = {
   listHeading: "Quản lý Design",
   importButton: "Đồng bộ danh sách / Import",
@@ -25,8 +27,8 @@ export const productsTexts = {
   tabMerch: "Merch",
   tabTeePublic: "TeePublic",
   tabRedBubble: "RedBubble",
-  merchTitleLabel: (length: number) => "Design title * (" + length + "/60)",
-  merchTitleTooLong: "Title phải có độ dài không lớn hơn 60 ký tự.",
+  merchTitleLabel: (length: number) => "Design title * (" + length + "/" + MERCH_TITLE_LIMIT + ")",
+  merchTitleTooLong: `Title phải có độ dài không lớn hơn ${MERCH_TITLE_LIMIT} ký tự.`,
   titlePlaceholder: "Nhập title",
   brand: "Brand *",
   brandPlaceholder: "Nhập brand",

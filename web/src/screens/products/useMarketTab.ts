@@ -1,17 +1,22 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { CommandLoader } from "../../frame/useCommand";
+import { logFailure, useBusyAttempt } from "../../frame/failures";
+import { invoke, type Args } from "../../platform";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
 import type { AIPromptState, PromtData } from "../../widgets/AIPromptContext";
-import type { MetadataRow } from "./productService";
-import { SaveQueue, type SaveOps } from "./saveQueue";
+import { aiTexts, type ProductListingSchema } from "../../widgets/listings";
+import { ListingSaveQueue } from "../../widgets/listingSaves";
+import { usePendingWork } from "../../widgets/pendingWork";
+import { useListingRecord, type MetadataRow } from "./productService";
 
 export interface MarketTabConfig {
+  /** The listing the tab edits; its prompt id is used when the tab's prompt key gives no usable number. */
+  schema: ProductListingSchema;
+  /** Names the tab's failures in the log. */
   label: string;
   quietMs: number;
   promptKey: StoreKeyName;
-  /** The stored prompt used when the tab's default prompt key gives no usable number. */
-  fallbackPromptId: number;
-  ops: SaveOps;
+  /** Separators of generated lists, by text, where a text joins them otherwise than with ",". */
+  separators?: Readonly<Record<string, string>>;
 }
 
 /** A stored prompt id as a number, or the fallback when it gives 0 or no number. */
@@ -46,19 +51,33 @@ export const holdsAnyText = (data: PromtData, keys: readonly string[]): boolean 
   keys.some((key) => joinedText(data[key], ",") !== "");
 
 /**
+ * The tab's texts with a dialog's or generation's texts put in, or null when they hold no text
+ * at all. Fields the listing does not name stay as they are.
+ */
+export function appliedTexts<F extends Readonly<Record<string, string>>>(config: MarketTabConfig, current: F,
+  data: PromtData): F | null {
+  const { schema, separators = {} } = config;
+  if (!holdsAnyText(data, schema.fields.map((f) => f.ai))) return null;
+  return { ...current, ...aiTexts(schema, data, (value, f) => filledOr(value, current[f.key] ?? "", separators[f.key])) };
+}
+
+/**
  * What every marketplace tab shares: its row read (fields stay locked until it answered, so
  * loaded values never replace typed ones), the auto-save queue, the stored prompt choice, and
  * the busy states of generation and upload.
  */
-export function useMarketTab(config: MarketTabConfig, productId: number, reader: CommandLoader<MetadataRow | null>,
-  fill: (row: MetadataRow) => void) {
-  const [queue] = useState(() => new SaveQueue(config.ops, config.quietMs, config.label));
+export function useMarketTab(config: MarketTabConfig, productId: number, fill: (row: MetadataRow) => void) {
+  const { schema } = config;
+  const reader = useListingRecord(schema, productId);
+  const [queue] = useState(() => new ListingSaveQueue(schema.commands, config.label));
+  // A save still waiting when the tab goes away is sent all the same.
+  const pending = usePendingWork(config.quietMs);
   const [ready, setReady] = useState(false);
   const [aiPromptId, setAiPromptId] = useState("0");
   const [autoSave, setAutoSave] = useState("false");
   const [lastGenerated, setLastGenerated] = useState<PromtData>({});
-  const [generating, setGenerating] = useState(false);
-  const [uploading, setUploading] = useState(false);
+  const [generating, runGenerate] = useBusyAttempt();
+  const [uploading, runUpload] = useBusyAttempt();
   const [dialogState, setDialogState] = useState<AIPromptState | null>(null);
   const fillRef = useRef(fill);
   fillRef.current = fill;
@@ -66,12 +85,17 @@ export function useMarketTab(config: MarketTabConfig, productId: number, reader:
   useEffect(() => {
     if (ready || reader.isLoading) return;
     if (reader.error === null && reader.data) fillRef.current(reader.data);
-    queue.setHasRow(reader.error === null && !!reader.data);
+    queue.setStored(reader.error === null && !!reader.data);
     setReady(true);
   }, [ready, reader.isLoading, reader.data, reader.error, queue]);
 
-  // A save still waiting when the tab goes away is sent all the same.
-  useEffect(() => () => queue.flush(), [queue]);
+  /** Saves `args` once no further change came for the quiet time. */
+  const schedule = (args: Args) => pending.schedule(() => void queue.save(args));
+  /** Saves at once; a save still scheduled is dropped, since `args` carries the newer state. */
+  const saveNow = (args: Args) => {
+    pending.cancel();
+    void queue.save(args);
+  };
 
   const readStore = useCallback(async () => {
     try {
@@ -80,7 +104,7 @@ export function useMarketTab(config: MarketTabConfig, productId: number, reader:
       setAiPromptId(promptId);
       return { flag, promptId };
     } catch (error) {
-      console.error("store", error);
+      logFailure("store", error);
       return null;
     }
   }, [config.promptKey]);
@@ -89,18 +113,13 @@ export function useMarketTab(config: MarketTabConfig, productId: number, reader:
     void readStore();
   }, [readStore]);
 
-  const generate = async (gen: (productId: number, promptId: number) => Promise<MetadataRow>): Promise<PromtData | null> => {
-    setGenerating(true);
-    try {
-      const data = (await gen(productId, promptIdOr(aiPromptId, config.fallbackPromptId))) as PromtData;
-      setLastGenerated(data);
-      return data;
-    } catch (error) {
-      console.error(config.label, error);
-      return null;
-    } finally {
-      setGenerating(false);
-    }
+  const generate = async (): Promise<PromtData | null> => {
+    const answer = await runGenerate(config.label, () => invoke<PromtData>(schema.commands.generate, {
+      product_id: productId, ai_prompt_id: promptIdOr(aiPromptId, schema.promptId), additional_info: "",
+    }));
+    if (!answer.ok) return null;
+    setLastGenerated(answer.value);
+    return answer.value;
   };
 
   // The dialog's starting state is made once as it opens: a later change of the tab must not
@@ -120,19 +139,10 @@ export function useMarketTab(config: MarketTabConfig, productId: number, reader:
     void readStore();
   };
 
-  const upload = async (send: () => Promise<unknown>) => {
-    setUploading(true);
-    try {
-      await send();
-    } catch (error) {
-      console.error(config.label, error);
-    } finally {
-      setUploading(false);
-    }
-  };
+  const upload = (args: Args) => runUpload(config.label, () => invoke<null>(schema.commands.upload, args));
 
   return {
-    queue, ready, aiPromptId, autoSaveOn: isAutoSaveOn(autoSave), lastGenerated, generating, generate,
+    schedule, saveNow, ready, aiPromptId, autoSaveOn: isAutoSaveOn(autoSave), lastGenerated, generating, generate,
     dialogState, openDialog, closeDialog, uploading, upload,
   };
 }

@@ -3,8 +3,8 @@ import { loadData, useSettingContext, type SettingAnswer } from "../../frame/set
 import { toast } from "../../frame/toastStore";
 import { useCommand } from "../../frame/useCommand";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Icon, svg } from "../folders/detail/icons";
-import { Screen } from "../Screen";
+import { Icon, svg } from "../../widgets/icons";
+import { Screen } from "../../widgets/Screen";
 import {
   antidetectService, OMNILOGIN_PROBE_URL, PROFILE_QUERY_ARGS, type AntidetectProfile, type ManagerName,
 } from "./antidetectService";
@@ -12,6 +12,7 @@ import { createdAtDate } from "./createdAt";
 import { profilesTexts as T } from "./texts";
 import "./profiles.css";
 import { Button } from "../../widgets/Button";
+import { logFailure, loggedAs } from "../../frame/failures";
 
 const SYNC_TOAST_MS = 1000;
 
@@ -33,7 +34,7 @@ function useReachable(url: string | null | undefined): boolean {
       (answer) => {
         if (current) setReachable(answer === true);
       },
-      (error: unknown) => console.error("ping", error),
+      loggedAs("ping"),
     );
     return () => {
       current = false;
@@ -48,7 +49,7 @@ function probeNow(url: string | null | undefined): Promise<boolean> {
   return antidetectService.ping(url).then(
     (answer) => answer === true,
     (error: unknown) => {
-      console.error("ping", error);
+      logFailure("ping", error);
       return false;
     },
   );
@@ -103,7 +104,7 @@ export function ProfilesScreen() {
       const synced = antidetectService.syncAntidetectProfile(manager);
       synced.then(
         () => refetchList(),
-        (error: unknown) => console.error("sync_antidetect_profiles", manager, error),
+        loggedAs("sync_antidetect_profiles", manager),
       );
       Promise.all([synced, answered]).then(
         ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
@@ -117,13 +118,13 @@ export function ProfilesScreen() {
       setStarting((ids) => new Set(ids).add(row.id));
       antidetectService.startAntiDetectProfile(row.antidetect_profile_id ?? "").then(
         (answer) => console.info("start_antidetect_profile", answer),
-        (error: unknown) => console.error("start_antidetect_profile", error),
+        loggedAs("start_antidetect_profile"),
       );
     };
     const remove = (row: AntidetectProfile) => {
       antidetectService.deleteAntiDetectProfile(row.antidetect_profile_id ?? "").then(
         () => refetchList(),
-        (error: unknown) => console.error("delete_antidetect_profile", error),
+        loggedAs("delete_antidetect_profile"),
       );
     };
     return [

@@ -1,13 +1,14 @@
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { useLocation, useParams } from "react-router";
-import { failureToast, toast } from "../../frame/toastStore";
+import { toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
 import { ANSWER_KEYS, answerTemplate, LLM_OPTIONS, modelOptions, PLATFORM_OPTIONS, RESULT_FIELDS } from "./promptOptions";
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { logFailure, loggedAs, useBusyAttempt } from "../../frame/failures";
 
 const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -29,22 +30,17 @@ const isEmptyObject = (value: unknown) =>
 function TestBlock() {
   const { id, commonState, setCommonState, aiPlatformState, setAiPlatformState, platform, setMetadataState } =
     useNewAIPrompt();
-  const [testing, setTesting] = useState(false);
+  const [testing, runTesting] = useBusyAttempt();
   const sample = commonState.sampleTitle;
 
   const runTest = async () => {
     if (id === 0) return;
-    setTesting(true);
-    try {
-      const answer = await aiPromptService.testAiPrompt(id, sample);
-      if (isEmptyObject(answer)) toast({ title: T.emptyAnswer });
-      else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
-    } catch (error) {
-      console.error("test_ai_prompt", error);
-      failureToast(T.testFailed, T.testFailedWhat, error);
-    } finally {
-      setTesting(false);
-    }
+    const tested = await runTesting("test_ai_prompt", () => aiPromptService.testAiPrompt(id, sample),
+      { title: T.testFailed, what: T.testFailedWhat });
+    if (!tested.ok) return;
+    const answer = tested.value;
+    if (isEmptyObject(answer)) toast({ title: T.emptyAnswer });
+    else setMetadataState(answerFields(typeof answer === "object" && answer !== null ? answer as Record<string, unknown> : {}, platform));
   };
 
   return (
@@ -112,7 +108,7 @@ function PromptEditor() {
         }));
         setAiPlatformState({ llm: p.llm ?? "", model: p.model ?? "" });
       },
-      (error: unknown) => console.error("get_ai_prompt", error),
+      loggedAs("get_ai_prompt"),
     );
   }, [editing, routeId, setId, setPlatform, setCommonState, setAiPlatformState]);
 
@@ -136,7 +132,7 @@ function PromptEditor() {
         toast({ title: T.created });
       }
     } catch (error) {
-      console.error(editing ? "update_ai_prompt" : "create_ai_prompt", error);
+      logFailure(editing ? "update_ai_prompt" : "create_ai_prompt", error);
     }
   };
 

@@ -1,10 +1,12 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo } from "react";
 import { Link } from "react-router";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
+import { useCommandList } from "../../frame/useCommand";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);
@@ -16,18 +18,12 @@ function remove(id: number) {
     (answer) => {
       if (answer === null || answer === undefined) window.location.reload();
     },
-    (error: unknown) => console.error("delete_ai_prompt", error),
+    loggedAs("delete_ai_prompt"),
   );
 }
 
 export function PromptListScreen() {
-  const [prompts, setPrompts] = useState<AiPrompt[]>([]);
-  useEffect(() => {
-    aiPromptService.getAllAiPrompt().then(
-      (list) => setPrompts(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_ai_prompts", error),
-    );
-  }, []);
+  const prompts = useCommandList<AiPrompt>("query_ai_prompts");
 
   const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
     { id: "select", cell: () => null, width: "32px" },

@@ -24,7 +24,6 @@ export interface PromptFields {
 }
 
 export const aiPromptService = {
-  getAllAiPrompt: () => invoke<AiPrompt[]>("query_ai_prompts"),
   getAiPrompt: (promptId: number) => invoke<AiPrompt | null>("get_ai_prompt", { prompt_id: promptId }),
   createAiPrompt: (fields: PromptFields) => invoke<AiPrompt>("create_ai_prompt", { ...fields }),
   updateAiPrompt: (promptId: number, fields: PromptFields) =>

@@ -8,6 +8,7 @@ import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 interface RowProps {
   row: TemplateRow;
@@ -90,7 +91,7 @@ export function MerchTemplateEditor() {
         setStoredName(template.name ?? "");
         setRows(storedTemplateRows(template.dark_design_setting, template.light_design_setting));
       },
-      (error: unknown) => console.error("get_merch_upload_setting", error),
+      loggedAs("get_merch_upload_setting"),
     );
     return () => {
       current = false;
@@ -105,7 +106,7 @@ export function MerchTemplateEditor() {
     const saving = id === 0 ? settingsService.createMerchSetting(fields) : settingsService.updateMerchSetting(id, fields);
     saving.then(
       (answer) => console.info("merch upload template saved", answer?.id),
-      (error: unknown) => console.error(id === 0 ? "create_merch_upload_setting" : "update_merch_upload_setting", error),
+      loggedAs(id === 0 ? "create_merch_upload_setting" : "update_merch_upload_setting"),
     );
     trackSave(saving);
     showList();

@@ -5,6 +5,7 @@ import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService, type MerchUploadSetting } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 interface TemplateListRow extends MerchUploadSetting {
   product_count: number;
@@ -25,7 +26,7 @@ export function MerchTemplateList() {
       .then(() => settingsService.queryMerchSetting())
       .then(
         (list) => setTemplates(Array.isArray(list) ? list.map(toListRow) : []),
-        (error: unknown) => console.error("query_merch_upload_settings", error),
+        loggedAs("query_merch_upload_settings"),
       );
   }, [pendingSave]);
 
@@ -35,7 +36,7 @@ export function MerchTemplateList() {
     const remove = (id: number) => {
       settingsService.deleteMerchSetting(id).then(
         () => read(),
-        (error: unknown) => console.error("delete_merch_upload_setting", error),
+        loggedAs("delete_merch_upload_setting"),
       );
     };
     return [

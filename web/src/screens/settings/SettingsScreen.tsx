@@ -4,7 +4,7 @@ import {
   type SettingAction, type SettingAnswer,
 } from "../../frame/settings";
 import { useCommand } from "../../frame/useCommand";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { MerchSettingProvider, useMerchSetting } from "./MerchSettingContext";
 import { MerchTemplateEditor } from "./MerchTemplateEditor";
 import { MerchTemplateList } from "./MerchTemplateList";
@@ -12,6 +12,7 @@ import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import "./settings.css";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 type Tab = "aiKey" | "antidetect" | "merch";
 
@@ -63,7 +64,7 @@ function useStoredSettings() {
   const change = (action: SettingAction) => {
     const next = apply(action);
     sending.current = sending.current.then(() =>
-      settingsService.updateSetting(next).then(undefined, (error: unknown) => console.error("update_setting failed", error)),
+      settingsService.updateSetting(next).then(undefined, loggedAs("update_setting failed")),
     );
   };
 

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { FolderField, HeadingWithHistory, JobControls, useToolJob } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { COPILOT_KEY_NAMES } from "../../platform/storeKeys";
 import { Modal } from "../../widgets/Modal";
 import { Select, type SelectOption } from "../../widgets/Select";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { CopilotKeyWriter, readStoredCopilotKeys, runSpreadsheetJob } from "./merchSpreadsheet";
 import { FolderField, LogArea, SPINNER, useToolJob } from "./toolParts";
 import { toolsTexts as T } from "./texts";

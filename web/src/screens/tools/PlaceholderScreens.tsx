@@ -2,11 +2,12 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
-import { Screen } from "../Screen";
+import { Screen } from "../../widgets/Screen";
 import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { loggedAs } from "../../frame/failures";
 
 export function PrintervalScreen() {
   const [folders, setFolders] = useState<string[]>([]);
@@ -58,12 +59,12 @@ export function DesignsScreen() {
   const search = () => {
     toolService.queryProducts({ search_term: designSearchTerm(keyword) }).then(
       (answer) => setDesigns(Array.isArray(answer) ? (answer as DesignRow[]) : []),
-      (error: unknown) => console.error("query_products", error),
+      loggedAs("query_products"),
     );
   };
 
   useEffect(() => {
-    toolService.getAllAiPrompts().catch((error: unknown) => console.error("get_all_ai_prompts", error));
+    toolService.getAllAiPrompts().catch(loggedAs("get_all_ai_prompts"));
   }, []);
   // The keyword is read as typed when the start moves, as "Tìm kiếm" reads it.
   useEffect(search, [start]);

@@ -1,6 +1,7 @@
 // The Merch spreadsheet job: optional resize and duplicate removal, then the spreadsheet.
 import { COPILOT_KEY_NAMES, readCopilotKey, writeCopilotKey, type CopilotKeyName } from "../../platform/storeKeys";
 import { toolService } from "./toolService";
+import { logFailure, loggedAs } from "../../frame/failures";
 
 /** The width the designs are resized to before the spreadsheet is made. */
 export const MERCH_RESIZE_WIDTH = 4500;
@@ -22,11 +23,10 @@ export async function runSpreadsheetJob(job: SpreadsheetJob, ops = toolService):
   if (job.resize) {
     await ops
       .startResizeImages({ input_folder: folder, output_folder: folder, max_width: MERCH_RESIZE_WIDTH })
-      .catch((error: unknown) => console.error("start_resize_images", error));
+      .catch(loggedAs("start_resize_images"));
   }
   if (job.removeDuplicates) {
-    await ops.removeDuplicateFiles({ input_folder: folder }).catch((error: unknown) =>
-      console.error("remove_duplicate_files", error));
+    await ops.removeDuplicateFiles({ input_folder: folder }).catch(loggedAs("remove_duplicate_files"));
   }
   await ops.createMerchExcel({ input_folder: folder, copilot_key: job.copilotKey });
 }
@@ -36,7 +36,7 @@ export function readStoredCopilotKeys(): Promise<string[]> {
   return Promise.all(
     COPILOT_KEY_NAMES.map((name) =>
       readCopilotKey(name).catch((error: unknown) => {
-        console.error("read", name, error);
+        logFailure("read", name, error);
         return "";
       })),
   );
@@ -51,7 +51,7 @@ export class CopilotKeyWriter {
 
   write(name: CopilotKeyName, value: string): Promise<void> {
     this.chain = this.chain.then(() =>
-      writeCopilotKey(name, value).catch((error: unknown) => console.error("store", name, error)));
+      writeCopilotKey(name, value).catch(loggedAs("store", name)));
     return this.chain;
   }
 }

@@ -1,10 +1,10 @@
 // Pieces every tool screen is made of: folder fields, the log and the failure report.
 import { useState } from "react";
 import { dialog } from "../../platform";
-import { failureToast } from "../../frame/toastStore";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
+import { logFailure, reportFailure } from "../../frame/failures";
 
 export const SPINNER = (
   <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
@@ -18,15 +18,14 @@ export async function chooseFolders(): Promise<string[] | null> {
     if (picked === null) return null;
     return Array.isArray(picked) ? picked : [picked];
   } catch (error) {
-    console.error("plugin:dialog|open", error);
+    logFailure("plugin:dialog|open", error);
     return null;
   }
 }
 
 /** A failed job: the log keeps its last message and the reason shows in a toast. */
-export function reportFailure(command: string, error: unknown): void {
-  console.error(command, error);
-  failureToast(T.failed, T.failedJob[command] ?? T.failedOther, error);
+export function reportJobFailure(command: string, error: unknown): void {
+  reportFailure(command, error, { title: T.failed, what: T.failedJob[command] ?? T.failedOther });
 }
 
 export interface ToolJob {
@@ -45,7 +44,7 @@ export function useToolJob(): ToolJob {
     setLog(started);
     setBusy(true);
     job()
-      .then(done, (error: unknown) => reportFailure(command, error))
+      .then(done, (error: unknown) => reportJobFailure(command, error))
       .finally(() => setBusy(false));
   };
   return { busy, log, setLog, run };

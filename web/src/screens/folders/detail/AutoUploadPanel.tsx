@@ -6,7 +6,7 @@ import { MerchTemplatePicker } from "../../../widgets/MerchTemplatePicker";
 import { Modal } from "../../../widgets/Modal";
 import { ProfilePicker } from "../../../widgets/ProfilePicker";
 import { Select } from "../../../widgets/Select";
-import { Icon } from "./icons";
+import { Icon } from "../../../widgets/icons";
 import type { AntidetectProfile } from "./model";
 import { detailTexts as T, UPLOAD_MARKETS } from "./texts";
 import { runBatchWithRetries, startProfile, type RunServices, type UploadMarket } from "./uploadRun";

@@ -6,9 +6,11 @@ import { AIPromptProvider, INITIAL_AI_PROMPT_STATE, useAIPromptContext } from ".
 import { AiPromptPicker, type AiPrompt } from "../../../widgets/AiPromptPicker";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { AI_MARKETS, detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
+import { loggedAs } from "../../../frame/failures";
 
 export interface BulkAiRequest {
   platform: string;
@@ -66,7 +68,7 @@ export function BulkAiButton({ busy, onCreate }: { busy: boolean; onCreate: (r: 
     setOpen(true);
     invoke<AiPrompt[]>("query_ai_prompts").then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("query_ai_prompts", error),
+      loggedAs("query_ai_prompts"),
     );
   };
 

@@ -4,16 +4,18 @@ import { invoke, store } from "../../../platform";
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
 import { loadData, useSettingContext, type SettingAnswer } from "../../../frame/settings";
 import { toast } from "../../../frame/toastStore";
-import { useCommand } from "../../../frame/useCommand";
+import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
+import { useCommand, useRecord } from "../../../frame/useCommand";
 import { useUploadServerStatus } from "../../../frame/UploadServerStatus";
 import { Modal } from "../../../widgets/Modal";
 import { ProductTable } from "../../../widgets/ProductTable";
 import { Select } from "../../../widgets/Select";
 import { Tooltip } from "../../../widgets/Tooltip";
-import { Screen } from "../../Screen";
+import { Screen } from "../../../widgets/Screen";
 import { AutoUploadPanel } from "./AutoUploadPanel";
 import { BulkAiButton, type BulkAiRequest } from "./BulkAiDialog";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { ImportProcessProvider, useImportProcess } from "./ImportProcessContext";
 import { buildRows, isMetadataDisplay, LISTING_KINDS } from "./listings";
 import { MetadataToolbar } from "./MetadataToolbar";
@@ -42,25 +44,6 @@ export function chunk<T>(items: T[], size: number): T[][] {
   return groups;
 }
 
-function useRecord<T>(cmd: string, args: Record<string, unknown> | null): T | null {
-  const [value, setValue] = useState<T | null>(null);
-  const key = args ? JSON.stringify(args) : "";
-  useEffect(() => {
-    if (!args) return setValue(null);
-    let live = true;
-    invoke<T | null>(cmd, args).then(
-      (answer) => live && setValue(answer ?? null),
-      (error: unknown) => console.error(cmd, error),
-    );
-    return () => {
-      live = false;
-    };
-    // The arguments are compared by their JSON text, so a fresh object with the same values
-    // asks nothing again.
-  }, [cmd, key]);
-  return value;
-}
-
 function useStoredView(): [ProductListDisplay | null, (v: ProductListDisplay) => void] {
   const [view, setView] = useState<ProductListDisplay | null>(null);
   useEffect(() => {
@@ -72,7 +55,7 @@ function useStoredView(): [ProductListDisplay | null, (v: ProductListDisplay) =>
   const choose = (next: ProductListDisplay) => {
     setView(next);
     // Kept in memory; the store file is written at the next save or when the application exits.
-    store.set(StoreKey.displayProductsList, next).catch((error: unknown) => console.error("plugin:store|set", error));
+    store.set(StoreKey.displayProductsList, next).catch(loggedAs("plugin:store|set"));
   };
   return [view, choose];
 }
@@ -83,11 +66,7 @@ function RenameButton({ note }: { note: string }) {
   const [title, setTitle] = useState(note);
   useEffect(() => setTitle(note), [note]);
   const save = async () => {
-    try {
-      await invoke("update_import_progress", { import_process_id: importProcessId, title });
-    } catch (error) {
-      console.error("update_import_progress", error);
-    }
+    await attempt("update_import_progress", () => invoke("update_import_progress", { import_process_id: importProcessId, title }));
     setOpen(false);
     await loadImportProcess();
   };
@@ -125,9 +104,9 @@ function FolderDetail() {
   const [page, setPage] = useState(0);
   const [merchRunning, setMerchRunning] = useState(false);
   const [teepublicRunning, setTeepublicRunning] = useState(false);
-  const [watermarkBusy, setWatermarkBusy] = useState(false);
-  const [resizeBusy, setResizeBusy] = useState(false);
-  const [mockupBusy, setMockupBusy] = useState(false);
+  const [watermarkBusy, runWatermark] = useBusyAttempt();
+  const [resizeBusy, runResize] = useBusyAttempt();
+  const [mockupBusy, runMockup] = useBusyAttempt();
   const [mockupOpen, setMockupOpen] = useState(false);
   const record = state.importProcess;
 
@@ -161,80 +140,54 @@ function FolderDetail() {
     const kind = LISTING_KINDS[view];
     const ticket = ++rowsRead.current;
     const products = state.products;
-    invoke<Record<string, unknown>[]>(kind.read, { import_process_id: importProcessId }).then(
+    invoke<Record<string, unknown>[]>(kind.commands.readByFolder, { import_process_id: importProcessId }).then(
       (records) => ticket === rowsRead.current && setRows(buildRows(kind, products, Array.isArray(records) ? records : [])),
-      (error: unknown) => console.error(kind.read, error),
+      loggedAs(kind.commands.readByFolder),
     );
   }, [view, state.products, state.generatingMetadata, importProcessId, setRows]);
 
-  const removeWatermarks = async () => {
+  const removeWatermarks = () => {
     const ids = state.products.filter((p) => p.removed_watermark !== true).map((p) => p.id);
-    setWatermarkBusy(true);
-    try {
-      await Promise.all(chunk(ids, WATERMARK_GROUP_SIZE).map((group) => invoke("remove_watermark_for_products", { product_ids: group })));
-    } catch (error) {
-      console.error("remove_watermark_for_products", error);
-    }
-    setWatermarkBusy(false);
+    return runWatermark("remove_watermark_for_products", () =>
+      Promise.all(chunk(ids, WATERMARK_GROUP_SIZE).map((group) => invoke("remove_watermark_for_products", { product_ids: group }))));
   };
 
-  const resize = async () => {
-    setResizeBusy(true);
-    try {
-      await invoke("start_resize_images_by_import_process_id", { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH });
-    } catch (error) {
-      console.error("start_resize_images_by_import_process_id", error);
-    }
-    setResizeBusy(false);
-  };
+  const resize = () =>
+    runResize("start_resize_images_by_import_process_id", () =>
+      invoke("start_resize_images_by_import_process_id", { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH }));
 
   const createMockups = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    setMockupBusy(true);
-    invoke("update_mockup_setting_to_import_process", {
-      import_process_id: importProcessId, group_name: choice.group, mockup_id: choice.mockupId, output_folder: choice.folder,
-    }).catch((error: unknown) => console.error("update_mockup_setting_to_import_process", error));
-    try {
-      await invoke("create_mockup_images_for_import_process", {
+    const created = await runMockup("create_mockup_images_for_import_process", () => {
+      invoke("update_mockup_setting_to_import_process", {
+        import_process_id: importProcessId, group_name: choice.group, mockup_id: choice.mockupId, output_folder: choice.folder,
+      }).catch(loggedAs("update_mockup_setting_to_import_process"));
+      return invoke("create_mockup_images_for_import_process", {
         import_process_id: importProcessId, group: choice.group, mockup_id: choice.mockupId, output_path: choice.folder,
       });
-      setMockupBusy(false);
-      await loadProducts();
-    } catch (error) {
-      console.error("create_mockup_images_for_import_process", error);
-      setMockupBusy(false);
-    }
+    });
+    if (created.ok) await loadProducts();
   };
 
   const generate = async (request: BulkAiRequest) => {
     setGeneratingMetadata(true);
-    try {
-      await invoke("gen_metadata_for_product_import_process", {
+    const generated = await attempt("gen_metadata_for_product_import_process", () =>
+      invoke("gen_metadata_for_product_import_process", {
         import_process_id: importProcessId, platform: request.platform, ai_prompt_id: request.aiPromptId,
         additional_info: request.additionalInfo,
-      });
-    } catch (error) {
-      console.error("gen_metadata_for_product_import_process", error);
-      setGeneratingMetadata(false);
-      return;
-    }
+      }));
     setGeneratingMetadata(false);
-    try {
-      await invoke("count_teepublic_metadata_by_product_ids", { product_ids: state.products.map((p) => p.id) });
-      toast({ title: T.aiDone, duration: 2000 });
-    } catch (error) {
-      console.error("count_teepublic_metadata_by_product_ids", error);
-    }
+    if (!generated.ok) return;
+    const counted = await attempt("count_teepublic_metadata_by_product_ids", () =>
+      invoke("count_teepublic_metadata_by_product_ids", { product_ids: state.products.map((p) => p.id) }));
+    if (counted.ok) toast({ title: T.aiDone, duration: 2000 });
   };
 
   const deleteFolder = async () => {
-    try {
-      await invoke("delete_import_processes", { import_process_id: importProcessId });
-      void navigate(-1);
-    } catch (error) {
-      console.error("delete_import_processes", error);
-    }
+    const deleted = await attempt("delete_import_processes", () =>
+      invoke("delete_import_processes", { import_process_id: importProcessId }));
+    if (deleted.ok) void navigate(-1);
   };
 
   const note = record.note ?? "";

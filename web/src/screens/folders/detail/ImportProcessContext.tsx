@@ -1,7 +1,8 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import { invoke } from "../../../platform";
-import { ListingSaves } from "./listingSaves";
+import { ListingSaveQueues } from "../../../widgets/listingSaves";
 import { EMPTY_IMPORT_PROCESS, type FolderProduct, type ImportProcessRecord, type ListingTexts, type MetadataRow } from "./model";
+import { logFailure } from "../../../frame/failures";
 
 export interface ImportProcessState {
   importProcess: ImportProcessRecord;
@@ -46,7 +47,7 @@ interface ImportProcessValue {
   changeRow: (productId: number, change: RowChange) => void;
   setGeneratingMetadata: (on: boolean) => void;
   /** The folder's queue of listing saves; it outlives the cards that fill it. */
-  saves: ListingSaves;
+  saves: ListingSaveQueues;
 }
 
 const ImportProcessContext = createContext<ImportProcessValue | null>(null);
@@ -64,14 +65,14 @@ function applyChange(rows: MetadataRow[], productId: number, change: RowChange):
 /** The state of one folder, shared by the detail screen and its panels. */
 export function ImportProcessProvider({ importProcessId, children }: { importProcessId: number; children: ReactNode }) {
   const [state, setState] = useState<ImportProcessState>(INITIAL_STATE);
-  const [saves] = useState(() => new ListingSaves());
+  const [saves] = useState(() => new ListingSaveQueues());
 
   const loadImportProcess = useCallback(async () => {
     try {
       const record = await invoke<ImportProcessRecord | null>("get_import_process", { import_process_id: importProcessId });
       if (record) setState((s) => ({ ...s, importProcess: record }));
     } catch (error) {
-      console.error("get_import_process", error);
+      logFailure("get_import_process", error);
     }
   }, [importProcessId]);
 
@@ -89,7 +90,7 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
         numberOfTiktokUploadProduct: countFlag(products, "tiktokshop_uploaded"),
       }));
     } catch (error) {
-      console.error("get_products_by_import_process", error);
+      logFailure("get_products_by_import_process", error);
     }
   }, [importProcessId]);
 

@@ -1,48 +1,14 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Select } from "../../../widgets/Select";
-import { Icon } from "./icons";
+import { Icon } from "../../../widgets/icons";
 import { useImportProcess } from "./ImportProcessContext";
 import { applyToolbar, INITIAL_TOOLBAR, type SearchField, type SortField, type StatusFilter, type ToolbarState } from "./toolbar";
-import { detailTexts as T } from "./texts";
+import { detailTexts as T, SEARCH_OPTIONS, SORT_OPTIONS, STATUS_OPTIONS } from "./texts";
 import { Button } from "../../../widgets/Button";
 
 /** Toolbar changes are applied once the user has paused this long. */
 export const TOOLBAR_QUIET_MS = 180;
-
-const SORT_OPTIONS: { value: SortField; label: string }[] = [
-  { value: "id", label: "Thời gian tạo" },
-  { value: "design_name", label: "Design Name" },
-  { value: "merch_title", label: "Merch Title" },
-  { value: "teepublic_title", label: "TeePublic Title" },
-  { value: "redbubble_title", label: "RedBubble Title" },
-  { value: "tiktokshop_title", label: "Tiktokshop Title" },
-];
-
-const STATUS_OPTIONS: { value: StatusFilter; label: string }[] = [
-  { value: "all", label: "Tất cả" },
-  { value: "merch_uploaded", label: "Merch đã upload" },
-  { value: "merch_not_upload", label: "Merch chưa upload" },
-  { value: "teepublic_uploaded", label: "TeePublic đã upload" },
-  { value: "teepublic_not_upload", label: "TeePublic chưa upload" },
-  { value: "redbubble_uploaded", label: "RedBubble đã upload" },
-  { value: "redbubble_not_upload", label: "RedBubble chưa upload" },
-  { value: "tiktok_uploaded", label: "Tiktokshop đã upload" },
-  { value: "tiktok_not_upload", label: "Tiktokshop chưa upload" },
-];
-
-const SEARCH_OPTIONS: { value: SearchField; label: string }[] = [
-  { value: "design_name", label: "Design name" },
-  { value: "merch_title", label: "Merch Title" },
-  { value: "teepublic_title", label: "TeePublic Title" },
-  { value: "redbubble_title", label: "RedBubble Title" },
-  { value: "tiktokshop_title", label: "Tiktokshop Title" },
-  { value: "merch_brand", label: "Merch Brand" },
-  { value: "merch_description", label: "Merch Section" },
-  { value: "teepublic_description", label: "Teepublic Description" },
-  { value: "redbubble_description", label: "Redbubble Description" },
-  { value: "tiktokshop_description", label: "Tiktokshop Description" },
-];
 
 function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
   return (

@@ -1,23 +1,25 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke } from "../../../platform";
-import { failureToast, toast } from "../../../frame/toastStore";
+import { toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
-import { Icon, IconButton } from "./icons";
+import { Icon } from "../../../widgets/icons";
+import { IconButton } from "../../../widgets/IconButton";
 import { useImportProcess } from "./ImportProcessContext";
-import { LISTING_KINDS, type ListingKind } from "./listings";
+import { listingSaveArgs, MERCH_TITLE_LIMIT, type ListingSchema } from "../../../widgets/listings";
+import { LISTING_KINDS, textsOfAnswer } from "./listings";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
-import { usePendingWork } from "./pendingSave";
+import { usePendingWork } from "../../../widgets/pendingWork";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
+import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
 const THUMBNAILS = 6;
-const MERCH_TITLE_LIMIT = 60;
 
 /** The page from the address query "page", counted from 0. */
 function usePageParam(): [number, (page: number) => void] {
@@ -33,7 +35,7 @@ function usePageParam(): [number, (page: number) => void] {
 }
 
 interface CardCopy {
-  kind: ListingKind;
+  kind: ListingSchema;
   row: MetadataRow;
   texts: ListingTexts;
   /** Changes listing texts and schedules their save. */
@@ -51,7 +53,7 @@ function useCard(): CardCopy {
 }
 
 /** A card's own copy of its row: texts, listing flag, and their saves. */
-function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: MetadataRow; children: ReactNode }) {
+function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: MetadataRow; children: ReactNode }) {
   const { saves, changeRow } = useImportProcess();
   const [texts, setTexts] = useState<ListingTexts>(row.metadata);
   const [listed, setListedState] = useState(row[kind.flag] === true);
@@ -76,7 +78,9 @@ function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: Met
     listing.schedule(() => {
       inFlight.current += 1;
       void saves
-        .save(kind, productId, next, (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
+        .of(kind.commands, productId)
+        .save({ product_id: productId, ...listingSaveArgs(kind, next) }, next.id,
+          (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
         .finally(() => {
           inFlight.current -= 1;
         });
@@ -85,9 +89,9 @@ function MetadataProvider({ kind, row, children }: { kind: ListingKind; row: Met
 
   const setListed = (on: boolean) => {
     setListedState(on);
-    invoke(kind.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
+    invoke(kind.commands.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
       () => changeRow(productId, { flags: { [kind.flag]: on } }),
-      (error: unknown) => console.error(kind.toggle, error),
+      loggedAs(kind.commands.toggle),
     );
   };
 
@@ -127,20 +131,14 @@ function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
 
 function AiButton() {
   const { kind, row, edit } = useCard();
-  const [busy, setBusy] = useState(false);
+  const [busy, run] = useBusyAttempt();
   const generate = async () => {
-    setBusy(true);
-    try {
-      const answer = await invoke<Record<string, unknown> | null>(kind.generate, {
-        product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
-      });
-      if (answer) edit(kind.fromAi(answer));
-    } catch (error) {
-      console.error(kind.generate, error);
-    }
-    setBusy(false);
+    const answer = await run(kind.commands.generate, () => invoke<Record<string, unknown> | null>(kind.commands.generate, {
+      product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
+    }));
+    if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value));
   };
-  return <IconButton label="AI" icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
+  return <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
 }
 
 function length(texts: ListingTexts, field: string): number {
@@ -152,13 +150,13 @@ function MerchEditor() {
   const titleLength = length(texts, "title");
   return (
     <div className="editor">
-      <TextField label={`Title (${titleLength}/60)`} field="title" placeholder="Nhập title" />
+      <TextField label={T.merchTitle(titleLength)} field="title" placeholder={T.titlePlaceholder} />
       {titleLength > MERCH_TITLE_LIMIT && <div className="warning" role="alert">{T.titleTooLong}</div>}
-      <TextField label="Brand" field="brand" placeholder="Nhập brand" />
+      <TextField label={T.brand} field="brand" placeholder={T.brandPlaceholder} />
       <ListedBox />
-      <TextField label={`Bullet 1 (${length(texts, "bullet1")}/256)`} field="bullet1" placeholder="Nhập bullet 1" rows={4} />
-      <TextField label={`Bullet 2 (${length(texts, "bullet2")}/256)`} field="bullet2" placeholder="Nhập bullet 2" rows={4} />
-      <TextField label="Section" field="description" placeholder="Nhập section" rows={3} />
+      <TextField label={T.bullet1(length(texts, "bullet1"))} field="bullet1" placeholder={T.bullet1Placeholder} rows={4} />
+      <TextField label={T.bullet2(length(texts, "bullet2"))} field="bullet2" placeholder={T.bullet2Placeholder} rows={4} />
+      <TextField label={T.section} field="description" placeholder={T.sectionPlaceholder} rows={3} />
       <AiButton />
     </div>
   );
@@ -167,11 +165,11 @@ function MerchEditor() {
 function TeepublicEditor() {
   return (
     <div className="editor">
-      <TextField label="Title" field="title" placeholder="Nhập title" />
-      <TextField label="Support Tags" field="supportTags" placeholder="Nhập support tags" />
+      <TextField label={T.title} field="title" placeholder={T.titlePlaceholder} />
+      <TextField label={T.supportTags} field="supportTags" placeholder={T.supportTagsPlaceholder} />
       <ListedBox />
-      <TextField label="Main Tags" field="mainTags" placeholder="Nhập main tags" />
-      <TextField label="Description" field="description" placeholder="Nhập description" rows={8} />
+      <TextField label={T.mainTags} field="mainTags" placeholder={T.mainTagsPlaceholder} />
+      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={8} />
       <AiButton />
     </div>
   );
@@ -180,10 +178,10 @@ function TeepublicEditor() {
 function RedbubbleEditor() {
   return (
     <div className="editor">
-      <TextField label="Title" field="title" placeholder="Nhập title" />
+      <TextField label={T.title} field="title" placeholder={T.titlePlaceholder} />
       <ListedBox />
-      <TextField label="Tags" field="tags" placeholder="Nhập tags" />
-      <TextField label="Description" field="description" placeholder="Nhập description" rows={3} />
+      <TextField label={T.tags} field="tags" placeholder={T.tagsPlaceholder} />
+      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={3} />
       <AiButton />
     </div>
   );
@@ -194,12 +192,13 @@ function TiktokEditor() {
   const { texts } = useCard();
   return (
     <div className="editor">
-      <TextField label={`Product name (${length(texts, "title")}/ 255)`} field="title" placeholder="Product name" rows={5} readOnlyChange />
-      <TextField label="Category" field="category" placeholder="Category" readOnlyChange />
-      <TextField label="Brand" field="brand" placeholder="Nhập Brand" readOnlyChange />
+      <TextField label={T.productName(length(texts, "title"))} field="title" placeholder={T.productNamePlaceholder} rows={5}
+        readOnlyChange />
+      <TextField label={T.category} field="category" placeholder={T.category} readOnlyChange />
+      <TextField label={T.brand} field="brand" placeholder={T.tiktokBrandPlaceholder} readOnlyChange />
       <ListedBox fixedLabel={T.notListed} />
-      <TextField label="Product description generator" field="product_description_generator"
-        placeholder="Product description generator" rows={7} readOnlyChange />
+      <TextField label={T.descriptionGenerator} field="product_description_generator"
+        placeholder={T.descriptionGenerator} rows={7} readOnlyChange />
       <AiButton />
     </div>
   );
@@ -230,8 +229,7 @@ function DesignName() {
           setName(text);
           title.schedule(() => {
             changeRow(productId, { name: text });
-            invoke("update_product_title", { product_id: productId, new_title: text }).catch((error: unknown) =>
-              console.error("update_product_title", error));
+            invoke("update_product_title", { product_id: productId, new_title: text }).catch(loggedAs("update_product_title"));
           });
         }} />
     </div>
@@ -262,10 +260,10 @@ function CardImages({ images, color, onSize, onShown }: {
   return (
     <div className="carousel">
       <div className="carousel-frame" style={{ background }}>
-        <Button variant="plain" className="carousel-arrow" aria-label="Previous" onClick={() => show(index - 1)}>‹</Button>
+        <Button variant="plain" className="carousel-arrow" aria-label={T.previousImage} onClick={() => show(index - 1)}>‹</Button>
         <img src={convertFileSrc(paths[index] ?? "")} alt={row.name}
           onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
-        <Button variant="plain" className="carousel-arrow" aria-label="Next" onClick={() => show(index + 1)}>›</Button>
+        <Button variant="plain" className="carousel-arrow" aria-label={T.nextImage} onClick={() => show(index + 1)}>›</Button>
       </div>
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
@@ -283,48 +281,35 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
   const { row } = useCard();
   const { importProcessId, state } = useImportProcess();
   const [mockupOpen, setMockupOpen] = useState(false);
-  const [mockupBusy, setMockupBusy] = useState(false);
-  const [watermarkBusy, setWatermarkBusy] = useState(false);
+  const [mockupBusy, runMockup] = useBusyAttempt();
+  const [watermarkBusy, runWatermark] = useBusyAttempt();
   const [removed, setRemoved] = useState(false);
   const folder = state.importProcess;
 
   const createMockup = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    setMockupBusy(true);
-    try {
+    await runMockup("create_product_mockup", async () => {
       await invoke("create_product_mockup", {
         product_id: row.id, mockup_id: choice.mockupId, output_path: choice.folder, mockup_group_name: choice.group,
       });
       toast({ title: T.mockupDone });
-    } catch (error) {
-      failureToast(T.mockupFailed, T.mockupFailedWhat, error);
-    }
-    setMockupBusy(false);
+    }, { title: T.mockupFailed, what: T.mockupFailedWhat });
     invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
       (list) => onImages(Array.isArray(list) ? list : []),
-      (error: unknown) => console.error("get_product_images", error),
+      loggedAs("get_product_images"),
     );
   };
 
-  const removeWatermark = async () => {
-    setWatermarkBusy(true);
-    try {
-      await invoke("remove_watermark_for_product", { product_id: row.id });
-    } catch (error) {
-      console.error("remove_watermark_for_product", error);
-    }
-    setWatermarkBusy(false);
-  };
+  const removeWatermark = () =>
+    runWatermark("remove_watermark_for_product", () => invoke("remove_watermark_for_product", { product_id: row.id }));
 
   const removeFromFolder = async () => {
-    try {
-      await invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id });
-      setRemoved(true);
-      toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
-    } catch (error) {
-      console.error("delete_product_import_process", error);
-    }
+    const removal = await attempt("delete_product_import_process", () =>
+      invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id }));
+    if (!removal.ok) return;
+    setRemoved(true);
+    toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
   };
 
   return (
@@ -332,8 +317,7 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       {color && (
         <ColorPicker color={color} onChange={(c) => {
           setColor(c);
-          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch((error: unknown) =>
-            console.error("update_products_design_color", error));
+          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch(loggedAs("update_products_design_color"));
         }} />
       )}
       <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />

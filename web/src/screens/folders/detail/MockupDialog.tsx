@@ -2,9 +2,10 @@ import { useEffect, useState } from "react";
 import { dialog, invoke } from "../../../platform";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
-import { Icon } from "./icons";
+import { Icon } from "../../../widgets/icons";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
+import { logFailure } from "../../../frame/failures";
 
 interface MockupTemplate {
   id: number;
@@ -41,7 +42,7 @@ export function MockupDialog(props: {
     invoke<MockupTemplate[]>("query_mockup_settings").then(
       (list) => setTemplates(Array.isArray(list) ? list : []),
       (error: unknown) => {
-        console.error("query_mockup_settings", error);
+        logFailure("query_mockup_settings", error);
         setTemplates([]);
       },
     );
@@ -53,7 +54,7 @@ export function MockupDialog(props: {
       const picked = await dialog.open({ directory: true, multiple: false });
       if (typeof picked === "string") setChoice((c) => ({ ...c, folder: picked }));
     } catch (error) {
-      console.error("plugin:dialog|open", error);
+      logFailure("plugin:dialog|open", error);
     }
   };
 

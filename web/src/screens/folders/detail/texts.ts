@@ -1,4 +1,7 @@
 // Texts of the folder detail screen, its auto-upload panel and its listing views.
+import { MERCH_TITLE_LIMIT } from "../../../widgets/listings";
+import type { SearchField, SortField, StatusFilter } from "./toolbar";
+
 export const detailTexts = {
   untitled: "Chi tiết Import ID ",
   renameLabel: " Tên Folder ",
@@ -78,7 +81,35 @@ export const detailTexts = {
   removedFromFolder: "Xoá design ",
   removedSuffix: " khỏi folder!",
   removedDescription: "Bạn vẫn có thể tìm kiếm design này tại phần Quản lý Design",
-  titleTooLong: "Title phải có độ dài không lớn hơn 60 ký tự.",
+  titleTooLong: `Title phải có độ dài không lớn hơn ${MERCH_TITLE_LIMIT} ký tự.`,
+
+  aiCard: "AI",
+  previousImage: "Previous",
+  nextImage: "Next",
+  title: "Title",
+  titlePlaceholder: "Nhập title",
+  merchTitle: (length: number) => `Title (${length}/${MERCH_TITLE_LIMIT})`,
+  brand: "Brand",
+  brandPlaceholder: "Nhập brand",
+  bullet1: (length: number) => `Bullet 1 (${length}/256)`,
+  bullet1Placeholder: "Nhập bullet 1",
+  bullet2: (length: number) => `Bullet 2 (${length}/256)`,
+  bullet2Placeholder: "Nhập bullet 2",
+  section: "Section",
+  sectionPlaceholder: "Nhập section",
+  supportTags: "Support Tags",
+  supportTagsPlaceholder: "Nhập support tags",
+  mainTags: "Main Tags",
+  mainTagsPlaceholder: "Nhập main tags",
+  description: "Description",
+  descriptionPlaceholder: "Nhập description",
+  tags: "Tags",
+  tagsPlaceholder: "Nhập tags",
+  productName: (length: number) => `Product name (${length}/ 255)`,
+  productNamePlaceholder: "Product name",
+  category: "Category",
+  tiktokBrandPlaceholder: "Nhập Brand",
+  descriptionGenerator: "Product description generator",
 } as const;
 
 /** Marketplace choices of the bulk AI dialog and of the auto-upload panel. */
@@ -95,3 +126,38 @@ export const UPLOAD_MARKETS = [
   { value: "redbubble", label: "Redbubble" },
   { value: "tiktokshop", label: "TiktokShop" },
 ] as const;
+
+/** Choices of the listing views' toolbar. */
+export const SORT_OPTIONS: { value: SortField; label: string }[] = [
+  { value: "id", label: "Thời gian tạo" },
+  { value: "design_name", label: "Design Name" },
+  { value: "merch_title", label: "Merch Title" },
+  { value: "teepublic_title", label: "TeePublic Title" },
+  { value: "redbubble_title", label: "RedBubble Title" },
+  { value: "tiktokshop_title", label: "Tiktokshop Title" },
+];
+
+export const STATUS_OPTIONS: { value: StatusFilter; label: string }[] = [
+  { value: "all", label: "Tất cả" },
+  { value: "merch_uploaded", label: "Merch đã upload" },
+  { value: "merch_not_upload", label: "Merch chưa upload" },
+  { value: "teepublic_uploaded", label: "TeePublic đã upload" },
+  { value: "teepublic_not_upload", label: "TeePublic chưa upload" },
+  { value: "redbubble_uploaded", label: "RedBubble đã upload" },
+  { value: "redbubble_not_upload", label: "RedBubble chưa upload" },
+  { value: "tiktok_uploaded", label: "Tiktokshop đã upload" },
+  { value: "tiktok_not_upload", label: "Tiktokshop chưa upload" },
+];
+
+export const SEARCH_OPTIONS: { value: SearchField; label: string }[] = [
+  { value: "design_name", label: "Design name" },
+  { value: "merch_title", label: "Merch Title" },
+  { value: "teepublic_title", label: "TeePublic Title" },
+  { value: "redbubble_title", label: "RedBubble Title" },
+  { value: "tiktokshop_title", label: "Tiktokshop Title" },
+  { value: "merch_brand", label: "Merch Brand" },
+  { value: "merch_description", label: "Merch Section" },
+  { value: "teepublic_description", label: "Teepublic Description" },
+  { value: "redbubble_description", label: "Redbubble Description" },
+  { value: "tiktokshop_description", label: "Tiktokshop Description" },
+];

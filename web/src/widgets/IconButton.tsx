@@ -1,8 +1,7 @@
 import type { ReactNode } from "react";
-import { Icon } from "../../../widgets/icons";
-export { Icon, svg } from "../../../widgets/icons";
-import { Tooltip } from "../../../widgets/Tooltip";
-import { Button } from "../../../widgets/Button";
+import { Button } from "./Button";
+import { Icon } from "./icons";
+import { Tooltip } from "./Tooltip";
 
 /** An icon-only button named by its tooltip text, with a spinner while its work runs. */
 export function IconButton(props: { label: string; icon: ReactNode; busy?: boolean; disabled?: boolean; className?: string; onClick: () => void }) {

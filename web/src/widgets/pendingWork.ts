@@ -7,16 +7,21 @@ import { useCallback, useEffect, useMemo, useRef } from "react";
 export function usePendingWork(quietMs: number) {
   const pending = useRef<{ timer: ReturnType<typeof setTimeout>; work: () => void } | null>(null);
 
+  const cancel = useCallback(() => {
+    if (pending.current) clearTimeout(pending.current.timer);
+    pending.current = null;
+  }, []);
+
   const schedule = useCallback(
     (work: () => void) => {
-      if (pending.current) clearTimeout(pending.current.timer);
+      cancel();
       const timer = setTimeout(() => {
         pending.current = null;
         work();
       }, quietMs);
       pending.current = { timer, work };
     },
-    [quietMs],
+    [quietMs, cancel],
   );
 
   useEffect(
@@ -30,5 +35,5 @@ export function usePendingWork(quietMs: number) {
     [],
   );
 
-  return useMemo(() => ({ schedule, isPending: () => pending.current !== null }), [schedule]);
+  return useMemo(() => ({ schedule, cancel, isPending: () => pending.current !== null }), [schedule, cancel]);
 }
