@@ -2,6 +2,7 @@
 // outside, so every search here is a plain string search that runs in linear time.
 #include <ostream>
 
+#include "ai/chat.hpp"
 #include "ai/metadata_generator.hpp"
 #include "core/json_text.hpp"
 
@@ -38,7 +39,7 @@ std::string answer_text(const json& reply, std::string_view llm) {
     auto* content = member(first_element(member(&reply, "candidates")), "content");
     at = member(first_element(member(content, "parts")), "text");
   } else {
-    at = member(member(first_element(member(&reply, "choices")), "message"), "content");
+    return chat::answer_text(reply);
   }
   return at && at->is_string() ? at->get<std::string>() : std::string();
 }

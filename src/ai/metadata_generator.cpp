@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/chat.hpp"
 #include "core/json_text.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
@@ -12,19 +13,9 @@
 namespace ai::metadata_generator {
 namespace {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
-
 constexpr const char* kFormatLead = ". Respond in the following JSON format: ";
 constexpr const char* kTitleLead = "*My design title is: ";
 constexpr int kMaxTokens = 4096;
-
-// One request to one service, below its base address: where it goes, how it is signed and what
-// it carries.
-struct ProviderCall {
-  std::string target;
-  Headers headers;
-  json body;
-};
 
 constexpr std::pair<std::string_view, net::Peer> kProviders[] = {
     {"openai", net::Peer::openai},         {"deepseek", net::Peer::deepseek},
@@ -48,10 +39,6 @@ std::string dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-json turn(const char* role, std::string content) {
-  return json{{"role", role}, {"content", std::move(content)}};
-}
-
 class Texts {
  public:
   explicit Texts(const MetadataGenerator& g)
@@ -70,18 +57,11 @@ class Texts {
   std::string title_;
 };
 
-json chat_body(const MetadataGenerator& g, const Texts& texts) {
-  return json{
-      {"model", g.ai_prompt.model},
-      {"max_tokens", kMaxTokens},
-      {"messages", json::array({turn("system", texts.system()), turn("user", texts.user())})}};
-}
-
 json anthropic_body(const MetadataGenerator& g, const Texts& texts) {
   return json{{"model", g.ai_prompt.model},
               {"max_tokens", kMaxTokens},
               {"system", texts.system()},
-              {"messages", json::array({turn("user", texts.anthropic_user())})}};
+              {"messages", json::array({chat::turn("user", texts.anthropic_user())})}};
 }
 
 json gemini_body(const Texts& texts) {
@@ -105,26 +85,30 @@ std::string key_for(net::Peer peer, const models::Setting& s) {
   }
 }
 
-ProviderCall provider_call(net::Peer peer, const MetadataGenerator& g, const std::string& key) {
+// The request to the service at `base`: where it goes below the base, how it is signed and what
+// it carries.
+net::http::Request provider_request(net::Peer peer, const std::string& base,
+                                    const MetadataGenerator& g, const std::string& key) {
   Texts texts(g);
   switch (peer) {
     case net::Peer::anthropic:
-      return {std::string(net::kAnthropicMessagesPath),
-              {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}},
-              anthropic_body(g, texts)};
+      return chat::json_post(base + std::string(net::kAnthropicMessagesPath),
+                             {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}},
+                             anthropic_body(g, texts));
     case net::Peer::gemini:
-      return {std::string(net::kGeminiModelsPath) + net::http::percent_encode(g.ai_prompt.model) +
-                  std::string(net::kGeminiGenerateSuffix) +
-                  "?key=" + net::http::percent_encode(key),
-              {},
-              gemini_body(texts)};
+      return chat::json_post(base + std::string(net::kGeminiModelsPath) +
+                                 net::http::percent_encode(g.ai_prompt.model) +
+                                 std::string(net::kGeminiGenerateSuffix) +
+                                 "?key=" + net::http::percent_encode(key),
+                             {}, gemini_body(texts));
     default:
       break;
   }
   auto path = peer == net::Peer::deepseek     ? net::kDeepSeekChatPath
               : peer == net::Peer::perplexity ? net::kPerplexityChatPath
                                               : net::kOpenAiChatPath;
-  return {std::string(path), {{"Authorization", "Bearer " + key}}, chat_body(g, texts)};
+  return chat::request(base + std::string(path), key,
+                       {g.ai_prompt.model, kMaxTokens, texts.system(), texts.user()});
 }
 
 // The answer format as an object, printed for tracing before a Gemini request.
@@ -153,15 +137,8 @@ json MetadataGenerator::call_ai(const std::string& base, std::ostream& out) cons
     print_line(out, "Error: the gemini_api_key holds a control character and cannot be sent");
     return json::object();
   }
-  auto call = provider_call(*peer, *this, key);
+  auto request = provider_request(*peer, base, *this, key);
   if (*peer == net::Peer::gemini) print_line(out, dump(gemini_format_trace(*this)));
-
-  net::http::Request request;
-  request.method = "POST";
-  request.url = base + call.target;
-  request.headers = std::move(call.headers);
-  request.headers.emplace_back("Content-Type", "application/json");
-  request.body = dump(call.body);
   auto reply = net::http::send(request);
   if (!reply) {
     print_line(out, "Error: " + reply.error());

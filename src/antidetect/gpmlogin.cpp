@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "antidetect/json_reader.hpp"
+#include "core/text.hpp"
 
 namespace antidetect::gpmlogin {
 namespace {
@@ -28,7 +29,7 @@ kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
       !checked)
     return std::move(checked).take_error();
   return genlogin::StartProfile{
-      remove_all(data["remote_debugging_address"].get<std::string>(), "127.0.0.1:"),
+      kestrune::erase_all(data["remote_debugging_address"].get<std::string>(), "127.0.0.1:"),
       data["driver_path"].get<std::string>()};
 }
 

@@ -9,28 +9,9 @@
 namespace antidetect::json_reader {
 namespace {
 
-std::string describe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::string:
-      return "string " + v.dump();
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "integer `" + v.dump() + "`";
-    case json::value_t::number_float:
-      return "floating point `" + v.dump() + "`";
-    case json::value_t::boolean:
-      return "boolean `" + v.dump() + "`";
-    case json::value_t::null:
-      return "null";
-    case json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
-}
-
 kestrune::Error wrong_type(const json& v, std::string_view expected) {
-  return kestrune::fail("invalid type: " + describe(v) + ", expected " + std::string(expected));
+  return kestrune::fail("invalid type: " + kestrune::describe(v, kestrune::OtherKinds::map) +
+                        ", expected " + std::string(expected));
 }
 
 bool fits_int32(const json& v) {
@@ -42,7 +23,9 @@ bool fits_int32(const json& v) {
 
 kestrune::Status check_integer(const json& v) {
   if (!v.is_number_integer()) return wrong_type(v, "i32");
-  if (!fits_int32(v)) return kestrune::fail("invalid value: " + describe(v) + ", expected i32");
+  if (!fits_int32(v))
+    return kestrune::fail("invalid value: " + kestrune::describe(v, kestrune::OtherKinds::map) +
+                          ", expected i32");
   return {};
 }
 

@@ -13,12 +13,6 @@ kestrune::Result<net::http::Response> send(std::string method, std::string url,
   return net::http::send({std::move(method), std::move(url), {}, {}, limit});
 }
 
-std::string remove_all(std::string text, std::string_view fixed) {
-  for (auto at = text.find(fixed); at != std::string::npos; at = text.find(fixed, at))
-    text.erase(at, fixed.size());
-  return text;
-}
-
 std::optional<genlogin::StartProfile> start_reading_any_status(const std::string& url,
                                                                StartReader read) {
   auto answer = send("GET", url, kStartTimeout);

@@ -46,9 +46,6 @@ std::string encode(std::string_view value);
 kestrune::Result<net::http::Response> send(std::string method, std::string url,
                                            std::chrono::seconds limit);
 
-// `text` with every occurrence of `fixed` taken out.
-std::string remove_all(std::string text, std::string_view fixed);
-
 using StartReader = kestrune::Result<genlogin::StartProfile> (*)(const std::string& body);
 using ListReader = kestrune::Result<std::vector<ProfileEntry>> (*)(const std::string& body);
 

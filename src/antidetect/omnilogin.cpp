@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "antidetect/json_reader.hpp"
+#include "core/text.hpp"
 #include "net/peers.hpp"
 
 namespace antidetect::omnilogin {
@@ -21,7 +22,7 @@ kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
       !checked)
     return std::move(checked).take_error();
   return genlogin::StartProfile{
-      remove_all((*v)["remote_debug_address"].get<std::string>(), "localhost:"),
+      kestrune::erase_all((*v)["remote_debug_address"].get<std::string>(), "localhost:"),
       (*v)["drive_location"].get<std::string>()};
 }
 

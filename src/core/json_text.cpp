@@ -127,4 +127,26 @@ Result<nlohmann::ordered_json> parse_json(std::string_view text, RepeatedMembers
   return root;
 }
 
+std::string describe(const json& value, OtherKinds others) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "boolean `" + value.dump() + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::string:
+      return "string " + value.dump();
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return others == OtherKinds::map ? "map" : "value";
+  }
+}
+
 }  // namespace kestrune

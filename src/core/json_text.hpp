@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -29,5 +30,13 @@ enum class RepeatedMembers {
 // Parses `text` in time linear in its length, repeated members included.
 Result<nlohmann::ordered_json> parse_json(std::string_view text,
                                           RepeatedMembers repeats = RepeatedMembers::mark);
+
+// The word `describe` uses for the kinds no JSON text yields (binary bytes, a discarded value):
+// the managers' answers have them read as "map", decoded arguments and stored texts as "value".
+enum class OtherKinds { map, value };
+
+// A value as error texts show it: "string \"5\"", "integer `-1`", "floating point `5.0`",
+// "boolean `true`", "null", "sequence", "map".
+std::string describe(const nlohmann::ordered_json& value, OtherKinds others);
 
 }  // namespace kestrune

@@ -110,4 +110,14 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+std::string erase_all(std::string text, std::string_view needle, Rejoined rejoined) {
+  if (needle.empty()) return text;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at)) {
+    text.erase(at, needle.size());
+    // No occurrence starts before `at` in what was there, so a new one can only span the join.
+    if (rejoined == Rejoined::erased) at = at >= needle.size() - 1 ? at - (needle.size() - 1) : 0;
+  }
+  return text;
+}
+
 }  // namespace kestrune

@@ -16,4 +16,15 @@ std::string trim_white_space(std::string_view s);
 // unambiguously on one line.
 std::string quoted(std::string_view text);
 
+// What `erase_all` does with an occurrence that only forms where the text closes up after an
+// erase ("shshirtirt" without "shirt" leaves "shirt").
+enum class Rejoined {
+  kept,    // only the occurrences of the text as given go, left to right, never overlapping
+  erased,  // erasing goes on until no occurrence is left, for texts that must not keep any
+};
+
+// `text` with every occurrence of `needle` taken out; an empty needle takes nothing out.
+std::string erase_all(std::string text, std::string_view needle,
+                      Rejoined rejoined = Rejoined::kept);
+
 }  // namespace kestrune

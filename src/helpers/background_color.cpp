@@ -75,7 +75,7 @@ kestrune::Result<std::string> get_background_color(std::string_view color) {
   return candidates.front().first;
 }
 
-std::string background_class(const std::optional<std::string>& design_color) {
+std::string background_class_or_dark(const std::optional<std::string>& design_color) {
   constexpr const char* kBlack = "#000000";
   auto decision = get_background_color(design_color.value_or(kBlack));
   return decision && *decision == "#FFFFFF" ? "Light" : "Dark";

@@ -22,7 +22,11 @@ kestrune::Result<std::string> get_background_color(std::string_view color);
 
 // The background class an upload sends for a design colour: "Light" when the decision is
 // "#FFFFFF", else "Dark". No colour is decided as black; a colour the decision cannot read
-// counts as decided black.
-std::string background_class(const std::optional<std::string>& design_color);
+// counts as decided black. (Choosing mockup templates reads the same decision the other way
+// round: there a colour it cannot read counts as "#FFFFFF".)
+std::string background_class_or_dark(const std::optional<std::string>& design_color);
+
+// The name the upload runs call it by.
+inline constexpr auto& background_class = background_class_or_dark;
 
 }  // namespace helpers

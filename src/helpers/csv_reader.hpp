@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/deleter.hpp"
 #include "core/result.hpp"
 
 namespace helpers::csv_reader {
@@ -58,12 +59,9 @@ class CsvFile {
   kestrune::Result<CsvReader> read();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   explicit CsvFile(std::FILE* file) : file_(file) {}
 
-  std::unique_ptr<std::FILE, Closer> file_;
+  kestrune::Unique<std::FILE, &std::fclose> file_;
 };
 
 }  // namespace helpers::csv_reader

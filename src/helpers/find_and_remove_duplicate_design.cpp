@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
 #include "helpers/worker_threads.hpp"
@@ -60,10 +61,7 @@ struct Identity {
   }
 };
 
-struct DigestFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+using Digest = kestrune::Unique<EVP_MD_CTX, &EVP_MD_CTX_free>;
 
 struct Hashed {
   std::string digest;  // of every byte read so far
@@ -87,14 +85,10 @@ std::string hex_text(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-struct DirClose {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 // The regular files directly in the folder, in the order the file system lists them, with
 // their sizes. The sizes are read on every core, by name within the open folder.
 Result<std::vector<Listed>> list_files(const std::filesystem::path& folder) {
-  std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
+  kestrune::Unique<DIR, &::closedir> dir(::opendir(folder.c_str()));
   if (!dir) return Error{"Failed to read directory: " + std::string(std::strerror(errno))};
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir.get())) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "helpers/csv_reader.hpp"
 
@@ -19,13 +20,6 @@ namespace helpers::folder_helper {
 namespace {
 
 using kestrune::Error;
-
-void erase_all(std::string& text, std::string_view part) {
-  if (part.empty()) return;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-    text.erase(at, part.size());
-  }
-}
 
 std::string lossy(const std::string& name) {
   std::string out;
@@ -36,10 +30,6 @@ std::string lossy(const std::string& name) {
 std::string join(const std::string& dir, const std::string& name) {
   return (std::filesystem::path(dir) / name).string();
 }
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 using FolderId = std::pair<dev_t, ino_t>;
 
@@ -54,7 +44,7 @@ struct Visits {
 
 kestrune::Status scan(const std::string& root, const std::string& dir, Groups& groups,
                       Visits& visits, bool at_root) {
-  std::unique_ptr<DIR, DirCloser> listing(opendir(dir.c_str()));
+  kestrune::Unique<DIR, &::closedir> listing(opendir(dir.c_str()));
   if (!listing) return Error{std::strerror(errno)};
   struct stat self {};
   if (fstat(dirfd(listing.get()), &self) != 0) return Error{std::strerror(errno)};
@@ -94,12 +84,13 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
         continue;
       }
       key = name;
-      for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) erase_all(key, ext);
+      for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"})
+        key = kestrune::erase_all(std::move(key), ext);
     } else {
       key = dir;
-      erase_all(key, root);
-      erase_all(key, "\\");
-      erase_all(key, "/");
+      for (std::string_view part :
+           {std::string_view(root), std::string_view("\\"), std::string_view("/")})
+        key = kestrune::erase_all(std::move(key), part);
     }
     groups[key].push_back(std::move(path));
   }

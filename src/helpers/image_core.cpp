@@ -17,8 +17,8 @@
 
 namespace helpers::image_core {
 
-void LibraryFree::operator()(void* p) const {
-  g_free(p);
+void free_library_buffer(void* buffer) {
+  g_free(buffer);
 }
 
 namespace {

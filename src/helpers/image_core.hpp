@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/deleter.hpp"
 #include "core/result.hpp"
 
 namespace helpers::image_core {
@@ -17,10 +18,8 @@ namespace helpers::image_core {
 inline constexpr uint64_t max_pixels = uint64_t{1} << 28;
 
 // Frees a buffer of the image library's allocator.
-struct LibraryFree {
-  void operator()(void* p) const;
-};
-using PixelBuffer = std::unique_ptr<unsigned char, LibraryFree>;
+void free_library_buffer(void* buffer);
+using PixelBuffer = kestrune::Unique<unsigned char, &free_library_buffer>;
 
 // Decoded pixels, interleaved, rows top to bottom. Samples are 8 or 16 bits wide (16-bit
 // samples in the machine's byte order); the alpha channel, when there is one, comes last.

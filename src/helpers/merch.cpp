@@ -12,11 +12,12 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
+#include "ai/chat.hpp"
 #include "core/atomic_file.hpp"
+#include "core/deleter.hpp"
 #include "core/json_text.hpp"
 #include "core/text.hpp"
 #include "helpers/csv_reader.hpp"
@@ -26,7 +27,6 @@
 namespace helpers::merch {
 
 using kestrune::Error;
-using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -107,14 +107,8 @@ struct Design {
   std::string file_path;
 };
 
-std::string without(std::string text, std::string_view part) {
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
-    text.erase(at, part.size());
-  return text;
-}
-
 std::string without_quotes(std::string text) {
-  return without(std::move(text), "\"");
+  return kestrune::erase_all(std::move(text), "\"");
 }
 
 std::optional<std::string> first_group(const re2::RE2& pattern, const std::string& text) {
@@ -156,33 +150,14 @@ bool design_file_exists(const std::string& path) {
   return std::filesystem::exists(path, ignored);
 }
 
-net::http::Request listing_request(const Design& design, const std::string& authorization) {
-  json body = {
-      {"model", kModel},
-      {"messages", json::array({{{"role", "system"}, {"content", kInstruction}},
-                                {{"role", "user"},
-                                 {"content", std::string(kInputLead) + design.title + "."}}})}};
-  net::http::Request request;
-  request.method = "POST";
-  request.url = net::base(net::Peer::openai) + std::string(net::kOpenAiChatPath);
-  request.headers = {{"Authorization", authorization}, {"Content-Type", "application/json"}};
-  request.body = body.dump();
+// No token limit is sent: the service's own default applies.
+net::http::Request listing_request(const Design& design, const std::string& key) {
+  auto request =
+      ai::chat::request(net::base(net::Peer::openai) + std::string(net::kOpenAiChatPath), key,
+                        {std::string(kModel), std::nullopt, std::string(kInstruction),
+                         std::string(kInputLead) + design.title + "."});
   request.timeout = kRowTimeout;
   return request;
-}
-
-// "choices"[0]."message"."content" when it is text; anything else reads as no answer.
-std::string answer_text(const json& reply) {
-  if (!reply.is_object()) return {};
-  auto choices = reply.find("choices");
-  if (choices == reply.end() || !choices->is_array() || choices->empty()) return {};
-  const json& first = choices->front();
-  if (!first.is_object()) return {};
-  auto message = first.find("message");
-  if (message == first.end() || !message->is_object()) return {};
-  auto content = message->find("content");
-  if (content == message->end() || !content->is_string()) return {};
-  return content->get<std::string>();
 }
 
 std::optional<MerchResponse> listing_from(const std::string& answer, Design design) {
@@ -208,8 +183,8 @@ std::optional<MerchResponse> listing_from(const std::string& answer, Design desi
 }
 
 // One design's row, or nothing when the service gave no usable answer (the reason is printed).
-std::optional<MerchResponse> ask_for_listing(Design design, const std::string& authorization) {
-  auto reply = net::http::send(listing_request(design, authorization));
+std::optional<MerchResponse> ask_for_listing(Design design, const std::string& key) {
+  auto reply = net::http::send(listing_request(design, key));
   if (!reply) {
     std::cerr << "Error: " << reply.error() << std::endl;
     return std::nullopt;
@@ -219,7 +194,7 @@ std::optional<MerchResponse> ask_for_listing(Design design, const std::string& a
     std::cerr << "Error: the service's reply is not JSON: " << body.error() << std::endl;
     return std::nullopt;
   }
-  return listing_from(answer_text(*body), std::move(design));
+  return listing_from(ai::chat::answer_text(*body), std::move(design));
 }
 
 // A directory of its own for the writer's file, removed with everything in it when dropped.
@@ -268,10 +243,6 @@ kestrune::Status write_workbook(const std::vector<MerchResponse>& rows,
   return kestrune::write_file_atomically(target, *bytes);
 }
 
-struct WorkbookFree {
-  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
-};
-
 using Cells = std::array<const char*, 8>;
 
 // The cell text with each character that an XML 1.0 document cannot hold (U+FFFE, U+FFFF, the
@@ -314,14 +285,14 @@ kestrune::Status write_row(lxw_worksheet* sheet, lxw_row_t row, const Cells& cel
 std::string reformat_str(std::string_view text) {
   std::string out = kestrune::trim_white_space(text);
   for (std::string_view part : {"\n", "\"", "T-Shirt", "T Shirt", "T shirt", "t shirt", "shirt"})
-    out = without(std::move(out), part);
+    out = kestrune::erase_all(std::move(out), part);
   return out;
 }
 
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path) {
   // Nothing reaches `path` before the workbook is closed; freeing it instead abandons the file.
-  std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new(path.c_str()));
+  kestrune::Unique<lxw_workbook, &lxw_workbook_free> workbook(workbook_new(path.c_str()));
   if (!workbook) return Error{"cannot create the workbook"};
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
   if (!sheet) return Error{"cannot add a worksheet"};
@@ -341,9 +312,8 @@ kestrune::Status main(const std::string& input_folder, const std::string& key) {
   const std::string input = input_folder + "/" + std::string(kInputFileName);
   auto reader = open_design_list(input);
   if (!reader) return std::move(reader).take_error();
-  const std::string authorization = "Bearer " + key;
   // Refused here, before any request, rather than once per row as a transport error.
-  if (!net::http::check_header("Authorization", authorization))
+  if (net::http::has_control_character(key))
     return Error{"copilot_key holds a control character and cannot be sent"};
 
   std::vector<MerchResponse> rows;
@@ -352,7 +322,7 @@ kestrune::Status main(const std::string& input_folder, const std::string& key) {
     if (!design) return std::move(design).take_error();
     if (!*design) break;
     if (!design_file_exists((*design)->file_path)) continue;
-    if (auto row = ask_for_listing(std::move(**design), authorization)) rows.push_back(*row);
+    if (auto row = ask_for_listing(std::move(**design), key)) rows.push_back(*row);
   }
   return write_workbook(rows, input_folder + "/" + std::string(kOutputFileName));
 }

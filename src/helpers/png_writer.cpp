@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/deleter.hpp"
 #include "helpers/worker_threads.hpp"
 
 namespace helpers::png_writer {
@@ -160,10 +161,6 @@ struct Band {
   bool ok = false;
 };
 
-struct DeflateEnd {
-  void operator()(z_stream* z) const { deflateEnd(z); }
-};
-
 // Z_FILTERED at level 7 with matches searched twice as far (level 7 looks at 256 earlier
 // places; level 8 at 1024 takes twice the time for 2 % less): files come out no larger than
 // those of common encoders at their defaults, where the default strategy at level 6 gave 5 to
@@ -183,7 +180,7 @@ bool compress(Band& band, std::string_view data, std::string_view history, bool 
               Room& scratch) {
   z_stream z{};
   if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return false;
-  std::unique_ptr<z_stream, DeflateEnd> guard(&z);
+  kestrune::Unique<z_stream, &deflateEnd> guard(&z);
   if (deflateTune(&z, 8, 32, 128, kMaxChain) != Z_OK) return false;
   if (!history.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(history.data()),
                                                uInt(history.size())) != Z_OK)

@@ -18,9 +18,6 @@
 
 namespace models {
 
-// "string \"5\"", "integer `-1`", "floating point `5.0`", "boolean `true`", "null", "map", ...
-std::string describe(const json& value);
-
 struct Missing {};
 struct Invalid {
   std::string detail;
@@ -45,9 +42,11 @@ Decoded<Int> decode_integer(const json& v, const char* expected) {
     if (fits)
       return v.is_number_unsigned() ? static_cast<Int>(v.get<uint64_t>())
                                     : static_cast<Int>(v.get<int64_t>());
-    return Invalid{"invalid value: " + describe(v) + ", expected " + expected};
+    return Invalid{"invalid value: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                   ", expected " + expected};
   }
-  return Invalid{"invalid type: " + describe(v) + ", expected " + expected};
+  return Invalid{"invalid type: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                 ", expected " + expected};
 }
 
 template <>
@@ -66,14 +65,16 @@ template <>
 struct ArgDecoder<bool> {
   static Decoded<bool> decode(const json& v) {
     if (v.is_boolean()) return v.get<bool>();
-    return Invalid{"invalid type: " + describe(v) + ", expected a boolean"};
+    return Invalid{"invalid type: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                   ", expected a boolean"};
   }
 };
 template <>
 struct ArgDecoder<std::string> {
   static Decoded<std::string> decode(const json& v) {
     if (v.is_string()) return v.get<std::string>();
-    return Invalid{"invalid type: " + describe(v) + ", expected a string"};
+    return Invalid{"invalid type: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                   ", expected a string"};
   }
 };
 
@@ -90,7 +91,9 @@ struct ArgDecoder<std::optional<T>> {
 template <class T>
 struct ArgDecoder<std::vector<T>> {
   static Decoded<std::vector<T>> decode(const json& v) {
-    if (!v.is_array()) return Invalid{"invalid type: " + describe(v) + ", expected a sequence"};
+    if (!v.is_array())
+      return Invalid{"invalid type: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                     ", expected a sequence"};
     std::vector<T> out;
     out.reserve(v.size());
     for (const auto& element : v) {
@@ -130,7 +133,8 @@ struct ArgDecoder<R> {
                        R::type_name + " with " + std::to_string(count) + " elements"};
       }
     } else {
-      return Invalid{"invalid type: " + describe(v) + ", expected struct " + R::type_name};
+      return Invalid{"invalid type: " + kestrune::describe(v, kestrune::OtherKinds::value) +
+                     ", expected struct " + R::type_name};
     }
     R record{};
     std::optional<std::string> failure;

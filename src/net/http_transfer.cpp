@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "core/base64.hpp"
+#include "core/deleter.hpp"
+#include "core/text.hpp"
 #include "core/unique_fd.hpp"
 
 namespace net::http {
@@ -26,24 +28,9 @@ using kestrune::Error;
 
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct MimeDeleter {
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
-};
-struct BioDeleter {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Deleter {
-  void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using Handle = std::unique_ptr<CURL, CurlDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-using Form = std::unique_ptr<curl_mime, MimeDeleter>;
+using Handle = kestrune::Unique<CURL, &curl_easy_cleanup>;
+using HeaderList = kestrune::Unique<curl_slist, &curl_slist_free_all>;
+using Form = kestrune::Unique<curl_mime, &curl_mime_free>;
 
 // The reply body as it arrives, up to kMaxReplyBytes.
 struct Body {
@@ -164,11 +151,8 @@ std::string failure_text(CURLcode code, const char* detail, const std::string& u
   std::string text = detail[0] ? detail : curl_easy_strerror(code);
   auto mark = url.find_first_of("?#");
   if (mark != std::string::npos) {
-    for (std::string part : {url.substr(mark), url.substr(mark + 1)}) {
-      if (part.empty()) continue;
-      for (auto at = text.find(part); at != std::string::npos; at = text.find(part))
-        text.erase(at, part.size());
-    }
+    for (std::string part : {url.substr(mark), url.substr(mark + 1)})
+      text = kestrune::erase_all(std::move(text), part, kestrune::Rejoined::erased);
   }
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
@@ -181,9 +165,9 @@ std::string failure_text(CURLcode code, const char* detail, const std::string& u
 CURLcode add_extra_certificates(CURL* /*handle*/, void* ssl_context, void* pem_text) {
   const auto* pem = static_cast<const std::string*>(pem_text);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  std::unique_ptr<BIO, BioDeleter> in(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
+  kestrune::Unique<BIO, &BIO_free> in(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
   if (!store || !in) return CURLE_SSL_CERTPROBLEM;
-  while (std::unique_ptr<X509, X509Deleter> certificate{
+  while (kestrune::Unique<X509, &X509_free> certificate{
       PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)}) {
     X509_STORE_add_cert(store, certificate.get());
   }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/deleter.hpp"
 #include "core/text.hpp"
 
 extern char** environ;
@@ -114,7 +115,7 @@ kestrune::Result<HeldChild> spawn_held(const fs::path& program) {
 kestrune::Result<int> kill_program_instances(const fs::path& program) {
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(program, ec);
-  std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+  kestrune::Unique<DIR, &::closedir> proc(::opendir("/proc"));
   if (!proc) return Error{std::string("cannot read /proc: ") + std::strerror(errno)};
   const uid_t me = ::geteuid();
   const pid_t self = ::getpid();

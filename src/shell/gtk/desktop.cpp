@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/deleter.hpp"
 #include "dispatch/answer_text.hpp"
 #include "shell/assets.hpp"
 #include "shell/main_loop.hpp"
@@ -13,16 +14,8 @@ namespace shell::desktop {
 namespace {
 
 template <class T>
-struct GObjectDeleter {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
-
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+using GObjectPtr = kestrune::Unique<T, &g_object_unref>;
+using GCharPtr = kestrune::Unique<char, &g_free>;
 
 std::string request_path(const std::string& uri) {
   std::string origin = std::string(kOrigin);
