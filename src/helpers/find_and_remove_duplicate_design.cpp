@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
@@ -255,14 +256,14 @@ Status main(const std::filesystem::path& input_folder) {
     const auto& path = (*files)[i].path;
     if (before_removal()) before_removal()(path);
     if (!unchanged_since_hashing(path, contents->identities[i])) {
-      std::cerr << "Not removed, changed since it was hashed: " << kestrune::quoted(path.string())
-                << std::endl;
+      kestrune::print_error_line("Not removed, changed since it was hashed: " +
+                                 kestrune::quoted(path.string()));
       continue;
     }
     std::error_code ec;
     if (!std::filesystem::remove(path, ec) && ec)
       return Error{"Failed to remove file " + path.string() + ": " + ec.message()};
-    std::cout << "Removed duplicate file: " << kestrune::quoted(path.string()) << std::endl;
+    kestrune::print_line("Removed duplicate file: " + kestrune::quoted(path.string()));
   }
   return {};
 }

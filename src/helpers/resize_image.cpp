@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/console.hpp"
 #include "helpers/image_core.hpp"
 #include "helpers/resampler.hpp"
 #include "services/query_products_service.hpp"
@@ -20,8 +21,8 @@ Status resize_to(const std::filesystem::path& input, uint32_t target_width,
   {  // the decoded source is released before the copy is encoded
     auto source = image_core::decode(input);
     if (!source) {
-      std::cerr << "Error processing image " << input.string() << ": " << source.error()
-                << std::endl;
+      kestrune::print_error_line("Error processing image " + input.string() + ": " +
+                                 source.error());
       return {};
     }
     uint32_t height = scaled_height(source->width, source->height, target_width);
