@@ -154,8 +154,8 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
   return swatches;
 }
 
-kestrune::Status print_dominant_colors(const std::filesystem::path& path) {
-  auto palette = extract_palette(path);
+kestrune::Status print_dominant_colors(const models::ImagePathArgs& args) {
+  auto palette = extract_palette(args.image_path);
   if (!palette) return std::move(palette).take_error();
   std::cout << "Extracted " << palette->size() << " swatches\n";
   size_t shown = std::min(palette->size(), printed_swatches);
