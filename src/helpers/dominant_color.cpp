@@ -155,8 +155,8 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
   return swatches;
 }
 
-kestrune::Status print_dominant_colors(const std::filesystem::path& path) {
-  auto palette = extract_palette(path);
+kestrune::Status print_dominant_colors(const models::ImagePathArgs& args) {
+  auto palette = extract_palette(args.image_path);
   if (!palette) return std::move(palette).take_error();
   // The report goes out in one piece.
   std::string report = "Extracted " + std::to_string(palette->size()) + " swatches";

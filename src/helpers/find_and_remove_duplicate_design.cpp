@@ -244,8 +244,8 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
   before_removal() = std::move(hook);
 }
 
-Status main(const std::filesystem::path& input_folder) {
-  auto files = list_files(input_folder);
+Status main(const models::InputFolderArgs& args) {
+  auto files = list_files(args.input_folder);
   if (!files) return std::move(files).take_error();
   auto contents = contents_of(*files);
   if (!contents) return std::move(contents).take_error();

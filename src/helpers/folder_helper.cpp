@@ -136,9 +136,9 @@ kestrune::Status scan_import_folder(const std::string& root, const std::string& 
 }
 
 kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
-    const std::string& folder_path) {
+    const models::FolderPathArgs& args) {
   Groups groups;
-  if (auto scanned = scan_import_folder(folder_path, folder_path, groups); !scanned) {
+  if (auto scanned = scan_import_folder(args.folder_path, args.folder_path, groups); !scanned) {
     return Error{"Error scanning folder: " + scanned.error()};
   }
   std::vector<models::FolderFiles> out;
@@ -150,10 +150,10 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
   return out;
 }
 
-std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path) {
-  auto file = csv_reader::CsvFile::open(file_path);
+std::vector<models::DesignFiles> import_designs_from_file(const models::FilePathArgs& args) {
+  auto file = csv_reader::CsvFile::open(args.file_path);
   if (!file) return {};
-  kestrune::print_line("File path: " + file_path);
+  kestrune::print_line("File path: " + args.file_path);
   auto designs = read_designs(*file);
   if (!designs) {
     kestrune::print_error_line("Error reading record: " + designs.error());
