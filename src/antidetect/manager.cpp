@@ -42,14 +42,3 @@ std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read
 }
 
 }  // namespace antidetect
-
-namespace antidetect::genlogin {
-
-nlohmann::ordered_json StartProfile::to_json() const {
-  nlohmann::ordered_json out;
-  out["port"] = port;
-  out["driver_path"] = driver_path ? nlohmann::ordered_json(*driver_path) : nullptr;
-  return out;
-}
-
-}  // namespace antidetect::genlogin

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/field.hpp"
 #include "net/http.hpp"
 
 namespace antidetect::genlogin {
@@ -19,8 +20,12 @@ struct StartProfile {
   std::string port;
   std::optional<std::string> driver_path;
 
-  // {"port", "driver_path"} in that order, an absent driver path as null.
-  nlohmann::ordered_json to_json() const;
+  // Answered as {"port", "driver_path"} in that order, an absent driver path as null.
+  static constexpr auto fields() {
+    using S = StartProfile;
+    return std::make_tuple(models::field("port", &S::port),
+                           models::field("driver_path", &S::driver_path));
+  }
 };
 
 }  // namespace antidetect::genlogin

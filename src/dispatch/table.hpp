@@ -14,6 +14,7 @@
 
 #include "db/sqlite.hpp"
 #include "dispatch/answer.hpp"
+#include "dispatch/ts_types.hpp"
 #include "models/decode.hpp"
 
 namespace dispatch {
@@ -29,11 +30,16 @@ enum class Mode {
 // catalogue the command's connection opens, should the handler touch it.
 using Runner = std::function<Outcome(const json& args, const db::Location& where)>;
 
+// The TypeScript types of a command's keys and answer, written only when called (by the command
+// map's generator), so that a row costs the application one pointer.
+using DescribeTypes = ts::CommandTypes (*)(ts::Records& records);
+
 struct CommandRow {
   std::string name;
   Mode mode;
   std::vector<std::string> keys;
   Runner run;
+  DescribeTypes types = nullptr;
 };
 
 // A command's arguments as one record: its field table names the wire keys, in the order they
@@ -249,6 +255,23 @@ inline constexpr auto zero_on_failure = &Adapted<F>::template value_or_fallback<
 template <auto F>
 inline constexpr auto always_null = &Adapted<F>::answering_null;
 
+// What the handler answers: its result as `to_outcome` writes it (a void handler answers null).
+template <auto F>
+std::string answer_type(ts::Records& records) {
+  return ts::type_of<typename Signature<decltype(F)>::result>(records);
+}
+
+template <auto F, CommandArgs Args>
+ts::CommandTypes record_row_types(ts::Records& records) {
+  return {ts::record_keys<Args>(records), answer_type<F>(records)};
+}
+
+template <auto F>
+ts::CommandTypes keyed_row_types(ts::Records& records) {
+  using Params = typename Signature<decltype(F)>::decoded;
+  return {ts::parameter_keys<Params>(records), answer_type<F>(records)};
+}
+
 // A row: without keys, the handler takes nothing or one argument record; with keys, it takes
 // one parameter per key, in order.
 template <auto F, Mode M, class... Keys>
@@ -258,11 +281,12 @@ CommandRow row(const char* name, Keys... keys) {
   if constexpr (sizeof...(Keys) == 0 && N == 1) {
     using Args = std::tuple_element_t<0, Decoded>;
     static_assert(CommandArgs<Args>, "a handler without keys takes its argument record");
-    return {name, M, keys_of<Args>(), make_record_runner<F, Args>(name)};
+    return {name, M, keys_of<Args>(), make_record_runner<F, Args>(name),
+            &record_row_types<F, Args>};
   } else {
     static_assert(sizeof...(Keys) == N, "one key per handler parameter");
     std::vector<std::string> key_list{keys...};
-    return {name, M, key_list, make_runner<F>(name, key_list)};
+    return {name, M, key_list, make_runner<F>(name, key_list), &keyed_row_types<F>};
   }
 }
 
@@ -285,12 +309,16 @@ void ignore_argument(T) {}
 // A command that decodes its arguments and answers null.
 template <class T>
 CommandRow stub(const char* name, const char* key) {
-  return {name, Mode::stub, {key}, make_runner<&ignore_argument<T>>(name, {key})};
+  return {name,
+          Mode::stub,
+          {key},
+          make_runner<&ignore_argument<T>>(name, {key}),
+          &keyed_row_types<&ignore_argument<T>>};
 }
 template <CommandArgs Args>
 CommandRow stub(const char* name) {
-  return {name, Mode::stub, keys_of<Args>(),
-          make_record_runner<&ignore_argument<Args>, Args>(name)};
+  return {name, Mode::stub, keys_of<Args>(), make_record_runner<&ignore_argument<Args>, Args>(name),
+          &record_row_types<&ignore_argument<Args>, Args>};
 }
 
 // The application's commands, in the order of the table.

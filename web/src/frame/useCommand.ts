@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type DependencyList } from "react";
-import { invoke, type Args } from "../platform";
+import { invokeNamed, type Args, type CommandAnswer, type CommandArgs, type CommandName } from "../platform";
 import { logFailure } from "./failures";
 
 export interface CommandLoader<T> {
@@ -14,7 +14,11 @@ export interface CommandLoader<T> {
  * replaces `data`; a rejection sets `error` and keeps the previous `data`. Only the newest call's
  * answer counts. With `args` null nothing is asked and `data` is null.
  */
-export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, deps: DependencyList = []): CommandLoader<T> {
+export function useCommand<K extends CommandName, T = CommandAnswer<K>>(
+  cmd: K,
+  args: CommandArgs<K> | null = {} as CommandArgs<K>,
+  deps: DependencyList = [],
+): CommandLoader<T> {
   const [data, setData] = useState<T | null>(null);
   const [isLoading, setLoading] = useState(true);
   const [error, setError] = useState<unknown>(null);
@@ -32,10 +36,10 @@ export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, dep
       return;
     }
     setLoading(true);
-    invoke<T>(cmd, current).then(
+    invokeNamed(cmd, current as Args).then(
       (value) => {
         if (ticket !== latest.current) return;
-        setData(value);
+        setData(value as T);
         setError(null);
         setLoading(false);
       },
@@ -63,13 +67,20 @@ export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, dep
  * One record by its arguments, asked again only when they change in value; null while there are
  * no arguments or the record is absent. A failed read keeps the record shown before.
  */
-export function useRecord<T>(cmd: string, args: Args | null): T | null {
+export function useRecord<K extends CommandName>(cmd: K, args: CommandArgs<K> | null): CommandAnswer<K> | null {
   const key = args === null ? "" : JSON.stringify(args);
-  return useCommand<T | null>(cmd, args, [key]).data ?? null;
+  return useCommand(cmd, args, [key]).data ?? null;
 }
 
+/** The element type of a command's list answer. */
+export type ListItem<K extends CommandName> = CommandAnswer<K> extends readonly (infer E)[] | null ? E : never;
+
 /** The list a command answers when the screen opens; empty until then, or when the answer is no list. */
-export function useCommandList<T>(cmd: string, args: Args = {}, deps: DependencyList = []): T[] {
-  const { data } = useCommand<T[]>(cmd, args, deps);
+export function useCommandList<K extends CommandName>(
+  cmd: K,
+  args: CommandArgs<K> = {} as CommandArgs<K>,
+  deps: DependencyList = [],
+): ListItem<K>[] {
+  const { data } = useCommand<K, ListItem<K>[] | null>(cmd, args, deps);
   return useMemo(() => (Array.isArray(data) ? data : []), [data]);
 }

@@ -1,15 +1,42 @@
 // The one door between the interface and everything outside the page: named commands and
 // the shell's own services. Screens use these functions, never a transport directly.
+import type { Commands } from "./commands";
 import { getTransport, type Args } from "./transport";
 
 export { setTransport, getTransport, FakeTransport, LoopbackTransport, DesktopTransport } from "./transport";
 export type { Args, Transport, BridgeReply, BridgeRequest } from "./transport";
+export type * from "./commands";
 
-/** Runs a named command; resolves with its answer or rejects with the error value. */
-export async function invoke<T = unknown>(cmd: string, args: Args = {}): Promise<T> {
+export type CommandName = keyof Commands;
+export type CommandArgs<K extends CommandName> = Commands[K]["args"];
+export type CommandAnswer<K extends CommandName> = Commands[K]["answer"];
+
+/** The arguments after the command's name: optional when the command needs no key. */
+export type CommandArgsParam<K extends CommandName> =
+  Record<string, never> extends CommandArgs<K> ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
+
+async function send<T>(cmd: string, args: Args): Promise<T> {
   const reply = await getTransport().send({ cmd, args });
   if (reply.ok) return reply.value as T;
   throw reply.error;
+}
+
+/** Runs a named command of the back end's table; resolves with its answer or rejects with the error value. */
+export function invoke<K extends CommandName>(cmd: K, ...[args]: CommandArgsParam<K>): Promise<CommandAnswer<K>> {
+  return send<CommandAnswer<K>>(cmd, (args ?? {}) as Args);
+}
+
+/**
+ * Runs a command whose name is chosen at run time among the table's (a marketplace's listing
+ * commands, say); the caller vouches for the arguments and the answer's shape.
+ */
+export function invokeNamed(cmd: CommandName, args: Args = {}): Promise<unknown> {
+  return send<unknown>(cmd, args);
+}
+
+/** Runs one of the shell's own services (`plugin:…`), whose types are declared beside it. */
+function service<T>(cmd: `plugin:${string}`, args: Args = {}): Promise<T> {
+  return send<T>(cmd, args);
 }
 
 export interface HttpAnswer {
@@ -26,7 +53,7 @@ export interface HttpRequest {
 }
 
 export const http = {
-  fetch: (request: HttpRequest) => invoke<HttpAnswer>("plugin:http|fetch", { ...request }),
+  fetch: (request: HttpRequest) => service<HttpAnswer>("plugin:http|fetch", { ...request }),
 };
 
 export interface ExitStatus {
@@ -38,19 +65,19 @@ export interface ExitStatus {
 export type ProgramName = "pkill" | "taskkill" | "bin/api/kestrune-upload";
 
 export const shell = {
-  execute: (name: ProgramName) => invoke<ExitStatus>("plugin:shell|execute", { name }),
+  execute: (name: ProgramName) => service<ExitStatus>("plugin:shell|execute", { name }),
 };
 
 export const os = {
-  platform: () => invoke<string>("plugin:os|platform"),
+  platform: () => service<string>("plugin:os|platform"),
 };
 
 export const appWindow = {
-  show: () => invoke<null>("plugin:window|show"),
+  show: () => service<null>("plugin:window|show"),
 };
 
 export const path = {
-  appDataDir: () => invoke<string>("plugin:path|app_data_dir"),
+  appDataDir: () => service<string>("plugin:path|app_data_dir"),
 };
 
 export interface DialogFilter {
@@ -60,28 +87,28 @@ export interface DialogFilter {
 
 export const dialog = {
   open: (options: { directory: boolean; multiple: boolean; title?: string; filters?: DialogFilter[] }) =>
-    invoke<string | string[] | null>("plugin:dialog|open", { ...options }),
+    service<string | string[] | null>("plugin:dialog|open", { ...options }),
   save: (options: { title?: string; default_path?: string; filters?: DialogFilter[] }) =>
-    invoke<string | null>("plugin:dialog|save", { ...options }),
+    service<string | null>("plugin:dialog|save", { ...options }),
 };
 
 export const store = {
-  get: (key: string) => invoke<unknown>("plugin:store|get", { key }),
-  set: (key: string, value: unknown) => invoke<null>("plugin:store|set", { key, value }),
-  delete: (key: string) => invoke<boolean>("plugin:store|delete", { key }),
-  entries: () => invoke<Record<string, unknown>>("plugin:store|entries"),
-  save: () => invoke<null>("plugin:store|save"),
+  get: (key: string) => service<unknown>("plugin:store|get", { key }),
+  set: (key: string, value: unknown) => service<null>("plugin:store|set", { key, value }),
+  delete: (key: string) => service<boolean>("plugin:store|delete", { key }),
+  entries: () => service<Record<string, unknown>>("plugin:store|entries"),
+  save: () => service<null>("plugin:store|save"),
 };
 
 export const secrets = {
-  get: (name: string) => invoke<string | null>("plugin:secrets|get", { name }),
-  set: (name: string, value: string) => invoke<null>("plugin:secrets|set", { name, value }),
-  delete: (name: string) => invoke<null>("plugin:secrets|delete", { name }),
+  get: (name: string) => service<string | null>("plugin:secrets|get", { name }),
+  set: (name: string, value: string) => service<null>("plugin:secrets|set", { name, value }),
+  delete: (name: string) => service<null>("plugin:secrets|delete", { name }),
 };
 
 export const fs = {
   writeFile: (name: string, dataBase64: string) =>
-    invoke<string>("plugin:fs|write_file", { name, data_base64: dataBase64 }),
+    service<string>("plugin:fs|write_file", { name, data_base64: dataBase64 }),
 };
 
 /** An address the page can show for a file on the user's disk (served by the shell). */

@@ -61,7 +61,7 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
   const [prompts, setPrompts] = useState<AiPrompt[]>([]);
 
   useEffect(() => {
-    invoke<AiPrompt[]>("query_ai_prompts").then(
+    invoke("query_ai_prompts").then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
       loggedAs("query_ai_prompts"),
     );

@@ -1,12 +1,10 @@
 import { useAIPromptContext } from "./AIPromptContext";
+import type { AiPrompt } from "../platform";
+
+export type { AiPrompt };
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
 
-export interface AiPrompt {
-  id: number;
-  name: string | null;
-  [field: string]: unknown;
-}
 
 /** Chooses a stored prompt into the surrounding context's `aiPromptId`. */
 export function AiPromptPicker({ prompts }: { prompts: AiPrompt[] }) {

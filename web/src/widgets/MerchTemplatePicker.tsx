@@ -1,14 +1,10 @@
 import { useEffect, useRef, useState } from "react";
+import type { MerchUploadSetting } from "../platform";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
 import { loggedAs } from "../frame/failures";
 
-export interface MerchUploadSetting {
-  id: number;
-  name: string | null;
-  [field: string]: unknown;
-}
 
 /** Starts on template 1 and reports the chosen template id, on mount and on change. */
 export function MerchTemplatePicker({ onChange }: { onChange: (templateId: number) => void }) {
@@ -19,7 +15,7 @@ export function MerchTemplatePicker({ onChange }: { onChange: (templateId: numbe
 
   useEffect(() => {
     report.current(1);
-    invoke<MerchUploadSetting[]>("query_merch_upload_settings").then(
+    invoke("query_merch_upload_settings").then(
       (list) => setTemplates(Array.isArray(list) ? list : []),
       loggedAs("query_merch_upload_settings"),
     );

@@ -1,16 +1,10 @@
 import { useEffect, useRef, useState } from "react";
+import type { AntidetectProfile } from "../platform";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
 import { loggedAs } from "../frame/failures";
 
-export interface AntidetectProfile {
-  id: number;
-  name: string | null;
-  antidetect_profile_id: string | null;
-  antidetect_name: string | null;
-  [field: string]: unknown;
-}
 
 const profileLabel = (p: AntidetectProfile) => `[${p.antidetect_name ?? ""}] ${p.name ?? ""}`;
 
@@ -23,7 +17,7 @@ export function ProfilePicker({ onChange }: { onChange: (antidetectProfileId: st
 
   useEffect(() => {
     report.current("");
-    invoke<AntidetectProfile[]>("query_antidetect_profiles", { search_term: "genlogin" }).then(
+    invoke("query_antidetect_profiles", { search_term: "genlogin" }).then(
       (list) => setProfiles(Array.isArray(list) ? list : []),
       loggedAs("query_antidetect_profiles"),
     );

@@ -1,7 +1,7 @@
 // Saves of one listing go out one after another. A save made while the listing's create is
 // still unanswered waits for it, then updates the record the create made instead of creating
 // a second one.
-import { invoke, type Args } from "../platform";
+import { invokeNamed, type Args } from "../platform";
 import { logFailure } from "../frame/failures";
 import type { ListingCommands } from "./listings";
 
@@ -41,7 +41,7 @@ export class ListingSaveQueue {
     const known = this.recordId || knownId;
     const cmd = this.stored || known !== 0 ? this.commands.update : this.commands.create;
     try {
-      const id = answeredId(await invoke(cmd, args)) || known;
+      const id = answeredId(await invokeNamed(cmd, args)) || known;
       this.stored = true;
       if (id !== 0) this.recordId = id;
       onSaved?.(id);

@@ -1,7 +1,7 @@
 // The shape of a marketplace listing, declared once for every screen that edits one: the
 // commands that read, save, toggle, generate and upload it, the save argument and AI answer
 // field behind each of its texts, and the arguments every full save carries beside them.
-import type { Args } from "../platform";
+import type { Args, CommandName } from "../platform";
 
 export type ListingMarket = "merch" | "teepublic" | "redbubble" | "tiktokshop";
 export type UploadFlag = "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded";
@@ -22,14 +22,14 @@ export interface ListingField {
 
 export interface ListingCommands {
   /** Reads the listings of a folder's products. */
-  readByFolder: string;
+  readByFolder: CommandName;
   /** Reads the listing of one product; absent where no screen reads it alone. */
-  readByProduct?: string;
-  create: string;
-  update: string;
-  toggle: string;
-  generate: string;
-  upload?: string;
+  readByProduct?: CommandName;
+  create: CommandName;
+  update: CommandName;
+  toggle: CommandName;
+  generate: CommandName;
+  upload?: CommandName;
 }
 
 export interface ListingSchema {

@@ -4,7 +4,7 @@
 import { useState, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router";
-import { FakeTransport, setTransport, type Args } from "../../src/platform";
+import { FakeTransport, setTransport, type Args, type CommandName } from "../../src/platform";
 import { startInterface } from "../../src/frame/start";
 import { toast } from "../../src/frame/toastStore";
 import { useCommand } from "../../src/frame/useCommand";
@@ -94,7 +94,7 @@ function PanelFixture() {
 
 function LoaderFixture() {
   const [n, setN] = useState(1);
-  const { data, isLoading, error, refetch } = useCommand<{ n: number }>("echo_n", { n }, [n]);
+  const { data, isLoading, error, refetch } = useCommand<CommandName, { n: number }>("echo_n" as CommandName, { n } as never, [n]);
   return (
     <div>
       <output data-loader="" data-loading={isLoading} data-error={error === null ? "" : String(error)}>{data ? data.n : "null"}</output>

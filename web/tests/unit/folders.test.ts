@@ -23,7 +23,8 @@ describe("preview page marks", () => {
 });
 
 const folder = (id: number, note: string | null, deleted = false): FolderEntry => [
-  { id, note, import_path: "/x", deleted, uploading_merch: false, uploading_teepublic: false },
+  // Only the fields the ordering reads.
+  { id, note, import_path: "/x", deleted, uploading_merch: false, uploading_teepublic: false } as FolderEntry[0],
   0,
 ];
 const ENTRIES = [folder(1, "beta shop"), folder(2, "Beta"), folder(3, null), folder(4, "Gamma"), folder(5, "Delta", true)];

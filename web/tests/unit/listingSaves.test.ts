@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FakeTransport, setTransport, type Args } from "../../src/platform";
+import { FakeTransport, setTransport, type Args, type CommandName } from "../../src/platform";
 import { ListingSaveQueue } from "../../src/widgets/listingSaves";
 
-const COMMANDS = { create: "create_x", update: "update_x" };
+// Stand-in names, unknown to the table: the fake transport answers them.
+const COMMANDS = { create: "create_x" as CommandName, update: "update_x" as CommandName };
 
 interface Case {
   name: string;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { convertFileSrc, FakeTransport, invoke, setTransport } from "../../src/platform";
+import { convertFileSrc, FakeTransport, invoke, invokeNamed, setTransport, type CommandName } from "../../src/platform";
 import { readCopilotKey, readStoreText, StoreKey } from "../../src/platform/storeKeys";
 
 function fakeStore(initial: Record<string, unknown>, secretsInitial: Record<string, string> = {}) {
@@ -28,9 +28,9 @@ describe("command client", () => {
       },
     });
     setTransport(fake);
-    await expect(invoke("ping", { a: 1 })).resolves.toBe("pong");
+    await expect(invokeNamed("ping", { a: 1 })).resolves.toBe("pong");
     await expect(invoke("get_product", { product_id: 9 })).rejects.toBe("Record not found");
-    await expect(invoke("nope")).rejects.toBe("command nope not found");
+    await expect(invokeNamed("nope" as CommandName)).rejects.toBe("command nope not found");
     expect(fake.calls).toEqual([
       { cmd: "ping", args: { a: 1 } },
       { cmd: "get_product", args: { product_id: 9 } },

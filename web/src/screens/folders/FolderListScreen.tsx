@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Screen } from "../../widgets/Screen";
-import type { FolderEntry, ImportProcess } from "./folderList";
+import type { ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";
 import { Button } from "../../widgets/Button";
@@ -32,7 +32,7 @@ function RowMenu({ folder }: { folder: ImportProcess }) {
 
 /** Every folder, deleted ones too, newest first as the catalogue answers them. */
 export function FolderListScreen() {
-  const entries = useCommandList<FolderEntry>("query_import_processes");
+  const entries = useCommandList("query_import_processes");
   const folders = useMemo(() => entries.map(([folder]) => folder), [entries]);
   const [page, setPage] = useState(0);
   const columns = useMemo<DataColumn<ImportProcess>[]>(

@@ -1,9 +1,9 @@
 import * as Popover from "@radix-ui/react-popover";
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router";
-import { store } from "../../platform";
+import { store, type CommandAnswer, type CommandArgs, type CommandName } from "../../platform";
 import { readStoreText, StoreKey, type FolderDisplay } from "../../platform/storeKeys";
-import { isEmptySetting, loadData, useSettingContext, type SettingAnswer } from "../../frame/settings";
+import { isEmptySetting, loadData, useSettingContext } from "../../frame/settings";
 import { useCommand, useCommandList } from "../../frame/useCommand";
 import { useUploadServerStatus } from "../../frame/UploadServerStatus";
 import { Select } from "../../widgets/Select";
@@ -14,12 +14,6 @@ import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
-
-interface ProductsCount {
-  total: number;
-  total_teepublic_uploaded: number;
-  total_merch_uploaded: number;
-}
 
 const SORT_OPTIONS: { value: FolderDisplay; label: string }[] = [
   { value: "id-desc", label: T.sortIdDesc },
@@ -53,8 +47,13 @@ function Alert({ title, text, action, to }: { title: string; text: string; actio
   );
 }
 
-function useCount(cmd: string, folderId: number): number {
-  const { data } = useCommand<number>(cmd, { import_process_id: folderId }, [folderId]);
+/** The commands that count something of one folder. */
+type FolderCountCommand = {
+  [K in CommandName]: CommandArgs<K> extends { import_process_id: number } ? (CommandAnswer<K> extends number ? K : never) : never;
+}[CommandName];
+
+function useCount(cmd: FolderCountCommand, folderId: number): number {
+  const { data } = useCommand(cmd, { import_process_id: folderId }, [folderId]);
   return typeof data === "number" ? data : 0;
 }
 
@@ -162,7 +161,7 @@ function FolderArea({ entries, initialDisplay }: { entries: FolderEntry[]; initi
 }
 
 function Counters() {
-  const { data: counts } = useCommand<ProductsCount>("get_all_products_count");
+  const { data: counts } = useCommand("get_all_products_count");
   const status = useUploadServerStatus();
   const counter = (value: number | undefined, label: string) => (
     <Button variant="plain" className="counter">{value ?? 0}{label}</Button>
@@ -184,7 +183,7 @@ function Counters() {
 }
 
 function useFolderEntries(): FolderEntry[] {
-  return useCommandList<FolderEntry>("query_import_processes");
+  return useCommandList("query_import_processes");
 }
 
 /** The sort choice kept in the store; null until the read has finished. */
@@ -201,11 +200,11 @@ function useStoredDisplay(): FolderDisplay | null {
 
 export function HomeScreen() {
   const { state, dispatch } = useSettingContext();
-  const setting = useCommand<SettingAnswer | null>("get_setting");
+  const setting = useCommand("get_setting");
   useEffect(() => {
     if (setting.data) dispatch(loadData(setting.data));
   }, [setting.data, dispatch]);
-  const profiles = useCommand<unknown[]>("query_antidetect_profiles", {
+  const profiles = useCommand("query_antidetect_profiles", {
     search_term: "searchKeyword",
     antidetect_platform: "antidetectPlatform",
   });

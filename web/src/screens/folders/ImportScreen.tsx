@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
-import { convertFileSrc, dialog, invoke } from "../../platform";
+import { convertFileSrc, dialog, invoke, type DesignFiles } from "../../platform";
 import { failureToast, toast } from "../../frame/toastStore";
 import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
@@ -29,7 +29,7 @@ const SPINNER = (
 
 /** The folder of the route, when adding to one; null on a new folder or until it loads. */
 function useRouteFolder(folderId: number): ImportProcess | null {
-  return useRecord<ImportProcess>("get_import_process", folderId === 0 ? null : { import_process_id: folderId });
+  return useRecord("get_import_process", folderId === 0 ? null : { import_process_id: folderId });
 }
 
 function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {
@@ -207,9 +207,9 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     setScan((n) => n + 1);
     try {
       if (source === "Folder") {
-        setItems(sortedByTitle(await invoke<ImportItem[]>("import_product_from_folder", { folder_path: picked })));
+        setItems(sortedByTitle(await invoke("import_product_from_folder", { folder_path: picked })));
       } else {
-        setItems(await invoke<ImportItem[]>("import_designs_from_file", { file_path: picked }));
+        setItems(await invoke("import_designs_from_file", { file_path: picked }));
       }
     } catch (e) {
       logFailure("import scan", e);
@@ -220,13 +220,16 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
   // Two clicks can land before the button shows as disabled; the ref turns the second one away.
   const importRunning = useRef(false);
 
+  /** The product import's arguments; the name rides along, although the command reads no such key. */
+  const productImport = (importName: string) => ({ import_name: importName, import_path: path, product_params: items });
+
   /** Sends the import of the chosen kind; answers the folder's id, 0 when nothing was imported. */
   const sendImport = (importName: string): Promise<number> =>
     kind === "Design"
-      ? invoke<number>("import_designs", {
-          import_name: importName, import_path: path, design_params: items, import_process_id: folderId,
+      ? invoke("import_designs", {
+          import_name: importName, import_path: path, design_params: items as DesignFiles[], import_process_id: folderId,
         })
-      : invoke<number>("import_products", { import_name: importName, import_path: path, product_params: items });
+      : invoke("import_products", productImport(importName));
 
   // One press, one import: the button stays disabled until the answer is in. An answer of 0 means
   // the back end made no folder, so the screen keeps the preview and the seller's edits.

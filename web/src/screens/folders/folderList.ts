@@ -1,15 +1,9 @@
 // The home dashboard's folder list: which folders a card is drawn for, and in what order.
 import type { FolderDisplay } from "../../platform/storeKeys";
 
-export interface ImportProcess {
-  id: number;
-  note: string | null;
-  import_path: string;
-  deleted: boolean;
-  uploading_merch: boolean;
-  uploading_teepublic: boolean;
-  [field: string]: unknown;
-}
+import type { ImportProcess } from "../../platform";
+
+export type { ImportProcess };
 
 /** One entry of `query_import_processes`: the folder and its product count. */
 export type FolderEntry = [ImportProcess, number];

@@ -10,7 +10,7 @@ import { loggedAs } from "../../frame/failures";
 import { useCommand } from "../../frame/useCommand";
 
 export function MockupListScreen() {
-  const list = useCommand<MockupTemplate[]>("query_mockup_settings");
+  const list = useCommand("query_mockup_settings");
   const templates = useMemo(() => (Array.isArray(list.data) ? list.data : []), [list.data]);
   const load = list.refetch;
 

@@ -5,7 +5,7 @@ import { backgroundFor } from "../../widgets/backgroundRule";
 import { Screen } from "../../widgets/Screen";
 import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
-import { productService, type Product } from "./productService";
+import { productService } from "./productService";
 import { ColorField, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
@@ -90,7 +90,7 @@ function ProductDetail() {
   const { id, setProductDetail, title, setTitle, setDescription } = useProductDetail();
   const [section, setSection] = useState<Section>("market");
 
-  const { data: product } = useCommand<Product | null>("get_product", { product_id: id }, [id]);
+  const { data: product } = useCommand("get_product", { product_id: id }, [id]);
   useEffect(() => {
     if (!product) return;
     setProductDetail(product);

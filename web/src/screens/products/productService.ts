@@ -1,13 +1,9 @@
 // The product commands the product screens send, under the names the screens use.
-import { invoke } from "../../platform";
+import { invoke, type CommandName } from "../../platform";
 import type { ProductListingSchema } from "../../widgets/listings";
 import { useCommand } from "../../frame/useCommand";
-import type { ProductRow } from "../../widgets/ProductTable";
 
-export interface Product extends ProductRow {
-  description: string | null;
-  [field: string]: unknown;
-}
+export type { Product } from "../../platform";
 
 export type MetadataRow = Record<string, unknown>;
 
@@ -37,14 +33,14 @@ export function productQuery(keyword: string, tagId: number | null, now: Date = 
 
 /** A listing's stored record for one product, read when the tab is shown and again when its product changes. */
 export function useListingRecord(schema: ProductListingSchema, productId: number) {
-  return useCommand<MetadataRow | null>(schema.commands.readByProduct, { product_id: productId }, [productId]);
+  return useCommand<CommandName, MetadataRow | null>(schema.commands.readByProduct, { product_id: productId }, [productId]);
 }
 
 export const productService = {
-  getProducts: (query: ProductQuery) => invoke<Product[]>("query_products", { ...query }),
+  getProducts: (query: ProductQuery) => invoke("query_products", { ...query }),
   updateTitle: (productId: number, title: string) =>
-    invoke<null>("update_products", { product_ids: [productId], new_title: title }),
+    invoke("update_products", { product_ids: [productId], new_title: title }),
   updateDesignColor: (productId: number, color: string) =>
-    invoke<null>("update_products_design_color", { product_ids: [productId], design_color: color }),
+    invoke("update_products_design_color", { product_ids: [productId], design_color: color }),
 };
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { logFailure, useBusyAttempt } from "../../frame/failures";
-import { invoke, type Args } from "../../platform";
+import { invokeNamed, type Args } from "../../platform";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
 import type { AIPromptState, PromtData } from "../../widgets/AIPromptContext";
 import { aiTexts, type ProductListingSchema } from "../../widgets/listings";
@@ -114,12 +114,13 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
   }, [readStore]);
 
   const generate = async (): Promise<PromtData | null> => {
-    const answer = await runGenerate(config.label, () => invoke<PromtData>(schema.commands.generate, {
+    const answer = await runGenerate(config.label, () => invokeNamed(schema.commands.generate, {
       product_id: productId, ai_prompt_id: promptIdOr(aiPromptId, schema.promptId), additional_info: "",
     }));
     if (!answer.ok) return null;
-    setLastGenerated(answer.value);
-    return answer.value;
+    const texts = answer.value as PromtData;
+    setLastGenerated(texts);
+    return texts;
   };
 
   // The dialog's starting state is made once as it opens: a later change of the tab must not
@@ -139,7 +140,7 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
     void readStore();
   };
 
-  const upload = (args: Args) => runUpload(config.label, () => invoke<null>(schema.commands.upload, args));
+  const upload = (args: Args) => runUpload(config.label, () => invokeNamed(schema.commands.upload, args));
 
   return {
     schedule, saveNow, ready, aiPromptId, autoSaveOn: isAutoSaveOn(autoSave), lastGenerated, generating, generate,

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
-import { loadData, useSettingContext, type SettingAnswer } from "../../frame/settings";
+import { loadData, useSettingContext } from "../../frame/settings";
 import { toast } from "../../frame/toastStore";
 import { useCommand } from "../../frame/useCommand";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
@@ -77,12 +77,12 @@ function EmptyProfiles({ anyReachable, onSync }: { anyReachable: boolean; onSync
 
 export function ProfilesScreen() {
   const { state, dispatch } = useSettingContext();
-  const setting = useCommand<SettingAnswer | null>("get_setting");
+  const setting = useCommand("get_setting");
   useEffect(() => {
     if (setting.data) dispatch(loadData(setting.data));
   }, [setting.data, dispatch]);
 
-  const list = useCommand<AntidetectProfile[]>("query_antidetect_profiles", PROFILE_QUERY_ARGS);
+  const list = useCommand("query_antidetect_profiles", PROFILE_QUERY_ARGS);
   const profiles = Array.isArray(list.data) ? list.data : [];
   const refetchList = list.refetch;
 

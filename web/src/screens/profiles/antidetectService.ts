@@ -1,14 +1,7 @@
 // The browser-profile commands, under the names the profiles screen uses.
 import { invoke } from "../../platform";
 
-export interface AntidetectProfile {
-  id: number;
-  name: string | null;
-  antidetect_name: string | null;
-  antidetect_profile_id: string | null;
-  created_at: string | null;
-  [field: string]: unknown;
-}
+export type { AntidetectProfile } from "../../platform";
 
 /** The names the sync command knows, one per profile manager. */
 export type ManagerName = "genlogin" | "gpm" | "omnilogin";
@@ -21,10 +14,10 @@ export const PROFILE_QUERY_ARGS = { search_term: "", antidetect_platform: "" };
 
 export const antidetectService = {
   syncAntidetectProfile: (antidetectName: ManagerName) =>
-    invoke<null>("sync_antidetect_profiles", { antidetect_name: antidetectName }),
+    invoke("sync_antidetect_profiles", { antidetect_name: antidetectName }),
   startAntiDetectProfile: (antidetectProfileId: string) =>
-    invoke<unknown>("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+    invoke("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
   deleteAntiDetectProfile: (antidetectProfileId: string) =>
-    invoke<null>("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
-  ping: (url: string) => invoke<boolean>("ping", { url }),
+    invoke("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+  ping: (url: string) => invoke("ping", { url }),
 };

@@ -23,7 +23,7 @@ function remove(id: number) {
 }
 
 export function PromptListScreen() {
-  const prompts = useCommandList<AiPrompt>("query_ai_prompts");
+  const prompts = useCommandList("query_ai_prompts");
 
   const columns = useMemo<DataColumn<AiPrompt>[]>(() => [
     { id: "select", cell: () => null, width: "32px" },

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import {
   changeAIKey, changeAntidetect, loadData, settingReducer, useSettingContext, type AiKeys, type AntidetectUrls,
-  type SettingAction, type SettingAnswer,
+  type SettingAction,
 } from "../../frame/settings";
 import { useCommand } from "../../frame/useCommand";
 import { Screen } from "../../widgets/Screen";
@@ -45,7 +45,7 @@ function useStoredSettings() {
   const latest = useRef(state);
   const sending = useRef<Promise<unknown>>(Promise.resolve());
   const [loaded, setLoaded] = useState(false);
-  const setting = useCommand<SettingAnswer | null>("get_setting");
+  const setting = useCommand("get_setting");
 
   const apply = (action: SettingAction) => {
     latest.current = settingReducer(latest.current, action);

@@ -1,14 +1,8 @@
 // The settings and Merch template commands, under the names the settings screens use.
 import { invoke } from "../../platform";
-import type { SettingAnswer, SettingState } from "../../frame/settings";
+import type { SettingState } from "../../frame/settings";
 
-export interface MerchUploadSetting {
-  id: number;
-  name: string | null;
-  light_design_setting: string | null;
-  dark_design_setting: string | null;
-  [field: string]: unknown;
-}
+export type { MerchUploadSetting } from "../../platform";
 
 export interface MerchTemplateFields {
   name: string;
@@ -35,14 +29,14 @@ export function updateSettingArgs(state: SettingState) {
 }
 
 export const settingsService = {
-  getSetting: () => invoke<SettingAnswer | null>("get_setting"),
-  updateSetting: (state: SettingState) => invoke<null>("update_setting", updateSettingArgs(state)),
-  queryMerchSetting: () => invoke<MerchUploadSetting[] | null>("query_merch_upload_settings"),
+  getSetting: () => invoke("get_setting"),
+  updateSetting: (state: SettingState) => invoke("update_setting", updateSettingArgs(state)),
+  queryMerchSetting: () => invoke("query_merch_upload_settings"),
   getMerchSetting: (id: number) =>
-    invoke<MerchUploadSetting | null>("get_merch_upload_setting", { merch_upload_setting_id: id }),
+    invoke("get_merch_upload_setting", { merch_upload_setting_id: id }),
   createMerchSetting: (fields: MerchTemplateFields) =>
-    invoke<MerchUploadSetting | null>("create_merch_upload_setting", { ...fields }),
+    invoke("create_merch_upload_setting", { ...fields }),
   updateMerchSetting: (id: number, fields: MerchTemplateFields) =>
-    invoke<MerchUploadSetting | null>("update_merch_upload_setting", { merch_upload_setting_id: id, ...fields }),
-  deleteMerchSetting: (id: number) => invoke<boolean>("delete_merch_upload_setting", { merch_upload_setting_id: id }),
+    invoke("update_merch_upload_setting", { merch_upload_setting_id: id, ...fields }),
+  deleteMerchSetting: (id: number) => invoke("delete_merch_upload_setting", { merch_upload_setting_id: id }),
 };

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
-import { invoke } from "../../../platform";
+import { invokeNamed } from "../../../platform";
 import { toast } from "../../../frame/toastStore";
 import { MerchTemplatePicker } from "../../../widgets/MerchTemplatePicker";
 import { Modal } from "../../../widgets/Modal";
@@ -28,7 +28,7 @@ export interface AutoUploadPanelProps {
 }
 
 const services: RunServices = {
-  invoke: (cmd, args) => invoke(cmd, args),
+  invoke: (cmd, args) => invokeNamed(cmd, args),
   toast: (title, description) => void toast({ title, description }),
   log: (...parts) => console.log(...parts),
   wait: (ms) => new Promise((done) => setTimeout(done, ms)),

@@ -66,7 +66,7 @@ export function BulkAiButton({ busy, onCreate }: { busy: boolean; onCreate: (r: 
 
   const show = () => {
     setOpen(true);
-    invoke<AiPrompt[]>("query_ai_prompts").then(
+    invoke("query_ai_prompts").then(
       (list) => setPrompts(Array.isArray(list) ? list : []),
       loggedAs("query_ai_prompts"),
     );

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { invoke, store } from "../../../platform";
+import { invoke, invokeNamed, store } from "../../../platform";
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
-import { loadData, useSettingContext, type SettingAnswer } from "../../../frame/settings";
+import { loadData, useSettingContext } from "../../../frame/settings";
 import { toast } from "../../../frame/toastStore";
 import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
 import { useCommand, useRecord } from "../../../frame/useCommand";
@@ -21,7 +21,6 @@ import { buildRows, isMetadataDisplay, LISTING_KINDS } from "./listings";
 import { MetadataToolbar } from "./MetadataToolbar";
 import { MetadataView } from "./MetadataView";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
-import type { AntidetectProfile, MerchUploadSetting } from "./model";
 import { detailTexts as T } from "./texts";
 import "./detail.css";
 import { Button } from "../../../widgets/Button";
@@ -110,7 +109,7 @@ function FolderDetail() {
   const [mockupOpen, setMockupOpen] = useState(false);
   const record = state.importProcess;
 
-  const setting = useCommand<SettingAnswer | null>("get_setting");
+  const setting = useCommand("get_setting");
   useEffect(() => {
     if (setting.data) dispatch(loadData(setting.data));
   }, [setting.data, dispatch]);
@@ -126,11 +125,11 @@ function FolderDetail() {
     setTeepublicRunning(record.uploading_teepublic === true);
   }, [record]);
 
-  const merchProfile = useRecord<AntidetectProfile>("get_antidetect_profile",
+  const merchProfile = useRecord("get_antidetect_profile",
     record.merch_uploaded_antidetect_profile_id ? { id_value: record.merch_uploaded_antidetect_profile_id } : null);
-  const teepublicProfile = useRecord<AntidetectProfile>("get_antidetect_profile",
+  const teepublicProfile = useRecord("get_antidetect_profile",
     record.teepublic_uploaded_antidetect_profile_id ? { id_value: record.teepublic_uploaded_antidetect_profile_id } : null);
-  const merchTemplate = useRecord<MerchUploadSetting>("get_merch_upload_setting",
+  const merchTemplate = useRecord("get_merch_upload_setting",
     record.upload_merch_setting_id ? { merch_upload_setting_id: record.upload_merch_setting_id } : null);
 
   // The listing rows follow the products and the end of a bulk generation; the newest read wins.
@@ -140,7 +139,7 @@ function FolderDetail() {
     const kind = LISTING_KINDS[view];
     const ticket = ++rowsRead.current;
     const products = state.products;
-    invoke<Record<string, unknown>[]>(kind.commands.readByFolder, { import_process_id: importProcessId }).then(
+    invokeNamed(kind.commands.readByFolder, { import_process_id: importProcessId }).then(
       (records) => ticket === rowsRead.current && setRows(buildRows(kind, products, Array.isArray(records) ? records : [])),
       loggedAs(kind.commands.readByFolder),
     );

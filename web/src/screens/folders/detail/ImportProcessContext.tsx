@@ -69,7 +69,7 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
 
   const loadImportProcess = useCallback(async () => {
     try {
-      const record = await invoke<ImportProcessRecord | null>("get_import_process", { import_process_id: importProcessId });
+      const record = await invoke("get_import_process", { import_process_id: importProcessId });
       if (record) setState((s) => ({ ...s, importProcess: record }));
     } catch (error) {
       logFailure("get_import_process", error);
@@ -78,8 +78,9 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
 
   const loadProducts = useCallback(async () => {
     try {
-      const list = await invoke<FolderProduct[]>("get_products_by_import_process", { import_process_id: importProcessId });
-      const products = Array.isArray(list) ? list : [];
+      const list = await invoke("get_products_by_import_process", { import_process_id: importProcessId });
+      // The folder's product list also carries each product's images.
+      const products = Array.isArray(list) ? (list as FolderProduct[]) : [];
       setState((s) => ({
         ...s,
         products,

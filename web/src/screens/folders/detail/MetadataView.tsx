@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useSearchParams } from "react-router";
-import { convertFileSrc, invoke } from "../../../platform";
+import { convertFileSrc, invoke, invokeNamed } from "../../../platform";
 import { toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
@@ -89,7 +89,7 @@ function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: M
 
   const setListed = (on: boolean) => {
     setListedState(on);
-    invoke(kind.commands.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
+    invokeNamed(kind.commands.toggle, { product_id: productId, [kind.toggleKey]: on }).then(
       () => changeRow(productId, { flags: { [kind.flag]: on } }),
       loggedAs(kind.commands.toggle),
     );
@@ -133,10 +133,10 @@ function AiButton() {
   const { kind, row, edit } = useCard();
   const [busy, run] = useBusyAttempt();
   const generate = async () => {
-    const answer = await run(kind.commands.generate, () => invoke<Record<string, unknown> | null>(kind.commands.generate, {
+    const answer = await run(kind.commands.generate, () => invokeNamed(kind.commands.generate, {
       product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
     }));
-    if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value));
+    if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value as Record<string, unknown>));
   };
   return <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
 }
@@ -295,7 +295,7 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
       });
       toast({ title: T.mockupDone });
     }, { title: T.mockupFailed, what: T.mockupFailedWhat });
-    invoke<ProductImage[]>("get_product_images", { product_id: row.id }).then(
+    invoke("get_product_images", { product_id: row.id }).then(
       (list) => onImages(Array.isArray(list) ? list : []),
       loggedAs("get_product_images"),
     );

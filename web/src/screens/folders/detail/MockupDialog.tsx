@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { dialog, invoke } from "../../../platform";
+import { dialog, invoke, type Mockup } from "../../../platform";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
 import { Icon } from "../../../widgets/icons";
@@ -7,12 +7,7 @@ import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
 import { logFailure } from "../../../frame/failures";
 
-interface MockupTemplate {
-  id: number;
-  name: string | null;
-  group_name: string | null;
-  [field: string]: unknown;
-}
+type MockupTemplate = Mockup;
 
 export interface MockupChoice {
   group: string;
@@ -39,7 +34,7 @@ export function MockupDialog(props: {
 
   useEffect(() => {
     if (!open || templates !== null) return;
-    invoke<MockupTemplate[]>("query_mockup_settings").then(
+    invoke("query_mockup_settings").then(
       (list) => setTemplates(Array.isArray(list) ? list : []),
       (error: unknown) => {
         logFailure("query_mockup_settings", error);

@@ -1,22 +1,23 @@
 // Records the folder detail screen reads, and the per-marketplace facts of its listing views.
+import type { Image, ImportProcess, Product } from "../../../platform";
 import type { ProductListDisplay } from "../../../platform/storeKeys";
-import type { ProductRow } from "../../../widgets/ProductTable";
 
-export interface ImportProcessRecord {
-  id: number;
-  note: string | null;
-  import_path: string;
-  merch_uploaded_antidetect_profile_id: number | null;
-  teepublic_uploaded_antidetect_profile_id: number | null;
-  uploading_merch: boolean;
-  uploading_teepublic: boolean;
-  upload_merch_setting_id: number | null;
-  mockup_group_name: string;
-  mockup_id: number;
-  mockup_output_folder: string;
-  number_of_upload_product: number;
-  [field: string]: unknown;
-}
+/** The folder's fields the detail screen reads. */
+export type ImportProcessRecord = Pick<
+  ImportProcess,
+  | "id"
+  | "note"
+  | "import_path"
+  | "merch_uploaded_antidetect_profile_id"
+  | "teepublic_uploaded_antidetect_profile_id"
+  | "uploading_merch"
+  | "uploading_teepublic"
+  | "upload_merch_setting_id"
+  | "mockup_group_name"
+  | "mockup_id"
+  | "mockup_output_folder"
+  | "number_of_upload_product"
+>;
 
 export const EMPTY_IMPORT_PROCESS: ImportProcessRecord = {
   id: 0,
@@ -33,18 +34,11 @@ export const EMPTY_IMPORT_PROCESS: ImportProcessRecord = {
   number_of_upload_product: 0,
 };
 
-export interface ProductImage {
-  id: number;
-  product_id: number;
-  url: string;
-  is_featured: boolean | null;
-}
+export type ProductImage = Image;
 
-/** A product of the folder as its list answers it: the table's fields, the watermark flag and images. */
-export interface FolderProduct extends ProductRow {
-  removed_watermark: boolean | null;
+/** A product of the folder as its list answers it: the product's fields and its images. */
+export interface FolderProduct extends Product {
   images: ProductImage[];
-  [field: string]: unknown;
 }
 
 
@@ -66,15 +60,4 @@ export interface MetadataRow {
 
 export type MetadataDisplay = Exclude<ProductListDisplay, "DISPLAY_PRODUCT_LIST">;
 
-export interface AntidetectProfile {
-  id: number;
-  name: string | null;
-  antidetect_profile_id: string | null;
-  [field: string]: unknown;
-}
-
-export interface MerchUploadSetting {
-  id: number;
-  name: string | null;
-  [field: string]: unknown;
-}
+export type { AntidetectProfile, MerchUploadSetting } from "../../../platform";

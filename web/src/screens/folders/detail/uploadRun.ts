@@ -1,10 +1,11 @@
 // One publishing run: start the profile, then the marketplace's batch command, retried after
 // failures that are neither the account limit nor a lost browser.
+import type { Args, CommandName } from "../../../platform";
 import { detailTexts as T } from "./texts";
 
 export type UploadMarket = "merch" | "teepublic" | "redbubble" | "tiktokshop";
 
-export const BATCH_COMMANDS: Record<UploadMarket, string> = {
+export const BATCH_COMMANDS: Record<UploadMarket, CommandName> = {
   merch: "upload_import_process_to_merch",
   teepublic: "upload_import_process_to_teepublic",
   redbubble: "upload_import_process_to_redbubble",
@@ -26,7 +27,7 @@ export interface RunSettings {
 }
 
 export interface RunServices {
-  invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  invoke: (cmd: CommandName, args: Args) => Promise<unknown>;
   toast: (title: string, description?: string) => void;
   log: (...parts: unknown[]) => void;
   wait: (ms: number) => Promise<void>;
