@@ -6,6 +6,17 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+# The page's command map must be what the command table produces now.
+generated=$(mktemp)
+trap 'rm -f "$generated"' EXIT
+build/bin/kestrune-commands-ts >"$generated"
+if ! cmp -s "$generated" web/src/platform/commands.ts; then
+  echo "web/src/platform/commands.ts is stale: regenerate it with" >&2
+  echo "  build/bin/kestrune-commands-ts > web/src/platform/commands.ts" >&2
+  diff -u web/src/platform/commands.ts "$generated" >&2 || true
+  exit 1
+fi
+
 # The interface: logic tests, then the browser suite. The browser suite starts the stand-in
 # upload server on port 59978, so it runs only after ctest has finished with that port.
 (

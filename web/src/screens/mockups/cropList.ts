@@ -1,6 +1,7 @@
 // The two lists a mockup template keeps: one crop box per slot and the stored photo paths.
 // The renderer pairs the i-th file with the i-th box, so the boxes of the filled slots are
 // kept first, in slot order, and a box always travels with its photo.
+import type { CropList } from "../../platform";
 
 export const SLOT_COUNT = 10;
 /** The canvas width every box number is measured on. */
@@ -8,14 +9,8 @@ export const CANVAS_WIDTH = 600;
 /** The size a box is drawn at before the user has sized it. */
 export const DEFAULT_BOX_SIZE = 200;
 
-export interface CropBox {
-  enable: boolean;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  angle: number;
-}
+/** One box as the template commands take and store it. */
+export type CropBox = CropList;
 
 /** Keys in the order the stored text keeps them. */
 const cropBox = (enable: boolean, x: number, y: number, width: number, height: number, angle: number): CropBox =>
