@@ -15,8 +15,8 @@ kestrune::Result<net::http::Response> send(std::string method, std::string url,
   return net::http::send({std::move(method), std::move(url), {}, {}, limit});
 }
 
-std::optional<genlogin::StartProfile> start_reading_any_status(const std::string& url,
-                                                               StartReader read) {
+std::optional<antidetect::StartProfile> start_reading_any_status(const std::string& url,
+                                                                 StartReader read) {
   auto answer = send("GET", url, kStartTimeout);
   if (!answer) return std::nullopt;
   kestrune::print_line("Response { url: \"" + url +
@@ -41,10 +41,6 @@ std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read
   return std::move(*entries);
 }
 
-}  // namespace antidetect
-
-namespace antidetect::genlogin {
-
 nlohmann::ordered_json StartProfile::to_json() const {
   nlohmann::ordered_json out;
   out["port"] = port;
@@ -52,4 +48,4 @@ nlohmann::ordered_json StartProfile::to_json() const {
   return out;
 }
 
-}  // namespace antidetect::genlogin
+}  // namespace antidetect
