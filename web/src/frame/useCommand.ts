@@ -14,7 +14,11 @@ export interface CommandLoader<T> {
  * replaces `data`; a rejection sets `error` and keeps the previous `data`. Only the newest call's
  * answer counts. With `args` null nothing is asked and `data` is null.
  */
-export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, deps: DependencyList = []): CommandLoader<T> {
+export function useCommand<T = unknown>(
+  cmd: string,
+  args: Args | null = {},
+  deps: DependencyList = [],
+): CommandLoader<T> {
   const [data, setData] = useState<T | null>(null);
   const [isLoading, setLoading] = useState(true);
   const [error, setError] = useState<unknown>(null);

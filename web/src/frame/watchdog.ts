@@ -45,11 +45,17 @@ export function nextStatus(
   outcome: CheckOutcome,
 ): { status: UploadServerStatus; restart: boolean } {
   if (outcome === "success") {
-    return { status: { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 }, restart: false };
+    return {
+      status: { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 },
+      restart: false,
+    };
   }
   const failedAttempts = status.failedAttempts + 1;
   if (failedAttempts >= FAILURES_BEFORE_RESTART) {
-    return { status: { uploadAPIAvailable: false, startingServer: true, failedAttempts: 0 }, restart: true };
+    return {
+      status: { uploadAPIAvailable: false, startingServer: true, failedAttempts: 0 },
+      restart: true,
+    };
   }
   return { status: { ...status, uploadAPIAvailable: false, failedAttempts }, restart: false };
 }

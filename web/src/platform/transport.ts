@@ -29,7 +29,9 @@ function asReply(raw: unknown): BridgeReply {
   const data = typeof raw === "string" ? (JSON.parse(raw) as unknown) : raw;
   if (data !== null && typeof data === "object" && "ok" in data) {
     const r = data as { ok: unknown; value?: unknown; error?: unknown };
-    return r.ok === true ? { ok: true, value: r.value ?? null } : { ok: false, error: r.error ?? null };
+    return r.ok === true
+      ? { ok: true, value: r.value ?? null }
+      : { ok: false, error: r.error ?? null };
   }
   return { ok: false, error: "malformed reply" };
 }

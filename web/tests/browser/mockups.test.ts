@@ -8,7 +8,13 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing, type SentCommand } from "./support/testhost";
+import {
+  queueDialogAnswers,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type SentCommand,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -23,14 +29,19 @@ interface SentTemplate {
   name_value: string;
   background_color_value: string;
   group_str_value: string;
-  crop_list: typeof UNTOUCHED[];
+  crop_list: (typeof UNTOUCHED)[];
   file_list: string[];
 }
 
-const storedTemplate = (id: number, files: string[], boxes: typeof UNTOUCHED[]) => ({
-  id, name: "Mug set", group_name: "mugs", background_color: "#1e429f",
-  crop_coordinates: JSON.stringify(boxes), mockup_files: JSON.stringify(files),
-  created_at: "2024-12-31T23:30:00", updated_at: "2024-12-31T23:30:00",
+const storedTemplate = (id: number, files: string[], boxes: (typeof UNTOUCHED)[]) => ({
+  id,
+  name: "Mug set",
+  group_name: "mugs",
+  background_color: "#1e429f",
+  crop_coordinates: JSON.stringify(boxes),
+  mockup_files: JSON.stringify(files),
+  created_at: "2024-12-31T23:30:00",
+  updated_at: "2024-12-31T23:30:00",
 });
 
 describe.skipIf(missing !== null)("mockup template screens against the test host", () => {
@@ -52,7 +63,8 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  const slot = (page: Page, n: number) => page.getByRole("group", { name: `Mock ${n}`, exact: true });
+  const slot = (page: Page, n: number) =>
+    page.getByRole("group", { name: `Mock ${n}`, exact: true });
 
   async function choosePhoto(page: Page, n: number, name: string) {
     await queueDialogAnswers(session.browser.context.request, session.host, [join(files, name)]);
@@ -69,26 +81,35 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   const sentTemplate = (sent: SentCommand[], cmd: string, nth = 0) =>
     sent.filter((c) => c.cmd === cmd)[nth]?.args as SentTemplate | undefined;
 
-  const boxField = (page: Page, label: string) => page.getByLabel(label, { exact: true }).inputValue();
+  const boxField = (page: Page, label: string) =>
+    page.getByLabel(label, { exact: true }).inputValue();
 
-  const photoCopies = () => readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
+  const photoCopies = () =>
+    readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
 
   it("a file that is no picture leaves the slot empty and says so", async () => {
     writeFileSync(join(files, "notes.txt"), "not a picture\n");
     const page = await openPage("/mockup_settings/new");
-    await queueDialogAnswers(session.browser.context.request, session.host, [join(files, "notes.txt")]);
+    await queueDialogAnswers(session.browser.context.request, session.host, [
+      join(files, "notes.txt"),
+    ]);
     await slot(page, 2).getByRole("button", { name: "Chọn file" }).click();
     await page.locator(".toast-title", { hasText: "File không phải là ảnh" }).waitFor();
     await expect(page.locator(".toast-description").textContent()).resolves.toContain("notes.txt");
     await expect(slot(page, 2).getByText("notes.txt").count()).resolves.toBe(0);
-    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(0);
+    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(
+      0,
+    );
     await page.close();
   });
 
   it("saves a new template: ten untouched boxes and a copy of each photo under a new UUID name", async () => {
     const before = photoCopies();
     const page = await openPage("/mockup_settings/new", (p) =>
-      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+      scriptCommands(p, {
+        create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await expect(page.locator("h1").textContent()).resolves.toBe("Tạo mới Mockup");
     await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#ffffff");
@@ -106,7 +127,11 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
     await page.waitForURL(`${session.host.url}/mockup_settings`);
     const args = sentTemplate(sent, "create_mockup_setting");
-    expect(args).toMatchObject({ name_value: "Tees", background_color_value: "#FFFFFF", group_str_value: "shirts" });
+    expect(args).toMatchObject({
+      name_value: "Tees",
+      background_color_value: "#FFFFFF",
+      group_str_value: "shirts",
+    });
     expect(args?.crop_list).toEqual(Array.from({ length: 10 }, () => UNTOUCHED));
     expect(args?.file_list).toHaveLength(2);
     const [jpg, plain] = args!.file_list;
@@ -120,7 +145,10 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   it("keeps a moved box with its photo: the only photo, in slot 2, sends its box first", async () => {
     const page = await openPage("/mockup_settings/new", (p) =>
-      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+      scriptCommands(p, {
+        create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await choosePhoto(page, 2, "photo.final.JPG");
     await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
@@ -155,14 +183,20 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     writeFileSync(stored[2]!, photos["mug.png"]!);
     const box = (x: number) => ({ enable: true, x, y: 10, width: 150, height: 120, angle: 30 });
     const boxes = [box(11), box(22), box(33), ...Array.from({ length: 7 }, () => UNTOUCHED)];
-    const page = await openPage("/mockup_settings/7", (p) => scriptCommands(p, {
-      get_mockup_setting: () => ({ ok: true, value: storedTemplate(7, stored, boxes) }),
-      update_mockup: () => ({ ok: true, value: storedTemplate(7, [], []) }),
-    }));
+    const page = await openPage("/mockup_settings/7", (p) =>
+      scriptCommands(p, {
+        get_mockup_setting: () => ({ ok: true, value: storedTemplate(7, stored, boxes) }),
+        update_mockup: () => ({ ok: true, value: storedTemplate(7, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await slot(page, 2).getByText("mug.png", { exact: true }).waitFor();
-    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(1);
-    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(0);
+    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(
+      1,
+    );
+    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(
+      0,
+    );
     await expect(page.locator("h1").textContent()).resolves.toBe("Mug set");
     await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
     await expect(page.getByLabel("Group").inputValue()).resolves.toBe("mugs");
@@ -183,9 +217,21 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
       await page.getByRole("button", { name: "Lưu", exact: true }).click();
       await expect.poll(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
     }
-    const [first, second] = [sentTemplate(sent, "update_mockup", 0)!, sentTemplate(sent, "update_mockup", 1)!];
-    expect(first).toMatchObject({ mockup_id: 7, name_value: "Mug set 2", background_color_value: "#1e429f", group_str_value: "mugs" });
-    expect(first.crop_list).toEqual([box(11), box(33), ...Array.from({ length: 8 }, () => UNTOUCHED)]);
+    const [first, second] = [
+      sentTemplate(sent, "update_mockup", 0)!,
+      sentTemplate(sent, "update_mockup", 1)!,
+    ];
+    expect(first).toMatchObject({
+      mockup_id: 7,
+      name_value: "Mug set 2",
+      background_color_value: "#1e429f",
+      group_str_value: "mugs",
+    });
+    expect(first.crop_list).toEqual([
+      box(11),
+      box(33),
+      ...Array.from({ length: 8 }, () => UNTOUCHED),
+    ]);
     expect(second.crop_list).toEqual(first.crop_list);
     for (const list of [first.file_list, second.file_list]) {
       expect(list).toHaveLength(2);
@@ -202,9 +248,11 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   it("shows the busy state while photos are copied; a failed copy sends nothing", async () => {
     let release: () => void = () => {};
     const held = new Promise<void>((r) => (release = r));
-    const page = await openPage("/mockup_settings/new", (p) => scriptCommands(p, {
-      "plugin:fs|write_file": async () => (await held, { ok: false, error: "disk full" }),
-    }));
+    const page = await openPage("/mockup_settings/new", (p) =>
+      scriptCommands(p, {
+        "plugin:fs|write_file": async () => (await held, { ok: false, error: "disk full" }),
+      }),
+    );
     const sent = recordCommands(page);
     await choosePhoto(page, 1, "photo");
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
@@ -213,27 +261,42 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await expect(busy.isDisabled()).resolves.toBe(true);
     release();
     await page.getByRole("button", { name: "Lưu", exact: true }).waitFor();
-    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(true);
+    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(
+      true,
+    );
     expect(sent.some((c) => c.cmd === "create_mockup_setting")).toBe(false);
     expect(new URL(page.url()).pathname).toBe("/mockup_settings/new");
     await page.close();
   });
 
-  it("lists templates; \"Xoá\" deletes without asking and reads the list again, \"Sửa\" opens the editor", async () => {
-    const rows = [storedTemplate(4, [], []), { ...storedTemplate(5, [], []), name: "Tote", group_name: "bags" }];
-    const page = await openPage("/mockup_settings", (p) => scriptCommands(p, {
-      query_mockup_settings: () => ({ ok: true, value: rows }),
-      delete_mockup: () => ({ ok: true, value: null }),
-      get_mockup_setting: () => ({ ok: true, value: null }),
-    }));
+  it('lists templates; "Xoá" deletes without asking and reads the list again, "Sửa" opens the editor', async () => {
+    const rows = [
+      storedTemplate(4, [], []),
+      { ...storedTemplate(5, [], []), name: "Tote", group_name: "bags" },
+    ];
+    const page = await openPage("/mockup_settings", (p) =>
+      scriptCommands(p, {
+        query_mockup_settings: () => ({ ok: true, value: rows }),
+        delete_mockup: () => ({ ok: true, value: null }),
+        get_mockup_setting: () => ({ ok: true, value: null }),
+      }),
+    );
     const sent = recordCommands(page);
     await expect(page.locator("h1").textContent()).resolves.toBe("Danh sách Mockup");
     const row = page.locator("[data-row]").filter({ hasText: "Tote" });
     await row.waitFor();
-    await expect(row.locator("td").allTextContents()).resolves.toEqual(["5", "Tote", "bags", "", "SửaXoá"]);
+    await expect(row.locator("td").allTextContents()).resolves.toEqual([
+      "5",
+      "Tote",
+      "bags",
+      "",
+      "SửaXoá",
+    ]);
     await expect(row.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
     await row.getByRole("button", { name: "Xoá" }).click();
-    await expect.poll(() => sent.map((c) => c.cmd)).toEqual(["delete_mockup", "query_mockup_settings"]);
+    await expect
+      .poll(() => sent.map((c) => c.cmd))
+      .toEqual(["delete_mockup", "query_mockup_settings"]);
     expect(sent[0]?.args).toEqual({ mockup_id: 5 });
 
     const loaded = page.waitForEvent("load");

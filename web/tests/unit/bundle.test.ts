@@ -23,7 +23,10 @@ async function builtChunks(): Promise<Rollup.OutputChunk[]> {
 }
 
 /** The modules that arrive with `start`: the chunk itself and every chunk it imports statically. */
-function modulesLoadedWith(start: Rollup.OutputChunk, chunks: Map<string, Rollup.OutputChunk>): string[] {
+function modulesLoadedWith(
+  start: Rollup.OutputChunk,
+  chunks: Map<string, Rollup.OutputChunk>,
+): string[] {
   const seen = new Set<string>();
   const visit = (fileName: string) => {
     if (seen.has(fileName)) return;
@@ -48,10 +51,13 @@ describe("the built interface", () => {
     // Opening an area, the mockup template list included, does not bring the canvas library.
     const areas = entry.dynamicImports.map((fileName) => byName.get(fileName)!);
     expect(areas.length).toBeGreaterThanOrEqual(7);
-    for (const area of areas) expect(modulesLoadedWith(area, byName).filter(isCanvasLibrary)).toEqual([]);
+    for (const area of areas)
+      expect(modulesLoadedWith(area, byName).filter(isCanvasLibrary)).toEqual([]);
     expect(chunks.some((chunk) => chunk.moduleIds.some(isCanvasLibrary))).toBe(true);
 
-    const large = chunks.filter((chunk) => Buffer.byteLength(chunk.code) > DEFAULT_CHUNK_WARNING_BYTES);
+    const large = chunks.filter(
+      (chunk) => Buffer.byteLength(chunk.code) > DEFAULT_CHUNK_WARNING_BYTES,
+    );
     expect(large.map((chunk) => chunk.fileName)).toEqual([]);
   }, 120_000);
 });

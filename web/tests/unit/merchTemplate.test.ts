@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
-  newTemplateRows, PRODUCT_TYPES, selectedTypeCount, setChecked, setChoice, setPrice, storedTemplateRows,
-  templateSettings, type TemplateRow,
+  newTemplateRows,
+  PRODUCT_TYPES,
+  selectedTypeCount,
+  setChecked,
+  setChoice,
+  setPrice,
+  storedTemplateRows,
+  templateSettings,
+  type TemplateRow,
 } from "../../src/screens/settings/merchTemplate";
 import { createdAtDate } from "../../src/screens/profiles/createdAt";
 
@@ -21,16 +28,38 @@ describe("Merch upload template JSON", () => {
     const keys = PRODUCT_TYPES.map((t) => t.key);
     expect(Object.keys(dark)).toEqual(keys);
     expect(Object.keys(light)).toEqual(keys);
-    const offer = { US: { currency: "USD", status: "DRAFT", asin: null, id: null, deleteReasonType: null, price: "21.99" } };
-    expect(JSON.stringify(dark.TUMBLER)).toBe(JSON.stringify({
-      dimensions: { FIT: [], COLOR: ["black"] }, assets: {}, artworkInstructions: {}, marketplaceData: offer,
-    }));
-    expect(JSON.stringify(light.TUMBLER)).toBe(JSON.stringify({
-      dimensions: { FIT: [], COLOR: [] }, assets: {}, artworkInstructions: {}, marketplaceData: offer,
-    }));
+    const offer = {
+      US: {
+        currency: "USD",
+        status: "DRAFT",
+        asin: null,
+        id: null,
+        deleteReasonType: null,
+        price: "21.99",
+      },
+    };
+    expect(JSON.stringify(dark.TUMBLER)).toBe(
+      JSON.stringify({
+        dimensions: { FIT: [], COLOR: ["black"] },
+        assets: {},
+        artworkInstructions: {},
+        marketplaceData: offer,
+      }),
+    );
+    expect(JSON.stringify(light.TUMBLER)).toBe(
+      JSON.stringify({
+        dimensions: { FIT: [], COLOR: [] },
+        assets: {},
+        artworkInstructions: {},
+        marketplaceData: offer,
+      }),
+    );
     for (const half of [dark, light]) {
       expect(half.STANDARD_TSHIRT).toEqual({
-        dimensions: { FIT: ["men", "women"], COLOR: [] }, assets: {}, artworkInstructions: {}, marketplaceData: {},
+        dimensions: { FIT: ["men", "women"], COLOR: [] },
+        assets: {},
+        artworkInstructions: {},
+        marketplaceData: {},
       });
     }
     expect(dark_design_setting).not.toMatch(/\s/);
@@ -42,30 +71,70 @@ describe("Merch upload template JSON", () => {
     const row = setChecked(rows[0]!, false);
     expect(row.design.dimension).toEqual({ fit: [], lightColor: [], darkColor: [] });
     expect(row.design.marketplaceData).toEqual({});
-    expect(parse(templateSettings([row]).dark_design_setting).STANDARD_TSHIRT!.dimensions).toEqual({ FIT: [], COLOR: [] });
+    expect(parse(templateSettings([row]).dark_design_setting).STANDARD_TSHIRT!.dimensions).toEqual({
+      FIT: [],
+      COLOR: [],
+    });
   });
 
   it("reads a stored template and writes it back unchanged, key order included", () => {
     const member = (color: string[], market: object) => ({
-      dimensions: { FIT: ["men"], COLOR: color }, assets: { front: "x" }, artworkInstructions: {}, marketplaceData: market,
+      dimensions: { FIT: ["men"], COLOR: color },
+      assets: { front: "x" },
+      artworkInstructions: {},
+      marketplaceData: market,
     });
-    const us = { US: { currency: "USD", price: "17.99", status: "DRAFT", asin: null, id: null, deleteReasonType: null } };
-    const dark = JSON.stringify({ TUMBLER: member(["black"], {}), STANDARD_TSHIRT: member(["navy", "black"], us) });
-    const light = JSON.stringify({ TUMBLER: member(["white"], {}), STANDARD_TSHIRT: member(["white"], us) });
+    const us = {
+      US: {
+        currency: "USD",
+        price: "17.99",
+        status: "DRAFT",
+        asin: null,
+        id: null,
+        deleteReasonType: null,
+      },
+    };
+    const dark = JSON.stringify({
+      TUMBLER: member(["black"], {}),
+      STANDARD_TSHIRT: member(["navy", "black"], us),
+    });
+    const light = JSON.stringify({
+      TUMBLER: member(["white"], {}),
+      STANDARD_TSHIRT: member(["white"], us),
+    });
 
     const rows = storedTemplateRows(dark, light);
     expect(rows.map((r) => [r.key, r.checked, r.design.dimension.darkColor])).toEqual([
       ["TUMBLER", false, ["white"]],
       ["STANDARD_TSHIRT", true, ["white"]],
     ]);
-    expect(templateSettings(rows)).toEqual({ dark_design_setting: dark, light_design_setting: light });
+    expect(templateSettings(rows)).toEqual({
+      dark_design_setting: dark,
+      light_design_setting: light,
+    });
 
     // A price change keeps the stored offer's key order.
     const repriced = templateSettings(update(rows, "STANDARD_TSHIRT", (r) => setPrice(r, "19.5")));
-    expect(Object.entries(parse(repriced.dark_design_setting).STANDARD_TSHIRT!.marketplaceData as object)).toEqual([
-      ["US", { currency: "USD", price: "19.5", status: "DRAFT", asin: null, id: null, deleteReasonType: null }],
+    expect(
+      Object.entries(
+        parse(repriced.dark_design_setting).STANDARD_TSHIRT!.marketplaceData as object,
+      ),
+    ).toEqual([
+      [
+        "US",
+        {
+          currency: "USD",
+          price: "19.5",
+          status: "DRAFT",
+          asin: null,
+          id: null,
+          deleteReasonType: null,
+        },
+      ],
     ]);
-    expect(JSON.stringify(parse(repriced.light_design_setting).STANDARD_TSHIRT!.marketplaceData)).toBe(
+    expect(
+      JSON.stringify(parse(repriced.light_design_setting).STANDARD_TSHIRT!.marketplaceData),
+    ).toBe(
       '{"US":{"currency":"USD","price":"19.5","status":"DRAFT","asin":null,"id":null,"deleteReasonType":null}}',
     );
   });
@@ -83,13 +152,23 @@ describe("Merch upload template JSON", () => {
     row = setChoice(row, "lightColor", "black", true);
     row = setChoice(row, "lightColor", "navy", true);
     expect(row.design.dimension.lightColor).toEqual(["black", "navy"]);
-    expect(setChoice(row, "lightColor", "black", false).design.dimension.lightColor).toEqual(["navy"]);
+    expect(setChoice(row, "lightColor", "black", false).design.dimension.lightColor).toEqual([
+      "navy",
+    ]);
   });
 
   it.each([
-    ["two with an offer, one with none", '{"A":{"marketplaceData":{"US":{}}},"B":{"marketplaceData":{}},"C":{"marketplaceData":{"DE":1}}}', 2],
+    [
+      "two with an offer, one with none",
+      '{"A":{"marketplaceData":{"US":{}}},"B":{"marketplaceData":{}},"C":{"marketplaceData":{"DE":1}}}',
+      2,
+    ],
     ["none selected", '{"A":{"marketplaceData":{}}}', 0],
-    ["an offer that is not an object", '{"A":{"marketplaceData":[1]},"B":{"marketplaceData":"US"}}', 0],
+    [
+      "an offer that is not an object",
+      '{"A":{"marketplaceData":[1]},"B":{"marketplaceData":"US"}}',
+      0,
+    ],
     ["text that is not JSON", "{", 0],
     ["no text", null, 0],
   ])("counts selected types: %s", (_, setting, count) => {

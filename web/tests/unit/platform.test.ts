@@ -39,7 +39,9 @@ describe("command client", () => {
   });
 
   it("addresses local files through the page's own origin", () => {
-    expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe("/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png");
+    expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe(
+      "/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png",
+    );
   });
 });
 

@@ -1,7 +1,14 @@
 import { afterAll, beforeAll } from "vitest";
 import type { Page } from "playwright-core";
 import { launchChromium, type Browser, type LaunchOptions } from "./chromium";
-import { invoke, openAppPage, signIn, startTestHost, type TestHost, type TestHostOptions } from "./testhost";
+import {
+  invoke,
+  openAppPage,
+  signIn,
+  startTestHost,
+  type TestHost,
+  type TestHostOptions,
+} from "./testhost";
 
 export interface AppSession {
   readonly host: TestHost;
@@ -16,7 +23,9 @@ export interface AppSession {
  * A test host and a browser signed in to it, started before the tests of the suite this is called
  * in and stopped after them.
  */
-export function useAppSession(options: { host?: TestHostOptions; browser?: LaunchOptions } = {}): AppSession {
+export function useAppSession(
+  options: { host?: TestHostOptions; browser?: LaunchOptions } = {},
+): AppSession {
   let host: TestHost | undefined;
   let browser: Browser | undefined;
 

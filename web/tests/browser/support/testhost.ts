@@ -20,7 +20,11 @@ export function testHostMissing(): string | null {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor<T>(what: string, probe: () => T | undefined | Promise<T | undefined>, ms = 15_000): Promise<T> {
+async function waitFor<T>(
+  what: string,
+  probe: () => T | undefined | Promise<T | undefined>,
+  ms = 15_000,
+): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const value = await probe();
@@ -84,7 +88,9 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
     if (child.exitCode !== null) throw new Error(`kestrune-testhost exited with ${child.exitCode}`);
     try {
       const parsed = JSON.parse(readFileSync(infoFile, "utf8")) as { url?: string; token?: string };
-      return parsed.url && parsed.token ? { url: parsed.url.replace(/\/$/, ""), token: parsed.token } : undefined;
+      return parsed.url && parsed.token
+        ? { url: parsed.url.replace(/\/$/, ""), token: parsed.token }
+        : undefined;
     } catch {
       return undefined;
     }
@@ -96,7 +102,8 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
     body: JSON.stringify({ cmd: "plugin:path|app_data_dir", args: {} }),
   });
   const reply = (await res.json()) as { ok: boolean; value?: string };
-  if (!reply.ok || typeof reply.value !== "string") throw new Error("the test host named no data directory");
+  if (!reply.ok || typeof reply.value !== "string")
+    throw new Error("the test host named no data directory");
   return {
     ...info,
     dataDir: reply.value,
@@ -163,13 +170,20 @@ export type ScriptedAnswer = { ok: true; value: unknown } | { ok: false; error: 
  */
 export async function scriptCommands(
   page: Page,
-  script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer | Promise<ScriptedAnswer>>,
+  script: Record<
+    string,
+    (args: Record<string, unknown>) => ScriptedAnswer | Promise<ScriptedAnswer>
+  >,
 ): Promise<void> {
   await page.route("**/__invoke", async (route) => {
     const body = route.request().postDataJSON() as SentCommand | null;
     const answer = body ? script[body.cmd] : undefined;
     if (!body || !answer) return route.fallback();
-    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(await answer(body.args)) });
+    return route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: JSON.stringify(await answer(body.args)),
+    });
   });
 }
 
@@ -195,7 +209,9 @@ export interface StandIn {
 export async function startStandIn(): Promise<StandIn> {
   if (await portOpen(UPLOAD_PORT)) throw new Error(`port ${UPLOAD_PORT} is already in use`);
   const child = spawn(UPLOAD_STAND_IN, [], { stdio: ["ignore", "ignore", "inherit"] });
-  await waitFor("the stand-in upload server", async () => ((await portOpen(UPLOAD_PORT)) ? true : undefined));
+  await waitFor("the stand-in upload server", async () =>
+    (await portOpen(UPLOAD_PORT)) ? true : undefined,
+  );
   const base = `http://127.0.0.1:${UPLOAD_PORT}`;
   return {
     async scriptConnect(status, body) {
@@ -213,7 +229,9 @@ export async function startStandIn(): Promise<StandIn> {
     },
     async stop() {
       await stop(child);
-      await waitFor("port 59978 to close", async () => ((await portOpen(UPLOAD_PORT)) ? undefined : true));
+      await waitFor("port 59978 to close", async () =>
+        (await portOpen(UPLOAD_PORT)) ? undefined : true,
+      );
     },
   };
 }
