@@ -61,14 +61,14 @@ export function nextStatus(
 }
 
 export interface WatchdogDeps {
-  fetch(request: HttpRequest): Promise<HttpAnswer>;
-  execute(name: ProgramName): Promise<ExitStatus>;
+  fetch: (request: HttpRequest) => Promise<HttpAnswer>;
+  execute: (name: ProgramName) => Promise<ExitStatus>;
   /** The platform name read once at start ("win32" on Windows). */
-  platform(): Promise<string>;
-  log(...parts: unknown[]): void;
-  onChange(status: UploadServerStatus): void;
-  setInterval(fn: () => void, ms: number): unknown;
-  clearInterval(handle: unknown): void;
+  platform: () => Promise<string>;
+  log: (...parts: unknown[]) => void;
+  onChange: (status: UploadServerStatus) => void;
+  setInterval: (fn: () => void, ms: number) => unknown;
+  clearInterval: (handle: unknown) => void;
 }
 
 export class UploadWatchdog {
@@ -127,7 +127,7 @@ export class UploadWatchdog {
   private async restart(): Promise<void> {
     const { log, execute } = this.deps;
     log("Upload API Checking Running Port");
-    let platform = "";
+    let platform: string;
     try {
       platform = await this.deps.platform();
     } catch {

@@ -76,7 +76,7 @@ export const dialog = {
 };
 
 export const store = {
-  get: (key: string) => invoke<unknown>("plugin:store|get", { key }),
+  get: (key: string) => invoke("plugin:store|get", { key }),
   set: (key: string, value: unknown) => invoke<null>("plugin:store|set", { key, value }),
   delete: (key: string) => invoke<boolean>("plugin:store|delete", { key }),
   entries: () => invoke<Record<string, unknown>>("plugin:store|entries"),

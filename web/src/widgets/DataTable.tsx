@@ -9,9 +9,11 @@ import {
   type ColumnDef,
   type PaginationState,
   type SortingState,
+  type ColumnMeta,
+  type RowData,
   type VisibilityState,
 } from "@tanstack/react-table";
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState, type ReactNode } from "react";
 import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
@@ -30,9 +32,15 @@ export interface DataColumn<Row> {
   width?: string;
 }
 
-interface ColumnLook {
-  width?: string;
+// A column's fixed width travels to its header cell in the table's own column metadata.
+declare module "@tanstack/react-table" {
+  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- an augmentation repeats the library's type parameters
+  interface ColumnMeta<TData extends RowData, TValue> {
+    width?: string;
+  }
 }
+
+type ColumnLook = ColumnMeta<unknown, unknown>;
 
 export interface DataTableProps<Row> {
   columns: DataColumn<Row>[];
@@ -53,7 +61,7 @@ function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
   );
 }
 
-function SortableHeader<Row>({ column, title }: { column: Column<Row, unknown>; title: string }) {
+function SortableHeader<Row>({ column, title }: { column: Column<Row>; title: string }) {
   return (
     <DropdownMenu.Root>
       <DropdownMenu.Trigger asChild>
@@ -140,7 +148,7 @@ export function DataTable<Row>({
             enableSorting: true,
             meta,
             ...(render ? { cell: render } : {}),
-          } as ColumnDef<Row>;
+          };
         }
         return {
           id,
@@ -164,11 +172,12 @@ export function DataTable<Row>({
   // the table never shows "2 / 1" over an empty body. Until rows have first arrived, a page asked
   // for in advance (such as one from the address) is kept.
   const hadRows = useRef(false);
-  useEffect(() => {
+  // Only a change of the rows moves the page; page moves themselves are the owner's.
+  const keepPageInRange = useEffectEvent(() => {
     hadRows.current ||= rows.length > 0;
     if (hadRows.current && currentPage > pages - 1) move(pages - 1);
-    // Only a change of the rows moves the page; page moves themselves are the owner's.
-  }, [rows]);
+  });
+  useEffect(() => keepPageInRange(), [rows]);
 
   const pagination: PaginationState = { pageIndex: currentPage, pageSize };
   const table = useReactTable({
@@ -200,10 +209,7 @@ export function DataTable<Row>({
           {table.getHeaderGroups().map((group) => (
             <tr key={group.id}>
               {group.headers.map((header) => (
-                <th
-                  key={header.id}
-                  style={{ width: (header.column.columnDef.meta as ColumnLook | undefined)?.width }}
-                >
+                <th key={header.id} style={{ width: header.column.columnDef.meta?.width }}>
                   {header.isPlaceholder
                     ? null
                     : flexRender(header.column.columnDef.header, header.getContext())}

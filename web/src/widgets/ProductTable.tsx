@@ -46,10 +46,10 @@ export function ProductTable<Row extends ProductRow>({
   // Colours chosen here show at once; they last until the owner hands in new rows.
   const [colors, setColors] = useState<Record<number, string>>({});
   useEffect(() => setColors({}), [rows]);
-  const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
 
-  const columns = useMemo<DataColumn<Row>[]>(
-    () => [
+  const columns = useMemo<DataColumn<Row>[]>(() => {
+    const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
+    return [
       { accessorKey: "id", cell: () => null, width: "24px" },
       {
         accessorKey: "link",
@@ -131,9 +131,8 @@ export function ProductTable<Row extends ProductRow>({
           <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),
       },
-    ],
-    [colors, navigate],
-  );
+    ];
+  }, [colors, navigate]);
 
   return (
     <DataTable

@@ -5,9 +5,9 @@ import { loggedAs } from "../../frame/failures";
 export interface NoticeRecord {
   title: string;
   description: string;
-  link: string;
+  link?: string;
   link_text: string;
-  show: boolean;
+  show?: boolean;
   type: string;
 }
 
@@ -20,9 +20,10 @@ export function useNotice(): NoticeRecord | null {
     if (NOTICE_BASE === "") return;
     let live = true;
     fetch(`${NOTICE_BASE}/noti`, { headers: { "Content-Type": "application/json" } })
-      .then((res) => res.json() as Promise<NoticeRecord>)
+      .then((res) => res.json() as Promise<unknown>)
       .then((record) => {
-        if (live && record !== null && typeof record === "object") setNotice(record);
+        if (live && record !== null && typeof record === "object")
+          setNotice(record as NoticeRecord);
       })
       .catch(loggedAs("noti"));
     return () => {

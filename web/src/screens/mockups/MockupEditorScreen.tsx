@@ -12,6 +12,7 @@ import {
   reopenedBoxes,
   savedCropList,
   SLOT_COUNT,
+  untouchedBox,
   type CropBox,
 } from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
@@ -120,6 +121,8 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
   useEffect(() => {
     if (templateId === null) return;
     let live = true;
+    // Read through a call: the flag turns false from the cleanup while the photos are read.
+    const stillLive = () => live;
     mockupService.get(templateId).then(async (template) => {
       if (!template || !live) return;
       dispatch({
@@ -129,7 +132,7 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
         group: template.group_name ?? "",
       });
       const photos = await readablePhotos(parseFileList(template.mockup_files));
-      if (!live) return;
+      if (!stillLive()) return;
       const boxes = reopenedBoxes(
         parseCropList(template.crop_coordinates),
         photos.map((p) => p !== null),
@@ -191,13 +194,13 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
     try {
       const answer = await sent;
       if (stored) console.info("update_mockup", answer);
-      else navigate("/mockup_settings");
+      else void navigate("/mockup_settings");
     } catch (error) {
       logFailure(stored ? "update_mockup" : "create_mockup_setting", error);
     }
   };
 
-  const box = state.boxes[state.selected]!;
+  const box = state.boxes[state.selected] ?? untouchedBox();
   return (
     <Screen name={stored ? "mockup-edit" : "mockup-new"}>
       <h1 className="screen-heading">{stored ? state.name : T.newHeading}</h1>

@@ -182,12 +182,12 @@ export function GenerateButtons({
 }: {
   generating: boolean;
   disabled: boolean;
-  onGenerate: () => void;
-  onChoosePrompt: () => void;
+  onGenerate: () => void | Promise<void>;
+  onChoosePrompt: () => void | Promise<void>;
 }) {
   return (
     <div className="generate-buttons">
-      <Button variant="primary" disabled={generating || disabled} onClick={onGenerate}>
+      <Button variant="primary" disabled={generating || disabled} onClick={() => void onGenerate()}>
         {generating ? SPINNER : null}
         {T.generate}
       </Button>
@@ -197,7 +197,7 @@ export function GenerateButtons({
         </DropdownMenu.Trigger>
         <DropdownMenu.Portal>
           <DropdownMenu.Content className="menu" align="end">
-            <DropdownMenu.Item className="menu-item" onSelect={onChoosePrompt}>
+            <DropdownMenu.Item className="menu-item" onSelect={() => void onChoosePrompt()}>
               {T.choosePrompt}
             </DropdownMenu.Item>
           </DropdownMenu.Content>

@@ -38,16 +38,10 @@ export function answerFields(answer: Record<string, unknown>, platform: string):
   return Object.fromEntries(
     keys.map((k) => {
       const value = answer[k];
-      return [
-        k,
-        typeof value === "string"
-          ? value
-          : Array.isArray(value)
-            ? value.join(",")
-            : value == null
-              ? ""
-              : String(value),
-      ];
+      if (typeof value === "string") return [k, value];
+      if (Array.isArray(value)) return [k, value.join(",")];
+      if (typeof value === "number" || typeof value === "boolean") return [k, String(value)];
+      return [k, value == null ? "" : JSON.stringify(value)];
     }),
   );
 }

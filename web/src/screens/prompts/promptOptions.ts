@@ -91,7 +91,7 @@ export interface ResultField {
 
 const fixed = (label: string) => () => label;
 const counted = (label: string, limit: string) => (text: string) =>
-  label + " (" + text.length + limit + ")";
+  `${label} (${text.length}${limit})`;
 
 /** The read-only view of a test answer, by marketplace. */
 export const RESULT_FIELDS: Record<string, ResultField[]> = {

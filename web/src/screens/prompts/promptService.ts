@@ -30,11 +30,10 @@ export const aiPromptService = {
   updateAiPrompt: (promptId: number, fields: PromptFields) =>
     invoke<AiPrompt>("update_ai_prompt", { prompt_id: promptId, ...fields }),
   testAiPrompt: (promptId: number, testTitle: string) =>
-    invoke<unknown>("test_ai_prompt", {
+    invoke("test_ai_prompt", {
       prompt_id: promptId,
       test_title: testTitle,
       additional_info: "",
     }),
-  deleteAiPrompt: (promptId: number) =>
-    invoke<unknown>("delete_ai_prompt", { prompt_id: promptId }),
+  deleteAiPrompt: (promptId: number) => invoke("delete_ai_prompt", { prompt_id: promptId }),
 };

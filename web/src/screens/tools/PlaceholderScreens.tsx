@@ -1,5 +1,5 @@
 // Screens whose jobs are not built yet: they show their controls and send what they always sent.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { Screen } from "../../widgets/Screen";
@@ -75,7 +75,8 @@ export function DesignsScreen() {
     toolService.getAllAiPrompts().catch(loggedAs("get_all_ai_prompts"));
   }, []);
   // The keyword is read as typed when the start moves, as "Tìm kiếm" reads it.
-  useEffect(search, [start]);
+  const searchOnMove = useEffectEvent(search);
+  useEffect(() => searchOnMove(), [start]);
 
   const none = designs.length === 0;
   return (

@@ -8,6 +8,6 @@ export const toolService = {
     invoke<null>("remove_duplicate_files", { ...args }),
   createMerchExcel: (args: { input_folder: string; copilot_key: string }) =>
     invoke<null>("create_merch_excel", { ...args }),
-  queryProducts: (args: { search_term: string }) => invoke<unknown>("query_products", { ...args }),
-  getAllAiPrompts: () => invoke<unknown>("get_all_ai_prompts"),
+  queryProducts: (args: { search_term: string }) => invoke("query_products", { ...args }),
+  getAllAiPrompts: () => invoke("get_all_ai_prompts"),
 };

@@ -59,7 +59,10 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
 
   const run = async (m: UploadMarket, profile: string) => {
     const started = await startProfile(services, profile);
-    if (!started) return setRunning(m, false);
+    if (!started) {
+      setRunning(m, false);
+      return;
+    }
     props.onProfileStarted(m);
     setRunning(m, true);
     const parsed = Number.parseInt(perRun, 10);

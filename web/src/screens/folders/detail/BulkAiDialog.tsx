@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { invoke } from "../../../platform";
 import { isEmptySetting, useSettingContext } from "../../../frame/settings";
@@ -102,9 +102,12 @@ export function BulkAiButton({
 
   // The key warning opens once the bulk AI dialog is up, so that it is the top dialog and the one
   // that assistive technology sees; opened together, each would hide the other.
+  // Only the opening of the dialog raises the warning, not a later change of the keys.
+  const warnOfMissingKey = useEffectEvent(() => {
+    if (noKey) setKeyAlert(true);
+  });
   useEffect(() => {
-    if (open && noKey) setKeyAlert(true);
-    // Only the opening of the dialog raises the warning, not a later change of the keys.
+    if (open) warnOfMissingKey();
   }, [open]);
 
   const show = () => {

@@ -158,8 +158,8 @@ function FolderDetail() {
     if (view !== null) void loadProducts();
   }, [view, loadProducts]);
   useEffect(() => {
-    setMerchRunning(record.uploading_merch === true);
-    setTeepublicRunning(record.uploading_teepublic === true);
+    setMerchRunning(record.uploading_merch);
+    setTeepublicRunning(record.uploading_teepublic);
   }, [record]);
 
   const merchProfile = useRecord<AntidetectProfile>(

@@ -15,7 +15,9 @@ export const LISTING_KINDS: Record<MetadataDisplay, ListingSchema> = {
 /** A stored or generated value as a card shows it; a list of tags becomes one text. */
 const text = (value: unknown): string => {
   if (Array.isArray(value)) return value.join(",");
-  return typeof value === "string" ? value : value == null ? "" : String(value);
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return value == null ? "" : JSON.stringify(value);
 };
 
 export function isMetadataDisplay(value: string): value is MetadataDisplay {

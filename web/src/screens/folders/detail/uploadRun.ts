@@ -75,9 +75,18 @@ export async function runBatchWithRetries(
       await services.invoke(BATCH_COMMANDS[run.market], args);
       return;
     } catch (error) {
-      if (error === ACCOUNT_LIMIT) return services.toast(T.accountLimit);
-      if (error === BROWSER_LOST) return services.toast(T.browserFailed);
-      if (retries >= MAX_RETRIES) return services.toast(T.runFailed);
+      const stop =
+        error === ACCOUNT_LIMIT
+          ? T.accountLimit
+          : error === BROWSER_LOST
+            ? T.browserFailed
+            : retries >= MAX_RETRIES
+              ? T.runFailed
+              : null;
+      if (stop !== null) {
+        services.toast(stop);
+        return;
+      }
       retries += 1;
       services.log("Retrying... Attempt ", retries);
       await services.wait(RETRY_DELAY_MS);
