@@ -6,6 +6,7 @@ export {
   setTransport,
   getTransport,
   FakeTransport,
+  CommandFailure,
   LoopbackTransport,
   DesktopTransport,
 } from "./transport";

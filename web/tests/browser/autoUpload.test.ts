@@ -15,6 +15,7 @@ import {
   type SentCommand,
   type StandIn,
 } from "./support/testhost";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the auto-upload tests: ${missing}`);
@@ -75,7 +76,7 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
     });
 
     let sent: SentCommand[] = [];
-    const page = await session.openPage(`/import_processes/${id}`, async (p) => {
+    const page = await session.openPage(`/import_processes/${id}`, (p) => {
       sent = recordCommands(p);
     });
     const teepublicTag = page.locator('[data-tag="Teepublic"]');
@@ -91,7 +92,9 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
     await expect.poll(() => teepublicTag.locator("svg.pulse").count()).toBe(0);
     await page.locator('[data-quick="teepublic"]', { hasText: "Shop GPM" }).waitFor();
 
-    const uploads = (await upload!.requests()).filter((r) => r.path === "/api/v1/upload_teepublic");
+    const uploads = (await present(upload, "the upload stand-in").requests()).filter(
+      (r) => r.path === "/api/v1/upload_teepublic",
+    );
     expect(uploads).toHaveLength(2);
     expect(sent.find((c) => c.cmd === "upload_import_process_to_teepublic")?.args).toMatchObject({
       import_process_id: id,
@@ -100,7 +103,7 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
       antidetect_profile_id: "gpm-shop",
       number_of_upload_product: 5,
     });
-    expect(gpm!.requests()).toEqual(
+    expect(present(gpm, "the GPM stand-in").requests()).toEqual(
       expect.arrayContaining(["GET /api/v3/profiles/start/gpm-shop"]),
     );
     const record = await invoke<{ uploading_teepublic: boolean | null }>("get_import_process", {

@@ -16,6 +16,7 @@ import {
   type StandIn,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
@@ -41,13 +42,13 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
   let files: string;
   let design: string;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-folder-"));
     design = join(files, "design.png");
     writeFileSync(design, pngImage(8, 6, [255, 255, 255]));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
@@ -104,7 +105,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
           (res.request().postDataJSON() as SentCommand | null)?.cmd ===
           "remove_watermark_for_products"
         )
-          answers.push(await res.json());
+          answers.push((await res.json()) as { ok: boolean; error?: unknown });
       });
       await page.getByTestId("product-count").filter({ hasText: "7" }).waitFor();
       for (const name of ["Tạo mockup", "Xoá watermark", "Resize ảnh"]) {
@@ -350,7 +351,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     );
     expect(shown).toEqual(products.slice(50, 75).map((p) => p.id));
 
-    const first = products[50]!;
+    const first = present(products[50], "the 51st product");
     await page.getByLabel("Design Name").first().fill("Renamed");
     await page.getByRole("button", { name: "Back" }).click();
     await page.waitForURL(/page=1/);

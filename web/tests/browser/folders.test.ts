@@ -28,15 +28,15 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   const { invoke } = session;
   let files: string;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-import-"));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
+  async function openPage(path: string, prepare?: (page: Page) => unknown): Promise<Page> {
     const page = await session.browser.context.newPage();
     await prepare?.(page);
     await page.goto(session.host.url + path);

@@ -16,6 +16,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the mockup screen tests: ${missing}`);
@@ -48,18 +49,20 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   const session = useAppSession();
   const { openPage } = session;
   let files: string;
-  const photos: Record<string, Buffer> = {};
+  let photos: Record<"photo.final.JPG" | "photo" | "mug.png", Buffer>;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-mockups-"));
     // Content, not the name, tells the local-file display that these are images.
-    photos["photo.final.JPG"] = pngImage(1200, 800, [200, 30, 30]);
-    photos["photo"] = pngImage(300, 600, [30, 200, 30]);
-    photos["mug.png"] = pngImage(900, 900, [30, 30, 200]);
+    photos = {
+      "photo.final.JPG": pngImage(1200, 800, [200, 30, 30]),
+      photo: pngImage(300, 600, [30, 200, 30]),
+      "mug.png": pngImage(900, 900, [30, 30, 200]),
+    };
     for (const [name, bytes] of Object.entries(photos)) writeFileSync(join(files, name), bytes);
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
@@ -134,11 +137,13 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     });
     expect(args?.crop_list).toEqual(Array.from({ length: 10 }, () => UNTOUCHED));
     expect(args?.file_list).toHaveLength(2);
-    const [jpg, plain] = args!.file_list;
+    const [jpg, plain] = present(args, "the sent template").file_list;
     expect(jpg).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.JPG$`));
     expect(plain).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.photo$`));
-    expect(readFileSync(jpg!).equals(photos["photo.final.JPG"]!)).toBe(true);
-    expect(readFileSync(plain!).equals(photos["photo"]!)).toBe(true);
+    expect(readFileSync(present(jpg, "the first file")).equals(photos["photo.final.JPG"])).toBe(
+      true,
+    );
+    expect(readFileSync(present(plain, "the second file")).equals(photos["photo"])).toBe(true);
     expect(photoCopies().filter((n) => !before.includes(n))).toHaveLength(2);
     await page.close();
   });
@@ -154,7 +159,7 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
     // A 1200 × 800 photo is shown 600 × 400; the 200 × 200 box starts at the top-left corner.
     await canvasHeight(page, 400);
-    const at = (await canvas(page).boundingBox())!;
+    const at = present(await canvas(page).boundingBox(), "the canvas box");
     await page.mouse.move(at.x + 100, at.y + 100);
     await page.mouse.down();
     await page.mouse.move(at.x + 200, at.y + 150, { steps: 5 });
@@ -178,9 +183,11 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   it("reopens a template without its unreadable photo and box, and saves new copies each time", async () => {
     const dir = mkdtempSync(join(tmpdir(), "kestrune-stored-"));
-    const stored = ["photo.final.JPG", "gone.png", "mug.png"].map((n) => join(dir, n));
-    writeFileSync(stored[0]!, photos["photo.final.JPG"]!);
-    writeFileSync(stored[2]!, photos["mug.png"]!);
+    const storedJpg = join(dir, "photo.final.JPG");
+    const storedMug = join(dir, "mug.png");
+    const stored = [storedJpg, join(dir, "gone.png"), storedMug];
+    writeFileSync(storedJpg, photos["photo.final.JPG"]);
+    writeFileSync(storedMug, photos["mug.png"]);
     const box = (x: number) => ({ enable: true, x, y: 10, width: 150, height: 120, angle: 30 });
     const boxes = [box(11), box(22), box(33), ...Array.from({ length: 7 }, () => UNTOUCHED)];
     const page = await openPage("/mockup_settings/7", (p) =>
@@ -218,8 +225,8 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
       await expect.poll(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
     }
     const [first, second] = [
-      sentTemplate(sent, "update_mockup", 0)!,
-      sentTemplate(sent, "update_mockup", 1)!,
+      present(sentTemplate(sent, "update_mockup", 0), "the first save"),
+      present(sentTemplate(sent, "update_mockup", 1), "the second save"),
     ];
     expect(first).toMatchObject({
       mockup_id: 7,
@@ -235,8 +242,12 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     expect(second.crop_list).toEqual(first.crop_list);
     for (const list of [first.file_list, second.file_list]) {
       expect(list).toHaveLength(2);
-      expect(readFileSync(list[0]!).equals(photos["photo.final.JPG"]!)).toBe(true);
-      expect(readFileSync(list[1]!).equals(photos["mug.png"]!)).toBe(true);
+      expect(
+        readFileSync(present(list[0], "the first file")).equals(photos["photo.final.JPG"]),
+      ).toBe(true);
+      expect(readFileSync(present(list[1], "the second file")).equals(photos["mug.png"])).toBe(
+        true,
+      );
     }
     expect(new Set([...first.file_list, ...second.file_list, ...stored]).size).toBe(7);
     // The editor stays open on a stored template.

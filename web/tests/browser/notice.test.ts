@@ -4,6 +4,7 @@ import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import { startHarness } from "./support/harness";
+import { present } from "../present";
 
 const missing = chromiumMissing();
 if (missing) console.warn(`Skipping the notice tests: ${missing}`);
@@ -11,8 +12,9 @@ if (missing) console.warn(`Skipping the notice tests: ${missing}`);
 const NOTICE = "http://notice.test/noti";
 
 describe.skipIf(missing !== null)("home notice banner", () => {
-  let browser: Browser;
-  let server: ViteDevServer;
+  // Unset when starting them failed; the suite then closes only what it started.
+  let browser: Browser | undefined;
+  let server: ViteDevServer | undefined;
   let base: string;
 
   beforeAll(async () => {
@@ -31,7 +33,7 @@ describe.skipIf(missing !== null)("home notice banner", () => {
   async function homeWithNotice(
     record: object | null,
   ): Promise<{ page: Page; headers: Record<string, string>[] }> {
-    const page = await browser.context.newPage();
+    const page = await present(browser, "the browser").context.newPage();
     const headers: Record<string, string>[] = [];
     const cors = {
       "Access-Control-Allow-Origin": "*",

@@ -12,6 +12,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the product screen tests: ${missing}`);
@@ -80,14 +81,17 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
       "get_products_by_import_process",
       { import_process_id: folderId },
     );
-    return products.find((p) => p.title === title)!.id;
+    return present(
+      products.find((p) => p.title === title),
+      `the product ${title}`,
+    ).id;
   }
 
   /** Opens a product on a marketplace tab and waits until the tab's row has been read. */
   async function openTab(
     id: number,
     tab: "Merch" | "TeePublic" | "RedBubble",
-    prepare?: (page: Page) => Promise<unknown>,
+    prepare?: (page: Page) => unknown,
   ) {
     const page = await openPage(`/products/${id}`, prepare);
     const sent = recordTimed(page);

@@ -114,7 +114,7 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
           ".toast-title:not([data-recorded])",
         )) {
           el.dataset.recorded = "";
-          seen.push(el.textContent ?? "");
+          seen.push(el.textContent);
         }
       }).observe(document, { childList: true, subtree: true, characterData: true });
     });

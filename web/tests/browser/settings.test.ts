@@ -11,6 +11,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the settings screen tests: ${missing}`);
@@ -186,9 +187,10 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     await expect(templateRow(page, "T").locator("td:nth-child(3)").textContent()).resolves.toBe(
       "1",
     );
-    const stored = (await invoke<Template[]>("query_merch_upload_settings")).find(
-      (t) => t.name === "T",
-    )!;
+    const stored = present(
+      (await invoke<Template[]>("query_merch_upload_settings")).find((t) => t.name === "T"),
+      "the stored template T",
+    );
     const dark = JSON.parse(stored.dark_design_setting) as Record<string, unknown>;
     const light = JSON.parse(stored.light_design_setting) as Record<string, unknown>;
     expect(Object.keys(dark)).toEqual(PRODUCT_TYPE_KEYS);

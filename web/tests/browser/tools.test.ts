@@ -48,11 +48,11 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
   let files: string;
   let folderCount = 0;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-tools-"));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
@@ -328,7 +328,7 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
 
     it("the designs screen searches by the keyword alone and keeps its actions disabled", async () => {
       let sent: SentCommand[] = [];
-      const page = await openPage("/designs", async (p) => {
+      const page = await openPage("/designs", (p) => {
         sent = recordCommands(p);
       });
       await expect

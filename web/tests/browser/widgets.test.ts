@@ -4,13 +4,15 @@ import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import { startHarness } from "./support/harness";
+import { present } from "../present";
 
 const missing = chromiumMissing();
 if (missing) console.warn(`Skipping browser tests: ${missing}`);
 
 describe.skipIf(missing !== null)("frame and widgets over a fake transport", () => {
-  let browser: Browser;
-  let server: ViteDevServer;
+  // Unset when starting them failed; the suite then closes only what it started.
+  let browser: Browser | undefined;
+  let server: ViteDevServer | undefined;
   let base: string;
   let page: Page;
 
@@ -114,7 +116,7 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("a toast closes after 5000 ms unless it sets its own time", async () => {
     const shared = page;
-    page = await browser.context.newPage();
+    page = await present(browser, "the browser").context.newPage();
     await page.clock.install();
     await open("/?widget=toasts");
     const show = (duration?: number) =>

@@ -4,9 +4,9 @@
 import { useState, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router";
-import { FakeTransport, setTransport, type Args } from "../../src/platform";
+import { CommandFailure, FakeTransport, setTransport, type Args } from "../../src/platform";
 import { startInterface } from "../../src/frame/start";
-import { toast } from "../../src/frame/toastStore";
+import { causeText, toast } from "../../src/frame/toastStore";
 import { useCommand } from "../../src/frame/useCommand";
 import { Toaster } from "../../src/frame/Toaster";
 import { DataTable, type DataColumn } from "../../src/widgets/DataTable";
@@ -16,13 +16,14 @@ import { AiGenerationPanel } from "../../src/widgets/AiGenerationPanel";
 import { MerchTemplatePicker } from "../../src/widgets/MerchTemplatePicker";
 import { ProfilePicker } from "../../src/widgets/ProfilePicker";
 import "../../src/styles.css";
+import { present } from "../present";
 
 const storeData: Record<string, unknown> = {};
 const fake = new FakeTransport({
   "plugin:os|platform": () => "linux",
   "plugin:window|show": () => null,
   "plugin:http|fetch": () => {
-    throw "connection refused";
+    throw new CommandFailure("connection refused");
   },
   "plugin:store|get": (a: Args) => storeData[a.key as string] ?? null,
   "plugin:store|set": (a: Args) => void (storeData[a.key as string] = a.value),
@@ -44,7 +45,7 @@ const fake = new FakeTransport({
   echo_n: (a: Args) => {
     if (a.n === 2 && !failedOnce) {
       failedOnce = true;
-      throw "lỗi thử";
+      throw new CommandFailure("lỗi thử");
     }
     return { n: a.n };
   },
@@ -136,7 +137,7 @@ function LoaderFixture() {
       <output
         data-loader=""
         data-loading={isLoading}
-        data-error={error === null ? "" : String(error)}
+        data-error={error === null ? "" : causeText(error)}
       >
         {data ? data.n : "null"}
       </output>
@@ -162,7 +163,7 @@ const fixtures: Record<string, () => ReactNode> = {
   toasts: () => <Toaster />,
 };
 
-const root = document.getElementById("root")!;
+const root = present(document.getElementById("root"), "the #root element");
 const widget = new URLSearchParams(location.search).get("widget");
 const fixture = widget ? fixtures[widget] : undefined;
 if (fixture) {

@@ -13,6 +13,7 @@ import { chromiumMissing } from "../browser/support/chromium";
 import { pngImage } from "../browser/support/png";
 import { useAppSession } from "../browser/support/session";
 import { testHostMissing } from "../browser/support/testhost";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the screenshots: ${missing}`);
@@ -40,7 +41,7 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
     ];
     const design_params = Array.from({ length: 30 }, (_, i) => {
       const path = join(files, `design-${i}.png`);
-      writeFileSync(path, pngImage(120, 120, colours[i % colours.length]!));
+      writeFileSync(path, pngImage(120, 120, present(colours[i % colours.length], "a colour")));
       const title =
         i === 0 ? `Retro sunset ${"supercalifragilistic".repeat(4)} tee` : `Design number ${i + 1}`;
       return { images: [path], title, color: ["#ffffff", "#000000", "#e02424", "#1e429f"][i % 4] };
@@ -54,7 +55,7 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
     const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
       import_process_id: folder,
     });
-    productId = products[0]!.id;
+    productId = present(products[0], "the first product").id;
     await invoke("create_ai_prompt", {
       prompt: `${LONG_URL} Write a listing for the design title given.`,
       output_json_format: '{"title":""}',
@@ -92,7 +93,7 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
             const r = e.getBoundingClientRect();
             return r.width > 0 && r.right > width;
           })
-          .map((e) => e.textContent ?? ""),
+          .map((e) => e.textContent),
       WIDTH,
     );
     expect(offScreen, `${name} has controls past the right edge`).toEqual([]);

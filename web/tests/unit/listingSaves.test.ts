@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FakeTransport, setTransport, type Args } from "../../src/platform";
+import { CommandFailure, FakeTransport, setTransport, type Args } from "../../src/platform";
 import { ListingSaveQueue } from "../../src/widgets/listingSaves";
 
 const COMMANDS = { create: "create_x", update: "update_x" };
@@ -70,7 +70,7 @@ describe("listing save queue", () => {
       order.push(`${cmd}:${String(args.title)}`);
       if (cmd === "create_x") {
         await createAnswered;
-        if (create === "fails") throw "database is locked";
+        if (create === "fails") throw new CommandFailure("database is locked");
         return create === "record" ? { id: 7 } : {};
       }
       return { id: 7 };

@@ -11,11 +11,13 @@ import {
   type TemplateRow,
 } from "../../src/screens/settings/merchTemplate";
 import { createdAtDate } from "../../src/screens/profiles/createdAt";
+import { present } from "../present";
 
 const update = (rows: TemplateRow[], key: string, change: (row: TemplateRow) => TemplateRow) =>
   rows.map((r) => (r.key === key ? change(r) : r));
 
 const parse = (text: string) => JSON.parse(text) as Record<string, Record<string, unknown>>;
+const tshirt = (text: string) => present(parse(text).STANDARD_TSHIRT, "the STANDARD_TSHIRT member");
 
 describe("Merch upload template JSON", () => {
   it("writes a new template with one selected tumbler: both halves, fourteen types in order", () => {
@@ -68,10 +70,10 @@ describe("Merch upload template JSON", () => {
   it("clears fits, colours and the offer when a type is unticked", () => {
     let rows = update(newTemplateRows(), "STANDARD_TSHIRT", (r) => setChecked(r, true));
     rows = update(rows, "STANDARD_TSHIRT", (r) => setChoice(r, "darkColor", "navy", true));
-    const row = setChecked(rows[0]!, false);
+    const row = setChecked(present(rows[0], "the first row"), false);
     expect(row.design.dimension).toEqual({ fit: [], lightColor: [], darkColor: [] });
     expect(row.design.marketplaceData).toEqual({});
-    expect(parse(templateSettings([row]).dark_design_setting).STANDARD_TSHIRT!.dimensions).toEqual({
+    expect(tshirt(templateSettings([row]).dark_design_setting).dimensions).toEqual({
       FIT: [],
       COLOR: [],
     });
@@ -115,11 +117,7 @@ describe("Merch upload template JSON", () => {
 
     // A price change keeps the stored offer's key order.
     const repriced = templateSettings(update(rows, "STANDARD_TSHIRT", (r) => setPrice(r, "19.5")));
-    expect(
-      Object.entries(
-        parse(repriced.dark_design_setting).STANDARD_TSHIRT!.marketplaceData as object,
-      ),
-    ).toEqual([
+    expect(Object.entries(tshirt(repriced.dark_design_setting).marketplaceData as object)).toEqual([
       [
         "US",
         {
@@ -132,9 +130,7 @@ describe("Merch upload template JSON", () => {
         },
       ],
     ]);
-    expect(
-      JSON.stringify(parse(repriced.light_design_setting).STANDARD_TSHIRT!.marketplaceData),
-    ).toBe(
+    expect(JSON.stringify(tshirt(repriced.light_design_setting).marketplaceData)).toBe(
       '{"US":{"currency":"USD","price":"19.5","status":"DRAFT","asin":null,"id":null,"deleteReasonType":null}}',
     );
   });
@@ -148,7 +144,12 @@ describe("Merch upload template JSON", () => {
   });
 
   it("ticks a colour once and clears it", () => {
-    let row = setChoice(newTemplateRows()[0]!, "lightColor", "black", true);
+    let row = setChoice(
+      present(newTemplateRows()[0], "the first row"),
+      "lightColor",
+      "black",
+      true,
+    );
     row = setChoice(row, "lightColor", "black", true);
     row = setChoice(row, "lightColor", "navy", true);
     expect(row.design.dimension.lightColor).toEqual(["black", "navy"]);

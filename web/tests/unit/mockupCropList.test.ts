@@ -78,7 +78,7 @@ describe("mockup crop boxes", () => {
 });
 
 describe("sample design in a box", () => {
-  it.each([
+  it.each<[string, [number, number], [number, number], ReturnType<typeof logoPlacement>]>([
     [
       "a wide logo shrunk to the box width",
       [240, 160],
@@ -98,6 +98,6 @@ describe("sample design in a box", () => {
       { x: 80, y: 120, width: 240, height: 160 },
     ],
   ])("%s", (_, [lw, lh], [bw, bh], placement) => {
-    expect(logoPlacement(lw!, lh!, bw!, bh!)).toEqual(placement);
+    expect(logoPlacement(lw, lh, bw, bh)).toEqual(placement);
   });
 });

@@ -46,7 +46,7 @@ export async function startGpmStandIn(
       res.end(JSON.stringify(body));
     };
     if (path === "/api/v3/profiles") {
-      return reply({
+      reply({
         success: true,
         message: "",
         data: profiles.map((p) => ({
@@ -56,10 +56,14 @@ export async function startGpmStandIn(
           profile_path: `/profiles/${p.id}`,
         })),
       });
+      return;
     }
-    if (path.startsWith("/api/v3/profiles/close/")) return reply({ success: true, message: "ok" });
+    if (path.startsWith("/api/v3/profiles/close/")) {
+      reply({ success: true, message: "ok" });
+      return;
+    }
     if (path.startsWith("/api/v3/profiles/start/")) {
-      return reply({
+      reply({
         success: true,
         message: "ok",
         data: {
@@ -69,6 +73,7 @@ export async function startGpmStandIn(
           driver_path: "/opt/driver",
         },
       });
+      return;
     }
     res.writeHead(404, { "Content-Type": "application/json" });
     res.end("{}");

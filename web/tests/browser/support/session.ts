@@ -14,9 +14,9 @@ export interface AppSession {
   readonly host: TestHost;
   readonly browser: Browser;
   /** Runs a command on the host with the browser's session, to seed data or read it back. */
-  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  invoke: <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
   /** A new page of the signed-in browser on `path`, once the frame is up; `prepare` runs first. */
-  openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page>;
+  openPage: (path: string, prepare?: (page: Page) => unknown) => Promise<Page>;
 }
 
 /**

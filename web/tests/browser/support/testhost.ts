@@ -37,17 +37,23 @@ async function waitFor<T>(
 export function portOpen(port: number): Promise<boolean> {
   return new Promise((done) => {
     const socket = connect({ host: "127.0.0.1", port });
-    socket.once("connect", () => (socket.destroy(), done(true)));
+    socket.once("connect", () => {
+      socket.destroy();
+      done(true);
+    });
     socket.once("error", () => done(false));
   });
 }
 
 async function stop(child: ChildProcess | undefined): Promise<void> {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  if (!child) return;
+  // Read through a call: the child may end while the race below waits.
+  const running = () => child.exitCode === null && child.signalCode === null;
+  if (!running()) return;
   const ended = new Promise((r) => child.once("exit", r));
   child.kill("SIGTERM");
   await Promise.race([ended, sleep(3000)]);
-  if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
+  if (running()) child.kill("SIGKILL");
 }
 
 export interface TestHost {
@@ -241,7 +247,7 @@ export async function openAppPage(
   context: BrowserContext,
   host: TestHost,
   path: string,
-  prepare?: (page: Page) => Promise<unknown>,
+  prepare?: (page: Page) => unknown,
 ): Promise<Page> {
   const page = await context.newPage();
   await prepare?.(page);
