@@ -58,7 +58,8 @@ export function useCommand<T = unknown>(
       // An answer that comes after the screen left or after a newer call is dropped.
       latest.current += 1;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's own dependencies, passed through as useEffect takes them
+    // The caller's own dependencies, passed through as useEffect takes them.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [run, ...deps]);
 
   return { data, isLoading, error, refetch: run };
@@ -68,7 +69,8 @@ export function useCommand<T = unknown>(
  * One record by its arguments, asked again only when they change in value; null while there are
  * no arguments or the record is absent. A failed read keeps the record shown before.
  */
-// eslint-disable-next-line @typescript-eslint/no-unnecessary-type-parameters -- the caller names the record type the command answers, as with invoke
+// The caller names the record type the command answers, as with invoke.
+// eslint-disable-next-line @typescript-eslint/no-unnecessary-type-parameters -- see above
 export function useRecord<T>(cmd: string, args: Args | null): T | null {
   const key = args === null ? "" : JSON.stringify(args);
   return useCommand<T | null>(cmd, args, [key]).data ?? null;

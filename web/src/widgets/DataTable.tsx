@@ -34,7 +34,8 @@ export interface DataColumn<Row> {
 
 // A column's fixed width travels to its header cell in the table's own column metadata.
 declare module "@tanstack/react-table" {
-  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- an augmentation repeats the library's type parameters
+  // An augmentation repeats the library's type parameters, used or not.
+  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- see above
   interface ColumnMeta<TData extends RowData, TValue> {
     width?: string;
   }
