@@ -6,10 +6,13 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-# The interface: logic tests, then the browser suite. The browser suite starts the stand-in
-# upload server on port 59978, so it runs only after ctest has finished with that port.
+# The interface: lint and format checks, logic tests, then the browser suite. The browser suite
+# starts the stand-in upload server on port 59978, so it runs only after ctest has finished with
+# that port.
 (
   cd web
+  npm run --silent lint
+  npm run --silent format:check
   npm run --silent test
   npm run --silent test:browser
 )

@@ -14,7 +14,11 @@ export interface CommandLoader<T> {
  * replaces `data`; a rejection sets `error` and keeps the previous `data`. Only the newest call's
  * answer counts. With `args` null nothing is asked and `data` is null.
  */
-export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, deps: DependencyList = []): CommandLoader<T> {
+export function useCommand<T = unknown>(
+  cmd: string,
+  args: Args | null = {},
+  deps: DependencyList = [],
+): CommandLoader<T> {
   const [data, setData] = useState<T | null>(null);
   const [isLoading, setLoading] = useState(true);
   const [error, setError] = useState<unknown>(null);
@@ -54,6 +58,8 @@ export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, dep
       // An answer that comes after the screen left or after a newer call is dropped.
       latest.current += 1;
     };
+    // The caller's own dependencies, passed through as useEffect takes them.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [run, ...deps]);
 
   return { data, isLoading, error, refetch: run };
@@ -63,6 +69,8 @@ export function useCommand<T = unknown>(cmd: string, args: Args | null = {}, dep
  * One record by its arguments, asked again only when they change in value; null while there are
  * no arguments or the record is absent. A failed read keeps the record shown before.
  */
+// The caller names the record type the command answers, as with invoke.
+// eslint-disable-next-line @typescript-eslint/no-unnecessary-type-parameters -- see above
 export function useRecord<T>(cmd: string, args: Args | null): T | null {
   const key = args === null ? "" : JSON.stringify(args);
   return useCommand<T | null>(cmd, args, [key]).data ?? null;

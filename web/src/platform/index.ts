@@ -2,7 +2,14 @@
 // the shell's own services. Screens use these functions, never a transport directly.
 import { getTransport, type Args } from "./transport";
 
-export { setTransport, getTransport, FakeTransport, LoopbackTransport, DesktopTransport } from "./transport";
+export {
+  setTransport,
+  getTransport,
+  FakeTransport,
+  CommandFailure,
+  LoopbackTransport,
+  DesktopTransport,
+} from "./transport";
 export type { Args, Transport, BridgeReply, BridgeRequest } from "./transport";
 
 /** Runs a named command; resolves with its answer or rejects with the error value. */
@@ -59,14 +66,18 @@ export interface DialogFilter {
 }
 
 export const dialog = {
-  open: (options: { directory: boolean; multiple: boolean; title?: string; filters?: DialogFilter[] }) =>
-    invoke<string | string[] | null>("plugin:dialog|open", { ...options }),
+  open: (options: {
+    directory: boolean;
+    multiple: boolean;
+    title?: string;
+    filters?: DialogFilter[];
+  }) => invoke<string | string[] | null>("plugin:dialog|open", { ...options }),
   save: (options: { title?: string; default_path?: string; filters?: DialogFilter[] }) =>
     invoke<string | null>("plugin:dialog|save", { ...options }),
 };
 
 export const store = {
-  get: (key: string) => invoke<unknown>("plugin:store|get", { key }),
+  get: (key: string) => invoke("plugin:store|get", { key }),
   set: (key: string, value: unknown) => invoke<null>("plugin:store|set", { key, value }),
   delete: (key: string) => invoke<boolean>("plugin:store|delete", { key }),
   entries: () => invoke<Record<string, unknown>>("plugin:store|entries"),

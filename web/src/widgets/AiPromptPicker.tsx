@@ -13,11 +13,20 @@ export function AiPromptPicker({ prompts }: { prompts: AiPrompt[] }) {
   const { state, dispatch } = useAIPromptContext();
   const chosen = prompts.find((p) => String(p.id) === state.aiPromptId);
   // Each entry's value is its id, so the search text is matched against the id text.
-  const items = prompts.map((p) => ({ key: String(p.id), label: p.name ?? "", match: String(p.id) }));
+  const items = prompts.map((p) => ({
+    key: String(p.id),
+    label: p.name ?? "",
+    match: String(p.id),
+  }));
   return (
-    <SearchPicker items={items} selectedKey={state.aiPromptId}
+    <SearchPicker
+      items={items}
+      selectedKey={state.aiPromptId}
       buttonLabel={chosen ? (chosen.name ?? "") : T.promptPickerEmpty}
-      searchPlaceholder={T.promptPickerSearch} emptyText={T.promptPickerNone}
-      onSelect={(key) => dispatch({ type: "setAiPromptId", payload: key })} testId="ai-prompt-picker" />
+      searchPlaceholder={T.promptPickerSearch}
+      emptyText={T.promptPickerNone}
+      onSelect={(key) => dispatch({ type: "setAiPromptId", payload: key })}
+      testId="ai-prompt-picker"
+    />
   );
 }

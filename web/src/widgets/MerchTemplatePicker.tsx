@@ -25,15 +25,26 @@ export function MerchTemplatePicker({ onChange }: { onChange: (templateId: numbe
     );
   }, []);
 
-  const label = chosen === null ? T.merchPickerEmpty : (templates.find((t) => t.id === chosen)?.name ?? "");
-  const items = templates.map((t) => ({ key: String(t.id), label: t.name ?? "", match: t.name ?? "" }));
+  const label =
+    chosen === null ? T.merchPickerEmpty : (templates.find((t) => t.id === chosen)?.name ?? "");
+  const items = templates.map((t) => ({
+    key: String(t.id),
+    label: t.name ?? "",
+    match: t.name ?? "",
+  }));
   return (
-    <SearchPicker items={items} selectedKey={chosen === null ? null : String(chosen)} buttonLabel={label}
-      searchPlaceholder={T.merchPickerSearch} emptyText={T.merchPickerNone} testId="merch-template-picker"
+    <SearchPicker
+      items={items}
+      selectedKey={chosen === null ? null : String(chosen)}
+      buttonLabel={label}
+      searchPlaceholder={T.merchPickerSearch}
+      emptyText={T.merchPickerNone}
+      testId="merch-template-picker"
       onSelect={(key) => {
         const id = Number(key);
         setChosen(id);
         report.current(id);
-      }} />
+      }}
+    />
   );
 }

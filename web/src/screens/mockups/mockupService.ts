@@ -22,7 +22,9 @@ export interface TemplateFields {
 
 export const mockupService = {
   get: (id: number) => invoke<MockupTemplate | null>("get_mockup_setting", { id_value: id }),
-  create: (fields: TemplateFields) => invoke<MockupTemplate>("create_mockup_setting", { ...fields }),
-  update: (id: number, fields: TemplateFields) => invoke<MockupTemplate>("update_mockup", { mockup_id: id, ...fields }),
+  create: (fields: TemplateFields) =>
+    invoke<MockupTemplate>("create_mockup_setting", { ...fields }),
+  update: (id: number, fields: TemplateFields) =>
+    invoke<MockupTemplate>("update_mockup", { mockup_id: id, ...fields }),
   remove: (id: number) => invoke<null>("delete_mockup", { mockup_id: id }),
 };

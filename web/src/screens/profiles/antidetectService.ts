@@ -23,8 +23,9 @@ export const antidetectService = {
   syncAntidetectProfile: (antidetectName: ManagerName) =>
     invoke<null>("sync_antidetect_profiles", { antidetect_name: antidetectName }),
   startAntiDetectProfile: (antidetectProfileId: string) =>
-    invoke<unknown>("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+    invoke("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
   deleteAntiDetectProfile: (antidetectProfileId: string) =>
     invoke<null>("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
-  ping: (url: string) => invoke<boolean>("ping", { url }),
+  // Anything but true from the back end counts as unreachable.
+  ping: (url: string) => invoke("ping", { url }),
 };

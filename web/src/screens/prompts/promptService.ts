@@ -24,11 +24,16 @@ export interface PromptFields {
 }
 
 export const aiPromptService = {
-  getAiPrompt: (promptId: number) => invoke<AiPrompt | null>("get_ai_prompt", { prompt_id: promptId }),
+  getAiPrompt: (promptId: number) =>
+    invoke<AiPrompt | null>("get_ai_prompt", { prompt_id: promptId }),
   createAiPrompt: (fields: PromptFields) => invoke<AiPrompt>("create_ai_prompt", { ...fields }),
   updateAiPrompt: (promptId: number, fields: PromptFields) =>
     invoke<AiPrompt>("update_ai_prompt", { prompt_id: promptId, ...fields }),
   testAiPrompt: (promptId: number, testTitle: string) =>
-    invoke<unknown>("test_ai_prompt", { prompt_id: promptId, test_title: testTitle, additional_info: "" }),
-  deleteAiPrompt: (promptId: number) => invoke<unknown>("delete_ai_prompt", { prompt_id: promptId }),
+    invoke("test_ai_prompt", {
+      prompt_id: promptId,
+      test_title: testTitle,
+      additional_info: "",
+    }),
+  deleteAiPrompt: (promptId: number) => invoke("delete_ai_prompt", { prompt_id: promptId }),
 };

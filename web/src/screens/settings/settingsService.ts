@@ -43,6 +43,10 @@ export const settingsService = {
   createMerchSetting: (fields: MerchTemplateFields) =>
     invoke<MerchUploadSetting | null>("create_merch_upload_setting", { ...fields }),
   updateMerchSetting: (id: number, fields: MerchTemplateFields) =>
-    invoke<MerchUploadSetting | null>("update_merch_upload_setting", { merch_upload_setting_id: id, ...fields }),
-  deleteMerchSetting: (id: number) => invoke<boolean>("delete_merch_upload_setting", { merch_upload_setting_id: id }),
+    invoke<MerchUploadSetting | null>("update_merch_upload_setting", {
+      merch_upload_setting_id: id,
+      ...fields,
+    }),
+  deleteMerchSetting: (id: number) =>
+    invoke<boolean>("delete_merch_upload_setting", { merch_upload_setting_id: id }),
 };

@@ -47,7 +47,6 @@ export interface FolderProduct extends ProductRow {
   [field: string]: unknown;
 }
 
-
 /** Listing texts of one marketplace as a card edits them; `id` is the stored record's, 0 when none. */
 export type ListingTexts = { id: number } & Record<string, string | number>;
 
