@@ -1,5 +1,7 @@
 // Imports 10,000 designs through the command and reports how long it takes and how long
 // another writer has to wait meanwhile; compares with committing every row on its own.
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>

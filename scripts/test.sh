@@ -17,10 +17,13 @@ if ! cmp -s "$generated" web/src/platform/commands.ts; then
   exit 1
 fi
 
-# The interface: logic tests, then the browser suite. The browser suite starts the stand-in
-# upload server on port 59978, so it runs only after ctest has finished with that port.
+# The interface: lint and format checks, logic tests, then the browser suite. The browser suite
+# starts the stand-in upload server on port 59978, so it runs only after ctest has finished with
+# that port.
 (
   cd web
+  npm run --silent lint
+  npm run --silent format:check
   npm run --silent test
   npm run --silent test:browser
 )

@@ -13,7 +13,7 @@ using json_reader::check_record;
 using json_reader::json;
 using json_reader::Kind;
 
-kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
+kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
   auto v = json_reader::parse(body);
   if (!v) return std::move(v).take_error();
   if (auto checked =
@@ -29,7 +29,7 @@ kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
                                    {"driver_path", Kind::text}});
       !checked)
     return std::move(checked).take_error();
-  return genlogin::StartProfile{
+  return antidetect::StartProfile{
       kestrune::erase_all(data["remote_debugging_address"].get<std::string>(), "127.0.0.1:"),
       data["driver_path"].get<std::string>()};
 }
@@ -59,7 +59,7 @@ kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
 
 }  // namespace
 
-std::optional<genlogin::StartProfile> GPMLogin::start(const std::string& id) const {
+std::optional<antidetect::StartProfile> GPMLogin::start(const std::string& id) const {
   auto url = base_ + "/api/v3/profiles/start/" + encode(id);
   return start_reading_any_status(url, read_start);
 }

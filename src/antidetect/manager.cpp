@@ -15,8 +15,8 @@ kestrune::Result<net::http::Response> send(std::string method, std::string url,
   return net::http::send({std::move(method), std::move(url), {}, {}, limit});
 }
 
-std::optional<genlogin::StartProfile> start_reading_any_status(const std::string& url,
-                                                               StartReader read) {
+std::optional<antidetect::StartProfile> start_reading_any_status(const std::string& url,
+                                                                 StartReader read) {
   auto answer = send("GET", url, kStartTimeout);
   if (!answer) return std::nullopt;
   kestrune::print_line("Response { url: \"" + url +

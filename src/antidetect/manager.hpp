@@ -13,7 +13,7 @@
 #include "models/field.hpp"
 #include "net/http.hpp"
 
-namespace antidetect::genlogin {
+namespace antidetect {
 
 // Where a started browser can be driven from; every manager's start answers this.
 struct StartProfile {
@@ -28,6 +28,10 @@ struct StartProfile {
   }
 };
 
+}  // namespace antidetect
+
+namespace antidetect::genlogin {
+using StartProfile = antidetect::StartProfile;  // TRANSITIONAL
 }  // namespace antidetect::genlogin
 
 namespace antidetect {
@@ -51,13 +55,12 @@ std::string encode(std::string_view value);
 kestrune::Result<net::http::Response> send(std::string method, std::string url,
                                            std::chrono::seconds limit);
 
-using StartReader = kestrune::Result<genlogin::StartProfile> (*)(const std::string& body);
+using StartReader = kestrune::Result<StartProfile> (*)(const std::string& body);
 using ListReader = kestrune::Result<std::vector<ProfileEntry>> (*)(const std::string& body);
 
 // A start whose answer is read whatever its status: one line describing the answer is printed,
 // and "error, " with the reason when it is not a start record.
-std::optional<genlogin::StartProfile> start_reading_any_status(const std::string& url,
-                                                               StartReader read);
+std::optional<StartProfile> start_reading_any_status(const std::string& url, StartReader read);
 
 // A list request; the answer is read whatever its status. Nothing when no answer arrives; the
 // reason printed on one line when the answer cannot be read.

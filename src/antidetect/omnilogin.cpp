@@ -14,7 +14,7 @@ using json_reader::check_record;
 using json_reader::json;
 using json_reader::Kind;
 
-kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
+kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
   auto v = json_reader::parse(body);
   if (!v) return std::move(v).take_error();
   if (auto checked =
@@ -22,7 +22,7 @@ kestrune::Result<genlogin::StartProfile> read_start(const std::string& body) {
                        {{"drive_location", Kind::text}, {"remote_debug_address", Kind::text}});
       !checked)
     return std::move(checked).take_error();
-  return genlogin::StartProfile{
+  return antidetect::StartProfile{
       kestrune::erase_all((*v)["remote_debug_address"].get<std::string>(), "localhost:"),
       (*v)["drive_location"].get<std::string>()};
 }
@@ -48,7 +48,7 @@ kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
 
 Omnilogin::Omnilogin() : base_(net::base(net::Peer::omnilogin)) {}
 
-std::optional<genlogin::StartProfile> Omnilogin::start(const std::string& id) const {
+std::optional<antidetect::StartProfile> Omnilogin::start(const std::string& id) const {
   auto url = base_ + "/open?profile_id=" + encode(id);
   return start_reading_any_status(url, read_start);
 }

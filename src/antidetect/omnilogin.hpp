@@ -16,7 +16,7 @@ class Omnilogin {
 
   // The answer is read whatever its status; its port loses every "localhost:" and nothing
   // else, so an address such as "127.0.0.1:9222" is passed on as it is.
-  std::optional<genlogin::StartProfile> start(const std::string& id) const;
+  std::optional<antidetect::StartProfile> start(const std::string& id) const;
   // The answer, if any, is not looked at.
   void stop(const std::string& id) const;
   // Prints the request address first; empty when the manager cannot be reached or read.

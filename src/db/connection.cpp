@@ -1,5 +1,7 @@
 #include "db/connection.hpp"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 
 #include "core/text.hpp"

@@ -1,8 +1,26 @@
 #include "db/sqlite.hpp"
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace db {
+
+void Statement::Finalize::operator()(sqlite3_stmt* s) const {
+  sqlite3_finalize(s);
+}
+
+void Connection::Close::operator()(sqlite3* d) const {
+  sqlite3_close_v2(d);
+}
+
+int Statement::column_count() const {
+  return sqlite3_column_count(stmt_.get());
+}
+
+std::string Connection::last_error_text() const {
+  return sqlite3_errmsg(db_.get());
+}
 
 Error Statement::last_error() const {
   return Error{sqlite3_errmsg(db_)};

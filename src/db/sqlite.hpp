@@ -1,8 +1,6 @@
 #pragma once
 // A thin RAII layer over the SQLite C interface. Every value reaches SQL as a bound parameter.
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +11,11 @@
 #include <vector>
 
 #include "core/result.hpp"
+
+// The SQLite handles, declared here so that the records and clients that include this header do
+// not read the whole SQLite interface.
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -35,7 +38,7 @@ class Statement {
   // Runs a statement that returns no rows (or whose rows are not wanted).
   Status run();
 
-  int column_count() const { return sqlite3_column_count(stmt_.get()); }
+  int column_count() const;
   // Column position by the name the statement gives it, or -1.
   int column_index(std::string_view name) const;
   bool is_null(int column) const;
@@ -49,7 +52,7 @@ class Statement {
 
  private:
   struct Finalize {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    void operator()(sqlite3_stmt* s) const;
   };
   Error last_error() const;
 
@@ -82,12 +85,12 @@ class Connection {
   // Prepares, binds and runs one statement that returns no rows.
   Status run(std::string_view sql, const std::vector<Value>& values = {});
 
-  std::string last_error_text() const { return sqlite3_errmsg(db_.get()); }
+  std::string last_error_text() const;
   sqlite3* handle() const { return db_.get(); }
 
  private:
   struct Close {
-    void operator()(sqlite3* d) const { sqlite3_close_v2(d); }
+    void operator()(sqlite3* d) const;
   };
   std::unique_ptr<sqlite3, Close> db_;
   Location where_;

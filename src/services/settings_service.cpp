@@ -1,8 +1,8 @@
 #include "services/settings_service.hpp"
 
+#include "core/key_protection.hpp"
 #include "db/connection.hpp"
 #include "models/query.hpp"
-#include "services/key_protection.hpp"
 
 namespace services::settings_service {
 namespace {
@@ -22,14 +22,14 @@ constexpr std::pair<const char*, std::optional<std::string> Setting::*> kKeyColu
 Setting revealed(Setting row) {
   for (const auto& [column, member] : kKeyColumns) {
     auto& value = row.*member;
-    if (value) value = key_protection::reveal(column, *value);
+    if (value) value = kestrune::key_protection::reveal(column, *value);
   }
   return row;
 }
 
 kestrune::Result<db::Value> stored_key(const char* column, const std::optional<std::string>& key) {
   if (!key) return db::Value{};
-  auto protected_key = key_protection::protect(column, *key);
+  auto protected_key = kestrune::key_protection::protect(column, *key);
   if (!protected_key) return std::move(protected_key).take_error();
   return db::Value{std::move(*protected_key)};
 }

@@ -1,3 +1,5 @@
 import { startInterface } from "./frame/start";
 
-startInterface(document.getElementById("root")!);
+const root = document.getElementById("root");
+if (root === null) throw new Error("index.html has no #root element");
+startInterface(root);

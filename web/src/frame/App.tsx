@@ -9,7 +9,11 @@ import { Suspense, type ReactNode } from "react";
 function StatusMarks({ children }: { children: ReactNode }) {
   const status = useUploadServerStatus();
   return (
-    <div className="app" data-upload-api-available={status.uploadAPIAvailable} data-starting-server={status.startingServer}>
+    <div
+      className="app"
+      data-upload-api-available={status.uploadAPIAvailable}
+      data-starting-server={status.startingServer}
+    >
       {children}
     </div>
   );

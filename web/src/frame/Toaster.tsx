@@ -1,6 +1,11 @@
 import * as Toast from "@radix-ui/react-toast";
 import { useEffect, useState } from "react";
-import { DEFAULT_TOAST_DURATION_MS, dismissToast, subscribeToasts, type ToastItem } from "./toastStore";
+import {
+  DEFAULT_TOAST_DURATION_MS,
+  dismissToast,
+  subscribeToasts,
+  type ToastItem,
+} from "./toastStore";
 import { Button } from "../widgets/Button";
 import { widgetTexts } from "../widgets/texts";
 
@@ -21,10 +26,16 @@ export function Toaster() {
           }}
         >
           <Toast.Title className="toast-title">{t.title}</Toast.Title>
-          {t.description !== undefined && <Toast.Description className="toast-description">{t.description}</Toast.Description>}
-          {t.cause !== undefined && <Toast.Description className="toast-cause">{t.cause}</Toast.Description>}
+          {t.description !== undefined && (
+            <Toast.Description className="toast-description">{t.description}</Toast.Description>
+          )}
+          {t.cause !== undefined && (
+            <Toast.Description className="toast-cause">{t.cause}</Toast.Description>
+          )}
           <Toast.Close asChild>
-            <Button variant="plain" className="toast-close" aria-label={widgetTexts.close}>×</Button>
+            <Button variant="plain" className="toast-close" aria-label={widgetTexts.close}>
+              ×
+            </Button>
           </Toast.Close>
         </Toast.Root>
       ))}

@@ -5,7 +5,13 @@ import { INITIAL_UPLOAD_STATUS, UploadWatchdog, type UploadServerStatus } from "
 const UploadServerContext = createContext<UploadServerStatus>(INITIAL_UPLOAD_STATUS);
 
 /** Runs the watchdog for the life of the window and offers its status to every screen. */
-export function UploadServerProvider({ platform, children }: { platform: Promise<string>; children: ReactNode }) {
+export function UploadServerProvider({
+  platform,
+  children,
+}: {
+  platform: Promise<string>;
+  children: ReactNode;
+}) {
   const [status, setStatus] = useState<UploadServerStatus>(INITIAL_UPLOAD_STATUS);
   useEffect(() => {
     const watchdog = new UploadWatchdog({

@@ -28,7 +28,11 @@ export function reportFailure(label: string, error: unknown, notice?: FailureNot
 }
 
 /** Runs `work`; a failure is reported under `label` and answers `{ ok: false }`. */
-export async function attempt<T>(label: string, work: () => Promise<T>, notice?: FailureNotice): Promise<Outcome<T>> {
+export async function attempt<T>(
+  label: string,
+  work: () => Promise<T>,
+  notice?: FailureNotice,
+): Promise<Outcome<T>> {
   try {
     return { ok: true, value: await work() };
   } catch (error) {
@@ -38,13 +42,19 @@ export async function attempt<T>(label: string, work: () => Promise<T>, notice?:
 }
 
 /** A busy flag around attempted work: set while the work runs, cleared once it answered. */
-export function useBusyAttempt(): [boolean, <T>(label: string, work: () => Promise<T>, notice?: FailureNotice) => Promise<Outcome<T>>] {
+export function useBusyAttempt(): [
+  boolean,
+  <T>(label: string, work: () => Promise<T>, notice?: FailureNotice) => Promise<Outcome<T>>,
+] {
   const [busy, setBusy] = useState(false);
-  const run = useCallback(async <T,>(label: string, work: () => Promise<T>, notice?: FailureNotice) => {
-    setBusy(true);
-    const outcome = await attempt(label, work, notice);
-    setBusy(false);
-    return outcome;
-  }, []);
+  const run = useCallback(
+    async <T>(label: string, work: () => Promise<T>, notice?: FailureNotice) => {
+      setBusy(true);
+      const outcome = await attempt(label, work, notice);
+      setBusy(false);
+      return outcome;
+    },
+    [],
+  );
   return [busy, run];
 }

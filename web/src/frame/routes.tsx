@@ -6,7 +6,10 @@ import { SettingProvider } from "./settings";
  * One screen of an area as a component that fetches the area's chunk on its first render, so the
  * start of the interface carries the frame alone and each area arrives on its first visit.
  */
-function areaScreen<Area, Props extends object>(load: () => Promise<Area>, pick: (area: Area) => ComponentType<Props>) {
+function areaScreen<Area, Props extends object>(
+  load: () => Promise<Area>,
+  pick: (area: Area) => ComponentType<Props>,
+) {
   return lazy(() => load().then((area) => ({ default: pick(area) })));
 }
 
@@ -50,7 +53,11 @@ export const ROUTES: RouteRow[] = [
   { path: "/home", screen: () => <HomeScreen />, settings: true },
   { path: "/spy_tool", screen: () => <HomeScreen />, settings: true },
   { path: "/import", screen: () => <ImportScreen addToFolder={false} />, settings: false },
-  { path: "/import_processes/:id/import/", screen: () => <ImportScreen addToFolder />, settings: false },
+  {
+    path: "/import_processes/:id/import/",
+    screen: () => <ImportScreen addToFolder />,
+    settings: false,
+  },
   { path: "/import_processes", screen: () => <FolderListScreen />, settings: false },
   { path: "/import_processes/:id", screen: () => <FolderDetailScreen />, settings: true },
   { path: "/products", screen: () => <ProductListScreen />, settings: false },
@@ -77,8 +84,11 @@ export function AppRoutes() {
   return (
     <Routes>
       {ROUTES.map((r) => (
-        <Route key={r.path} path={r.path}
-          element={r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()} />
+        <Route
+          key={r.path}
+          path={r.path}
+          element={r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()}
+        />
       ))}
       <Route path="*" element={null} />
     </Routes>

@@ -53,7 +53,10 @@ export type SettingAction =
   | { type: "changeAntidetect"; payload: Partial<AntidetectUrls> };
 
 export const loadData = (payload: SettingAnswer): SettingAction => ({ type: "loadData", payload });
-export const changeAIKey = (payload: Partial<AiKeys>): SettingAction => ({ type: "changeAIKey", payload });
+export const changeAIKey = (payload: Partial<AiKeys>): SettingAction => ({
+  type: "changeAIKey",
+  payload,
+});
 export const changeAntidetect = (payload: Partial<AntidetectUrls>): SettingAction => ({
   type: "changeAntidetect",
   payload,

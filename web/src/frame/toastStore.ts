@@ -67,7 +67,9 @@ export function causeText(cause: unknown): string {
   if (typeof cause === "string") return cause;
   if (cause instanceof Error) return cause.message;
   try {
-    return JSON.stringify(cause) ?? String(cause);
+    // JSON.stringify answers undefined for undefined and for functions, whatever its type says.
+    const json = JSON.stringify(cause) as string | undefined;
+    return json ?? String(cause);
   } catch {
     return String(cause);
   }

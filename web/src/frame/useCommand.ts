@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type DependencyList } from "react";
-import { invokeNamed, type Args, type CommandAnswer, type CommandArgs, type CommandName } from "../platform";
+import { invokeNamed, type CommandAnswer, type CommandArgs, type CommandName } from "../platform";
 import { logFailure } from "./failures";
 
 export interface CommandLoader<T> {
@@ -16,7 +16,7 @@ export interface CommandLoader<T> {
  */
 export function useCommand<K extends CommandName, T = CommandAnswer<K>>(
   cmd: K,
-  args: CommandArgs<K> | null = {} as CommandArgs<K>,
+  args: CommandArgs<K> | null = {},
   deps: DependencyList = [],
 ): CommandLoader<T> {
   const [data, setData] = useState<T | null>(null);
@@ -36,7 +36,7 @@ export function useCommand<K extends CommandName, T = CommandAnswer<K>>(
       return;
     }
     setLoading(true);
-    invokeNamed(cmd, current as Args).then(
+    invokeNamed(cmd, current).then(
       (value) => {
         if (ticket !== latest.current) return;
         setData(value as T);
@@ -58,6 +58,8 @@ export function useCommand<K extends CommandName, T = CommandAnswer<K>>(
       // An answer that comes after the screen left or after a newer call is dropped.
       latest.current += 1;
     };
+    // The caller's own dependencies, passed through as useEffect takes them.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [run, ...deps]);
 
   return { data, isLoading, error, refetch: run };
@@ -67,18 +69,22 @@ export function useCommand<K extends CommandName, T = CommandAnswer<K>>(
  * One record by its arguments, asked again only when they change in value; null while there are
  * no arguments or the record is absent. A failed read keeps the record shown before.
  */
-export function useRecord<K extends CommandName>(cmd: K, args: CommandArgs<K> | null): CommandAnswer<K> | null {
+export function useRecord<K extends CommandName>(
+  cmd: K,
+  args: CommandArgs<K> | null,
+): CommandAnswer<K> | null {
   const key = args === null ? "" : JSON.stringify(args);
   return useCommand(cmd, args, [key]).data ?? null;
 }
 
 /** The element type of a command's list answer. */
-export type ListItem<K extends CommandName> = CommandAnswer<K> extends readonly (infer E)[] | null ? E : never;
+export type ListItem<K extends CommandName> =
+  CommandAnswer<K> extends readonly (infer E)[] | null ? E : never;
 
 /** The list a command answers when the screen opens; empty until then, or when the answer is no list. */
 export function useCommandList<K extends CommandName>(
   cmd: K,
-  args: CommandArgs<K> = {} as CommandArgs<K>,
+  args: CommandArgs<K> = {},
   deps: DependencyList = [],
 ): ListItem<K>[] {
   const { data } = useCommand<K, ListItem<K>[] | null>(cmd, args, deps);

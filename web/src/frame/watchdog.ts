@@ -45,24 +45,30 @@ export function nextStatus(
   outcome: CheckOutcome,
 ): { status: UploadServerStatus; restart: boolean } {
   if (outcome === "success") {
-    return { status: { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 }, restart: false };
+    return {
+      status: { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 },
+      restart: false,
+    };
   }
   const failedAttempts = status.failedAttempts + 1;
   if (failedAttempts >= FAILURES_BEFORE_RESTART) {
-    return { status: { uploadAPIAvailable: false, startingServer: true, failedAttempts: 0 }, restart: true };
+    return {
+      status: { uploadAPIAvailable: false, startingServer: true, failedAttempts: 0 },
+      restart: true,
+    };
   }
   return { status: { ...status, uploadAPIAvailable: false, failedAttempts }, restart: false };
 }
 
 export interface WatchdogDeps {
-  fetch(request: HttpRequest): Promise<HttpAnswer>;
-  execute(name: ProgramName): Promise<ExitStatus>;
+  fetch: (request: HttpRequest) => Promise<HttpAnswer>;
+  execute: (name: ProgramName) => Promise<ExitStatus>;
   /** The platform name read once at start ("win32" on Windows). */
-  platform(): Promise<string>;
-  log(...parts: unknown[]): void;
-  onChange(status: UploadServerStatus): void;
-  setInterval(fn: () => void, ms: number): unknown;
-  clearInterval(handle: unknown): void;
+  platform: () => Promise<string>;
+  log: (...parts: unknown[]) => void;
+  onChange: (status: UploadServerStatus) => void;
+  setInterval: (fn: () => void, ms: number) => unknown;
+  clearInterval: (handle: unknown) => void;
 }
 
 export class UploadWatchdog {
@@ -121,7 +127,7 @@ export class UploadWatchdog {
   private async restart(): Promise<void> {
     const { log, execute } = this.deps;
     log("Upload API Checking Running Port");
-    let platform = "";
+    let platform: string;
     try {
       platform = await this.deps.platform();
     } catch {

@@ -3,8 +3,16 @@
 import type { Commands } from "./commands";
 import { getTransport, type Args } from "./transport";
 
-export { setTransport, getTransport, FakeTransport, LoopbackTransport, DesktopTransport } from "./transport";
+export {
+  setTransport,
+  getTransport,
+  FakeTransport,
+  CommandFailure,
+  LoopbackTransport,
+  DesktopTransport,
+} from "./transport";
 export type { Args, Transport, BridgeReply, BridgeRequest } from "./transport";
+
 export type * from "./commands";
 
 export type CommandName = keyof Commands;
@@ -21,9 +29,12 @@ async function send<T>(cmd: string, args: Args): Promise<T> {
   throw reply.error;
 }
 
-/** Runs a named command of the back end's table; resolves with its answer or rejects with the error value. */
-export function invoke<K extends CommandName>(cmd: K, ...[args]: CommandArgsParam<K>): Promise<CommandAnswer<K>> {
-  return send<CommandAnswer<K>>(cmd, (args ?? {}) as Args);
+/** Runs a command of the back end's table; resolves with its answer or rejects with the error value. */
+export function invoke<K extends CommandName>(
+  cmd: K,
+  ...[args]: CommandArgsParam<K>
+): Promise<CommandAnswer<K>> {
+  return send<CommandAnswer<K>>(cmd, args ?? {});
 }
 
 /**
@@ -86,8 +97,12 @@ export interface DialogFilter {
 }
 
 export const dialog = {
-  open: (options: { directory: boolean; multiple: boolean; title?: string; filters?: DialogFilter[] }) =>
-    service<string | string[] | null>("plugin:dialog|open", { ...options }),
+  open: (options: {
+    directory: boolean;
+    multiple: boolean;
+    title?: string;
+    filters?: DialogFilter[];
+  }) => service<string | string[] | null>("plugin:dialog|open", { ...options }),
   save: (options: { title?: string; default_path?: string; filters?: DialogFilter[] }) =>
     service<string | null>("plugin:dialog|save", { ...options }),
 };

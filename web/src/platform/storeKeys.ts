@@ -45,7 +45,13 @@ export function isAutoSaveOn(value: string | null | undefined): boolean {
   return value === "true";
 }
 
-export const COPILOT_KEY_NAMES = ["copilotkey1", "copilotkey2", "copilotkey3", "copilotkey4", "copilotkey5"] as const;
+export const COPILOT_KEY_NAMES = [
+  "copilotkey1",
+  "copilotkey2",
+  "copilotkey3",
+  "copilotkey4",
+  "copilotkey5",
+] as const;
 export type CopilotKeyName = (typeof COPILOT_KEY_NAMES)[number];
 
 /**

@@ -29,7 +29,9 @@ function asReply(raw: unknown): BridgeReply {
   const data = typeof raw === "string" ? (JSON.parse(raw) as unknown) : raw;
   if (data !== null && typeof data === "object" && "ok" in data) {
     const r = data as { ok: unknown; value?: unknown; error?: unknown };
-    return r.ok === true ? { ok: true, value: r.value ?? null } : { ok: false, error: r.error ?? null };
+    return r.ok === true
+      ? { ok: true, value: r.value ?? null }
+      : { ok: false, error: r.error ?? null };
   }
   return { ok: false, error: "malformed reply" };
 }
@@ -59,9 +61,17 @@ export class LoopbackTransport implements Transport {
 
 export type FakeHandler = (args: Args) => unknown;
 
+/** Thrown by a fake handler to fail its command with `value`, as the back end fails one. */
+export class CommandFailure extends Error {
+  constructor(readonly value: unknown) {
+    super("command failed");
+  }
+}
+
 /**
  * In-process stand-in for unit tests and the widget harness: answers from a table of
- * handlers (a handler that throws rejects with the thrown value) and records every call.
+ * handlers (a handler that throws rejects with the thrown value, or with the value of a
+ * CommandFailure) and records every call.
  */
 export class FakeTransport implements Transport {
   readonly calls: BridgeRequest[] = [];
@@ -79,7 +89,7 @@ export class FakeTransport implements Transport {
     try {
       return { ok: true, value: (await handler(request.args)) ?? null };
     } catch (error) {
-      return { ok: false, error };
+      return { ok: false, error: error instanceof CommandFailure ? error.value : error };
     }
   }
 }

@@ -1,4 +1,11 @@
-import { createContext, useContext, useEffect, useReducer, type Dispatch, type ReactNode } from "react";
+import {
+  createContext,
+  useContext,
+  useEffect,
+  useReducer,
+  type Dispatch,
+  type ReactNode,
+} from "react";
 
 /** Generated listing texts of one marketplace, keyed as the generation commands answer. */
 export type PromtData = Record<string, string | string[] | null | undefined>;
@@ -49,12 +56,20 @@ interface AIPromptContextValue {
 export const AIPromptContext = createContext<AIPromptContextValue | null>(null);
 
 /** Takes the owner's initial state again every time the owner hands one over. */
-export function AIPromptProvider({ initialState, children }: { initialState?: AIPromptState; children: ReactNode }) {
+export function AIPromptProvider({
+  initialState,
+  children,
+}: {
+  initialState?: AIPromptState;
+  children: ReactNode;
+}) {
   const [state, dispatch] = useReducer(aiPromptReducer, initialState ?? INITIAL_AI_PROMPT_STATE);
   useEffect(() => {
     if (initialState) dispatch({ type: "init", payload: initialState });
   }, [initialState]);
-  return <AIPromptContext.Provider value={{ state, dispatch }}>{children}</AIPromptContext.Provider>;
+  return (
+    <AIPromptContext.Provider value={{ state, dispatch }}>{children}</AIPromptContext.Provider>
+  );
 }
 
 export function useAIPromptContext(): AIPromptContextValue {

@@ -22,12 +22,21 @@ const FIELDS: Partial<Record<Marketplace, Field[]>> = {
     { label: T.panelBullet1, placeholder: T.panelBullet1Placeholder, key: "bullet_1" },
     { label: T.panelBullet2, placeholder: T.panelBullet2Placeholder, key: "bullet_2" },
     { label: T.panelBrand, placeholder: T.panelBrandPlaceholder, key: "brand" },
-    { label: T.panelDescription, placeholder: T.panelDescriptionPlaceholder, key: "section", multiline: true },
+    {
+      label: T.panelDescription,
+      placeholder: T.panelDescriptionPlaceholder,
+      key: "section",
+      multiline: true,
+    },
   ],
   TEEPUBLIC: [
     { label: T.panelTitle, placeholder: T.panelTitlePlaceholder, key: "title" },
     { label: T.panelMainTags, placeholder: T.panelMainTagsPlaceholder, key: "main_tag" },
-    { label: T.panelSupportTags, placeholder: T.panelSupportTagsPlaceholder, key: "supporting_tags" },
+    {
+      label: T.panelSupportTags,
+      placeholder: T.panelSupportTagsPlaceholder,
+      key: "supporting_tags",
+    },
     { label: T.panelDescription, placeholder: T.panelDescriptionPlaceholder, key: "description" },
   ],
   REDBUBBLE: [
@@ -90,24 +99,40 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
       <AiPromptPicker prompts={prompts} />
       {(FIELDS[platform] ?? []).map((f) => (
         <div key={f.key} className="field">
-          <label className="field-label" htmlFor={`ai-${f.key}`}>{f.label}</label>
+          <label className="field-label" htmlFor={`ai-${f.key}`}>
+            {f.label}
+          </label>
           {f.multiline ? (
-            <textarea id={`ai-${f.key}`} rows={6} placeholder={f.placeholder} value={fieldText(state.promtData[f.key])}
-              onChange={(e) => setField(f.key, e.target.value)} />
+            <textarea
+              id={`ai-${f.key}`}
+              rows={6}
+              placeholder={f.placeholder}
+              value={fieldText(state.promtData[f.key])}
+              onChange={(e) => setField(f.key, e.target.value)}
+            />
           ) : (
-            <input id={`ai-${f.key}`} placeholder={f.placeholder} value={fieldText(state.promtData[f.key])}
-              onChange={(e) => setField(f.key, e.target.value)} />
+            <input
+              id={`ai-${f.key}`}
+              placeholder={f.placeholder}
+              value={fieldText(state.promtData[f.key])}
+              onChange={(e) => setField(f.key, e.target.value)}
+            />
           )}
         </div>
       ))}
       <label className="checkbox">
-        <input type="checkbox" checked={state.isCheckAutoSave}
-          onChange={(e) => dispatch({ type: "setIsCheckAutoSave", payload: e.target.checked })} />
+        <input
+          type="checkbox"
+          checked={state.isCheckAutoSave}
+          onChange={(e) => dispatch({ type: "setIsCheckAutoSave", payload: e.target.checked })}
+        />
         {T.panelAutoSave}
       </label>
       <div className="buttons">
         <Button onClick={() => onShowChange(false)}>{T.panelCancel}</Button>
-        <Button variant="primary" onClick={() => void create()}>{T.panelCreate}</Button>
+        <Button variant="primary" onClick={() => void create()}>
+          {T.panelCreate}
+        </Button>
       </div>
     </div>
   );

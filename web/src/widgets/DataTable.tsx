@@ -1,9 +1,19 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import {
-  flexRender, getCoreRowModel, getPaginationRowModel, getSortedRowModel, useReactTable,
-  type Column, type ColumnDef, type PaginationState, type SortingState, type VisibilityState,
+  flexRender,
+  getCoreRowModel,
+  getPaginationRowModel,
+  getSortedRowModel,
+  useReactTable,
+  type Column,
+  type ColumnDef,
+  type PaginationState,
+  type SortingState,
+  type ColumnMeta,
+  type RowData,
+  type VisibilityState,
 } from "@tanstack/react-table";
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState, type ReactNode } from "react";
 import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
@@ -22,9 +32,16 @@ export interface DataColumn<Row> {
   width?: string;
 }
 
-interface ColumnLook {
-  width?: string;
+// A column's fixed width travels to its header cell in the table's own column metadata.
+declare module "@tanstack/react-table" {
+  // An augmentation repeats the library's type parameters, used or not.
+  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- see above
+  interface ColumnMeta<TData extends RowData, TValue> {
+    width?: string;
+  }
 }
+
+type ColumnLook = ColumnMeta<unknown, unknown>;
 
 export interface DataTableProps<Row> {
   columns: DataColumn<Row>[];
@@ -38,42 +55,72 @@ export interface DataTableProps<Row> {
 
 function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
   const glyph = direction === "asc" ? "↑" : direction === "desc" ? "↓" : "↕";
-  return <span className="sort-indicator" data-direction={direction || "none"} aria-hidden="true">{glyph}</span>;
+  return (
+    <span className="sort-indicator" data-direction={direction || "none"} aria-hidden="true">
+      {glyph}
+    </span>
+  );
 }
 
-function SortableHeader<Row>({ column, title }: { column: Column<Row, unknown>; title: string }) {
+function SortableHeader<Row>({ column, title }: { column: Column<Row>; title: string }) {
   return (
     <DropdownMenu.Root>
       <DropdownMenu.Trigger asChild>
-        <Button variant="plain" className="header-button">{title} <SortIndicator direction={column.getIsSorted()} /></Button>
+        <Button variant="plain" className="header-button">
+          {title} <SortIndicator direction={column.getIsSorted()} />
+        </Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="start">
-          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(false)}>{T.sortAscending}</DropdownMenu.Item>
-          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(true)}>{T.sortDescending}</DropdownMenu.Item>
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(false)}>
+            {T.sortAscending}
+          </DropdownMenu.Item>
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleSorting(true)}>
+            {T.sortDescending}
+          </DropdownMenu.Item>
           <DropdownMenu.Separator className="menu-separator" />
-          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleVisibility(false)}>{T.hideColumn}</DropdownMenu.Item>
+          <DropdownMenu.Item className="menu-item" onSelect={() => column.toggleVisibility(false)}>
+            {T.hideColumn}
+          </DropdownMenu.Item>
         </DropdownMenu.Content>
       </DropdownMenu.Portal>
     </DropdownMenu.Root>
   );
 }
 
-function PageField({ page, pages, onPage }: { page: number; pages: number; onPage: (index: number) => void }) {
+function PageField({
+  page,
+  pages,
+  onPage,
+}: {
+  page: number;
+  pages: number;
+  onPage: (index: number) => void;
+}) {
   const [text, setText] = useState(String(page + 1));
   useEffect(() => setText(String(page + 1)), [page]);
   return (
-    <input className="page-field" type="number" value={text}
+    <input
+      className="page-field"
+      type="number"
+      value={text}
       onChange={(e) => {
         setText(e.target.value);
         const target = typedPage(e.target.value, pages);
         if (target !== null) onPage(target);
       }}
-      onBlur={() => setText(String(page + 1))} />
+      onBlur={() => setText(String(page + 1))}
+    />
   );
 }
 
-export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowId }: DataTableProps<Row>) {
+export function DataTable<Row>({
+  columns,
+  rows,
+  pageIndex,
+  onPageChange,
+  getRowId,
+}: DataTableProps<Row>) {
   const ownerPaged = pageIndex !== undefined && onPageChange !== undefined;
   const pageSize = ownerPaged ? OWNER_PAGE_SIZE : SELF_PAGE_SIZE;
   const [selfPage, setSelfPage] = useState(0);
@@ -86,20 +133,31 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
       columns.map((c, i): ColumnDef<Row> => {
         const id = c.id ?? c.accessorKey ?? `column-${i}`;
         const cell = c.cell;
-        const render = cell ? ({ row }: { row: { original: Row } }) => cell(row.original) : undefined;
+        const render = cell
+          ? ({ row }: { row: { original: Row } }) => cell(row.original)
+          : undefined;
         const meta: ColumnLook = c.width !== undefined ? { width: c.width } : {};
         if (c.accessorKey !== undefined) {
           const title = c.title;
           return {
             id,
             accessorKey: c.accessorKey,
-            header: title !== undefined ? ({ column }) => <SortableHeader column={column} title={title} /> : () => null,
+            header:
+              title !== undefined
+                ? ({ column }) => <SortableHeader column={column} title={title} />
+                : () => null,
             enableSorting: true,
             meta,
             ...(render ? { cell: render } : {}),
-          } as ColumnDef<Row>;
+          };
         }
-        return { id, header: () => c.title ?? null, enableSorting: false, meta, cell: render ?? (() => null) };
+        return {
+          id,
+          header: () => c.title ?? null,
+          enableSorting: false,
+          meta,
+          cell: render ?? (() => null),
+        };
       }),
     [columns],
   );
@@ -115,11 +173,12 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
   // the table never shows "2 / 1" over an empty body. Until rows have first arrived, a page asked
   // for in advance (such as one from the address) is kept.
   const hadRows = useRef(false);
-  useEffect(() => {
+  // Only a change of the rows moves the page; page moves themselves are the owner's.
+  const keepPageInRange = useEffectEvent(() => {
     hadRows.current ||= rows.length > 0;
     if (hadRows.current && currentPage > pages - 1) move(pages - 1);
-    // Only a change of the rows moves the page; page moves themselves are the owner's.
-  }, [rows]);
+  });
+  useEffect(() => keepPageInRange(), [rows]);
 
   const pagination: PaginationState = { pageIndex: currentPage, pageSize };
   const table = useReactTable({
@@ -151,7 +210,11 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
           {table.getHeaderGroups().map((group) => (
             <tr key={group.id}>
               {group.headers.map((header) => (
-                <th key={header.id} style={{ width: (header.column.columnDef.meta as ColumnLook | undefined)?.width }}>{header.isPlaceholder ? null : flexRender(header.column.columnDef.header, header.getContext())}</th>
+                <th key={header.id} style={{ width: header.column.columnDef.meta?.width }}>
+                  {header.isPlaceholder
+                    ? null
+                    : flexRender(header.column.columnDef.header, header.getContext())}
+                </th>
               ))}
             </tr>
           ))}
@@ -173,12 +236,42 @@ export function DataTable<Row>({ columns, rows, pageIndex, onPageChange, getRowI
         </tbody>
       </table>
       <div className="pager">
-        <span className="pager-status">{currentPage + 1}{T.pageSeparator}{pages}</span>
-        <Button className="pager-wide" aria-label={T.firstPage} disabled={!buttons.first} onClick={() => move(0)}>«</Button>
-        <Button aria-label={T.previousPage} disabled={!buttons.previous} onClick={() => move(currentPage - 1)}>‹</Button>
+        <span className="pager-status">
+          {currentPage + 1}
+          {T.pageSeparator}
+          {pages}
+        </span>
+        <Button
+          className="pager-wide"
+          aria-label={T.firstPage}
+          disabled={!buttons.first}
+          onClick={() => move(0)}
+        >
+          «
+        </Button>
+        <Button
+          aria-label={T.previousPage}
+          disabled={!buttons.previous}
+          onClick={() => move(currentPage - 1)}
+        >
+          ‹
+        </Button>
         <PageField page={currentPage} pages={pages} onPage={move} />
-        <Button aria-label={T.nextPage} disabled={!buttons.next} onClick={() => move(currentPage + 1)}>›</Button>
-        <Button className="pager-wide" aria-label={T.lastPage} disabled={!buttons.last} onClick={() => move(pages - 1)}>»</Button>
+        <Button
+          aria-label={T.nextPage}
+          disabled={!buttons.next}
+          onClick={() => move(currentPage + 1)}
+        >
+          ›
+        </Button>
+        <Button
+          className="pager-wide"
+          aria-label={T.lastPage}
+          disabled={!buttons.last}
+          onClick={() => move(pages - 1)}
+        >
+          »
+        </Button>
       </div>
     </div>
   );

@@ -4,13 +4,26 @@ import { Icon } from "./icons";
 import { Tooltip } from "./Tooltip";
 
 /** An icon-only button named by its tooltip text, with a spinner while its work runs. */
-export function IconButton(props: { label: string; icon: ReactNode; busy?: boolean; disabled?: boolean; className?: string; onClick: () => void }) {
+export function IconButton(props: {
+  label: string;
+  icon: ReactNode;
+  busy?: boolean;
+  disabled?: boolean;
+  className?: string;
+  onClick: () => void;
+}) {
   return (
     <Tooltip text={props.label} delay={10}>
-    <Button variant="icon" className={props.className} aria-label={props.label} aria-busy={props.busy === true}
-      disabled={props.disabled} onClick={props.onClick}>
-      {props.busy ? Icon.spinner : props.icon}
-    </Button>
+      <Button
+        variant="icon"
+        className={props.className}
+        aria-label={props.label}
+        aria-busy={props.busy === true}
+        disabled={props.disabled}
+        onClick={props.onClick}
+      >
+        {props.busy ? Icon.spinner : props.icon}
+      </Button>
     </Tooltip>
   );
 }

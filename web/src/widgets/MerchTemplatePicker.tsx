@@ -5,7 +5,6 @@ import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
 import { loggedAs } from "../frame/failures";
 
-
 /** Starts on template 1 and reports the chosen template id, on mount and on change. */
 export function MerchTemplatePicker({ onChange }: { onChange: (templateId: number) => void }) {
   const [templates, setTemplates] = useState<MerchUploadSetting[]>([]);
@@ -21,15 +20,26 @@ export function MerchTemplatePicker({ onChange }: { onChange: (templateId: numbe
     );
   }, []);
 
-  const label = chosen === null ? T.merchPickerEmpty : (templates.find((t) => t.id === chosen)?.name ?? "");
-  const items = templates.map((t) => ({ key: String(t.id), label: t.name ?? "", match: t.name ?? "" }));
+  const label =
+    chosen === null ? T.merchPickerEmpty : (templates.find((t) => t.id === chosen)?.name ?? "");
+  const items = templates.map((t) => ({
+    key: String(t.id),
+    label: t.name,
+    match: t.name,
+  }));
   return (
-    <SearchPicker items={items} selectedKey={chosen === null ? null : String(chosen)} buttonLabel={label}
-      searchPlaceholder={T.merchPickerSearch} emptyText={T.merchPickerNone} testId="merch-template-picker"
+    <SearchPicker
+      items={items}
+      selectedKey={chosen === null ? null : String(chosen)}
+      buttonLabel={label}
+      searchPlaceholder={T.merchPickerSearch}
+      emptyText={T.merchPickerNone}
+      testId="merch-template-picker"
       onSelect={(key) => {
         const id = Number(key);
         setChosen(id);
         report.current(id);
-      }} />
+      }}
+    />
   );
 }

@@ -21,7 +21,11 @@ export function Modal({ open, onOpenChange, title, hideTitle = false, children }
         <Dialog.Content className="modal" aria-describedby={undefined}>
           <Dialog.Title className={hideTitle ? "sr-only" : "modal-title"}>{title}</Dialog.Title>
           {children}
-          <Dialog.Close asChild><Button variant="plain" className="modal-close" aria-label={widgetTexts.close}>×</Button></Dialog.Close>
+          <Dialog.Close asChild>
+            <Button variant="plain" className="modal-close" aria-label={widgetTexts.close}>
+              ×
+            </Button>
+          </Dialog.Close>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -37,23 +37,32 @@ function LooseFlag({ value }: { value: boolean | null }) {
   return <input type="checkbox" checked={checked} onChange={(e) => setChecked(e.target.checked)} />;
 }
 
-export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageChange }: ProductTableProps<Row>) {
+export function ProductTable<Row extends ProductRow>({
+  rows,
+  pageIndex,
+  onPageChange,
+}: ProductTableProps<Row>) {
   const navigate = useNavigate();
   // Colours chosen here show at once; they last until the owner hands in new rows.
   const [colors, setColors] = useState<Record<number, string>>({});
   useEffect(() => setColors({}), [rows]);
-  const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
 
-  const columns = useMemo<DataColumn<Row>[]>(
-    () => [
+  const columns = useMemo<DataColumn<Row>[]>(() => {
+    const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
+    return [
       { accessorKey: "id", cell: () => null, width: "24px" },
       {
         accessorKey: "link",
         title: T.productImage,
         width: "64px",
         cell: (row) => (
-          <div className="product-thumb" style={{ background: backgroundFor(colorOf(row) || "#000000") }}>
-            {row.link ? <img src={convertFileSrc(row.link)} width={36} height={36} loading="lazy" alt="" /> : null}
+          <div
+            className="product-thumb"
+            style={{ background: backgroundFor(colorOf(row) || "#000000") }}
+          >
+            {row.link ? (
+              <img src={convertFileSrc(row.link)} width={36} height={36} loading="lazy" alt="" />
+            ) : null}
           </div>
         ),
       },
@@ -62,12 +71,35 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
         title: T.productTitle,
         cell: (row) => <Link to={`/products/${row.id}`}>{row.title}</Link>,
       },
-      { accessorKey: "merch_uploaded", title: T.productMerch, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.merch_uploaded} /> },
-      { accessorKey: "teepublic_uploaded", title: T.productTeepublic, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.teepublic_uploaded} /> },
-      { accessorKey: "tiktokshop_uploaded", title: T.productTiktokshop, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.tiktokshop_uploaded} /> },
-      { accessorKey: "redbubble_uploaded", title: T.productRedbubble, width: FLAG_WIDTH, cell: (row) => <ShownFlag value={row.redbubble_uploaded} /> },
       {
-        id: "tiktokshop_editable", accessorKey: "tiktokshop_uploaded", title: T.productTiktokShopEditable, width: FLAG_WIDTH,
+        accessorKey: "merch_uploaded",
+        title: T.productMerch,
+        width: FLAG_WIDTH,
+        cell: (row) => <ShownFlag value={row.merch_uploaded} />,
+      },
+      {
+        accessorKey: "teepublic_uploaded",
+        title: T.productTeepublic,
+        width: FLAG_WIDTH,
+        cell: (row) => <ShownFlag value={row.teepublic_uploaded} />,
+      },
+      {
+        accessorKey: "tiktokshop_uploaded",
+        title: T.productTiktokshop,
+        width: FLAG_WIDTH,
+        cell: (row) => <ShownFlag value={row.tiktokshop_uploaded} />,
+      },
+      {
+        accessorKey: "redbubble_uploaded",
+        title: T.productRedbubble,
+        width: FLAG_WIDTH,
+        cell: (row) => <ShownFlag value={row.redbubble_uploaded} />,
+      },
+      {
+        id: "tiktokshop_editable",
+        accessorKey: "tiktokshop_uploaded",
+        title: T.productTiktokShopEditable,
+        width: FLAG_WIDTH,
         cell: (row) => <LooseFlag value={row.tiktokshop_uploaded} />,
       },
       {
@@ -78,12 +110,16 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
           const color = colorOf(row);
           return (
             <div className="color-cell" style={color ? { background: color } : undefined}>
-              <ColorPicker color={color} onChange={(chosen) => {
-                setColors((c) => ({ ...c, [row.id]: chosen }));
-                invoke("update_products_design_color", { product_ids: [row.id], design_color: chosen }).catch(
-                  loggedAs("update_products_design_color"),
-                );
-              }} />
+              <ColorPicker
+                color={color}
+                onChange={(chosen) => {
+                  setColors((c) => ({ ...c, [row.id]: chosen }));
+                  invoke("update_products_design_color", {
+                    product_ids: [row.id],
+                    design_color: chosen,
+                  }).catch(loggedAs("update_products_design_color"));
+                }}
+              />
             </div>
           );
         },
@@ -95,10 +131,16 @@ export function ProductTable<Row extends ProductRow>({ rows, pageIndex, onPageCh
           <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),
       },
-    ],
-    [colors, navigate],
-  );
+    ];
+  }, [colors, navigate]);
 
-  return <DataTable columns={columns} rows={rows} pageIndex={pageIndex} onPageChange={onPageChange}
-    getRowId={(row) => String(row.id)} />;
+  return (
+    <DataTable
+      columns={columns}
+      rows={rows}
+      pageIndex={pageIndex}
+      onPageChange={onPageChange}
+      getRowId={(row) => String(row.id)}
+    />
+  );
 }

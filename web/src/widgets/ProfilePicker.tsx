@@ -5,8 +5,7 @@ import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
 import { loggedAs } from "../frame/failures";
 
-
-const profileLabel = (p: AntidetectProfile) => `[${p.antidetect_name ?? ""}] ${p.name ?? ""}`;
+const profileLabel = (p: AntidetectProfile) => `[${p.antidetect_name}] ${p.name}`;
 
 /** Reports the chosen profile's manager profile id ("" when none), on mount and on change. */
 export function ProfilePicker({ onChange }: { onChange: (antidetectProfileId: string) => void }) {
@@ -24,16 +23,25 @@ export function ProfilePicker({ onChange }: { onChange: (antidetectProfileId: st
   }, []);
 
   const current = profiles.find((p) => chosen !== "" && p.antidetect_profile_id === chosen);
-  const items = profiles.map((p) => ({ key: String(p.id), label: profileLabel(p), match: p.name ?? "" }));
+  const items = profiles.map((p) => ({
+    key: String(p.id),
+    label: profileLabel(p),
+    match: p.name,
+  }));
   return (
-    <SearchPicker items={items} selectedKey={current ? String(current.id) : null}
+    <SearchPicker
+      items={items}
+      selectedKey={current ? String(current.id) : null}
       buttonLabel={current ? profileLabel(current) : T.profilePickerEmpty}
-      searchPlaceholder={T.profilePickerSearch} emptyText={T.profilePickerNone} testId="profile-picker"
+      searchPlaceholder={T.profilePickerSearch}
+      emptyText={T.profilePickerNone}
+      testId="profile-picker"
       onSelect={(key) => {
         const profile = profiles.find((p) => String(p.id) === key);
         const value = profile?.antidetect_profile_id ?? "";
         setChosen(value);
         report.current(value);
-      }} />
+      }}
+    />
   );
 }

@@ -30,7 +30,13 @@ export function SearchPicker(props: SearchPickerProps) {
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
       <Popover.Trigger asChild>
-        <Button variant="plain" className="picker-button" role="combobox" aria-expanded={open} data-testid={testId}>
+        <Button
+          variant="plain"
+          className="picker-button"
+          role="combobox"
+          aria-expanded={open}
+          data-testid={testId}
+        >
           <span className="picker-label">{buttonLabel}</span>
           {Icon.chevronDown}
         </Button>
@@ -47,12 +53,18 @@ export function SearchPicker(props: SearchPickerProps) {
             <Command.List>
               <Command.Empty className="picker-empty">{emptyText}</Command.Empty>
               {items.map((item) => (
-                <Command.Item key={item.key} value={item.key} className="picker-item"
+                <Command.Item
+                  key={item.key}
+                  value={item.key}
+                  className="picker-item"
                   onSelect={() => {
                     onSelect(item.key);
                     setOpen(false);
-                  }}>
-                  <span className="picker-tick" aria-hidden="true">{item.key === selectedKey ? Icon.check : null}</span>
+                  }}
+                >
+                  <span className="picker-tick" aria-hidden="true">
+                    {item.key === selectedKey ? Icon.check : null}
+                  </span>
                   {item.label}
                 </Command.Item>
               ))}

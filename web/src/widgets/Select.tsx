@@ -24,7 +24,9 @@ export function Select({ value, options, onChange, placeholder, label, id }: Sel
       <RadixSelect.Trigger asChild aria-label={label} id={id}>
         <Button variant="plain" className="select-trigger">
           <RadixSelect.Value placeholder={placeholder} />
-          <RadixSelect.Icon className="select-icon" aria-hidden="true">{Icon.chevronDown}</RadixSelect.Icon>
+          <RadixSelect.Icon className="select-icon" aria-hidden="true">
+            {Icon.chevronDown}
+          </RadixSelect.Icon>
         </Button>
       </RadixSelect.Trigger>
       <RadixSelect.Portal>

@@ -37,7 +37,11 @@ export class ListingSaveQueue {
     return next;
   }
 
-  private async send(args: Args, knownId: number, onSaved?: (recordId: number) => void): Promise<void> {
+  private async send(
+    args: Args,
+    knownId: number,
+    onSaved?: (recordId: number) => void,
+  ): Promise<void> {
     const known = this.recordId || knownId;
     const cmd = this.stored || known !== 0 ? this.commands.update : this.commands.create;
     try {

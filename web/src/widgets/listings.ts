@@ -4,7 +4,8 @@
 import type { Args, CommandName } from "../platform";
 
 export type ListingMarket = "merch" | "teepublic" | "redbubble" | "tiktokshop";
-export type UploadFlag = "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded";
+export type UploadFlag =
+  "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded";
 
 /** The longest Merch title the marketplace takes. */
 export const MERCH_TITLE_LIMIT = 60;
@@ -52,7 +53,12 @@ export interface ProductListingSchema extends ListingSchema {
   commands: ListingCommands & Required<Pick<ListingCommands, "readByProduct" | "upload">>;
 }
 
-const field = (key: string, ai: string, record = key, arg = record): ListingField => ({ key, record, arg, ai });
+const field = (key: string, ai: string, record = key, arg = record): ListingField => ({
+  key,
+  record,
+  arg,
+  ai,
+});
 
 export const LISTINGS: {
   merch: ProductListingSchema;
@@ -157,21 +163,30 @@ export function textArgs(schema: ListingSchema, texts: Readonly<Record<string, u
 }
 
 /** The arguments of a save of the whole listing: its texts and the fixed arguments. */
-export function listingSaveArgs(schema: ListingSchema, texts: Readonly<Record<string, unknown>>): Args {
+export function listingSaveArgs(
+  schema: ListingSchema,
+  texts: Readonly<Record<string, unknown>>,
+): Args {
   return { ...textArgs(schema, texts), ...schema.fixedArgs };
 }
 
 /** Each text of an AI answer under the editors' name, made text by `asText`. */
-export function aiTexts(schema: ListingSchema, answer: Readonly<Record<string, unknown>>,
-  asText: (value: unknown, field: ListingField) => string): Record<string, string> {
+export function aiTexts(
+  schema: ListingSchema,
+  answer: Readonly<Record<string, unknown>>,
+  asText: (value: unknown, field: ListingField) => string,
+): Record<string, string> {
   const texts: Record<string, string> = {};
   for (const f of schema.fields) texts[f.key] = asText(answer[f.ai], f);
   return texts;
 }
 
 /** Each text of a stored record under the editors' name, made text by `asText`. */
-export function recordTexts(schema: ListingSchema, record: Readonly<Record<string, unknown>> | undefined,
-  asText: (value: unknown) => string): Record<string, string> {
+export function recordTexts(
+  schema: ListingSchema,
+  record: Readonly<Record<string, unknown>> | undefined,
+  asText: (value: unknown) => string,
+): Record<string, string> {
   const texts: Record<string, string> = {};
   for (const f of schema.fields) texts[f.key] = asText(record?.[f.record]);
   return texts;

@@ -35,5 +35,8 @@ export function usePendingWork(quietMs: number) {
     [],
   );
 
-  return useMemo(() => ({ schedule, cancel, isPending: () => pending.current !== null }), [schedule, cancel]);
+  return useMemo(
+    () => ({ schedule, cancel, isPending: () => pending.current !== null }),
+    [schedule, cancel],
+  );
 }

@@ -8,7 +8,14 @@ import { chromiumMissing } from "./support/chromium";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { pngImage } from "./support/png";
 import { useAppSession } from "./support/session";
-import { recordCommands, startStandIn, testHostMissing, type SentCommand, type StandIn } from "./support/testhost";
+import {
+  recordCommands,
+  startStandIn,
+  testHostMissing,
+  type SentCommand,
+  type StandIn,
+} from "./support/testhost";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the auto-upload tests: ${missing}`);
@@ -40,20 +47,36 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
     const design = join(files, "design.png");
     writeFileSync(design, pngImage(8, 8, [255, 255, 255]));
     const id = await invoke<number>("import_designs", {
-      import_name: "Run", import_path: files, import_process_id: 0,
-      design_params: ["Alpha", "Beta"].map((title) => ({ images: [design], title, color: "#ffffff" })),
+      import_name: "Run",
+      import_path: files,
+      import_process_id: 0,
+      design_params: ["Alpha", "Beta"].map((title) => ({
+        images: [design],
+        title,
+        color: "#ffffff",
+      })),
     });
-    const products = await invoke<{ id: number }[]>("get_products_by_import_process", { import_process_id: id });
+    const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
+      import_process_id: id,
+    });
     for (const p of products) {
       await invoke("create_teepublic_metadata", {
-        product_id: p.id, title: `Listing ${p.id}`, description: "Soft tee", main_tag: "cat", supporting_tags: "cat,pet", color: "#ffffff",
+        product_id: p.id,
+        title: `Listing ${p.id}`,
+        description: "Soft tee",
+        main_tag: "cat",
+        supporting_tags: "cat,pet",
+        color: "#ffffff",
       });
     }
     await invoke("sync_antidetect_profiles", { antidetect_name: "gpm" });
-    await invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value: "DISPLAY_PRODUCT_LIST" });
+    await invoke("plugin:store|set", {
+      key: "DISPLAY_PRODUCTS_LIST",
+      value: "DISPLAY_PRODUCT_LIST",
+    });
 
     let sent: SentCommand[] = [];
-    const page = await session.openPage(`/import_processes/${id}`, async (p) => {
+    const page = await session.openPage(`/import_processes/${id}`, (p) => {
       sent = recordCommands(p);
     });
     const teepublicTag = page.locator('[data-tag="Teepublic"]');
@@ -69,13 +92,23 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
     await expect.poll(() => teepublicTag.locator("svg.pulse").count()).toBe(0);
     await page.locator('[data-quick="teepublic"]', { hasText: "Shop GPM" }).waitFor();
 
-    const uploads = (await upload!.requests()).filter((r) => r.path === "/api/v1/upload_teepublic");
+    const uploads = (await present(upload, "the upload stand-in").requests()).filter(
+      (r) => r.path === "/api/v1/upload_teepublic",
+    );
     expect(uploads).toHaveLength(2);
     expect(sent.find((c) => c.cmd === "upload_import_process_to_teepublic")?.args).toMatchObject({
-      import_process_id: id, port: "9222", driver_path: "/opt/driver", antidetect_profile_id: "gpm-shop", number_of_upload_product: 5,
+      import_process_id: id,
+      port: "9222",
+      driver_path: "/opt/driver",
+      antidetect_profile_id: "gpm-shop",
+      number_of_upload_product: 5,
     });
-    expect(gpm!.requests()).toEqual(expect.arrayContaining(["GET /api/v3/profiles/start/gpm-shop"]));
-    const record = await invoke<{ uploading_teepublic: boolean | null }>("get_import_process", { import_process_id: id });
+    expect(present(gpm, "the GPM stand-in").requests()).toEqual(
+      expect.arrayContaining(["GET /api/v3/profiles/start/gpm-shop"]),
+    );
+    const record = await invoke<{ uploading_teepublic: boolean | null }>("get_import_process", {
+      import_process_id: id,
+    });
     expect(record.uploading_teepublic).not.toBe(true);
     await page.close();
   });

@@ -7,8 +7,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import { recordCommands, scriptCommands, startStandIn, testHostMissing, type SentCommand, type StandIn } from "./support/testhost";
+import {
+  recordCommands,
+  scriptCommands,
+  startStandIn,
+  testHostMissing,
+  type SentCommand,
+  type StandIn,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
@@ -34,26 +42,43 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
   let files: string;
   let design: string;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-folder-"));
     design = join(files, "design.png");
     writeFileSync(design, pngImage(8, 6, [255, 255, 255]));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
   /** A folder of `count` designs; answers its id and its products in the screen's order. */
   async function seedFolder(note: string, count: number): Promise<[number, Product[]]> {
-    const design_params = Array.from({ length: count }, (_, i) => ({ images: [design], title: `${note} ${i + 1}`, color: "#ffffff" }));
-    const id = await invoke<number>("import_designs", { import_name: note, import_path: files, design_params, import_process_id: 0 });
-    return [id, await invoke<Product[]>("get_products_by_import_process", { import_process_id: id })];
+    const design_params = Array.from({ length: count }, (_, i) => ({
+      images: [design],
+      title: `${note} ${i + 1}`,
+      color: "#ffffff",
+    }));
+    const id = await invoke<number>("import_designs", {
+      import_name: note,
+      import_path: files,
+      design_params,
+      import_process_id: 0,
+    });
+    return [
+      id,
+      await invoke<Product[]>("get_products_by_import_process", { import_process_id: id }),
+    ];
   }
 
-  const setView = (value: string) => invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
+  const setView = (value: string) =>
+    invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
 
-  async function openFolder(id: number, query = "", prepare?: (page: Page) => Promise<unknown>): Promise<[Page, SentCommand[]]> {
+  async function openFolder(
+    id: number,
+    query = "",
+    prepare?: (page: Page) => Promise<unknown>,
+  ): Promise<[Page, SentCommand[]]> {
     const page = await session.browser.context.newPage();
     await prepare?.(page);
     const sent = recordCommands(page);
@@ -64,7 +89,9 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
 
   const named = (sent: SentCommand[], cmd: string) => sent.filter((c) => c.cmd === cmd);
   const stored = async (id: number) =>
-    invoke<{ product_id: number; title: string }[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id });
+    invoke<{ product_id: number; title: string }[]>("get_merch_metadata_by_import_progress_id", {
+      import_process_id: id,
+    });
 
   it("removes watermarks in parallel groups of 3 through tooltip-named icon buttons", async () => {
     await setView("DISPLAY_PRODUCT_LIST");
@@ -74,24 +101,41 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [page, sent] = await openFolder(id);
       const answers: { ok: boolean; error?: unknown }[] = [];
       page.on("response", async (res) => {
-        if ((res.request().postDataJSON() as SentCommand | null)?.cmd === "remove_watermark_for_products") answers.push(await res.json());
+        if (
+          (res.request().postDataJSON() as SentCommand | null)?.cmd ===
+          "remove_watermark_for_products"
+        )
+          answers.push((await res.json()) as { ok: boolean; error?: unknown });
       });
       await page.getByTestId("product-count").filter({ hasText: "7" }).waitFor();
       for (const name of ["Tạo mockup", "Xoá watermark", "Resize ảnh"]) {
         await expect(page.getByRole("button", { name, exact: true }).count()).resolves.toBe(1);
       }
       await page.getByRole("button", { name: "Xoá watermark", exact: true }).click();
-      await until("three watermark requests", () => named(sent, "remove_watermark_for_products").length === 3);
-      const groups = named(sent, "remove_watermark_for_products").map((c) => c.args.product_ids as number[]);
+      await until(
+        "three watermark requests",
+        () => named(sent, "remove_watermark_for_products").length === 3,
+      );
+      const groups = named(sent, "remove_watermark_for_products").map(
+        (c) => c.args.product_ids as number[],
+      );
       expect(groups.map((g) => g.length)).toEqual([3, 3, 1]);
       expect(groups.flat()).toEqual(products.map((p) => p.id));
       await until("the three answers", () => answers.length === 3, 30_000);
-      await page.getByRole("button", { name: "Xoá watermark", exact: true }).and(page.locator("[aria-busy=false]")).waitFor();
+      await page
+        .getByRole("button", { name: "Xoá watermark", exact: true })
+        .and(page.locator("[aria-busy=false]"))
+        .waitFor();
       // Every group reaches the back end, and through it the upload server.
       expect(answers.filter((a) => !a.ok)).toEqual([]);
-      const removals = (await standIn.requests()).filter((r) => r.path === "/api/v1/remove_watermark");
+      const removals = (await standIn.requests()).filter(
+        (r) => r.path === "/api/v1/remove_watermark",
+      );
       expect(removals).toHaveLength(7);
-      const after = await invoke<{ removed_watermark: boolean }[]>("get_products_by_import_process", { import_process_id: id });
+      const after = await invoke<{ removed_watermark: boolean }[]>(
+        "get_products_by_import_process",
+        { import_process_id: id },
+      );
       expect(after.every((p) => p.removed_watermark)).toBe(true);
       await page.close();
     } finally {
@@ -105,17 +149,26 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [page] = await openFolder(id);
     await page.getByRole("combobox", { name: "Chọn hiển thị" }).click();
     await page.getByRole("option", { name: "Danh sách Mockups" }).click();
-    await page.locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card').first().waitFor();
-    await expect(invoke("plugin:store|get", { key: "DISPLAY_PRODUCTS_LIST" })).resolves.toBe("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
+    await page
+      .locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card')
+      .first()
+      .waitFor();
+    await expect(invoke("plugin:store|get", { key: "DISPLAY_PRODUCTS_LIST" })).resolves.toBe(
+      "DISPLAY_PRODUCT_METADATA_TIKTOKSHOP",
+    );
     await page.reload();
-    await page.locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card').first().waitFor();
+    await page
+      .locator('[data-display="DISPLAY_PRODUCT_METADATA_TIKTOKSHOP"] .metadata-card')
+      .first()
+      .waitFor();
     await page.close();
   });
 
   it("a filter that leaves fewer pages moves a later page to the last one, and the address follows", async () => {
     await setView("DISPLAY_PRODUCT_METADATA_MERCH");
     const [id, products] = await seedFolder("Filtered", 60);
-    for (const p of products.slice(0, 3)) await invoke("toggle_merch_uploaded", { product_id: p.id, merch_uploaded: true });
+    for (const p of products.slice(0, 3))
+      await invoke("toggle_merch_uploaded", { product_id: p.id, merch_uploaded: true });
     const [page] = await openFolder(id, "?page=1");
     await page.locator(".pager-status", { hasText: "2 / 3" }).waitFor();
     await page.getByRole("button", { name: "Lọc (60 kết quả)" }).click();
@@ -125,8 +178,15 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     await page.keyboard.press("Escape");
     await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
     await page.waitForURL(/[?&]page=0(&|$)/);
-    const shown = await page.locator(".metadata-card").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id"))));
-    expect(shown.sort()).toEqual(products.slice(0, 3).map((p) => p.id).sort());
+    const shown = await page
+      .locator(".metadata-card")
+      .evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id"))));
+    expect(shown.sort()).toEqual(
+      products
+        .slice(0, 3)
+        .map((p) => p.id)
+        .sort(),
+    );
     await page.close();
   });
 
@@ -159,7 +219,9 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       await until("the update", () => named(sent, "update_merch_metadata").length === 1);
       for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hello!"; i++) await sleep(50);
       expect((await stored(id)).map((r) => r.title)).toEqual(["Hello!"]);
-      expect(named(sent, "create_merch_metadata").map((c) => c.args.title_value)).toEqual(["Hello"]);
+      expect(named(sent, "create_merch_metadata").map((c) => c.args.title_value)).toEqual([
+        "Hello",
+      ]);
       await page.close();
     });
 
@@ -208,7 +270,9 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     await page.getByRole("option", { name: "Tất cả" }).click();
     await page.locator(".metadata-card").first().waitFor();
     await page.keyboard.press("Escape");
-    const card = page.locator(".metadata-card", { has: page.locator('input[placeholder="Nhập title"]:not([value=""])') });
+    const card = page.locator(".metadata-card", {
+      has: page.locator('input[placeholder="Nhập title"]:not([value=""])'),
+    });
     await expect(card.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Hi");
     await card.getByPlaceholder("Nhập title").fill("Hi!");
     await until("the update", () => named(sent, "update_merch_metadata").length === 1);
@@ -235,14 +299,24 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     await setView("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
     const images = Array.from({ length: 9 }, () => design);
     const id = await invoke<number>("import_designs", {
-      import_name: "Tiktok", import_path: files, design_params: [{ images, title: "Nine", color: "#000000" }], import_process_id: 0,
+      import_name: "Tiktok",
+      import_path: files,
+      design_params: [{ images, title: "Nine", color: "#000000" }],
+      import_process_id: 0,
     });
     const [page, sent] = await openFolder(id, "", (p) =>
       scriptCommands(p, {
         gen_tiktokshop_metadata: () => ({
-          ok: true, value: { title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft" },
+          ok: true,
+          value: {
+            title: "AI name",
+            brand: "AI brand",
+            category: "Tops",
+            product_description_generator: "Soft",
+          },
         }),
-      }));
+      }),
+    );
     await page.locator(".thumbnail").first().waitFor();
     await expect(page.locator(".thumbnail").count()).resolves.toBe(6);
     await expect(page.locator(".thumbnail-more").textContent()).resolves.toBe("+3");
@@ -252,9 +326,15 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     expect(sent.filter((c) => c.cmd.endsWith("_tiktokshop_metadata"))).toEqual([]);
     await page.getByRole("button", { name: "AI", exact: true }).click();
     await until("the save", () => named(sent, "create_tiktokshop_metadata").length === 1);
-    expect(named(sent, "gen_tiktokshop_metadata")[0]?.args).toMatchObject({ ai_prompt_id: 8, additional_info: "" });
+    expect(named(sent, "gen_tiktokshop_metadata")[0]?.args).toMatchObject({
+      ai_prompt_id: 8,
+      additional_info: "",
+    });
     expect(named(sent, "create_tiktokshop_metadata")[0]?.args).toMatchObject({
-      title: "AI name", brand: "AI brand", category: "Tops", product_description_generator: "Soft",
+      title: "AI name",
+      brand: "AI brand",
+      category: "Tops",
+      product_description_generator: "Soft",
     });
     await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("Tops");
     await page.close();
@@ -266,17 +346,23 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [page, sent] = await openFolder(id, "?page=2");
     const cards = page.locator(".metadata-card");
     await cards.first().waitFor();
-    const shown = (await cards.evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id")))));
+    const shown = await cards.evaluateAll((els) =>
+      els.map((e) => Number(e.getAttribute("data-product-id"))),
+    );
     expect(shown).toEqual(products.slice(50, 75).map((p) => p.id));
 
-    const first = products[50]!;
+    const first = present(products[50], "the 51st product");
     await page.getByLabel("Design Name").first().fill("Renamed");
     await page.getByRole("button", { name: "Back" }).click();
     await page.waitForURL(/page=1/);
     await until("the title save", () => named(sent, "update_product_title").length > 0);
     await sleep(600);
-    expect(named(sent, "update_product_title").map((c) => c.args)).toEqual([{ product_id: first.id, new_title: "Renamed" }]);
-    const after = await invoke<Product[]>("get_products_by_import_process", { import_process_id: id });
+    expect(named(sent, "update_product_title").map((c) => c.args)).toEqual([
+      { product_id: first.id, new_title: "Renamed" },
+    ]);
+    const after = await invoke<Product[]>("get_products_by_import_process", {
+      import_process_id: id,
+    });
     expect(after.filter((p) => p.title === "Renamed").map((p) => p.id)).toEqual([first.id]);
     await page.close();
   });
@@ -287,15 +373,26 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       await standIn?.stop();
     });
 
-    const PROFILE = { id: 1, name: "Shop A", antidetect_profile_id: "abc", antidetect_name: "genlogin" };
+    const PROFILE = {
+      id: 1,
+      name: "Shop A",
+      antidetect_profile_id: "abc",
+      antidetect_name: "genlogin",
+    };
 
-    async function openWithScript(id: number, batch: (attempt: number) => string | null): Promise<[Page, SentCommand[]]> {
+    async function openWithScript(
+      id: number,
+      batch: (attempt: number) => string | null,
+    ): Promise<[Page, SentCommand[]]> {
       let attempts = 0;
       return openFolder(id, "", async (p) => {
         await p.clock.install();
         await scriptCommands(p, {
           query_antidetect_profiles: () => ({ ok: true, value: [PROFILE] }),
-          start_antidetect_profile: () => ({ ok: true, value: { port: "9222", driver_path: null } }),
+          start_antidetect_profile: () => ({
+            ok: true,
+            value: { port: "9222", driver_path: null },
+          }),
           upload_import_process_to_teepublic: () => {
             const error = batch(attempts++);
             return error === null ? { ok: true, value: null } : { ok: false, error };
@@ -343,14 +440,22 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
         await page.clock.runFor(1_000);
         await until(`try ${expected}`, () => batches() === expected);
       }
-      await page.locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." }).waitFor();
+      await page
+        .locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." })
+        .waitFor();
       await page.clock.runFor(120_000);
       await sleep(200);
       expect(batches()).toBe(4);
-      expect(named(sent, "start_antidetect_profile").map((c) => c.args)).toEqual([{ antidetect_profile_id: "abc" }]);
+      expect(named(sent, "start_antidetect_profile").map((c) => c.args)).toEqual([
+        { antidetect_profile_id: "abc" },
+      ]);
       for (const call of named(sent, "upload_import_process_to_teepublic")) {
         expect(call.args).toMatchObject({
-          import_process_id: id, port: "9222", driver_path: "", antidetect_name: "", antidetect_profile_id: "abc",
+          import_process_id: id,
+          port: "9222",
+          driver_path: "",
+          antidetect_name: "",
+          antidetect_profile_id: "abc",
           number_of_upload_product: 5,
         });
       }
@@ -363,7 +468,9 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [page, sent] = await openWithScript(id, () => "Account đạt giới hạn");
       await page.getByTestId("auto-upload").waitFor();
       await startRun(page);
-      await page.locator(".toast-title", { hasText: "Tài khoản đạt giới hạn đăng sản phẩm hằng ngày!" }).waitFor();
+      await page
+        .locator(".toast-title", { hasText: "Tài khoản đạt giới hạn đăng sản phẩm hằng ngày!" })
+        .waitFor();
       await page.clock.runFor(240_000);
       await sleep(200);
       expect(named(sent, "upload_import_process_to_teepublic")).toHaveLength(1);

@@ -8,7 +8,12 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing } from "./support/testhost";
+import {
+  queueDialogAnswers,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -23,15 +28,15 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   const { invoke } = session;
   let files: string;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-import-"));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  async function openPage(path: string, prepare?: (page: Page) => Promise<unknown>): Promise<Page> {
+  async function openPage(path: string, prepare?: (page: Page) => unknown): Promise<Page> {
     const page = await session.browser.context.newPage();
     await prepare?.(page);
     await page.goto(session.host.url + path);
@@ -44,7 +49,10 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   /** A folder made the way an import makes one, optionally marked deleted. */
   async function seedFolder(note: string, deleted = false): Promise<number> {
     const id = await invoke<number>("import_designs", {
-      import_name: note, import_path: `/designs/${note}`, design_params: [], import_process_id: 0,
+      import_name: note,
+      import_path: `/designs/${note}`,
+      design_params: [],
+      import_process_id: 0,
     });
     if (deleted) await invoke("delete_import_processes", { import_process_id: id });
     return id;
@@ -54,7 +62,13 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     const ids: Record<string, number> = {};
     beforeAll(async () => {
       // Created out of name order, so that the id order and the name order differ.
-      for (const [note, deleted] of [["Gamma", false], ["Delta", true], ["beta shop", false], ["Zeta", true], ["Beta", false]] as const) {
+      for (const [note, deleted] of [
+        ["Gamma", false],
+        ["Delta", true],
+        ["beta shop", false],
+        ["Zeta", true],
+        ["Beta", false],
+      ] as const) {
         ids[note] = await seedFolder(note, deleted);
       }
     });
@@ -88,7 +102,10 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     it("cards ask their three counts and show them; Redbubble stays 0", async () => {
       const page = await openPage("/", (p) =>
         scriptCommands(p, {
-          count_uploaded_merch_by_import_progress_id: (a) => ({ ok: true, value: a.import_process_id === ids.Beta ? 4 : 1 }),
+          count_uploaded_merch_by_import_progress_id: (a) => ({
+            ok: true,
+            value: a.import_process_id === ids.Beta ? 4 : 1,
+          }),
           count_uploaded_teepublic_by_import_progress_id: () => ({ ok: true, value: 2 }),
         }),
       );
@@ -98,13 +115,27 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       page.once("framenavigated", () => void sent.splice(0));
       await page.reload();
       const beta = page.locator(`.folder-card[data-folder-id="${ids.Beta}"]`);
-      await page.waitForFunction(() => document.querySelector(".folder-card .tag")?.textContent === "Merch 4");
-      await expect(beta.locator(".tag").allTextContents()).resolves.toEqual(["Merch 4", "Teepublic 2", "Redbubble 0"]);
+      await page.waitForFunction(
+        () => document.querySelector(".folder-card .tag")?.textContent === "Merch 4",
+      );
+      await expect(beta.locator(".tag").allTextContents()).resolves.toEqual([
+        "Merch 4",
+        "Teepublic 2",
+        "Redbubble 0",
+      ]);
       await expect(beta.locator(".folder-card-count").textContent()).resolves.toBe("0 design");
       await expect(beta.getAttribute("href")).resolves.toBe(`/import_processes/${ids.Beta}`);
-      const countsFor = (cmd: string) => sent.filter((c) => c.cmd === cmd).map((c) => c.args.import_process_id).sort();
+      const countsFor = (cmd: string) =>
+        sent
+          .filter((c) => c.cmd === cmd)
+          .map((c) => c.args.import_process_id)
+          .sort();
       const active = [ids.Beta, ids["beta shop"], ids.Gamma].sort();
-      for (const cmd of ["count_products_by_import_progress_id", "count_uploaded_merch_by_import_progress_id", "count_uploaded_teepublic_by_import_progress_id"]) {
+      for (const cmd of [
+        "count_products_by_import_progress_id",
+        "count_uploaded_merch_by_import_progress_id",
+        "count_uploaded_teepublic_by_import_progress_id",
+      ]) {
         expect(countsFor(cmd)).toEqual(active);
       }
       await page.close();
@@ -130,7 +161,11 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
         const body = route.request().postDataJSON() as { cmd: string };
         if (body.cmd === "plugin:store|get") await storeRead;
         if (body.cmd === "query_antidetect_profiles") {
-          return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ ok: true, value: [] }) });
+          return route.fulfill({
+            status: 200,
+            contentType: "application/json",
+            body: JSON.stringify({ ok: true, value: [] }),
+          });
         }
         return route.fallback();
       });
@@ -141,13 +176,22 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     release();
     await page.getByText("Thiếu cài đặt AI API Key").waitFor();
     await page.getByText("Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin").waitFor();
-    await expect(page.getByRole("link", { name: "Cài đặt" }).getAttribute("href")).resolves.toBe("/setting");
-    await expect(page.getByRole("link", { name: "Đồng bộ" }).getAttribute("href")).resolves.toBe("/antidetect_profiles");
+    await expect(page.getByRole("link", { name: "Cài đặt" }).getAttribute("href")).resolves.toBe(
+      "/setting",
+    );
+    await expect(page.getByRole("link", { name: "Đồng bộ" }).getAttribute("href")).resolves.toBe(
+      "/antidetect_profiles",
+    );
     await expect(page.locator(".counter").allTextContents()).resolves.toEqual([
-      "0 designs", "0 Teepublic Uploaded", "0 Merch Uploaded", "0 Redbubble Uploaded",
+      "0 designs",
+      "0 Teepublic Uploaded",
+      "0 Merch Uploaded",
+      "0 Redbubble Uploaded",
     ]);
     // No upload server runs here: the pill is disabled and shows the start-up spinner.
-    const pill = page.getByRole("button", { name: "Kestrune Upload (GPM, Omnilogin, Genlogin v.131)" });
+    const pill = page.getByRole("button", {
+      name: "Kestrune Upload (GPM, Omnilogin, Genlogin v.131)",
+    });
     await expect(pill.isDisabled()).resolves.toBe(true);
     await expect(pill.locator(".spin").count()).resolves.toBe(1);
     await page.close();
@@ -158,7 +202,9 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     ["only the Flux Pro key", { flux_pro_api_key: "flux-key", open_api_key: null }, true],
     ["the Gemini key", { gemini_api_key: "gem-key" }, false],
   ])("with %s from the settings the AI key alert shows: %s", async (_, answer, shown) => {
-    const page = await openPage("/", (p) => scriptCommands(p, { get_setting: () => ({ ok: true, value: answer }) }));
+    const page = await openPage("/", (p) =>
+      scriptCommands(p, { get_setting: () => ({ ok: true, value: answer }) }),
+    );
     await page.locator(".counters").waitFor();
     await page.waitForTimeout(300);
     await expect(page.getByText("Thiếu cài đặt AI API Key").count()).resolves.toBe(shown ? 1 : 0);
@@ -176,7 +222,10 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.getByText("Import từ thư mục").waitFor();
   }
 
-  const itemTitles = (page: Page) => page.locator("[data-preview-item]").evaluateAll((els) => els.map((e) => e.getAttribute("data-preview-item")));
+  const itemTitles = (page: Page) =>
+    page
+      .locator("[data-preview-item]")
+      .evaluateAll((els) => els.map((e) => e.getAttribute("data-preview-item")));
 
   it("imports a folder of designs: colours are required, titles are edited in bulk, the folder opens", async () => {
     const dir = join(files, "pets");
@@ -197,7 +246,9 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     );
     const sent = recordCommands(page);
     await expect(page.locator("h1").textContent()).resolves.toBe("Tạo folder");
-    await expect(page.getByText("Import Thiết kế / Sản phẩm từ file CSV / Folder").count()).resolves.toBe(1);
+    await expect(
+      page.getByText("Import Thiết kế / Sản phẩm từ file CSV / Folder").count(),
+    ).resolves.toBe(1);
     await page.getByPlaceholder("Nhập tên folder").fill("Summer");
     await pickSource(page, dir);
     await expect(itemTitles(page)).resolves.toEqual(["cat", "dog"]);
@@ -205,7 +256,9 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     const confirm = page.getByRole("button", { name: "Xác nhận lưu 2 sản phẩm" });
     await confirm.click();
     await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
-    await expect(page.locator(".toast-description").textContent()).resolves.toBe("Lấy màu chủ đạo của thiết kế hoặc đặt màu");
+    await expect(page.locator(".toast-description").textContent()).resolves.toBe(
+      "Lấy màu chủ đạo của thiết kế hoặc đặt màu",
+    );
     expect(sent.some((c) => c.cmd === "import_designs")).toBe(false);
 
     await page.getByRole("button", { name: "Sửa title" }).click();
@@ -222,47 +275,67 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.locator(".toast-title", { hasText: "Import thành công!" }).waitFor();
     const id = Number(new URL(page.url()).pathname.split("/").pop());
     expect(id).toBeGreaterThan(0);
-    await expect(invoke<{ note: string }>("get_import_process", { import_process_id: id })).resolves.toMatchObject({ note: "Summer", import_path: dir });
-    const products = await invoke<{ title: string; design_color: string }[]>("get_products_by_import_process", { import_process_id: id });
-    expect(products.map((p) => [p.title, p.design_color]).sort()).toEqual([[" cat Tee", "#1e429f"], [" dog Tee", "#1e429f"]]);
+    await expect(
+      invoke<{ note: string }>("get_import_process", { import_process_id: id }),
+    ).resolves.toMatchObject({ note: "Summer", import_path: dir });
+    const products = await invoke<{ title: string; design_color: string }[]>(
+      "get_products_by_import_process",
+      { import_process_id: id },
+    );
+    expect(products.map((p) => [p.title, p.design_color]).sort()).toEqual([
+      [" cat Tee", "#1e429f"],
+      [" dog Tee", "#1e429f"],
+    ]);
     await page.close();
   });
 
   it.each([
     ["Design", true],
     ["Product", false],
-  ] as const)("adding %ss to a folder: designs go into it, products into a new folder", async (kind, intoFolder) => {
-    const folderId = await seedFolder(`Autumn ${kind}`);
-    const dir = join(files, `add-${kind}`);
-    mkdirSync(dir, { recursive: true });
-    writeFileSync(join(dir, "leaf.png"), pngImage(4, 4, WHITE));
-    const page = await openPage(`/import_processes/${folderId}/import/`);
-    const sent = recordCommands(page);
-    await page.locator("h1", { hasText: `Thêm design vào folder Autumn ${kind}` }).waitFor();
-    await expect(page.getByText("Thêm thiết kế / Sản phẩm từ file CSV / Folder").count()).resolves.toBe(1);
-    await expect(page.getByLabel("Tên folder").inputValue()).resolves.toBe(`Autumn ${kind}`);
-    await expect(page.getByLabel("Tên folder").isEditable()).resolves.toBe(false);
-    if (kind === "Product") {
-      await page.getByRole("combobox", { name: "Loại" }).click();
-      await page.getByRole("option", { name: "Product" }).click();
-    }
-    await expect(page.getByText(`Import ${kind} từ Folder`).count()).resolves.toBe(1);
-    await pickSource(page, dir);
-    if (kind === "Design") {
-      await page.getByRole("button", { name: "Đặt màu" }).click();
-      await page.getByRole("button", { name: "Lưu" }).click();
-    }
-    await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
-    await page.waitForURL(/\/import_processes\/\d+$/);
-    const id = Number(new URL(page.url()).pathname.split("/").pop());
-    expect(id === folderId).toBe(intoFolder);
-    const products = await invoke<{ title: string; design_color: string }[]>("get_products_by_import_process", { import_process_id: id });
-    expect(products.map((p) => [p.title, p.design_color])).toEqual([["leaf", intoFolder ? "#ffffff" : ""]]);
-    const command = sent.find((c) => c.cmd === (intoFolder ? "import_designs" : "import_products"));
-    expect(command?.args).toMatchObject({ import_name: "", import_path: dir });
-    if (intoFolder) expect(command?.args.import_process_id).toBe(folderId);
-    await page.close();
-  });
+  ] as const)(
+    "adding %ss to a folder: designs go into it, products into a new folder",
+    async (kind, intoFolder) => {
+      const folderId = await seedFolder(`Autumn ${kind}`);
+      const dir = join(files, `add-${kind}`);
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, "leaf.png"), pngImage(4, 4, WHITE));
+      const page = await openPage(`/import_processes/${folderId}/import/`);
+      const sent = recordCommands(page);
+      await page.locator("h1", { hasText: `Thêm design vào folder Autumn ${kind}` }).waitFor();
+      await expect(
+        page.getByText("Thêm thiết kế / Sản phẩm từ file CSV / Folder").count(),
+      ).resolves.toBe(1);
+      await expect(page.getByLabel("Tên folder").inputValue()).resolves.toBe(`Autumn ${kind}`);
+      await expect(page.getByLabel("Tên folder").isEditable()).resolves.toBe(false);
+      if (kind === "Product") {
+        await page.getByRole("combobox", { name: "Loại" }).click();
+        await page.getByRole("option", { name: "Product" }).click();
+      }
+      await expect(page.getByText(`Import ${kind} từ Folder`).count()).resolves.toBe(1);
+      await pickSource(page, dir);
+      if (kind === "Design") {
+        await page.getByRole("button", { name: "Đặt màu" }).click();
+        await page.getByRole("button", { name: "Lưu" }).click();
+      }
+      await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
+      await page.waitForURL(/\/import_processes\/\d+$/);
+      const id = Number(new URL(page.url()).pathname.split("/").pop());
+      expect(id === folderId).toBe(intoFolder);
+      const products = await invoke<{ title: string; design_color: string }[]>(
+        "get_products_by_import_process",
+        { import_process_id: id },
+      );
+      expect(products.map((p) => [p.title, p.design_color])).toEqual([
+        ["leaf", intoFolder ? "#ffffff" : ""],
+      ]);
+      const command = sent.find(
+        (c) => c.cmd === (intoFolder ? "import_designs" : "import_products"),
+      );
+      expect(command?.args).toMatchObject({ import_name: "", import_path: dir });
+      if (intoFolder) expect(command?.args.import_process_id).toBe(folderId);
+      await page.close();
+    },
+  );
 
   it("a double click on the confirm button imports once", async () => {
     const dir = join(files, "twice");
@@ -271,7 +344,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     const page = await openPage("/import", (p) =>
       // A folder of real size takes a while to import; the second click comes meanwhile.
       p.route("**/__invoke", async (route) => {
-        if ((route.request().postDataJSON() as { cmd: string }).cmd === "import_designs") await new Promise((r) => setTimeout(r, 400));
+        if ((route.request().postDataJSON() as { cmd: string }).cmd === "import_designs")
+          await new Promise((r) => setTimeout(r, 400));
         return route.fallback();
       }),
     );
@@ -289,38 +363,44 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.close();
   });
 
-  it.each(["Design", "Product"] as const)("an import of %ss that the database refuses stays on the preview with the edits", async (kind) => {
-    const dir = join(files, `refused-${kind}`);
-    mkdirSync(dir, { recursive: true });
-    writeFileSync(join(dir, "bee.png"), pngImage(4, 4, WHITE));
-    const page = await openPage("/import");
-    if (kind === "Product") {
-      await page.getByRole("combobox", { name: "Loại" }).click();
-      await page.getByRole("option", { name: "Product" }).click();
-    }
-    await pickSource(page, dir);
-    await page.getByRole("button", { name: "Sửa title" }).click();
-    await page.getByLabel("Thêm từ cuối tên design").fill("Kept");
-    await page.getByRole("button", { name: "Lưu" }).click();
-    if (kind === "Design") {
-      await page.getByRole("button", { name: "Đặt màu" }).click();
+  it.each(["Design", "Product"] as const)(
+    "an import of %ss that the database refuses stays on the preview with the edits",
+    async (kind) => {
+      const dir = join(files, `refused-${kind}`);
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, "bee.png"), pngImage(4, 4, WHITE));
+      const page = await openPage("/import");
+      if (kind === "Product") {
+        await page.getByRole("combobox", { name: "Loại" }).click();
+        await page.getByRole("option", { name: "Product" }).click();
+      }
+      await pickSource(page, dir);
+      await page.getByRole("button", { name: "Sửa title" }).click();
+      await page.getByLabel("Thêm từ cuối tên design").fill("Kept");
       await page.getByRole("button", { name: "Lưu" }).click();
-    }
-    const refuse = "CREATE TRIGGER refuse_imports BEFORE INSERT ON import_processes BEGIN SELECT RAISE(ABORT, 'disk refused'); END";
-    execFileSync("sqlite3", [session.host.databaseFile, refuse]);
-    try {
-      await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
-      await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
-    } finally {
-      execFileSync("sqlite3", [session.host.databaseFile, "DROP TRIGGER refuse_imports"]);
-    }
-    await page.waitForTimeout(300);
-    expect(new URL(page.url()).pathname).toBe("/import");
-    await expect(page.locator(".toast-title").allTextContents()).resolves.toEqual(["Lỗi!"]);
-    await expect(itemTitles(page)).resolves.toEqual([" bee Kept"]);
-    await expect(page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).isEnabled()).resolves.toBe(true);
-    await page.close();
-  });
+      if (kind === "Design") {
+        await page.getByRole("button", { name: "Đặt màu" }).click();
+        await page.getByRole("button", { name: "Lưu" }).click();
+      }
+      const refuse =
+        "CREATE TRIGGER refuse_imports BEFORE INSERT ON import_processes BEGIN SELECT RAISE(ABORT, 'disk refused'); END";
+      execFileSync("sqlite3", [session.host.databaseFile, refuse]);
+      try {
+        await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).click();
+        await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
+      } finally {
+        execFileSync("sqlite3", [session.host.databaseFile, "DROP TRIGGER refuse_imports"]);
+      }
+      await page.waitForTimeout(300);
+      expect(new URL(page.url()).pathname).toBe("/import");
+      await expect(page.locator(".toast-title").allTextContents()).resolves.toEqual(["Lỗi!"]);
+      await expect(itemTitles(page)).resolves.toEqual([" bee Kept"]);
+      await expect(
+        page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).isEnabled(),
+      ).resolves.toBe(true);
+      await page.close();
+    },
+  );
 
   it("going back to the form keeps the bulk title texts for the next choice", async () => {
     const dir = join(files, "again");
@@ -351,7 +431,9 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await pickSource(page, dir);
     await page.getByRole("button", { name: "Lấy màu Dominant 0%" }).click();
     await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();
-    const colors = await page.locator("[data-preview-item]").evaluateAll((els) => els.map((e) => e.getAttribute("data-color")));
+    const colors = await page
+      .locator("[data-preview-item]")
+      .evaluateAll((els) => els.map((e) => e.getAttribute("data-color")));
     expect(colors).toEqual(["#1e429f", "#e02424"]);
     await page.close();
   });
@@ -359,7 +441,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   it("resizes the designs one after another and stops at the first failure", async () => {
     const dir = join(files, "resize");
     mkdirSync(dir, { recursive: true });
-    for (const name of ["x1", "x2", "x3"]) writeFileSync(join(dir, `${name}.png`), pngImage(4, 4, WHITE));
+    for (const name of ["x1", "x2", "x3"])
+      writeFileSync(join(dir, `${name}.png`), pngImage(4, 4, WHITE));
     const asked: string[] = [];
     let running = 0;
     let most = 0;
@@ -370,7 +453,9 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
           most = Math.max(most, ++running);
           await new Promise((r) => setTimeout(r, 200));
           running -= 1;
-          return asked.length === 2 ? { ok: false, error: "not implemented: start_resize_images_by_local_link" } : { ok: true, value: null };
+          return asked.length === 2
+            ? { ok: false, error: "not implemented: start_resize_images_by_local_link" }
+            : { ok: true, value: null };
         },
       }),
     );
@@ -387,29 +472,41 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
   it.each([
     [61, [], "1 2 3", 3, 1],
     [200, [3, "next"], "1 … 3 4 5 … 7", 4, 30],
-  ] as const)("%i items from a CSV list page as the pager says", async (count, clicks, marks, page_, onPage) => {
-    const image = join(files, "one.png");
-    writeFileSync(image, pngImage(4, 4, WHITE));
-    const csv = join(files, `list-${count}.csv`);
-    const rows = Array.from({ length: count }, (_, i) => `item ${String(i + 1).padStart(3, "0")},${image},#ffffff`);
-    writeFileSync(csv, ["title,image,color", ...rows].join("\n") + "\n");
-    const page = await openPage("/import");
-    await pickSource(page, csv, "CSV");
-    await expect(page.locator("[data-preview-item]").count()).resolves.toBe(30);
-    for (const click of clicks) {
-      if (click === "next") await page.getByRole("button", { name: "Trang sau" }).click();
-      else await page.locator(`[data-page-mark="${click}"]`).click();
-    }
-    if (clicks.length === 0) await page.locator('[data-page-mark="3"]').click();
-    await expect(page.locator("[data-page-mark]").evaluateAll((els) => els.map((e) => e.textContent).join(" "))).resolves.toBe(marks);
-    await expect(page.locator('[aria-current="page"][data-page-mark]').textContent()).resolves.toBe(String(page_));
-    await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
-    // A page moved to from the pager under the grid starts at the top.
-    await page.locator('[data-page-mark="1"]').click();
-    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
-    await page.getByRole("button", { name: "Trang sau" }).click();
-    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
-    await page.close();
-  });
+  ] as const)(
+    "%i items from a CSV list page as the pager says",
+    async (count, clicks, marks, page_, onPage) => {
+      const image = join(files, "one.png");
+      writeFileSync(image, pngImage(4, 4, WHITE));
+      const csv = join(files, `list-${count}.csv`);
+      const rows = Array.from(
+        { length: count },
+        (_, i) => `item ${String(i + 1).padStart(3, "0")},${image},#ffffff`,
+      );
+      writeFileSync(csv, ["title,image,color", ...rows].join("\n") + "\n");
+      const page = await openPage("/import");
+      await pickSource(page, csv, "CSV");
+      await expect(page.locator("[data-preview-item]").count()).resolves.toBe(30);
+      for (const click of clicks) {
+        if (click === "next") await page.getByRole("button", { name: "Trang sau" }).click();
+        else await page.locator(`[data-page-mark="${click}"]`).click();
+      }
+      if (clicks.length === 0) await page.locator('[data-page-mark="3"]').click();
+      await expect(
+        page
+          .locator("[data-page-mark]")
+          .evaluateAll((els) => els.map((e) => e.textContent).join(" ")),
+      ).resolves.toBe(marks);
+      await expect(
+        page.locator('[aria-current="page"][data-page-mark]').textContent(),
+      ).resolves.toBe(String(page_));
+      await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
+      // A page moved to from the pager under the grid starts at the top.
+      await page.locator('[data-page-mark="1"]').click();
+      await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
+      await page.getByRole("button", { name: "Trang sau" }).click();
+      await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
+      await page.close();
+    },
+  );
 });

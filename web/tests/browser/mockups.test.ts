@@ -8,8 +8,15 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing, type SentCommand } from "./support/testhost";
+import {
+  queueDialogAnswers,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type SentCommand,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the mockup screen tests: ${missing}`);
@@ -23,36 +30,44 @@ interface SentTemplate {
   name_value: string;
   background_color_value: string;
   group_str_value: string;
-  crop_list: typeof UNTOUCHED[];
+  crop_list: (typeof UNTOUCHED)[];
   file_list: string[];
 }
 
-const storedTemplate = (id: number, files: string[], boxes: typeof UNTOUCHED[]) => ({
-  id, name: "Mug set", group_name: "mugs", background_color: "#1e429f",
-  crop_coordinates: JSON.stringify(boxes), mockup_files: JSON.stringify(files),
-  created_at: "2024-12-31T23:30:00", updated_at: "2024-12-31T23:30:00",
+const storedTemplate = (id: number, files: string[], boxes: (typeof UNTOUCHED)[]) => ({
+  id,
+  name: "Mug set",
+  group_name: "mugs",
+  background_color: "#1e429f",
+  crop_coordinates: JSON.stringify(boxes),
+  mockup_files: JSON.stringify(files),
+  created_at: "2024-12-31T23:30:00",
+  updated_at: "2024-12-31T23:30:00",
 });
 
 describe.skipIf(missing !== null)("mockup template screens against the test host", () => {
   const session = useAppSession();
   const { openPage } = session;
   let files: string;
-  const photos: Record<string, Buffer> = {};
+  let photos: Record<"photo.final.JPG" | "photo" | "mug.png", Buffer>;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-mockups-"));
     // Content, not the name, tells the local-file display that these are images.
-    photos["photo.final.JPG"] = pngImage(1200, 800, [200, 30, 30]);
-    photos["photo"] = pngImage(300, 600, [30, 200, 30]);
-    photos["mug.png"] = pngImage(900, 900, [30, 30, 200]);
+    photos = {
+      "photo.final.JPG": pngImage(1200, 800, [200, 30, 30]),
+      photo: pngImage(300, 600, [30, 200, 30]),
+      "mug.png": pngImage(900, 900, [30, 30, 200]),
+    };
     for (const [name, bytes] of Object.entries(photos)) writeFileSync(join(files, name), bytes);
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
-  const slot = (page: Page, n: number) => page.getByRole("group", { name: `Mock ${n}`, exact: true });
+  const slot = (page: Page, n: number) =>
+    page.getByRole("group", { name: `Mock ${n}`, exact: true });
 
   async function choosePhoto(page: Page, n: number, name: string) {
     await queueDialogAnswers(session.browser.context.request, session.host, [join(files, name)]);
@@ -69,26 +84,35 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   const sentTemplate = (sent: SentCommand[], cmd: string, nth = 0) =>
     sent.filter((c) => c.cmd === cmd)[nth]?.args as SentTemplate | undefined;
 
-  const boxField = (page: Page, label: string) => page.getByLabel(label, { exact: true }).inputValue();
+  const boxField = (page: Page, label: string) =>
+    page.getByLabel(label, { exact: true }).inputValue();
 
-  const photoCopies = () => readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
+  const photoCopies = () =>
+    readdirSync(session.host.dataDir).filter((n) => new RegExp(`^${UUID}\\.`).test(n));
 
   it("a file that is no picture leaves the slot empty and says so", async () => {
     writeFileSync(join(files, "notes.txt"), "not a picture\n");
     const page = await openPage("/mockup_settings/new");
-    await queueDialogAnswers(session.browser.context.request, session.host, [join(files, "notes.txt")]);
+    await queueDialogAnswers(session.browser.context.request, session.host, [
+      join(files, "notes.txt"),
+    ]);
     await slot(page, 2).getByRole("button", { name: "Chọn file" }).click();
     await page.locator(".toast-title", { hasText: "File không phải là ảnh" }).waitFor();
     await expect(page.locator(".toast-description").textContent()).resolves.toContain("notes.txt");
     await expect(slot(page, 2).getByText("notes.txt").count()).resolves.toBe(0);
-    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(0);
+    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(
+      0,
+    );
     await page.close();
   });
 
   it("saves a new template: ten untouched boxes and a copy of each photo under a new UUID name", async () => {
     const before = photoCopies();
     const page = await openPage("/mockup_settings/new", (p) =>
-      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+      scriptCommands(p, {
+        create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await expect(page.locator("h1").textContent()).resolves.toBe("Tạo mới Mockup");
     await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#ffffff");
@@ -106,27 +130,36 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
     await page.waitForURL(`${session.host.url}/mockup_settings`);
     const args = sentTemplate(sent, "create_mockup_setting");
-    expect(args).toMatchObject({ name_value: "Tees", background_color_value: "#FFFFFF", group_str_value: "shirts" });
+    expect(args).toMatchObject({
+      name_value: "Tees",
+      background_color_value: "#FFFFFF",
+      group_str_value: "shirts",
+    });
     expect(args?.crop_list).toEqual(Array.from({ length: 10 }, () => UNTOUCHED));
     expect(args?.file_list).toHaveLength(2);
-    const [jpg, plain] = args!.file_list;
+    const [jpg, plain] = present(args, "the sent template").file_list;
     expect(jpg).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.JPG$`));
     expect(plain).toMatch(new RegExp(`^${escaped(session.host.dataDir)}${UUID}\\.photo$`));
-    expect(readFileSync(jpg!).equals(photos["photo.final.JPG"]!)).toBe(true);
-    expect(readFileSync(plain!).equals(photos["photo"]!)).toBe(true);
+    expect(readFileSync(present(jpg, "the first file")).equals(photos["photo.final.JPG"])).toBe(
+      true,
+    );
+    expect(readFileSync(present(plain, "the second file")).equals(photos["photo"])).toBe(true);
     expect(photoCopies().filter((n) => !before.includes(n))).toHaveLength(2);
     await page.close();
   });
 
   it("keeps a moved box with its photo: the only photo, in slot 2, sends its box first", async () => {
     const page = await openPage("/mockup_settings/new", (p) =>
-      scriptCommands(p, { create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }) }));
+      scriptCommands(p, {
+        create_mockup_setting: () => ({ ok: true, value: storedTemplate(9, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await choosePhoto(page, 2, "photo.final.JPG");
     await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
     // A 1200 × 800 photo is shown 600 × 400; the 200 × 200 box starts at the top-left corner.
     await canvasHeight(page, 400);
-    const at = (await canvas(page).boundingBox())!;
+    const at = present(await canvas(page).boundingBox(), "the canvas box");
     await page.mouse.move(at.x + 100, at.y + 100);
     await page.mouse.down();
     await page.mouse.move(at.x + 200, at.y + 150, { steps: 5 });
@@ -150,19 +183,27 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   it("reopens a template without its unreadable photo and box, and saves new copies each time", async () => {
     const dir = mkdtempSync(join(tmpdir(), "kestrune-stored-"));
-    const stored = ["photo.final.JPG", "gone.png", "mug.png"].map((n) => join(dir, n));
-    writeFileSync(stored[0]!, photos["photo.final.JPG"]!);
-    writeFileSync(stored[2]!, photos["mug.png"]!);
+    const storedJpg = join(dir, "photo.final.JPG");
+    const storedMug = join(dir, "mug.png");
+    const stored = [storedJpg, join(dir, "gone.png"), storedMug];
+    writeFileSync(storedJpg, photos["photo.final.JPG"]);
+    writeFileSync(storedMug, photos["mug.png"]);
     const box = (x: number) => ({ enable: true, x, y: 10, width: 150, height: 120, angle: 30 });
     const boxes = [box(11), box(22), box(33), ...Array.from({ length: 7 }, () => UNTOUCHED)];
-    const page = await openPage("/mockup_settings/7", (p) => scriptCommands(p, {
-      get_mockup_setting: () => ({ ok: true, value: storedTemplate(7, stored, boxes) }),
-      update_mockup: () => ({ ok: true, value: storedTemplate(7, [], []) }),
-    }));
+    const page = await openPage("/mockup_settings/7", (p) =>
+      scriptCommands(p, {
+        get_mockup_setting: () => ({ ok: true, value: storedTemplate(7, stored, boxes) }),
+        update_mockup: () => ({ ok: true, value: storedTemplate(7, [], []) }),
+      }),
+    );
     const sent = recordCommands(page);
     await slot(page, 2).getByText("mug.png", { exact: true }).waitFor();
-    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(1);
-    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(0);
+    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(
+      1,
+    );
+    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(
+      0,
+    );
     await expect(page.locator("h1").textContent()).resolves.toBe("Mug set");
     await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
     await expect(page.getByLabel("Group").inputValue()).resolves.toBe("mugs");
@@ -183,14 +224,30 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
       await page.getByRole("button", { name: "Lưu", exact: true }).click();
       await expect.poll(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
     }
-    const [first, second] = [sentTemplate(sent, "update_mockup", 0)!, sentTemplate(sent, "update_mockup", 1)!];
-    expect(first).toMatchObject({ mockup_id: 7, name_value: "Mug set 2", background_color_value: "#1e429f", group_str_value: "mugs" });
-    expect(first.crop_list).toEqual([box(11), box(33), ...Array.from({ length: 8 }, () => UNTOUCHED)]);
+    const [first, second] = [
+      present(sentTemplate(sent, "update_mockup", 0), "the first save"),
+      present(sentTemplate(sent, "update_mockup", 1), "the second save"),
+    ];
+    expect(first).toMatchObject({
+      mockup_id: 7,
+      name_value: "Mug set 2",
+      background_color_value: "#1e429f",
+      group_str_value: "mugs",
+    });
+    expect(first.crop_list).toEqual([
+      box(11),
+      box(33),
+      ...Array.from({ length: 8 }, () => UNTOUCHED),
+    ]);
     expect(second.crop_list).toEqual(first.crop_list);
     for (const list of [first.file_list, second.file_list]) {
       expect(list).toHaveLength(2);
-      expect(readFileSync(list[0]!).equals(photos["photo.final.JPG"]!)).toBe(true);
-      expect(readFileSync(list[1]!).equals(photos["mug.png"]!)).toBe(true);
+      expect(
+        readFileSync(present(list[0], "the first file")).equals(photos["photo.final.JPG"]),
+      ).toBe(true);
+      expect(readFileSync(present(list[1], "the second file")).equals(photos["mug.png"])).toBe(
+        true,
+      );
     }
     expect(new Set([...first.file_list, ...second.file_list, ...stored]).size).toBe(7);
     // The editor stays open on a stored template.
@@ -202,9 +259,11 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
   it("shows the busy state while photos are copied; a failed copy sends nothing", async () => {
     let release: () => void = () => {};
     const held = new Promise<void>((r) => (release = r));
-    const page = await openPage("/mockup_settings/new", (p) => scriptCommands(p, {
-      "plugin:fs|write_file": async () => (await held, { ok: false, error: "disk full" }),
-    }));
+    const page = await openPage("/mockup_settings/new", (p) =>
+      scriptCommands(p, {
+        "plugin:fs|write_file": async () => (await held, { ok: false, error: "disk full" }),
+      }),
+    );
     const sent = recordCommands(page);
     await choosePhoto(page, 1, "photo");
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
@@ -213,27 +272,42 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await expect(busy.isDisabled()).resolves.toBe(true);
     release();
     await page.getByRole("button", { name: "Lưu", exact: true }).waitFor();
-    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(true);
+    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(
+      true,
+    );
     expect(sent.some((c) => c.cmd === "create_mockup_setting")).toBe(false);
     expect(new URL(page.url()).pathname).toBe("/mockup_settings/new");
     await page.close();
   });
 
-  it("lists templates; \"Xoá\" deletes without asking and reads the list again, \"Sửa\" opens the editor", async () => {
-    const rows = [storedTemplate(4, [], []), { ...storedTemplate(5, [], []), name: "Tote", group_name: "bags" }];
-    const page = await openPage("/mockup_settings", (p) => scriptCommands(p, {
-      query_mockup_settings: () => ({ ok: true, value: rows }),
-      delete_mockup: () => ({ ok: true, value: null }),
-      get_mockup_setting: () => ({ ok: true, value: null }),
-    }));
+  it('lists templates; "Xoá" deletes without asking and reads the list again, "Sửa" opens the editor', async () => {
+    const rows = [
+      storedTemplate(4, [], []),
+      { ...storedTemplate(5, [], []), name: "Tote", group_name: "bags" },
+    ];
+    const page = await openPage("/mockup_settings", (p) =>
+      scriptCommands(p, {
+        query_mockup_settings: () => ({ ok: true, value: rows }),
+        delete_mockup: () => ({ ok: true, value: null }),
+        get_mockup_setting: () => ({ ok: true, value: null }),
+      }),
+    );
     const sent = recordCommands(page);
     await expect(page.locator("h1").textContent()).resolves.toBe("Danh sách Mockup");
     const row = page.locator("[data-row]").filter({ hasText: "Tote" });
     await row.waitFor();
-    await expect(row.locator("td").allTextContents()).resolves.toEqual(["5", "Tote", "bags", "", "SửaXoá"]);
+    await expect(row.locator("td").allTextContents()).resolves.toEqual([
+      "5",
+      "Tote",
+      "bags",
+      "",
+      "SửaXoá",
+    ]);
     await expect(row.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
     await row.getByRole("button", { name: "Xoá" }).click();
-    await expect.poll(() => sent.map((c) => c.cmd)).toEqual(["delete_mockup", "query_mockup_settings"]);
+    await expect
+      .poll(() => sent.map((c) => c.cmd))
+      .toEqual(["delete_mockup", "query_mockup_settings"]);
     expect(sent[0]?.args).toEqual({ mockup_id: 5 });
 
     const loaded = page.waitForEvent("load");

@@ -4,6 +4,7 @@ import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import { startHarness } from "./support/harness";
+import { present } from "../present";
 
 const missing = chromiumMissing();
 if (missing) console.warn(`Skipping the notice tests: ${missing}`);
@@ -11,8 +12,9 @@ if (missing) console.warn(`Skipping the notice tests: ${missing}`);
 const NOTICE = "http://notice.test/noti";
 
 describe.skipIf(missing !== null)("home notice banner", () => {
-  let browser: Browser;
-  let server: ViteDevServer;
+  // Unset when starting them failed; the suite then closes only what it started.
+  let browser: Browser | undefined;
+  let server: ViteDevServer | undefined;
   let base: string;
 
   beforeAll(async () => {
@@ -28,15 +30,26 @@ describe.skipIf(missing !== null)("home notice banner", () => {
   });
 
   /** The home screen with the notice server answering `record` (or failing when null). */
-  async function homeWithNotice(record: object | null): Promise<{ page: Page; headers: Record<string, string>[] }> {
-    const page = await browser.context.newPage();
+  async function homeWithNotice(
+    record: object | null,
+  ): Promise<{ page: Page; headers: Record<string, string>[] }> {
+    const page = await present(browser, "the browser").context.newPage();
     const headers: Record<string, string>[] = [];
-    const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "Content-Type" };
+    const cors = {
+      "Access-Control-Allow-Origin": "*",
+      "Access-Control-Allow-Headers": "Content-Type",
+    };
     await page.route(NOTICE, (route) => {
-      if (route.request().method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors });
+      if (route.request().method() === "OPTIONS")
+        return route.fulfill({ status: 204, headers: cors });
       headers.push(route.request().headers());
       if (record === null) return route.fulfill({ status: 500, body: "down" });
-      return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(record), headers: cors });
+      return route.fulfill({
+        status: 200,
+        contentType: "application/json",
+        body: JSON.stringify(record),
+        headers: cors,
+      });
     });
     await page.goto(`${base}/`);
     await page.locator(".counters").waitFor();
@@ -45,8 +58,13 @@ describe.skipIf(missing !== null)("home notice banner", () => {
   }
 
   const notice = (change: object) => ({
-    title: "Bản mới", description: "Có bản cập nhật", link: "https://example.com/tai", link_text: "Tải về",
-    show: true, type: "info", ...change,
+    title: "Bản mới",
+    description: "Có bản cập nhật",
+    link: "https://example.com/tai",
+    link_text: "Tải về",
+    show: true,
+    type: "info",
+    ...change,
   });
 
   it.each([
@@ -74,7 +92,9 @@ describe.skipIf(missing !== null)("home notice banner", () => {
   });
 
   it("a warning's own path opens inside the application in the warning style", async () => {
-    const { page } = await homeWithNotice(notice({ type: "warning", link: "/setting", link_text: "Mở" }));
+    const { page } = await homeWithNotice(
+      notice({ type: "warning", link: "/setting", link_text: "Mở" }),
+    );
     const banner = page.locator('[data-notice="warning"]');
     await banner.waitFor();
     await expect(banner.getAttribute("class")).resolves.toContain("alert-warning");
@@ -84,10 +104,13 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     await page.close();
   });
 
-  it.each(["javascript:alert(1)", "file:///etc/passwd", "/setting"])("an info link %j is offered as no link at all", async (link) => {
-    const { page } = await homeWithNotice(notice({ link }));
-    await page.locator('[data-notice="info"]').waitFor();
-    await expect(page.locator('[data-notice="info"] a').count()).resolves.toBe(0);
-    await page.close();
-  });
+  it.each(["javascript:alert(1)", "file:///etc/passwd", "/setting"])(
+    "an info link %j is offered as no link at all",
+    async (link) => {
+      const { page } = await homeWithNotice(notice({ link }));
+      await page.locator('[data-notice="info"]').waitFor();
+      await expect(page.locator('[data-notice="info"] a').count()).resolves.toBe(0);
+      await page.close();
+    },
+  );
 });

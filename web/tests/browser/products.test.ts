@@ -4,8 +4,15 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { invoke as hostInvoke, recordCommands, scriptCommands, testHostMissing, type SentCommand } from "./support/testhost";
+import {
+  invoke as hostInvoke,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type SentCommand,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the product screen tests: ${missing}`);
@@ -38,7 +45,8 @@ async function until<T>(what: string, probe: () => T | undefined, ms = 10_000): 
   }
 }
 
-const named = <T extends SentCommand>(sent: T[], ...cmds: string[]) => sent.filter((c) => cmds.includes(c.cmd));
+const named = <T extends SentCommand>(sent: T[], ...cmds: string[]) =>
+  sent.filter((c) => cmds.includes(c.cmd));
 
 describe.skipIf(missing !== null)("product screens against the test host", () => {
   const session = useAppSession();
@@ -48,7 +56,10 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
 
   beforeAll(async () => {
     folderId = await invoke<number>("import_designs", {
-      import_name: "Shop", import_path: "/designs", design_params: [], import_process_id: 0,
+      import_name: "Shop",
+      import_path: "/designs",
+      design_params: [],
+      import_process_id: 0,
     });
   });
 
@@ -61,15 +72,27 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     seq += 1;
     const title = `Design ${seq}`;
     await invoke("import_designs", {
-      import_name: "Shop", import_path: "/designs", import_process_id: folderId,
+      import_name: "Shop",
+      import_path: "/designs",
+      import_process_id: folderId,
       design_params: [{ images: [`/designs/${seq}.png`], title, color }],
     });
-    const products = await invoke<{ id: number; title: string }[]>("get_products_by_import_process", { import_process_id: folderId });
-    return products.find((p) => p.title === title)!.id;
+    const products = await invoke<{ id: number; title: string }[]>(
+      "get_products_by_import_process",
+      { import_process_id: folderId },
+    );
+    return present(
+      products.find((p) => p.title === title),
+      `the product ${title}`,
+    ).id;
   }
 
   /** Opens a product on a marketplace tab and waits until the tab's row has been read. */
-  async function openTab(id: number, tab: "Merch" | "TeePublic" | "RedBubble", prepare?: (page: Page) => Promise<unknown>) {
+  async function openTab(
+    id: number,
+    tab: "Merch" | "TeePublic" | "RedBubble",
+    prepare?: (page: Page) => unknown,
+  ) {
     const page = await openPage(`/products/${id}`, prepare);
     const sent = recordTimed(page);
     if (tab !== "Merch") await page.getByRole("tab", { name: tab }).click();
@@ -92,7 +115,10 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
     const query = await until("query_products", () => named(sent, "query_products")[0]);
     expect(query.args).toMatchObject({ search_term: "it''s o'clock", tag_ids: [] });
-    const { from_created_at: from, to_created_at: to } = query.args as { from_created_at: string; to_created_at: string };
+    const { from_created_at: from, to_created_at: to } = query.args as {
+      from_created_at: string;
+      to_created_at: string;
+    };
     expect(from).toMatch(ISO_UTC);
     expect(to).toMatch(ISO_UTC);
     expect(Math.abs(Date.parse(to) - Date.now())).toBeLessThan(60_000);
@@ -102,12 +128,22 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
 
   it("a search from a later page that finds fewer pages shows the last page", async () => {
     await invoke("import_designs", {
-      import_name: "Many", import_path: "/designs", import_process_id: 0,
-      design_params: Array.from({ length: 30 }, (_, i) => ({ images: [`/designs/many-${i}.png`], title: `Many ${i}`, color: "#ffffff" })),
+      import_name: "Many",
+      import_path: "/designs",
+      import_process_id: 0,
+      design_params: Array.from({ length: 30 }, (_, i) => ({
+        images: [`/designs/many-${i}.png`],
+        title: `Many ${i}`,
+        color: "#ffffff",
+      })),
     });
     await invoke("import_designs", {
-      import_name: "Needle", import_path: "/designs", import_process_id: 0,
-      design_params: [{ images: ["/designs/needle.png"], title: "Needle in the list", color: "#ffffff" }],
+      import_name: "Needle",
+      import_path: "/designs",
+      import_process_id: 0,
+      design_params: [
+        { images: ["/designs/needle.png"], title: "Needle in the list", color: "#ffffff" },
+      ],
     });
     const page = await openPage("/products");
     await page.locator("[data-row]").first().waitFor();
@@ -116,12 +152,16 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm").fill("Needle");
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
     await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
-    await expect(page.locator("[data-row]").allTextContents()).resolves.toEqual([expect.stringContaining("Needle in the list")]);
+    await expect(page.locator("[data-row]").allTextContents()).resolves.toEqual([
+      expect.stringContaining("Needle in the list"),
+    ]);
     await page.close();
   });
 
   it("shows the empty state only when nothing is listed without a keyword", async () => {
-    const page = await openPage("/products", (p) => scriptCommands(p, { query_products: () => ({ ok: true, value: [] }) }));
+    const page = await openPage("/products", (p) =>
+      scriptCommands(p, { query_products: () => ({ ok: true, value: [] }) }),
+    );
     await page.getByText("Danh sách design trống,").waitFor();
     await page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm").fill("nothing");
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
@@ -139,9 +179,12 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const field = page.getByPlaceholder("Nhập title");
     await field.fill("");
     await field.pressSequentially("Cat");
-    await until("three title saves", () => (named(sent, "update_products").length === 4 ? true : undefined));
+    await until("three title saves", () =>
+      named(sent, "update_products").length === 4 ? true : undefined,
+    );
     expect(named(sent, "update_products").map((c) => c.args)).toEqual(
-      ["", "C", "Ca", "Cat"].map((t) => ({ product_ids: [id], new_title: t })));
+      ["", "C", "Ca", "Cat"].map((t) => ({ product_ids: [id], new_title: t })),
+    );
     await expect(page.locator("h1").textContent()).resolves.toBe("Cat");
     await page.close();
   });
@@ -153,7 +196,14 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const typedAt = Date.now();
     const save = await until("the save", () => named(sent, "create_redbubble_metadata")[0]);
     expect(save.at - typedAt).toBeGreaterThanOrEqual(450);
-    expect(save.args).toEqual({ product_id: id, title: "abc", tags: "", description: "", width: 0, height: 0 });
+    expect(save.args).toEqual({
+      product_id: id,
+      title: "abc",
+      tags: "",
+      description: "",
+      width: 0,
+      height: 0,
+    });
     await sleep(700);
     expect(named(sent, "create_redbubble_metadata", "update_redbubble_metadata")).toHaveLength(1);
     await page.close();
@@ -174,7 +224,9 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
   async function pollRow(id: number, done: (row: Record<string, unknown> | null) => boolean) {
     const end = Date.now() + 10_000;
     for (;;) {
-      const row = await invoke<Record<string, unknown> | null>("get_merch_metadata", { product_id: id });
+      const row = await invoke<Record<string, unknown> | null>("get_merch_metadata", {
+        product_id: id,
+      });
       if (done(row)) return row;
       if (Date.now() > end) throw new Error(`the Merch row never matched: ${JSON.stringify(row)}`);
       await sleep(100);
@@ -190,20 +242,32 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
         const response = await route.fetch();
         await sleep(2000);
         return route.fulfill({ response });
-      }));
+      }),
+    );
     const field = page.getByPlaceholder("Nhập title");
     await field.pressSequentially("a");
     await until("the create", () => named(sent, "create_merch_metadata")[0]);
     await field.pressSequentially("b");
     await until("the update", () => named(sent, "update_merch_metadata")[0]);
     const saves = named(sent, "create_merch_metadata", "update_merch_metadata");
-    const empty = { bullet1: "", bullet2: "", description: "", brand: "", color: "", design_width: 0, design_height: 0 };
+    const empty = {
+      bullet1: "",
+      bullet2: "",
+      description: "",
+      brand: "",
+      color: "",
+      design_width: 0,
+      design_height: 0,
+    };
     expect(saves.map((c) => [c.cmd, c.args])).toEqual([
       ["create_merch_metadata", { product_id: id, title_value: "a", ...empty }],
       ["update_merch_metadata", { product_id: id, title_value: "ab", ...empty }],
     ]);
     await pollRow(id, (r) => r?.title === "ab");
-    const rows = await invoke<{ product_id: number }[]>("get_merch_metadata_by_import_progress_id", { import_process_id: folderId });
+    const rows = await invoke<{ product_id: number }[]>(
+      "get_merch_metadata_by_import_progress_id",
+      { import_process_id: folderId },
+    );
     expect(rows.filter((r) => r.product_id === id)).toHaveLength(1);
     await page.close();
   });
@@ -219,64 +283,120 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
   });
 
   it.each([
-    ["RedBubble", "gen_redbubble_metadata", { title: "T", tags: ["a", "b"], description: "D" },
-      "create_redbubble_metadata", { title: "T", tags: "a,b", description: "D" }],
-    ["TeePublic", "gen_teepublic_metadata", { title: "T", main_tag: "m", supporting_tags: ["a", "b"], description: "D" },
-      "create_teepublic_metadata", { title: "T", main_tag: "m", supporting_tags: "a, b", description: "D" }],
-    ["Merch", "gen_merch_metadata", { title: "T", brand: "B", bullet_1: "1", bullet_2: "2", section: "S" },
-      "create_merch_metadata", { title_value: "T", brand: "B", bullet1: "1", bullet2: "2", description: "S", color: "#1e429f" }],
-  ] as const)("applies a %s generation at once when auto-save is on", async (tab, gen, answer, save, args) => {
-    await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "true" });
-    const id = await seedProduct();
-    const { page, sent } = await openTab(id, tab, (p) => scriptCommands(p, { [gen]: () => ({ ok: true, value: answer }) }));
-    await page.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
-    const saved = await until("the save", () => named(sent, save)[0]);
-    expect(saved.args).toEqual({ product_id: id, ...args });
-    expect(named(sent, gen)[0]?.args).toEqual({
-      product_id: id, ai_prompt_id: { Merch: 1, TeePublic: 2, RedBubble: 3 }[tab], additional_info: "",
-    });
-    await expect(page.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("T");
-    await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "false" });
-    await page.close();
-  });
+    [
+      "RedBubble",
+      "gen_redbubble_metadata",
+      { title: "T", tags: ["a", "b"], description: "D" },
+      "create_redbubble_metadata",
+      { title: "T", tags: "a,b", description: "D" },
+    ],
+    [
+      "TeePublic",
+      "gen_teepublic_metadata",
+      { title: "T", main_tag: "m", supporting_tags: ["a", "b"], description: "D" },
+      "create_teepublic_metadata",
+      { title: "T", main_tag: "m", supporting_tags: "a, b", description: "D" },
+    ],
+    [
+      "Merch",
+      "gen_merch_metadata",
+      { title: "T", brand: "B", bullet_1: "1", bullet_2: "2", section: "S" },
+      "create_merch_metadata",
+      {
+        title_value: "T",
+        brand: "B",
+        bullet1: "1",
+        bullet2: "2",
+        description: "S",
+        color: "#1e429f",
+      },
+    ],
+  ] as const)(
+    "applies a %s generation at once when auto-save is on",
+    async (tab, gen, answer, save, args) => {
+      await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "true" });
+      const id = await seedProduct();
+      const { page, sent } = await openTab(id, tab, (p) =>
+        scriptCommands(p, { [gen]: () => ({ ok: true, value: answer }) }),
+      );
+      await page.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
+      const saved = await until("the save", () => named(sent, save)[0]);
+      expect(saved.args).toEqual({ product_id: id, ...args });
+      expect(named(sent, gen)[0]?.args).toEqual({
+        product_id: id,
+        ai_prompt_id: { Merch: 1, TeePublic: 2, RedBubble: 3 }[tab],
+        additional_info: "",
+      });
+      await expect(page.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("T");
+      await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "false" });
+      await page.close();
+    },
+  );
 
   it("uploads to Merch with the tab colour's background: none gives Dark, a dark colour gives Light", async () => {
     // The product's own colour (#1e429f) alone would give Light.
     const id = await seedProduct("#1e429f");
-    const { page, sent } = await openTab(id, "Merch", (p) => scriptCommands(p, {
-      query_antidetect_profiles: () => ({ ok: true, value: [{ id: 5, name: "Shop A", antidetect_profile_id: "gl-1", antidetect_name: "genlogin" }] }),
-      query_merch_upload_settings: () => ({ ok: true, value: [{ id: 1, name: "Default" }] }),
-      upload_merch: () => ({ ok: true, value: null }),
-    }));
+    const { page, sent } = await openTab(id, "Merch", (p) =>
+      scriptCommands(p, {
+        query_antidetect_profiles: () => ({
+          ok: true,
+          value: [
+            { id: 5, name: "Shop A", antidetect_profile_id: "gl-1", antidetect_name: "genlogin" },
+          ],
+        }),
+        query_merch_upload_settings: () => ({ ok: true, value: [{ id: 1, name: "Default" }] }),
+        upload_merch: () => ({ ok: true, value: null }),
+      }),
+    );
     await page.getByPlaceholder("Nhập title").fill("Cat");
     const upload = async () => {
       await page.getByRole("button", { name: "Upload", exact: true }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByText("Chọn cài đặt đăng sản phẩm").waitFor();
-      await expect(dialog.getByRole("button", { name: "Upload sản phẩm" }).isDisabled()).resolves.toBe(true);
+      await expect(
+        dialog.getByRole("button", { name: "Upload sản phẩm" }).isDisabled(),
+      ).resolves.toBe(true);
       await page.getByTestId("profile-picker").click();
       await page.getByRole("option", { name: "[genlogin] Shop A" }).click();
       await dialog.getByRole("button", { name: "Upload sản phẩm" }).click();
-      await page.getByRole("button", { name: "Upload", exact: true }).and(page.locator(":enabled")).waitFor();
+      await page
+        .getByRole("button", { name: "Upload", exact: true })
+        .and(page.locator(":enabled"))
+        .waitFor();
     };
     await upload();
     await page.locator('.color-swatch[data-color="#1e429f"]').click();
     await page.locator('[data-swatch="#233876"]').click();
     await upload();
     const uploads = named(sent, "upload_merch").map((c) => c.args);
-    expect(uploads).toEqual(["Dark", "Light"].map((bg) => ({
-      antidetect_profile_id_value: "gl-1", product_id_value: id, design_url: `/designs/${seq}.png`,
-      merch_upload_setting_id: 1, bg_color: bg,
-    })));
-    expect(named(sent, "update_products_design_color").map((c) => c.args)).toEqual([{ product_ids: [id], design_color: "#233876" }]);
+    expect(uploads).toEqual(
+      ["Dark", "Light"].map((bg) => ({
+        antidetect_profile_id_value: "gl-1",
+        product_id_value: id,
+        design_url: `/designs/${seq}.png`,
+        merch_upload_setting_id: 1,
+        bg_color: bg,
+      })),
+    );
+    expect(named(sent, "update_products_design_color").map((c) => c.args)).toEqual([
+      { product_ids: [id], design_color: "#233876" },
+    ]);
     await page.close();
   });
 
   it("the AI dialog's Tạo leaves every tab field its dialog field leaves empty, and saves nothing when all are", async () => {
     const id = await seedProduct();
     const written = {
-      product_id: id, title_value: "Hand title", bullet1: "Hand bullet 1", bullet2: "Hand bullet 2",
-      description: "Hand section", brand: "Hand brand", design_link: "", color: "#1e429f", design_width: 4500, design_height: 5400,
+      product_id: id,
+      title_value: "Hand title",
+      bullet1: "Hand bullet 1",
+      bullet2: "Hand bullet 2",
+      description: "Hand section",
+      brand: "Hand brand",
+      design_link: "",
+      color: "#1e429f",
+      design_width: 4500,
+      design_height: 5400,
     };
     await invoke("create_merch_metadata", written);
     const stored = () => invoke<Record<string, unknown>>("get_merch_metadata", { product_id: id });
@@ -302,7 +422,11 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
     const saved = await until("the save", () => named(sent, "update_merch_metadata")[0]);
     expect(saved.args).toMatchObject({
-      title_value: "Typed in the dialog", bullet1: "Hand bullet 1", bullet2: "Hand bullet 2", description: "Hand section", brand: "Hand brand",
+      title_value: "Typed in the dialog",
+      bullet1: "Hand bullet 1",
+      bullet2: "Hand bullet 2",
+      description: "Hand section",
+      brand: "Hand brand",
     });
     await expect(page.locator("#merch-title").inputValue()).resolves.toBe("Typed in the dialog");
     await expect(page.locator("#merch-brand").inputValue()).resolves.toBe("Hand brand");
@@ -311,9 +435,14 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
 
   it("saves what the user edited in the AI dialog, not the generated texts", async () => {
     const id = await seedProduct();
-    const { page, sent } = await openTab(id, "Merch", (p) => scriptCommands(p, {
-      gen_merch_metadata: () => ({ ok: true, value: { title: "Gen", brand: "B", bullet_1: "1", bullet_2: "2", section: "S" } }),
-    }));
+    const { page, sent } = await openTab(id, "Merch", (p) =>
+      scriptCommands(p, {
+        gen_merch_metadata: () => ({
+          ok: true,
+          value: { title: "Gen", brand: "B", bullet_1: "1", bullet_2: "2", section: "S" },
+        }),
+      }),
+    );
     await page.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
     const dialog = page.getByRole("dialog");
     const title = dialog.locator("#ai-title");
@@ -321,7 +450,13 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await title.fill("Edited");
     await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
     const saved = await until("the save", () => named(sent, "create_merch_metadata")[0]);
-    expect(saved.args).toMatchObject({ title_value: "Edited", brand: "B", bullet1: "1", bullet2: "2", description: "S" });
+    expect(saved.args).toMatchObject({
+      title_value: "Edited",
+      brand: "B",
+      bullet1: "1",
+      bullet2: "2",
+      description: "S",
+    });
     await expect(page.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Edited");
     await page.close();
   });

@@ -5,7 +5,14 @@ import { execFileSync } from "node:child_process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { openAppPage, recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import {
+  openAppPage,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type ScriptedAnswer,
+  type SentCommand,
+} from "./support/testhost";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { useAppSession } from "./support/session";
 
@@ -13,7 +20,8 @@ const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the profiles screen tests: ${missing}`);
 
 const OMNI_PROBE = "http://127.0.0.1:35353/profiles";
-const NO_MANAGER_TITLE = "GPM, Genlogin chưa được khởi động. Vui lòng khởi động để có thể đồng bộ Antidetect Profile";
+const NO_MANAGER_TITLE =
+  "GPM, Genlogin chưa được khởi động. Vui lòng khởi động để có thể đồng bộ Antidetect Profile";
 const SYNC_TITLE = "Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin";
 
 type Setting = Record<string, unknown>;
@@ -35,33 +43,48 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
   afterAll(async () => {
     await gpm?.stop();
   });
-  const session = useAppSession({ host: { env: managers }, browser: { timezoneId: "Asia/Ho_Chi_Minh" } });
+  const session = useAppSession({
+    host: { env: managers },
+    browser: { timezoneId: "Asia/Ho_Chi_Minh" },
+  });
   const { invoke } = session;
 
   /** No command writes a profile with a chosen creation time, so the row goes in by hand. */
   const seedProfile = (name: string, manager: string, managerId: string, createdAt: string) =>
-    execFileSync("sqlite3", [session.host.databaseFile,
+    execFileSync("sqlite3", [
+      session.host.databaseFile,
       "INSERT INTO antidetect_profiles (profile_id, name, created_at, antidetect_name, antidetect_profile_id) " +
-      `VALUES (0, '${name}', '${createdAt}', '${manager}', '${managerId}')`]);
+        `VALUES (0, '${name}', '${createdAt}', '${manager}', '${managerId}')`,
+    ]);
 
-  const clearProfiles = () => execFileSync("sqlite3", [session.host.databaseFile, "DELETE FROM antidetect_profiles"]);
+  const clearProfiles = () =>
+    execFileSync("sqlite3", [session.host.databaseFile, "DELETE FROM antidetect_profiles"]);
 
   const setAddresses = async (genlogin: string, gpm: string) => {
     const s = await invoke<Setting>("get_setting");
     await invoke("update_setting", { ...s, genlogin_url: genlogin, gpm_url: gpm });
   };
 
-  const openProfiles = async (script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer>) => {
+  const openProfiles = async (
+    script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer>,
+  ) => {
     let sent: SentCommand[] = [];
-    const page = await openAppPage(session.browser.context, session.host, "/antidetect_profiles", async (p) => {
-      sent = recordCommands(p);
-      await scriptCommands(p, script);
-    });
+    const page = await openAppPage(
+      session.browser.context,
+      session.host,
+      "/antidetect_profiles",
+      async (p) => {
+        sent = recordCommands(p);
+        await scriptCommands(p, script);
+      },
+    );
     return { page, sent };
   };
 
   const rowOf = (page: Page, name: string) =>
-    page.locator("[data-row]").filter({ has: page.locator("td:nth-child(3)", { hasText: new RegExp(`^${name}$`) }) });
+    page
+      .locator("[data-row]")
+      .filter({ has: page.locator("td:nth-child(3)", { hasText: new RegExp(`^${name}$`) }) });
 
   it("shows the date part of the stored UTC time, whatever the browser's zone", async () => {
     clearProfiles();
@@ -69,9 +92,15 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     const { page } = await openProfiles({ ping: () => ({ ok: true, value: false }) });
     await expect(page.evaluate(() => new Date().getTimezoneOffset())).resolves.toBe(-420);
     const row = rowOf(page, "Late");
-    await expect(row.locator("td").allTextContents()).resolves.toEqual(
-      ["", expect.stringMatching(/^\d+$/), "Late", "gpm", "gpm-late", "31/12/2024", "BậtXoá"],
-    );
+    await expect(row.locator("td").allTextContents()).resolves.toEqual([
+      "",
+      expect.stringMatching(/^\d+$/),
+      "Late",
+      "gpm",
+      "gpm-late",
+      "31/12/2024",
+      "BậtXoá",
+    ]);
     await page.close();
   });
 
@@ -81,25 +110,36 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
       const seen: string[] = [];
       (window as unknown as { shownToasts: string[] }).shownToasts = seen;
       new MutationObserver(() => {
-        for (const el of document.querySelectorAll<HTMLElement>(".toast-title:not([data-recorded])")) {
+        for (const el of document.querySelectorAll<HTMLElement>(
+          ".toast-title:not([data-recorded])",
+        )) {
           el.dataset.recorded = "";
-          seen.push(el.textContent ?? "");
+          seen.push(el.textContent);
         }
       }).observe(document, { childList: true, subtree: true, characterData: true });
     });
-  const shownToasts = (page: Page) => page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
+  const shownToasts = (page: Page) =>
+    page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
 
   /** Opens the screen on the real back end; answers the page, its commands and a count of sync answers. */
   const openReal = async () => {
     let sent: SentCommand[] = [];
     let syncAnswers = 0;
-    const page = await openAppPage(session.browser.context, session.host, "/antidetect_profiles", async (p) => {
-      sent = recordCommands(p);
-      await recordToasts(p);
-      p.on("response", (res) => {
-        if ((res.request().postDataJSON() as SentCommand | null)?.cmd === "sync_antidetect_profiles") syncAnswers += 1;
-      });
-    });
+    const page = await openAppPage(
+      session.browser.context,
+      session.host,
+      "/antidetect_profiles",
+      async (p) => {
+        sent = recordCommands(p);
+        await recordToasts(p);
+        p.on("response", (res) => {
+          if (
+            (res.request().postDataJSON() as SentCommand | null)?.cmd === "sync_antidetect_profiles"
+          )
+            syncAnswers += 1;
+        });
+      },
+    );
     return { page, sent, syncAnswers: () => syncAnswers };
   };
 
@@ -111,15 +151,28 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     const emptyStateSync = page.locator(".profiles-empty").getByRole("button", { name: "Đồng bộ" });
     await expect(emptyStateSync.isDisabled()).resolves.toBe(true);
     for (const manager of ["Genlogin", "GPM", "Omni"]) {
-      await expect(page.getByRole("button", { name: manager, exact: true }).isDisabled()).resolves.toBe(true);
+      await expect(
+        page.getByRole("button", { name: manager, exact: true }).isDisabled(),
+      ).resolves.toBe(true);
     }
     // An empty GenLogin address is not probed.
-    await expect.poll(() => sent.filter((c) => c.cmd === "ping").map((c) => c.args.url).sort()).toEqual([absentGpm, OMNI_PROBE].sort());
+    await expect
+      .poll(() =>
+        sent
+          .filter((c) => c.cmd === "ping")
+          .map((c) => c.args.url)
+          .sort(),
+      )
+      .toEqual([absentGpm, OMNI_PROBE].sort());
 
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await expect.poll(syncAnswers).toBe(3);
-    expect(sent.filter((c) => c.cmd === "sync_antidetect_profiles").map((c) => c.args.antidetect_name).sort())
-      .toEqual(["genlogin", "gpm", "omnilogin"]);
+    expect(
+      sent
+        .filter((c) => c.cmd === "sync_antidetect_profiles")
+        .map((c) => c.args.antidetect_name)
+        .sort(),
+    ).toEqual(["genlogin", "gpm", "omnilogin"]);
     await page.waitForTimeout(500);
     await expect(shownToasts(page)).resolves.toEqual([]);
     await expect(page.locator("[data-row]").count()).resolves.toBe(0);
@@ -128,21 +181,36 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
 
   it("with GPM running and GenLogin and OmniLogin absent, shows the GPM sync only and lists its profiles", async () => {
     clearProfiles();
-    gpm = await startGpmStandIn([{ id: "gpm-1", name: "From GPM" }, { id: "gpm-2", name: "Second GPM" }], { base: absentGpm });
+    gpm = await startGpmStandIn(
+      [
+        { id: "gpm-1", name: "From GPM" },
+        { id: "gpm-2", name: "Second GPM" },
+      ],
+      { base: absentGpm },
+    );
     await setAddresses(absentGenlogin, gpm.base);
     const { page, sent, syncAnswers } = await openReal();
-    await page.getByRole("button", { name: "GPM", exact: true }).and(page.locator(":enabled")).waitFor();
+    await page
+      .getByRole("button", { name: "GPM", exact: true })
+      .and(page.locator(":enabled"))
+      .waitFor();
     await page.getByText(SYNC_TITLE).waitFor();
     for (const manager of ["Genlogin", "Omni"]) {
-      await expect(page.getByRole("button", { name: manager, exact: true }).isDisabled()).resolves.toBe(true);
+      await expect(
+        page.getByRole("button", { name: manager, exact: true }).isDisabled(),
+      ).resolves.toBe(true);
     }
 
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await rowOf(page, "From GPM").waitFor();
     await rowOf(page, "Second GPM").waitFor();
     await expect.poll(syncAnswers).toBe(3);
-    expect(sent.filter((c) => c.cmd === "sync_antidetect_profiles").map((c) => c.args.antidetect_name).sort())
-      .toEqual(["genlogin", "gpm", "omnilogin"]);
+    expect(
+      sent
+        .filter((c) => c.cmd === "sync_antidetect_profiles")
+        .map((c) => c.args.antidetect_name)
+        .sort(),
+    ).toEqual(["genlogin", "gpm", "omnilogin"]);
     await page.waitForTimeout(500);
     await expect(shownToasts(page)).resolves.toEqual(["Đồng bộ thành công GPM Profiles!"]);
     expect(gpm.requests()).toContain("GET /api/v3/profiles");
@@ -157,10 +225,16 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
       sync_antidetect_profiles: () => ({ ok: false, error: "manager not running" }),
     });
     await page.getByText(SYNC_TITLE).waitFor();
-    await expect(page.getByRole("button", { name: "Genlogin", exact: true }).isEnabled()).resolves.toBe(true);
-    await expect(page.getByRole("button", { name: "GPM", exact: true }).isDisabled()).resolves.toBe(true);
+    await expect(
+      page.getByRole("button", { name: "Genlogin", exact: true }).isEnabled(),
+    ).resolves.toBe(true);
+    await expect(page.getByRole("button", { name: "GPM", exact: true }).isDisabled()).resolves.toBe(
+      true,
+    );
     await page.locator(".profiles-empty").getByRole("button", { name: "Đồng bộ" }).click();
-    await expect.poll(() => sent.filter((c) => c.cmd === "sync_antidetect_profiles").length).toBe(3);
+    await expect
+      .poll(() => sent.filter((c) => c.cmd === "sync_antidetect_profiles").length)
+      .toBe(3);
     await page.close();
   });
 
@@ -170,16 +244,25 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     seedProfile("Drop", "gpm", "gpm-9", "2025-01-02 00:00:00");
     const { page, sent } = await openProfiles({
       ping: () => ({ ok: true, value: false }),
-      start_antidetect_profile: () => ({ ok: true, value: { port: "9222", driver_path: "/opt/driver" } }),
+      start_antidetect_profile: () => ({
+        ok: true,
+        value: { port: "9222", driver_path: "/opt/driver" },
+      }),
     });
     await rowOf(page, "Keep").getByRole("button", { name: "Bật" }).click();
     await rowOf(page, "Keep").getByRole("button", { name: "Đang bật" }).waitFor();
-    expect(sent.find((c) => c.cmd === "start_antidetect_profile")?.args).toEqual({ antidetect_profile_id: "gl-7" });
+    expect(sent.find((c) => c.cmd === "start_antidetect_profile")?.args).toEqual({
+      antidetect_profile_id: "gl-7",
+    });
 
     await rowOf(page, "Drop").getByRole("button", { name: "Xoá" }).click();
     await expect.poll(() => rowOf(page, "Drop").count()).toBe(0);
-    expect(sent.find((c) => c.cmd === "delete_antidetect_profile")?.args).toEqual({ antidetect_profile_id: "gpm-9" });
-    await expect(rowOf(page, "Keep").getByRole("button", { name: "Đang bật" }).count()).resolves.toBe(1);
+    expect(sent.find((c) => c.cmd === "delete_antidetect_profile")?.args).toEqual({
+      antidetect_profile_id: "gpm-9",
+    });
+    await expect(
+      rowOf(page, "Keep").getByRole("button", { name: "Đang bật" }).count(),
+    ).resolves.toBe(1);
     await page.close();
   });
 });

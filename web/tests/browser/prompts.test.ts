@@ -2,7 +2,12 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer } from "./support/testhost";
+import {
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type ScriptedAnswer,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -23,11 +28,19 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
 
   const seedPrompt = (name: string, prompt: string, platform = "MERCH") =>
     invoke<StoredPrompt>("create_ai_prompt", {
-      prompt, output_json_format: "{}", additional_info: "", llm: "openai", model: "gpt-4o", platform, name,
+      prompt,
+      output_json_format: "{}",
+      additional_info: "",
+      llm: "openai",
+      model: "gpt-4o",
+      platform,
+      name,
     });
 
   const rowOf = (page: Page, id: number) =>
-    page.locator("[data-row]").filter({ has: page.locator("td:nth-child(2)", { hasText: new RegExp(`^${id}$`) }) });
+    page
+      .locator("[data-row]")
+      .filter({ has: page.locator("td:nth-child(2)", { hasText: new RegExp(`^${id}$`) }) });
 
   it("lists prompts with a 100-character preview, keeps 1–3 and deletes another without asking", async () => {
     const long = await seedPrompt("Long", "p".repeat(150));
@@ -36,9 +49,13 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await rowOf(page, long.id).waitFor();
     for (const id of [1, 2, 3]) {
       await expect(rowOf(page, id).getByRole("button", { name: "Xóa" }).count()).resolves.toBe(0);
-      await expect(rowOf(page, id).getByRole("link", { name: "Sửa" }).getAttribute("href")).resolves.toBe(`/ai_prompts/${id}`);
+      await expect(
+        rowOf(page, id).getByRole("link", { name: "Sửa" }).getAttribute("href"),
+      ).resolves.toBe(`/ai_prompts/${id}`);
     }
-    await expect(rowOf(page, long.id).locator("td:nth-child(5)").textContent()).resolves.toBe(`${"p".repeat(100)}...`);
+    await expect(rowOf(page, long.id).locator("td:nth-child(5)").textContent()).resolves.toBe(
+      `${"p".repeat(100)}...`,
+    );
 
     const reloaded = page.waitForEvent("load");
     await rowOf(page, long.id).getByRole("button", { name: "Xóa" }).click();
@@ -64,7 +81,9 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await page.getByRole("combobox", { name: "LLM" }).click();
     await page.getByRole("option", { name: "Claude AI" }).click();
     // The select shows the model a save sends, also when the new provider does not offer it.
-    await expect(page.getByRole("combobox", { name: "Model" }).textContent()).resolves.toContain("gpt-3.5-turbo");
+    await expect(page.getByRole("combobox", { name: "Model" }).textContent()).resolves.toContain(
+      "gpt-3.5-turbo",
+    );
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await expect.poll(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
 
@@ -78,7 +97,9 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     ]);
 
     // An unsaved prompt cannot be tried.
-    await page.getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt").fill("Cat mom");
+    await page
+      .getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt")
+      .fill("Cat mom");
     await page.getByRole("button", { name: "Test" }).click();
     await page.waitForTimeout(300);
     expect(sent.some((c) => c.cmd === "test_ai_prompt")).toBe(false);
@@ -91,11 +112,16 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     const page = await openPage(`/ai_prompts/${prompt.id}`);
     await expect(page.locator("h1").textContent()).resolves.toBe("Sửa AI Prompt");
     await expect(page.getByPlaceholder("Nhập tên sản phẩm").inputValue()).resolves.toBe("Lower");
-    await expect(page.getByRole("combobox", { name: "Metadata" }).textContent()).resolves.toContain("Merch");
+    await expect(page.getByRole("combobox", { name: "Metadata" }).textContent()).resolves.toContain(
+      "Merch",
+    );
     await page.getByRole("button", { name: "Cập nhật" }).click();
     await page.locator(".toast-title", { hasText: "Cập nhật AI Prompt thành công!" }).waitFor();
-    await expect(invoke<StoredPrompt>("get_ai_prompt", { prompt_id: prompt.id })).resolves.toMatchObject({
-      platform: "merch", model: "gpt-4o",
+    await expect(
+      invoke<StoredPrompt>("get_ai_prompt", { prompt_id: prompt.id }),
+    ).resolves.toMatchObject({
+      platform: "merch",
+      model: "gpt-4o",
       output_json_format: '{"title":"","brand":"","bullet_1":"","bullet_2":"","section":""}',
     });
     await page.close();
@@ -107,15 +133,23 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     ["a failure", { ok: false, error: "no key" }, "Có lỗi xảy ra. Vui lòng thử lại!", ""],
   ])("tests a saved prompt: %s", async (_, answer, toastText, shownTitle) => {
     const prompt = await seedPrompt("Tried", "text", "REDBUBBLE");
-    const page = await openPage(`/ai_prompts/${prompt.id}`, (p) => scriptCommands(p, { test_ai_prompt: () => answer }));
+    const page = await openPage(`/ai_prompts/${prompt.id}`, (p) =>
+      scriptCommands(p, { test_ai_prompt: () => answer }),
+    );
     const sent = recordCommands(page);
     await expect(page.getByRole("button", { name: "Test" }).isDisabled()).resolves.toBe(true);
     await page.getByText("Nhập tiêu đề thiết kế để có thể kiểm tra prompt").waitFor();
-    await page.getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt").fill("Cat mom");
+    await page
+      .getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt")
+      .fill("Cat mom");
     await page.getByRole("button", { name: "Test" }).click();
-    await expect.poll(() => sent.find((c) => c.cmd === "test_ai_prompt")?.args).toEqual({
-      prompt_id: prompt.id, test_title: "Cat mom", additional_info: "",
-    });
+    await expect
+      .poll(() => sent.find((c) => c.cmd === "test_ai_prompt")?.args)
+      .toEqual({
+        prompt_id: prompt.id,
+        test_title: "Cat mom",
+        additional_info: "",
+      });
     if (toastText) await page.locator(".toast-title", { hasText: toastText }).waitFor();
     else await expect.poll(() => page.getByLabel("Tags").inputValue()).toBe("a,b");
     await expect(page.getByLabel("Title", { exact: true }).inputValue()).resolves.toBe(shownTitle);

@@ -3,8 +3,15 @@ import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import {
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type ScriptedAnswer,
+  type SentCommand,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the settings screen tests: ${missing}`);
@@ -19,13 +26,32 @@ interface Template {
 }
 
 const PRODUCT_TYPE_KEYS = [
-  "STANDARD_TSHIRT", "PREMIUM_TSHIRT", "VNECK", "TANK_TOP", "STANDARD_LONG_SLEEVE", "RAGLAN", "STANDARD_SWEATSHIRT",
-  "STANDARD_PULLOVER_HOODIE", "ZIP_HOODIE", "POP_SOCKET", "PHONE_CASE_APPLE_IPHONE", "TOTE_BAG", "THROW_PILLOW",
+  "STANDARD_TSHIRT",
+  "PREMIUM_TSHIRT",
+  "VNECK",
+  "TANK_TOP",
+  "STANDARD_LONG_SLEEVE",
+  "RAGLAN",
+  "STANDARD_SWEATSHIRT",
+  "STANDARD_PULLOVER_HOODIE",
+  "ZIP_HOODIE",
+  "POP_SOCKET",
+  "PHONE_CASE_APPLE_IPHONE",
+  "TOTE_BAG",
+  "THROW_PILLOW",
   "TUMBLER",
 ];
 const SETTING_KEYS = [
-  "open_api_key", "anthropic_api_key", "gemini_api_key", "deepseek_api_key", "perperplexity_api_key", "flux_pro_api_key",
-  "gpm_url", "genlogin_url", "gologin_url", "multilogin_url",
+  "open_api_key",
+  "anthropic_api_key",
+  "gemini_api_key",
+  "deepseek_api_key",
+  "perperplexity_api_key",
+  "flux_pro_api_key",
+  "gpm_url",
+  "genlogin_url",
+  "gologin_url",
+  "multilogin_url",
 ];
 const FOR_LIGHT_DESIGNS = "Chọn màu nền cho thiết kế trắng - sáng:";
 const FOR_DARK_DESIGNS = "Chọn màu nền cho thiết kế đen - tối:";
@@ -37,11 +63,15 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
   const session = useAppSession();
   const { invoke, openPage } = session;
 
-  const updates = (sent: SentCommand[]) => sent.filter((c) => c.cmd === "update_setting").map((c) => c.args);
+  const updates = (sent: SentCommand[]) =>
+    sent.filter((c) => c.cmd === "update_setting").map((c) => c.args);
 
   /** The database file and its write-ahead log, as stored on disk. */
   const databaseBytes = () =>
-    [session.host.databaseFile, `${session.host.databaseFile}-wal`].filter(existsSync).map((f) => readFileSync(f).toString("latin1")).join("");
+    [session.host.databaseFile, `${session.host.databaseFile}-wal`]
+      .filter(existsSync)
+      .map((f) => readFileSync(f).toString("latin1"))
+      .join("");
 
   it("stores each key and address change at once, in order, with all ten settings, and never shows a key", async () => {
     const before = await invoke<Setting>("get_setting");
@@ -62,18 +92,33 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     await expect.poll(() => updates(sent).length).toBe(12);
 
     const sentKeys = SETTING_KEYS;
-    expect(updates(sent).every((args) => Object.keys(args).sort().join() === [...sentKeys].sort().join())).toBe(true);
-    expect(updates(sent).slice(0, 3)).toEqual(["a", "ab", "abc"].map((typed) => ({
-      ...pick(before, sentKeys), open_api_key: typed,
-    })));
-    expect(updates(sent).slice(4).map((args) => args.gpm_url)).toEqual(
-      ["1", "10", "10.", "10.0", "10.0.", "10.0.0", "10.0.0.", "10.0.0.9"],
+    expect(
+      updates(sent).every(
+        (args) => Object.keys(args).sort().join() === [...sentKeys].sort().join(),
+      ),
+    ).toBe(true);
+    expect(updates(sent).slice(0, 3)).toEqual(
+      ["a", "ab", "abc"].map((typed) => ({
+        ...pick(before, sentKeys),
+        open_api_key: typed,
+      })),
     );
-    expect(updates(sent)[11]).toEqual({ ...pick(before, sentKeys), open_api_key: "abc", gpm_url: "10.0.0.9" });
+    expect(
+      updates(sent)
+        .slice(4)
+        .map((args) => args.gpm_url),
+    ).toEqual(["1", "10", "10.", "10.0", "10.0.", "10.0.0", "10.0.0.", "10.0.0.9"]);
+    expect(updates(sent)[11]).toEqual({
+      ...pick(before, sentKeys),
+      open_api_key: "abc",
+      gpm_url: "10.0.0.9",
+    });
 
     await expect.poll(() => invoke<Setting>("get_setting").then((s) => s.gpm_url)).toBe("10.0.0.9");
     expect(pick(await invoke<Setting>("get_setting"), sentKeys)).toEqual({
-      ...pick(before, sentKeys), open_api_key: "abc", gpm_url: "10.0.0.9",
+      ...pick(before, sentKeys),
+      open_api_key: "abc",
+      gpm_url: "10.0.0.9",
     });
     expect(databaseBytes()).not.toContain("abc");
     expect(logged.filter((line) => line.includes("abc"))).toEqual([]);
@@ -86,13 +131,21 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
   ])("keeps the fields disabled and sends nothing after %s", async (_, answer) => {
     let answered = () => {};
     const read = new Promise<void>((done) => (answered = done));
-    const page = await openPage("/setting", (p) => scriptCommands(p, {
-      get_setting: () => (answered(), answer),
-    }));
+    const page = await openPage("/setting", (p) =>
+      scriptCommands(p, {
+        get_setting: () => (answered(), answer),
+      }),
+    );
     const sent = recordCommands(page);
     await read;
     await page.waitForTimeout(300);
-    for (const label of ["Open API Key", "Gemini API Key", "Claude API Key", "perplexity API Key", "Deepseek API Key"]) {
+    for (const label of [
+      "Open API Key",
+      "Gemini API Key",
+      "Claude API Key",
+      "perplexity API Key",
+      "Deepseek API Key",
+    ]) {
       await expect(page.getByLabel(label).isDisabled()).resolves.toBe(true);
     }
     await page.getByRole("tab", { name: "Antidetect" }).click();
@@ -110,7 +163,9 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
   };
 
   const templateRow = (page: Page, name: string) =>
-    page.locator("[data-row]").filter({ has: page.locator("td:nth-child(2)", { hasText: new RegExp(`^${name}$`) }) });
+    page
+      .locator("[data-row]")
+      .filter({ has: page.locator("td:nth-child(2)", { hasText: new RegExp(`^${name}$`) }) });
 
   const productType = (page: Page, name: string) => page.getByRole("group", { name, exact: true });
 
@@ -121,18 +176,27 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     await page.getByPlaceholder("Nhập tên").fill("T");
     const tumbler = productType(page, "TUMBLER");
     await tumbler.getByRole("checkbox", { name: "TUMBLER" }).check();
-    await tumbler.getByRole("group", { name: FOR_LIGHT_DESIGNS }).getByRole("checkbox", { name: "black", exact: true }).check();
+    await tumbler
+      .getByRole("group", { name: FOR_LIGHT_DESIGNS })
+      .getByRole("checkbox", { name: "black", exact: true })
+      .check();
     await expect(tumbler.getByPlaceholder("Nhập giá").inputValue()).resolves.toBe("21.99");
     await page.getByRole("button", { name: "Lưu" }).click();
 
     await templateRow(page, "T").waitFor();
-    await expect(templateRow(page, "T").locator("td:nth-child(3)").textContent()).resolves.toBe("1");
-    const stored = (await invoke<Template[]>("query_merch_upload_settings")).find((t) => t.name === "T")!;
+    await expect(templateRow(page, "T").locator("td:nth-child(3)").textContent()).resolves.toBe(
+      "1",
+    );
+    const stored = present(
+      (await invoke<Template[]>("query_merch_upload_settings")).find((t) => t.name === "T"),
+      "the stored template T",
+    );
     const dark = JSON.parse(stored.dark_design_setting) as Record<string, unknown>;
     const light = JSON.parse(stored.light_design_setting) as Record<string, unknown>;
     expect(Object.keys(dark)).toEqual(PRODUCT_TYPE_KEYS);
     expect(Object.keys(light)).toEqual(PRODUCT_TYPE_KEYS);
-    const offer = '{"US":{"currency":"USD","status":"DRAFT","asin":null,"id":null,"deleteReasonType":null,"price":"21.99"}}';
+    const offer =
+      '{"US":{"currency":"USD","status":"DRAFT","asin":null,"id":null,"deleteReasonType":null,"price":"21.99"}}';
     expect(JSON.stringify(dark.TUMBLER)).toBe(
       `{"dimensions":{"FIT":[],"COLOR":["black"]},"assets":{},"artworkInstructions":{},"marketplaceData":${offer}}`,
     );
@@ -148,26 +212,41 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
   });
 
   it("opens the seeded Standard Tshirt with its colours and saves it unchanged", async () => {
-    const before = await invoke<Template>("get_merch_upload_setting", { merch_upload_setting_id: 1 });
+    const before = await invoke<Template>("get_merch_upload_setting", {
+      merch_upload_setting_id: 1,
+    });
     const { page, sent } = await openMerchTab();
-    await expect(templateRow(page, "Standard Tshirt").locator("td:nth-child(3)").textContent()).resolves.toBe("1");
+    await expect(
+      templateRow(page, "Standard Tshirt").locator("td:nth-child(3)").textContent(),
+    ).resolves.toBe("1");
     await templateRow(page, "Standard Tshirt").getByRole("button", { name: "Sửa" }).click();
     await page.getByRole("heading", { name: "Cập nhật Standard Tshirt" }).waitFor();
     const tshirt = productType(page, "STANDARD TSHIRT");
     const forLight = tshirt.getByRole("group", { name: FOR_LIGHT_DESIGNS });
     await forLight.getByRole("checkbox", { name: "black", exact: true }).waitFor();
-    const ticked = await forLight.getByRole("checkbox").evaluateAll((boxes) =>
-      boxes.filter((b) => (b as HTMLInputElement).checked).map((b) => b.getAttribute("aria-label")));
+    const ticked = await forLight
+      .getByRole("checkbox")
+      .evaluateAll((boxes) =>
+        boxes
+          .filter((b) => (b as HTMLInputElement).checked)
+          .map((b) => b.getAttribute("aria-label")),
+      );
     expect(ticked.sort()).toEqual(["asphalt", "black", "dark_heather", "navy", "slate"]);
     // A swatch shows only its colour: the colour name is the checkbox's name, not text on the screen.
     await expect(forLight.innerText()).resolves.toBe(FOR_LIGHT_DESIGNS);
-    await expect(tshirt.getByRole("group", { name: FOR_DARK_DESIGNS }).getByRole("checkbox", { checked: true }).count())
-      .resolves.toBeGreaterThan(0);
+    await expect(
+      tshirt
+        .getByRole("group", { name: FOR_DARK_DESIGNS })
+        .getByRole("checkbox", { checked: true })
+        .count(),
+    ).resolves.toBeGreaterThan(0);
 
     await page.getByRole("button", { name: "Lưu" }).click();
     await page.getByRole("heading", { name: "Merch Setting" }).waitFor();
     await expect.poll(() => sent.some((c) => c.cmd === "update_merch_upload_setting")).toBe(true);
-    const after = await invoke<Template>("get_merch_upload_setting", { merch_upload_setting_id: 1 });
+    const after = await invoke<Template>("get_merch_upload_setting", {
+      merch_upload_setting_id: 1,
+    });
     expect(normalised(after.dark_design_setting)).toBe(normalised(before.dark_design_setting));
     expect(normalised(after.light_design_setting)).toBe(normalised(before.light_design_setting));
     expect(after.name).toBe("Standard Tshirt");
@@ -176,19 +255,30 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     await page.getByRole("button", { name: "Thêm mới" }).click();
     await page.getByRole("heading", { name: "Tạo mới cài đặt Merch" }).waitFor();
     await expect(page.getByPlaceholder("Nhập tên").inputValue()).resolves.toBe("");
-    await expect(page.getByRole("group").filter({ has: page.getByRole("checkbox", { checked: true }) }).count()).resolves.toBe(0);
+    await expect(
+      page
+        .getByRole("group")
+        .filter({ has: page.getByRole("checkbox", { checked: true }) })
+        .count(),
+    ).resolves.toBe(0);
     await page.close();
   });
 
   it("deletes a template without asking and reads the list again", async () => {
     const doomed = await invoke<Template>("create_merch_upload_setting", {
-      name: "Doomed", dark_design_setting: "not json", light_design_setting: "{}",
+      name: "Doomed",
+      dark_design_setting: "not json",
+      light_design_setting: "{}",
     });
     const { page, sent } = await openMerchTab();
-    await expect(templateRow(page, "Doomed").locator("td:nth-child(3)").textContent()).resolves.toBe("0");
+    await expect(
+      templateRow(page, "Doomed").locator("td:nth-child(3)").textContent(),
+    ).resolves.toBe("0");
     await templateRow(page, "Doomed").getByRole("button", { name: "Xóa" }).click();
     await expect.poll(() => templateRow(page, "Doomed").count()).toBe(0);
-    expect(sent.find((c) => c.cmd === "delete_merch_upload_setting")?.args).toEqual({ merch_upload_setting_id: doomed.id });
+    expect(sent.find((c) => c.cmd === "delete_merch_upload_setting")?.args).toEqual({
+      merch_upload_setting_id: doomed.id,
+    });
     expect(sent.filter((c) => c.cmd === "query_merch_upload_settings")).toHaveLength(2);
     await page.close();
   });

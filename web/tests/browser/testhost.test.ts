@@ -3,7 +3,13 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { portOpen, startStandIn, testHostMissing, UPLOAD_PORT, type StandIn } from "./support/testhost";
+import {
+  portOpen,
+  startStandIn,
+  testHostMissing,
+  UPLOAD_PORT,
+  type StandIn,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -28,7 +34,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
 
   /** The runner's log (every program the page asked to run), read with the page's session. */
   const runs = async () =>
-    (await (await session.browser.context.request.get(`${session.host.url}/__test/runs`)).json()) as { name: string; args: unknown }[];
+    (await (
+      await session.browser.context.request.get(`${session.host.url}/__test/runs`)
+    ).json()) as { name: string; args: unknown }[];
 
   const status = (page: Page) =>
     page.locator(".app").evaluate((e) => ({
@@ -37,17 +45,26 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     }));
 
   const waitStatus = (page: Page, available: "true" | "false") =>
-    page.waitForFunction((a) => document.querySelector(".app")?.getAttribute("data-upload-api-available") === a, available);
+    page.waitForFunction(
+      (a) => document.querySelector(".app")?.getAttribute("data-upload-api-available") === a,
+      available,
+    );
 
   it("sidebar routes work on the real host, and a deep path reloads", async () => {
     const page = await openPage("/products/12");
     await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
     await page.reload();
     await page.locator('[data-screen="product-detail"]').waitFor({ state: "attached" });
-    for (const [target, screen] of [["/setting", "settings"], ["/antidetect_profiles", "profiles"], ["/", "home"]] as const) {
+    for (const [target, screen] of [
+      ["/setting", "settings"],
+      ["/antidetect_profiles", "profiles"],
+      ["/", "home"],
+    ] as const) {
       await page.locator(`.sidebar-link[data-target="${target}"]`).click();
       await page.locator(`[data-screen="${screen}"]`).waitFor({ state: "attached" });
-      await expect(page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target")).resolves.toBe(target);
+      await expect(
+        page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target"),
+      ).resolves.toBe(target);
     }
     await page.close();
   });
@@ -56,7 +73,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const page = await openPage("/index.html");
     await page.locator('[data-screen="home"]').waitFor({ state: "attached" });
     expect(new URL(page.url()).pathname).toBe("/");
-    await expect(page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target")).resolves.toBe("/");
+    await expect(
+      page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target"),
+    ).resolves.toBe("/");
     await page.close();
   });
 
@@ -73,7 +92,10 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
         return (await res.json()) as unknown;
       }, cmd);
     await expect(send("plugin:os|platform")).resolves.toEqual({ ok: true, value: "linux" });
-    await expect(send("no_such_command")).resolves.toEqual({ ok: false, error: "command no_such_command not found" });
+    await expect(send("no_such_command")).resolves.toEqual({
+      ok: false,
+      error: "command no_such_command not found",
+    });
     await page.close();
   });
 
@@ -114,7 +136,8 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
   });
 
   it("with the port closed, 120 s of checks kill and restart the server once", async () => {
-    if (await portOpen(UPLOAD_PORT)) throw new Error(`port ${UPLOAD_PORT} is in use by another process`);
+    if (await portOpen(UPLOAD_PORT))
+      throw new Error(`port ${UPLOAD_PORT} is in use by another process`);
     const before = (await runs()).length;
     const page = await openPage("/", true);
     const failures: string[] = [];

@@ -1,13 +1,28 @@
 // Tool and placeholder screens against kestrune-testhost: folders chosen through the host's
 // picker queue, real files resized and de-duplicated, absent peers' commands scripted in the page.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
-import { queueDialogAnswers, recordCommands, scriptCommands, testHostMissing, type ScriptedAnswer, type SentCommand } from "./support/testhost";
+import {
+  queueDialogAnswers,
+  recordCommands,
+  scriptCommands,
+  testHostMissing,
+  type ScriptedAnswer,
+  type SentCommand,
+} from "./support/testhost";
 import { useAppSession } from "./support/session";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -33,11 +48,11 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
   let files: string;
   let folderCount = 0;
 
-  beforeAll(async () => {
+  beforeAll(() => {
     files = mkdtempSync(join(tmpdir(), "kestrune-tools-"));
   });
 
-  afterAll(async () => {
+  afterAll(() => {
     if (files) rmSync(files, { recursive: true, force: true });
   });
 
@@ -61,7 +76,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
     async function chooseFolders(page: Page, folders: string[]) {
       await queuePicks(folders);
       await page.getByLabel("Input folder", { exact: true }).click();
-      await expect.poll(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(folders.join(","));
+      await expect
+        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
+        .toBe(folders.join(","));
     }
 
     it("keeps a typed key in the credential store only and offers it when the screen opens again", async () => {
@@ -73,7 +90,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await page.close();
 
       const settingsFile = join(session.host.dataDir, ".settings.json");
-      const stored = existsSync(settingsFile) ? (JSON.parse(readFileSync(settingsFile, "utf8")) as object) : {};
+      const stored = existsSync(settingsFile)
+        ? (JSON.parse(readFileSync(settingsFile, "utf8")) as object)
+        : {};
       expect(Object.keys(stored).filter((k) => k.startsWith("copilotkey"))).toEqual([]);
       expect(Object.values(stored)).not.toContain("k");
 
@@ -81,7 +100,10 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await expect(keyField(reopened).inputValue()).resolves.toBe("");
       await reopened.getByRole("combobox", { name: "Chọn từ danh sách Copilot Keys" }).click();
       await reopened.getByRole("option", { name: "Copilot Key 3" }).waitFor();
-      await expect(reopened.getByRole("option").allTextContents()).resolves.toEqual(["Chọn key", "Copilot Key 3"]);
+      await expect(reopened.getByRole("option").allTextContents()).resolves.toEqual([
+        "Chọn key",
+        "Copilot Key 3",
+      ]);
       await reopened.getByRole("option", { name: "Copilot Key 3" }).click();
       await expect(keyField(reopened).inputValue()).resolves.toBe("k");
       await reopened.close();
@@ -109,7 +131,8 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
           start_resize_images: () => resized.promise,
           remove_duplicate_files: () => ANSWER_NULL,
           create_merch_excel: () => ANSWER_NULL,
-        }));
+        }),
+      );
       const sent = recordCommands(page);
       await chooseFolders(page, ["/designs/first", "/designs/second"]);
       await keyField(page).fill("sk-1");
@@ -122,37 +145,68 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
 
       // A failed resize does not stop the chain.
       resized.resolve({ ok: false, error: "resize failed" });
-      await expect.poll(() => log(page)).toBe("Tạo file Excel thành công! \n Folder /designs/first/merch.xlsx");
+      await expect
+        .poll(() => log(page))
+        .toBe("Tạo file Excel thành công! \n Folder /designs/first/merch.xlsx");
       expect(jobs(sent)).toEqual([
-        { cmd: "start_resize_images", args: { input_folder: "/designs/first", output_folder: "/designs/first", max_width: 4500 } },
+        {
+          cmd: "start_resize_images",
+          args: {
+            input_folder: "/designs/first",
+            output_folder: "/designs/first",
+            max_width: 4500,
+          },
+        },
         { cmd: "remove_duplicate_files", args: { input_folder: "/designs/first" } },
-        { cmd: "create_merch_excel", args: { input_folder: "/designs/first", copilot_key: "sk-1" } },
+        {
+          cmd: "create_merch_excel",
+          args: { input_folder: "/designs/first", copilot_key: "sk-1" },
+        },
       ]);
       await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
       await page.close();
     });
 
     it.each<[string, string[], ScriptedAnswer, string[], string]>([
-      ["both switches cleared", ["Resize ảnh đồng thời", "Xoá file trùng nhau"], ANSWER_NULL,
-        ["create_merch_excel"], "Tạo file Excel thành công! \n Folder /designs/c/merch.xlsx"],
-      ["resize cleared", ["Resize ảnh đồng thời"], ANSWER_NULL,
-        ["remove_duplicate_files", "create_merch_excel"], "Tạo file Excel thành công! \n Folder /designs/c/merch.xlsx"],
-      ["a failing spreadsheet", [], { ok: false, error: "no products_with_design.csv" },
-        ["start_resize_images", "remove_duplicate_files", "create_merch_excel"], "Đang tạo file tại /designs/c/merch.xlsx"],
+      [
+        "both switches cleared",
+        ["Resize ảnh đồng thời", "Xoá file trùng nhau"],
+        ANSWER_NULL,
+        ["create_merch_excel"],
+        "Tạo file Excel thành công! \n Folder /designs/c/merch.xlsx",
+      ],
+      [
+        "resize cleared",
+        ["Resize ảnh đồng thời"],
+        ANSWER_NULL,
+        ["remove_duplicate_files", "create_merch_excel"],
+        "Tạo file Excel thành công! \n Folder /designs/c/merch.xlsx",
+      ],
+      [
+        "a failing spreadsheet",
+        [],
+        { ok: false, error: "no products_with_design.csv" },
+        ["start_resize_images", "remove_duplicate_files", "create_merch_excel"],
+        "Đang tạo file tại /designs/c/merch.xlsx",
+      ],
     ])("with %s", async (_, cleared, spreadsheet, commands, finalLog) => {
       const page = await openPage("/merch", (p) =>
         scriptCommands(p, {
           start_resize_images: () => ANSWER_NULL,
           remove_duplicate_files: () => ANSWER_NULL,
           create_merch_excel: () => spreadsheet,
-        }));
+        }),
+      );
       const sent = recordCommands(page);
       for (const name of cleared) await page.getByLabel(name).uncheck();
       await chooseFolders(page, ["/designs/c"]);
       await keyField(page).fill("sk-2");
       await createButton(page).click();
       await expect.poll(() => jobs(sent).map((c) => c.cmd)).toEqual(commands);
-      if (!spreadsheet.ok) await page.locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" }).waitFor();
+      if (!spreadsheet.ok)
+        await page
+          .locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" })
+          .waitFor();
       await expect.poll(() => log(page)).toBe(finalLog);
       await page.close();
     });
@@ -167,26 +221,37 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const output = otherOutput ? folderWith({}) : input;
       const page = await openPage("/image_resize");
       const sent = recordCommands(page);
-      await expect(page.getByLabel("Kích thước chiều rộng của ảnh (px)").inputValue()).resolves.toBe("4500");
+      await expect(
+        page.getByLabel("Kích thước chiều rộng của ảnh (px)").inputValue(),
+      ).resolves.toBe("4500");
       await queuePicks([input]);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect.poll(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(input);
+      await expect
+        .poll(() => page.getByLabel("Output folder", { exact: true }).inputValue())
+        .toBe(input);
       if (otherOutput) {
         await queuePicks([output]);
         await page.getByRole("button", { name: "Chọn folder: Output folder" }).click();
-        await expect.poll(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(output);
+        await expect
+          .poll(() => page.getByLabel("Output folder", { exact: true }).inputValue())
+          .toBe(output);
       }
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("50");
       await page.getByRole("button", { name: "Resize" }).click();
 
       await expect.poll(() => log(page)).toBe(`Resize ảnh thành công! Folder ${output}`);
       expect(jobs(sent)).toEqual([
-        { cmd: "start_resize_images", args: { input_folder: input, output_folder: output, max_width: 50 } },
+        {
+          cmd: "start_resize_images",
+          args: { input_folder: input, output_folder: output, max_width: 50 },
+        },
       ]);
       expect(pngWidth(join(output, "wide.png"))).toBe(50);
       if (otherOutput) expect(pngWidth(join(input, "wide.png"))).toBe(200);
       await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
-      await expect(page.getByLabel("Output folder", { exact: true }).inputValue()).resolves.toBe("");
+      await expect(page.getByLabel("Output folder", { exact: true }).inputValue()).resolves.toBe(
+        "",
+      );
       await page.close();
     });
 
@@ -201,12 +266,16 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const input = folderWith({ "wide.png": pngImage(200, 100, RED) });
       await queuePicks([input]);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect.poll(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(input);
+      await expect
+        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
+        .toBe(input);
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("");
       await resize.click();
       await page.locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" }).waitFor();
       // What failed in Vietnamese, then the back end's own words.
-      await expect(page.locator(".toast-description").textContent()).resolves.toBe("Không resize được ảnh trong folder.");
+      await expect(page.locator(".toast-description").textContent()).resolves.toBe(
+        "Không resize được ảnh trong folder.",
+      );
       await expect(page.locator(".toast-cause").textContent()).resolves.toContain("max_width");
       await expect.poll(() => resize.isEnabled()).toBe(true);
       expect(jobs(sent).map((c) => c.args.max_width)).toEqual([null]);
@@ -218,20 +287,29 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
 
   describe("duplicate remover", () => {
     it("removes the duplicates of the first of three chosen folders only", async () => {
-      const twins = () => folderWith({ "a.png": pngImage(4, 4, RED), "b.png": pngImage(4, 4, RED) });
+      const twins = () =>
+        folderWith({ "a.png": pngImage(4, 4, RED), "b.png": pngImage(4, 4, RED) });
       const chosen = [twins(), twins(), twins()];
       const page = await openPage("/remove_duplicate_files");
       const sent = recordCommands(page);
       await queuePicks(chosen);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect.poll(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(chosen.join(","));
+      await expect
+        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
+        .toBe(chosen.join(","));
       await page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).click();
 
-      await expect.poll(() => log(page)).toBe(`Xoá các files trùng nhau thành công! Folder ${chosen[0]}`);
-      expect(jobs(sent)).toEqual([{ cmd: "remove_duplicate_files", args: { input_folder: chosen[0] } }]);
+      await expect
+        .poll(() => log(page))
+        .toBe(`Xoá các files trùng nhau thành công! Folder ${chosen[0]}`);
+      expect(jobs(sent)).toEqual([
+        { cmd: "remove_duplicate_files", args: { input_folder: chosen[0] } },
+      ]);
       expect(chosen.map((dir) => readdirSync(dir).length)).toEqual([1, 2, 2]);
       await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
-      await expect(page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).isEnabled()).resolves.toBe(true);
+      await expect(
+        page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).isEnabled(),
+      ).resolves.toBe(true);
       await page.close();
     });
 
@@ -250,22 +328,28 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
 
     it("the designs screen searches by the keyword alone and keeps its actions disabled", async () => {
       let sent: SentCommand[] = [];
-      const page = await openPage("/designs", async (p) => {
+      const page = await openPage("/designs", (p) => {
         sent = recordCommands(p);
       });
-      await expect.poll(() => commandsOf(sent)).toEqual([
-        { cmd: "get_all_ai_prompts", args: {} },
-        { cmd: "query_products", args: { search_term: "" } },
-      ]);
+      await expect
+        .poll(() => commandsOf(sent))
+        .toEqual([
+          { cmd: "get_all_ai_prompts", args: {} },
+          { cmd: "query_products", args: { search_term: "" } },
+        ]);
       await page.getByLabel("Tìm theo tên design").fill("it's o'k");
       await page.getByPlaceholder("Nhập tag").fill("cats");
       await page.getByRole("button", { name: "Tìm kiếm" }).click();
       await page.getByRole("button", { name: "Sau" }).click();
-      await expect.poll(() => commandsOf(sent).slice(2)).toEqual([
-        { cmd: "query_products", args: { search_term: "it''s o'k" } },
-        { cmd: "query_products", args: { search_term: "it''s o'k" } },
-      ]);
-      await expect(page.locator("[data-counter]").textContent()).resolves.toBe("Hiển thị 200 - 400 design (0 products)");
+      await expect
+        .poll(() => commandsOf(sent).slice(2))
+        .toEqual([
+          { cmd: "query_products", args: { search_term: "it''s o'k" } },
+          { cmd: "query_products", args: { search_term: "it''s o'k" } },
+        ]);
+      await expect(page.locator("[data-counter]").textContent()).resolves.toBe(
+        "Hiển thị 200 - 400 design (0 products)",
+      );
       for (const name of ["Tạo mockup", "Upload sản phẩm"]) {
         await expect(page.getByRole("button", { name }).isDisabled()).resolves.toBe(true);
       }
@@ -279,8 +363,12 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const sent = recordCommands(page);
       await queuePicks(["/designs/p1", "/designs/p2"]);
       await page.getByRole("button", { name: "Tạo file Excel" }).click();
-      await expect.poll(() => page.locator("[data-output]").textContent()).toBe("Output /designs/p1,/designs/p2");
-      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("/designs/p1,/designs/p2");
+      await expect
+        .poll(() => page.locator("[data-output]").textContent())
+        .toBe("Output /designs/p1,/designs/p2");
+      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe(
+        "/designs/p1,/designs/p2",
+      );
       expect(commandsOf(sent)).toEqual([]);
       await page.close();
     });

@@ -4,13 +4,15 @@ import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import { startHarness } from "./support/harness";
+import { present } from "../present";
 
 const missing = chromiumMissing();
 if (missing) console.warn(`Skipping browser tests: ${missing}`);
 
 describe.skipIf(missing !== null)("frame and widgets over a fake transport", () => {
-  let browser: Browser;
-  let server: ViteDevServer;
+  // Unset when starting them failed; the suite then closes only what it started.
+  let browser: Browser | undefined;
+  let server: ViteDevServer | undefined;
   let base: string;
   let page: Page;
 
@@ -31,9 +33,16 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.goto(base + path);
     await page.locator("#root > *").first().waitFor({ state: "attached" });
   };
-  const activeTargets = () => page.locator('.sidebar-link[data-active="true"]').evaluateAll((els) => els.map((e) => e.getAttribute("data-target")));
-  const calls = () => page.evaluate(() => (window as unknown as { __calls: { cmd: string; args: unknown }[] }).__calls);
-  const reports = () => page.evaluate(() => (window as unknown as { __reports: unknown[] }).__reports);
+  const activeTargets = () =>
+    page
+      .locator('.sidebar-link[data-active="true"]')
+      .evaluateAll((els) => els.map((e) => e.getAttribute("data-target")));
+  const calls = () =>
+    page.evaluate(
+      () => (window as unknown as { __calls: { cmd: string; args: unknown }[] }).__calls,
+    );
+  const reports = () =>
+    page.evaluate(() => (window as unknown as { __reports: unknown[] }).__reports);
 
   it.each([
     ["/", "home", ["/"]],
@@ -73,19 +82,30 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("the start of the interface reads the platform and shows the window, and the watchdog checks the server", async () => {
     await open("/");
-    await page.waitForFunction(() => (window as unknown as { __calls: { cmd: string }[] }).__calls.some((c) => c.cmd === "plugin:http|fetch"));
+    await page.waitForFunction(() =>
+      (window as unknown as { __calls: { cmd: string }[] }).__calls.some(
+        (c) => c.cmd === "plugin:http|fetch",
+      ),
+    );
     const all = await calls();
     expect(all.slice(0, 2).map((c) => c.cmd)).toEqual(["plugin:os|platform", "plugin:window|show"]);
     expect(all.find((c) => c.cmd === "plugin:http|fetch")?.args).toEqual({
-      url: "http://127.0.0.1:59978/api/v1/connect", method: "GET", headers: { Connection: "close" }, timeout_ms: 2000,
+      url: "http://127.0.0.1:59978/api/v1/connect",
+      method: "GET",
+      headers: { Connection: "close" },
+      timeout_ms: 2000,
     });
-    await expect(page.locator(".app").getAttribute("data-upload-api-available")).resolves.toBe("false");
+    await expect(page.locator(".app").getAttribute("data-upload-api-available")).resolves.toBe(
+      "false",
+    );
   });
 
   it("a second toast replaces the shown one at once", async () => {
     await open("/?widget=toasts");
     await page.evaluate(() => {
-      const w = window as unknown as { __toast: (t: { title: string; description?: string }) => void };
+      const w = window as unknown as {
+        __toast: (t: { title: string; description?: string }) => void;
+      };
       w.__toast({ title: "Thứ nhất" });
       w.__toast({ title: "Thứ hai", description: "Mô tả" });
     });
@@ -96,12 +116,14 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("a toast closes after 5000 ms unless it sets its own time", async () => {
     const shared = page;
-    page = await browser.context.newPage();
+    page = await present(browser, "the browser").context.newPage();
     await page.clock.install();
     await open("/?widget=toasts");
     const show = (duration?: number) =>
       page.evaluate((d) => {
-        const w = window as unknown as { __toast: (t: { title: string; duration?: number }) => void };
+        const w = window as unknown as {
+          __toast: (t: { title: string; duration?: number }) => void;
+        };
         w.__toast(d === null ? { title: "Mặc định" } : { title: "Riêng", duration: d });
       }, duration ?? null);
     const openToasts = () => page.locator('.toast[data-state="open"]').count();
@@ -110,11 +132,15 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.clock.runFor(4_900);
     expect(await openToasts()).toBe(1);
     await page.clock.runFor(200);
-    await page.waitForFunction(() => document.querySelectorAll('.toast[data-state="open"]').length === 0);
+    await page.waitForFunction(
+      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
+    );
     await show(2_000);
     await page.locator('.toast[data-state="open"]').waitFor();
     await page.clock.runFor(2_100);
-    await page.waitForFunction(() => document.querySelectorAll('.toast[data-state="open"]').length === 0);
+    await page.waitForFunction(
+      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
+    );
     await page.close();
     page = shared;
   });
@@ -123,12 +149,18 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await open("/?widget=loader");
     const out = page.locator("[data-loader]");
     const state = async () => ({
-      text: await out.textContent(), loading: await out.getAttribute("data-loading"), error: await out.getAttribute("data-error"),
+      text: await out.textContent(),
+      loading: await out.getAttribute("data-loading"),
+      error: await out.getAttribute("data-error"),
     });
-    await page.waitForFunction(() => document.querySelector("[data-loader]")?.getAttribute("data-loading") === "false");
+    await page.waitForFunction(
+      () => document.querySelector("[data-loader]")?.getAttribute("data-loading") === "false",
+    );
     expect(await state()).toEqual({ text: "1", loading: "false", error: "" });
     await page.getByRole("button", { name: "next" }).click();
-    await page.waitForFunction(() => document.querySelector("[data-loader]")?.getAttribute("data-error") !== "");
+    await page.waitForFunction(
+      () => document.querySelector("[data-loader]")?.getAttribute("data-error") !== "",
+    );
     expect(await state()).toEqual({ text: "1", loading: "false", error: "lỗi thử" });
     await page.getByRole("button", { name: "refetch" }).click();
     await page.waitForFunction(() => document.querySelector("[data-loader]")?.textContent === "2");
@@ -137,17 +169,28 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   const rowsShown = () => page.locator("tbody tr[data-row]").count();
   const footer = () => page.locator(".pager-status").textContent();
-  const disabled = (label: string) => page.getByRole("button", { name: label, exact: true }).isDisabled();
+  const disabled = (label: string) =>
+    page.getByRole("button", { name: label, exact: true }).isDisabled();
 
   it("owner-paged: 26 rows show 25, then 1 on page 2; typed pages out of range change nothing", async () => {
     await open("/?widget=table-owner-26");
     expect(await rowsShown()).toBe(25);
     expect(await footer()).toBe("1 / 2");
-    expect([await disabled("Back"), await disabled("Newest"), await disabled("Next"), await disabled("Oldest")]).toEqual([true, true, false, false]);
+    expect([
+      await disabled("Back"),
+      await disabled("Newest"),
+      await disabled("Next"),
+      await disabled("Oldest"),
+    ]).toEqual([true, true, false, false]);
     await page.getByRole("button", { name: "Next", exact: true }).click();
     expect(await rowsShown()).toBe(1);
     expect(await footer()).toBe("2 / 2");
-    expect([await disabled("Back"), await disabled("Newest"), await disabled("Next"), await disabled("Oldest")]).toEqual([false, false, true, true]);
+    expect([
+      await disabled("Back"),
+      await disabled("Newest"),
+      await disabled("Next"),
+      await disabled("Oldest"),
+    ]).toEqual([false, false, true, true]);
     await page.getByRole("button", { name: "Newest", exact: true }).click();
     expect(await footer()).toBe("1 / 2");
     for (const typed of ["3", "0"]) {
@@ -174,31 +217,55 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await expect(page.locator("tbody td").first().textContent()).resolves.toBe("11");
     await page.getByRole("button", { name: /^Name/ }).click();
     await page.getByRole("menuitem", { name: "Ẩn" }).click();
-    await expect(page.locator("thead th").allTextContents()).resolves.toEqual([expect.stringMatching(/^ID/), "Actions"]);
+    await expect(page.locator("thead th").allTextContents()).resolves.toEqual([
+      expect.stringMatching(/^ID/),
+      "Actions",
+    ]);
   });
 
   it("an empty table shows one empty row across all columns", async () => {
     await open("/?widget=table-empty");
-    await expect(page.locator("tbody tr[data-empty-row] td").getAttribute("colspan")).resolves.toBe("3");
+    await expect(page.locator("tbody tr[data-empty-row] td").getAttribute("colspan")).resolves.toBe(
+      "3",
+    );
     expect(await footer()).toBe("1 / 1");
   });
 
   it("product table: backgrounds by the rule, and a chosen colour sends one update", async () => {
     await open("/?widget=product-table");
     const thumbs = page.locator(".product-thumb");
-    await expect(thumbs.nth(0).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe("rgb(255, 255, 255)");
-    await expect(thumbs.nth(1).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe("rgb(255, 255, 255)");
-    await expect(page.locator("img").first().getAttribute("src")).resolves.toBe("/__file/%2Ftmp%2Fa.png");
-    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe("");
+    await expect(thumbs.nth(0).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe(
+      "rgb(255, 255, 255)",
+    );
+    await expect(thumbs.nth(1).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe(
+      "rgb(255, 255, 255)",
+    );
+    await expect(page.locator("img").first().getAttribute("src")).resolves.toBe(
+      "/__file/%2Ftmp%2Fa.png",
+    );
+    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe(
+      "",
+    );
     await page.locator(".color-swatch").first().click();
     await page.locator('[data-swatch="#e3a008"]').click();
-    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe("#e3a008");
+    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe(
+      "#e3a008",
+    );
     const updates = (await calls()).filter((c) => c.cmd === "update_products_design_color");
-    expect(updates).toEqual([{ cmd: "update_products_design_color", args: { product_ids: [11], design_color: "#e3a008" } }]);
+    expect(updates).toEqual([
+      { cmd: "update_products_design_color", args: { product_ids: [11], design_color: "#e3a008" } },
+    ]);
     await expect(page.locator("thead th").allTextContents()).resolves.toEqual([
-      "", expect.stringMatching(/^Ảnh/), expect.stringMatching(/^Tên design\/sản phẩm/), expect.stringMatching(/^Merch/),
-      expect.stringMatching(/^Teepublic/), expect.stringMatching(/^Tiktokshop/), expect.stringMatching(/^Redbubble/),
-      expect.stringMatching(/^TiktokShop/), expect.stringMatching(/^Color/), "",
+      "",
+      expect.stringMatching(/^Ảnh/),
+      expect.stringMatching(/^Tên design\/sản phẩm/),
+      expect.stringMatching(/^Merch/),
+      expect.stringMatching(/^Teepublic/),
+      expect.stringMatching(/^Tiktokshop/),
+      expect.stringMatching(/^Redbubble/),
+      expect.stringMatching(/^TiktokShop/),
+      expect.stringMatching(/^Color/),
+      "",
     ]);
   });
 
@@ -208,21 +275,36 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.getByTestId("ai-prompt-picker").click();
     await page.getByPlaceholder("Tìm kiếm prompt...").fill("7");
     await page.getByRole("option", { name: "TeePublic riêng" }).click();
-    await expect(page.getByTestId("ai-prompt-picker").textContent()).resolves.toContain("TeePublic riêng");
+    await expect(page.getByTestId("ai-prompt-picker").textContent()).resolves.toContain(
+      "TeePublic riêng",
+    );
     await page.getByPlaceholder("Nhập title").fill("Tiêu đề mới");
     await page.getByLabel("Tự động lưu").uncheck();
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await page.locator("[data-panel-hidden]").waitFor();
-    const stored = await page.evaluate(() => (window as unknown as { __store: Record<string, unknown> }).__store);
+    const stored = await page.evaluate(
+      () => (window as unknown as { __store: Record<string, unknown> }).__store,
+    );
     expect(stored).toEqual({ aiPromptAutoSave: "false", teePublicAiPromptDefaultId: "7" });
-    expect(await reports()).toEqual([{ title: "Tiêu đề mới", description: "D", main_tag: "m", supporting_tags: ["a", "b"] }]);
-    expect((await calls()).map((c) => c.cmd)).toEqual(["query_ai_prompts", "plugin:store|set", "plugin:store|set", "plugin:store|save"]);
+    expect(await reports()).toEqual([
+      { title: "Tiêu đề mới", description: "D", main_tag: "m", supporting_tags: ["a", "b"] },
+    ]);
+    expect((await calls()).map((c) => c.cmd)).toEqual([
+      "query_ai_prompts",
+      "plugin:store|set",
+      "plugin:store|set",
+      "plugin:store|save",
+    ]);
   });
 
   it("Merch template picker with no template 1 shows an empty label and reports 1", async () => {
     await open("/?widget=merch-picker");
-    await page.waitForFunction(() => (window as unknown as { __calls: unknown[] }).__calls.length > 0);
-    await expect(page.getByTestId("merch-template-picker").locator(".picker-label").textContent()).resolves.toBe("");
+    await page.waitForFunction(
+      () => (window as unknown as { __calls: unknown[] }).__calls.length > 0,
+    );
+    await expect(
+      page.getByTestId("merch-template-picker").locator(".picker-label").textContent(),
+    ).resolves.toBe("");
     expect(await reports()).toEqual([1]);
     await page.getByTestId("merch-template-picker").click();
     await page.getByPlaceholder("Tìm kiếm cài đặt Merch...").fill("không có");
@@ -234,11 +316,17 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("profile picker reports the empty choice, then the chosen manager profile id", async () => {
     await open("/?widget=profile-picker");
-    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain("Lựa chọn antidetect profile...");
+    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain(
+      "Lựa chọn antidetect profile...",
+    );
     await page.getByTestId("profile-picker").click();
     await page.getByRole("option", { name: "[gpmlogin] Hồ sơ B" }).click();
-    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain("[gpmlogin] Hồ sơ B");
+    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain(
+      "[gpmlogin] Hồ sơ B",
+    );
     expect(await reports()).toEqual(["", "gpm-b"]);
-    expect((await calls()).find((c) => c.cmd === "query_antidetect_profiles")?.args).toEqual({ search_term: "genlogin" });
+    expect((await calls()).find((c) => c.cmd === "query_antidetect_profiles")?.args).toEqual({
+      search_term: "genlogin",
+    });
   });
 });

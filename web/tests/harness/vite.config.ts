@@ -11,7 +11,11 @@ export default defineConfig({
   plugins: [react()],
   // The home notice is asked of this address; the browser tests answer it with page.route.
   define: { "import.meta.env.VITE_KESTRUNE_NOTICE_BASE": JSON.stringify("http://notice.test") },
-  server: { host: "127.0.0.1", strictPort: false, fs: { allow: [fileURLToPath(new URL("../..", import.meta.url))] } },
+  server: {
+    host: "127.0.0.1",
+    strictPort: false,
+    fs: { allow: [fileURLToPath(new URL("../..", import.meta.url))] },
+  },
   logLevel: "error",
   clearScreen: false,
 });

@@ -13,6 +13,7 @@ import { chromiumMissing } from "../browser/support/chromium";
 import { pngImage } from "../browser/support/png";
 import { useAppSession } from "../browser/support/session";
 import { testHostMissing } from "../browser/support/testhost";
+import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the screenshots: ${missing}`);
@@ -25,25 +26,44 @@ const LONG_URL = "https://example.com/reference?ids=".padEnd(200, "0123456789");
 describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
   const session = useAppSession();
   const { invoke } = session;
-  const outDir = process.env.KESTRUNE_SCREENSHOT_DIR ?? mkdtempSync(join(tmpdir(), "kestrune-screenshots-"));
+  const outDir =
+    process.env.KESTRUNE_SCREENSHOT_DIR ?? mkdtempSync(join(tmpdir(), "kestrune-screenshots-"));
   let productId = 0;
 
   beforeAll(async () => {
     mkdirSync(outDir, { recursive: true });
     const files = mkdtempSync(join(tmpdir(), "kestrune-shot-designs-"));
-    const colours: [number, number, number][] = [[255, 255, 255], [0, 0, 0], [0xe0, 0x24, 0x24], [0x1e, 0x42, 0x9f]];
+    const colours: [number, number, number][] = [
+      [255, 255, 255],
+      [0, 0, 0],
+      [0xe0, 0x24, 0x24],
+      [0x1e, 0x42, 0x9f],
+    ];
     const design_params = Array.from({ length: 30 }, (_, i) => {
       const path = join(files, `design-${i}.png`);
-      writeFileSync(path, pngImage(120, 120, colours[i % colours.length]!));
-      const title = i === 0 ? `Retro sunset ${"supercalifragilistic".repeat(4)} tee` : `Design number ${i + 1}`;
+      writeFileSync(path, pngImage(120, 120, present(colours[i % colours.length], "a colour")));
+      const title =
+        i === 0 ? `Retro sunset ${"supercalifragilistic".repeat(4)} tee` : `Design number ${i + 1}`;
       return { images: [path], title, color: ["#ffffff", "#000000", "#e02424", "#1e429f"][i % 4] };
     });
-    const folder = await invoke<number>("import_designs", { import_name: "Screenshots", import_path: files, design_params, import_process_id: 0 });
-    const products = await invoke<{ id: number }[]>("get_products_by_import_process", { import_process_id: folder });
-    productId = products[0]!.id;
+    const folder = await invoke<number>("import_designs", {
+      import_name: "Screenshots",
+      import_path: files,
+      design_params,
+      import_process_id: 0,
+    });
+    const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
+      import_process_id: folder,
+    });
+    productId = present(products[0], "the first product").id;
     await invoke("create_ai_prompt", {
-      prompt: `${LONG_URL} Write a listing for the design title given.`, output_json_format: '{"title":""}', additional_info: "",
-      llm: "openai", model: "gpt-4o", platform: "MERCH", name: "Prompt with a link",
+      prompt: `${LONG_URL} Write a listing for the design title given.`,
+      output_json_format: '{"title":""}',
+      additional_info: "",
+      llm: "openai",
+      model: "gpt-4o",
+      platform: "MERCH",
+      name: "Prompt with a link",
     });
   });
 
@@ -56,16 +76,26 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
   async function shoot(page: Page, name: string): Promise<void> {
     await page.waitForTimeout(300);
     writeFileSync(join(outDir, `${name}.png`), await page.screenshot());
-    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    const overflow = await page.evaluate(
+      () => document.documentElement.scrollWidth - window.innerWidth,
+    );
     expect(overflow, `${name} is wider than the window`).toBeLessThanOrEqual(0);
     const bare = await page.evaluate(() =>
-      [...document.querySelectorAll("button")].filter((b) => b.className === "").map((b) => b.outerHTML.slice(0, 120)));
+      [...document.querySelectorAll("button")]
+        .filter((b) => b.className === "")
+        .map((b) => b.outerHTML.slice(0, 120)),
+    );
     expect(bare, `${name} has buttons without a look of their own`).toEqual([]);
-    const offScreen = await page.evaluate((width) =>
-      [...document.querySelectorAll("button, a, th")].filter((e) => {
-        const r = e.getBoundingClientRect();
-        return r.width > 0 && r.right > width;
-      }).map((e) => e.textContent ?? ""), WIDTH);
+    const offScreen = await page.evaluate(
+      (width) =>
+        [...document.querySelectorAll("button, a, th")]
+          .filter((e) => {
+            const r = e.getBoundingClientRect();
+            return r.width > 0 && r.right > width;
+          })
+          .map((e) => e.textContent),
+      WIDTH,
+    );
     expect(offScreen, `${name} has controls past the right edge`).toEqual([]);
   }
 

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { isLinkActive } from "../../src/frame/activeLink";
 
-const LINKS = ["/", "/antidetect_profiles", "/ai_prompts", "/mockup_settings", "/products", "/setting"];
+const LINKS = [
+  "/",
+  "/antidetect_profiles",
+  "/ai_prompts",
+  "/mockup_settings",
+  "/products",
+  "/setting",
+];
 
 describe("sidebar active link", () => {
   it.each([

@@ -3,9 +3,12 @@ import cases from "../../../tests/data/background_cases.json";
 import { backgroundClass, backgroundFor } from "../../src/widgets/backgroundRule";
 
 describe("background rule", () => {
-  it.each(cases.rrggbb)("$color → $background (shared with the back end)", ({ color, background }) => {
-    expect(backgroundFor(color)).toBe(background);
-  });
+  it.each(cases.rrggbb)(
+    "$color → $background (shared with the back end)",
+    ({ color, background }) => {
+      expect(backgroundFor(color)).toBe(background);
+    },
+  );
 
   it.each(cases.invalid)("%j is not #rrggbb and answers #000000", (text) => {
     expect(backgroundFor(text)).toBe("#000000");

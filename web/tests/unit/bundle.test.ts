@@ -3,6 +3,7 @@
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { build, type Rollup } from "vite";
+import { present } from "../present";
 
 // Vite warns about a chunk above 500 kB (counted in units of 1000 bytes) unless told otherwise.
 const DEFAULT_CHUNK_WARNING_BYTES = 500 * 1000;
@@ -23,7 +24,10 @@ async function builtChunks(): Promise<Rollup.OutputChunk[]> {
 }
 
 /** The modules that arrive with `start`: the chunk itself and every chunk it imports statically. */
-function modulesLoadedWith(start: Rollup.OutputChunk, chunks: Map<string, Rollup.OutputChunk>): string[] {
+function modulesLoadedWith(
+  start: Rollup.OutputChunk,
+  chunks: Map<string, Rollup.OutputChunk>,
+): string[] {
   const seen = new Set<string>();
   const visit = (fileName: string) => {
     if (seen.has(fileName)) return;
@@ -40,18 +44,24 @@ describe("the built interface", () => {
   it("starts with the frame alone, fetches the canvas library apart, and keeps every chunk small", async () => {
     const chunks = await builtChunks();
     const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
-    const entry = chunks.find((chunk) => chunk.isEntry)!;
+    const entry = present(
+      chunks.find((chunk) => chunk.isEntry),
+      "the entry chunk",
+    );
 
     const atStart = modulesLoadedWith(entry, byName);
     expect(atStart.filter((id) => id.includes("/src/screens/"))).toEqual([]);
     expect(atStart.filter(isCanvasLibrary)).toEqual([]);
     // Opening an area, the mockup template list included, does not bring the canvas library.
-    const areas = entry.dynamicImports.map((fileName) => byName.get(fileName)!);
+    const areas = entry.dynamicImports.map((fileName) => present(byName.get(fileName), fileName));
     expect(areas.length).toBeGreaterThanOrEqual(7);
-    for (const area of areas) expect(modulesLoadedWith(area, byName).filter(isCanvasLibrary)).toEqual([]);
+    for (const area of areas)
+      expect(modulesLoadedWith(area, byName).filter(isCanvasLibrary)).toEqual([]);
     expect(chunks.some((chunk) => chunk.moduleIds.some(isCanvasLibrary))).toBe(true);
 
-    const large = chunks.filter((chunk) => Buffer.byteLength(chunk.code) > DEFAULT_CHUNK_WARNING_BYTES);
+    const large = chunks.filter(
+      (chunk) => Buffer.byteLength(chunk.code) > DEFAULT_CHUNK_WARNING_BYTES,
+    );
     expect(large.map((chunk) => chunk.fileName)).toEqual([]);
   }, 120_000);
 });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { FakeTransport, setTransport } from "../../src/platform";
+import { CommandFailure, FakeTransport, setTransport } from "../../src/platform";
 import { CopilotKeyWriter } from "../../src/screens/tools/merchSpreadsheet";
 
 describe("Copilot key writes", () => {
@@ -13,7 +13,7 @@ describe("Copilot key writes", () => {
       "plugin:secrets|set": async (a) => {
         writes += 1;
         if (writes === 1) await new Promise<void>((r) => (releaseFirst = r));
-        if (a.value === "bad") throw "locked";
+        if (a.value === "bad") throw new CommandFailure("locked");
         stored[a.name as string] = a.value as string;
       },
     });

@@ -1,15 +1,39 @@
 import { describe, expect, it } from "vitest";
 import type { MetadataRow } from "../../src/screens/folders/detail/model";
 import { chunk } from "../../src/screens/folders/detail/FolderDetailScreen";
-import { applyToolbar, filterRows, INITIAL_TOOLBAR, searchRows, sortRows, type SearchField, type SortField, type StatusFilter } from "../../src/screens/folders/detail/toolbar";
+import {
+  applyToolbar,
+  filterRows,
+  INITIAL_TOOLBAR,
+  searchRows,
+  sortRows,
+  type SearchField,
+  type SortField,
+  type StatusFilter,
+} from "../../src/screens/folders/detail/toolbar";
 
-const row = (id: number, name: string, metadata: Record<string, string>, flags: Partial<MetadataRow> = {}): MetadataRow => ({
-  id, name, link: `/d/${id}.png`, designColor: null, metadata: { id: 0, ...metadata }, ...flags,
+const row = (
+  id: number,
+  name: string,
+  metadata: Record<string, string>,
+  flags: Partial<MetadataRow> = {},
+): MetadataRow => ({
+  id,
+  name,
+  link: `/d/${id}.png`,
+  designColor: null,
+  metadata: { id: 0, ...metadata },
+  ...flags,
 });
 
 // A Redbubble-view fixture: rows carry only redbubble_uploaded and no brand.
 const RB = [
-  row(1, "Cat Shirt", { title: "b cat", description: "Sunny day", tags: "x" }, { redbubble_uploaded: true }),
+  row(
+    1,
+    "Cat Shirt",
+    { title: "b cat", description: "Sunny day", tags: "x" },
+    { redbubble_uploaded: true },
+  ),
   row(2, "dog", { title: "A dog", description: "rainy", tags: "y" }, { redbubble_uploaded: false }),
   row(3, "Bird", { title: "a bird", description: "SUNNY", tags: "z" }),
 ];
@@ -43,7 +67,11 @@ describe("toolbar status filter", () => {
 });
 
 describe("toolbar sort", () => {
-  const withMissing = [...RB, { ...row(4, "Ant", {}), metadata: { id: 0 } }, row(5, "ant", { title: "A dog" })];
+  const withMissing = [
+    ...RB,
+    { ...row(4, "Ant", {}), metadata: { id: 0 } },
+    row(5, "ant", { title: "A dog" }),
+  ];
   it.each<[SortField, "asc" | "desc", number[]]>([
     ["id", "desc", [5, 4, 3, 2, 1]],
     ["id", "asc", [1, 2, 3, 4, 5]],
@@ -57,7 +85,12 @@ describe("toolbar sort", () => {
   });
 
   it("searches, then filters, then sorts", () => {
-    const t = { ...INITIAL_TOOLBAR, searchField: "design_name" as const, searchText: "i", status: "redbubble_not_upload" as const };
+    const t = {
+      ...INITIAL_TOOLBAR,
+      searchField: "design_name" as const,
+      searchText: "i",
+      status: "redbubble_not_upload" as const,
+    };
     expect(ids(applyToolbar(RB, t))).toEqual([3]);
     expect(ids(applyToolbar(RB, INITIAL_TOOLBAR))).toEqual([3, 2, 1]);
   });
@@ -67,7 +100,10 @@ describe("watermark groups", () => {
   it.each([
     [[], []],
     [[1, 2, 3], [[1, 2, 3]]],
-    [[1, 2, 3, 4, 5, 6, 7], [[1, 2, 3], [4, 5, 6], [7]]],
+    [
+      [1, 2, 3, 4, 5, 6, 7],
+      [[1, 2, 3], [4, 5, 6], [7]],
+    ],
   ])("%j in groups of 3 is %j", (items, groups) => {
     expect(chunk(items, 3)).toEqual(groups);
   });

@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { colorGroups, dominantHex, readColorsInBatches, sampleSize } from "../../src/screens/folders/dominantColor";
-import { asFolderDisplay, visibleFolders, type FolderEntry } from "../../src/screens/folders/folderList";
+import {
+  colorGroups,
+  dominantHex,
+  readColorsInBatches,
+  sampleSize,
+} from "../../src/screens/folders/dominantColor";
+import {
+  asFolderDisplay,
+  visibleFolders,
+  type FolderEntry,
+} from "../../src/screens/folders/folderList";
 import { editedTitle, noItemHasColor, sortedByTitle } from "../../src/screens/folders/importItems";
 import { previewPageMarks } from "../../src/screens/folders/previewPager";
 
@@ -24,10 +33,23 @@ describe("preview page marks", () => {
 
 const folder = (id: number, note: string | null, deleted = false): FolderEntry => [
   // Only the fields the ordering reads.
-  { id, note, import_path: "/x", deleted, uploading_merch: false, uploading_teepublic: false } as FolderEntry[0],
+  {
+    id,
+    note,
+    import_path: "/x",
+    deleted,
+    uploading_merch: false,
+    uploading_teepublic: false,
+  } as FolderEntry[0],
   0,
 ];
-const ENTRIES = [folder(1, "beta shop"), folder(2, "Beta"), folder(3, null), folder(4, "Gamma"), folder(5, "Delta", true)];
+const ENTRIES = [
+  folder(1, "beta shop"),
+  folder(2, "Beta"),
+  folder(3, null),
+  folder(4, "Gamma"),
+  folder(5, "Delta", true),
+];
 const ids = (entries: FolderEntry[]) => entries.map(([f]) => f.id);
 
 describe("home folder list", () => {
@@ -64,14 +86,21 @@ describe("bulk title edit", () => {
     ["a cat a", "", "", "a", "  cat a "],
     ["cat", "My", "Tee", "xyz", "My cat Tee"],
     ["cat $&", "", "", "$&", " cat  "],
-  ])("%j with prefix %j, suffix %j, removing %j gives %j", (title, prefix, suffix, remove, expected) => {
-    expect(editedTitle(title, prefix, suffix, remove)).toBe(expected);
-  });
+  ])(
+    "%j with prefix %j, suffix %j, removing %j gives %j",
+    (title, prefix, suffix, remove, expected) => {
+      expect(editedTitle(title, prefix, suffix, remove)).toBe(expected);
+    },
+  );
 });
 
 describe("import items", () => {
   it("a folder scan is shown in title order", () => {
-    const items = [{ title: "dog", images: [] }, { title: "cat", images: [] }, { title: "Bird", images: [] }];
+    const items = [
+      { title: "dog", images: [] },
+      { title: "cat", images: [] },
+      { title: "Bird", images: [] },
+    ];
     expect(sortedByTitle(items).map((i) => i.title)).toEqual(["Bird", "cat", "dog"]);
   });
 
@@ -90,14 +119,21 @@ const pixels = (...list: [number, number, number, number, number][]) =>
 
 describe("dominant colour", () => {
   it("the largest group wins; near shades fall together and transparent pixels do not count", () => {
-    const data = pixels([30, 66, 159, 255, 3], [32, 64, 160, 255, 2], [255, 255, 255, 255, 4], [255, 0, 0, 0, 50]);
+    const data = pixels(
+      [30, 66, 159, 255, 3],
+      [32, 64, 160, 255, 2],
+      [255, 255, 255, 255, 4],
+      [255, 0, 0, 0, 50],
+    );
     const groups = colorGroups(data);
     expect(groups[0]).toEqual({ hex: "#1f419f", area: 5 / 9 });
     expect(dominantHex(groups)).toBe("#1f419f");
   });
 
   it("on a tie the group seen first wins, and an image without opaque pixels has no colour", () => {
-    expect(dominantHex(colorGroups(pixels([0, 0, 0, 255, 2], [255, 255, 255, 255, 2])))).toBe("#000000");
+    expect(dominantHex(colorGroups(pixels([0, 0, 0, 255, 2], [255, 255, 255, 255, 2])))).toBe(
+      "#000000",
+    );
     expect(dominantHex(colorGroups(pixels([9, 9, 9, 0, 4])))).toBeNull();
   });
 
@@ -112,7 +148,10 @@ describe("dominant colour", () => {
   });
 
   it("colours are read in batches of 100, failures keep the old colour, progress after each batch", async () => {
-    const items = Array.from({ length: 250 }, (_, i) => ({ n: i, color: i === 7 ? "#abcdef" : undefined }));
+    const items = Array.from({ length: 250 }, (_, i) => ({
+      n: i,
+      color: i === 7 ? "#abcdef" : undefined,
+    }));
     const started: number[] = [];
     let running = 0;
     let most = 0;
@@ -130,6 +169,12 @@ describe("dominant colour", () => {
     expect(most).toBe(100);
     expect(started).toEqual(items.map((i) => i.n));
     expect(progress).toEqual([40, 80, 100]);
-    expect(out.slice(6, 11).map((i) => i.color)).toEqual(["#123456", "#abcdef", undefined, undefined, "#123456"]);
+    expect(out.slice(6, 11).map((i) => i.color)).toEqual([
+      "#123456",
+      "#abcdef",
+      undefined,
+      undefined,
+      "#123456",
+    ]);
   });
 });

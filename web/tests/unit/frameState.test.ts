@@ -2,7 +2,13 @@ import { createElement } from "react";
 import { renderToString } from "react-dom/server";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  changeAIKey, changeAntidetect, INITIAL_SETTING_STATE, isEmptySetting, loadData, settingReducer, SettingProvider,
+  changeAIKey,
+  changeAntidetect,
+  INITIAL_SETTING_STATE,
+  isEmptySetting,
+  loadData,
+  settingReducer,
+  SettingProvider,
   useSettingContext,
 } from "../../src/frame/settings";
 import { subscribeToasts, toast, type ToastItem } from "../../src/frame/toastStore";
@@ -12,14 +18,33 @@ describe("settings state", () => {
     const state = settingReducer(
       INITIAL_SETTING_STATE,
       loadData({
-        open_api_key: "o", anthropic_api_key: "a", gemini_api_key: "g", deepseek_api_key: "d",
-        perperplexity_api_key: "p", flux_pro_api_key: null, genlogin_url: "http://gen", gologin_url: null,
-        gpm_url: "http://gpm", multilogin_url: "",
+        open_api_key: "o",
+        anthropic_api_key: "a",
+        gemini_api_key: "g",
+        deepseek_api_key: "d",
+        perperplexity_api_key: "p",
+        flux_pro_api_key: null,
+        genlogin_url: "http://gen",
+        gologin_url: null,
+        gpm_url: "http://gpm",
+        multilogin_url: "",
       }),
     );
     expect(state).toEqual({
-      aiKey: { openaiApiKey: "o", anthropicApiKey: "a", geminiApiKey: "g", deepseekApiKey: "d", perperplexityApiKey: "p", fluxProApiKey: null },
-      antidetect: { genLoginUrl: "http://gen", goLoginUrl: null, gpmUrl: "http://gpm", multiLoginUrl: "" },
+      aiKey: {
+        openaiApiKey: "o",
+        anthropicApiKey: "a",
+        geminiApiKey: "g",
+        deepseekApiKey: "d",
+        perperplexityApiKey: "p",
+        fluxProApiKey: null,
+      },
+      antidetect: {
+        genLoginUrl: "http://gen",
+        goLoginUrl: null,
+        gpmUrl: "http://gpm",
+        multiLoginUrl: "",
+      },
     });
     expect(isEmptySetting(state.aiKey.fluxProApiKey)).toBe(true);
   });
@@ -28,7 +53,10 @@ describe("settings state", () => {
     let state = settingReducer(INITIAL_SETTING_STATE, changeAIKey({ geminiApiKey: "g" }));
     state = settingReducer(state, changeAntidetect({ gpmUrl: "http://127.0.0.1:19995" }));
     expect(state.aiKey).toEqual({ ...INITIAL_SETTING_STATE.aiKey, geminiApiKey: "g" });
-    expect(state.antidetect).toEqual({ ...INITIAL_SETTING_STATE.antidetect, gpmUrl: "http://127.0.0.1:19995" });
+    expect(state.antidetect).toEqual({
+      ...INITIAL_SETTING_STATE.antidetect,
+      gpmUrl: "http://127.0.0.1:19995",
+    });
   });
 
   it("useSettingContext outside a SettingProvider stops the screen with its message", () => {
@@ -37,7 +65,9 @@ describe("settings state", () => {
       return null;
     };
     vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(() => renderToString(createElement(Reader))).toThrow("useSettingContext must be used within a SettingProvider");
+    expect(() => renderToString(createElement(Reader))).toThrow(
+      "useSettingContext must be used within a SettingProvider",
+    );
     expect(renderToString(createElement(SettingProvider, null, createElement(Reader)))).toBe("");
   });
 });
@@ -51,7 +81,9 @@ describe("toast list", () => {
     const stop = subscribeToasts((t) => (shown = t));
     const first = toast({ title: "Một" });
     const second = toast({ title: "Hai", description: "mô tả", duration: 2000 });
-    expect(shown).toEqual([{ id: second.id, title: "Hai", description: "mô tả", duration: 2000, open: true }]);
+    expect(shown).toEqual([
+      { id: second.id, title: "Hai", description: "mô tả", duration: 2000, open: true },
+    ]);
     expect(first.id).not.toBe(second.id);
     second.update({ title: "Ba" });
     expect(shown[0]?.title).toBe("Ba");

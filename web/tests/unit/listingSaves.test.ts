@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FakeTransport, setTransport, type Args, type CommandName } from "../../src/platform";
+import {
+  CommandFailure,
+  FakeTransport,
+  setTransport,
+  type Args,
+  type CommandName,
+} from "../../src/platform";
 import { ListingSaveQueue } from "../../src/widgets/listingSaves";
 
 // Stand-in names, unknown to the table: the fake transport answers them.
@@ -18,16 +24,42 @@ interface Case {
 }
 
 const CASES: Case[] = [
-  { name: "a save made while the create is unanswered updates what the create made", knownIds: [0, 0], create: "record",
-    sent: ["create_x:a", "update_x:b"], savedIds: [7, 7] },
-  { name: "a listing the read found is updated", stored: true, knownIds: [0, 0], create: "record",
-    sent: ["update_x:a", "update_x:b"], savedIds: [7, 7] },
-  { name: "a record id the caller holds is updated", knownIds: [3, 3], create: "record",
-    sent: ["update_x:a", "update_x:b"], savedIds: [7, 7] },
-  { name: "a create answered without an id still made the record", knownIds: [0, 0], create: "no id",
-    sent: ["create_x:a", "update_x:b"], savedIds: [0, 7] },
-  { name: "a failed create is tried again by the next save", knownIds: [0, 0], create: "fails",
-    sent: ["create_x:a", "create_x:b"], savedIds: [] },
+  {
+    name: "a save made while the create is unanswered updates what the create made",
+    knownIds: [0, 0],
+    create: "record",
+    sent: ["create_x:a", "update_x:b"],
+    savedIds: [7, 7],
+  },
+  {
+    name: "a listing the read found is updated",
+    stored: true,
+    knownIds: [0, 0],
+    create: "record",
+    sent: ["update_x:a", "update_x:b"],
+    savedIds: [7, 7],
+  },
+  {
+    name: "a record id the caller holds is updated",
+    knownIds: [3, 3],
+    create: "record",
+    sent: ["update_x:a", "update_x:b"],
+    savedIds: [7, 7],
+  },
+  {
+    name: "a create answered without an id still made the record",
+    knownIds: [0, 0],
+    create: "no id",
+    sent: ["create_x:a", "update_x:b"],
+    savedIds: [0, 7],
+  },
+  {
+    name: "a failed create is tried again by the next save",
+    knownIds: [0, 0],
+    create: "fails",
+    sent: ["create_x:a", "create_x:b"],
+    savedIds: [],
+  },
 ];
 
 describe("listing save queue", () => {
@@ -45,7 +77,7 @@ describe("listing save queue", () => {
       order.push(`${cmd}:${String(args.title)}`);
       if (cmd === "create_x") {
         await createAnswered;
-        if (create === "fails") throw "database is locked";
+        if (create === "fails") throw new CommandFailure("database is locked");
         return create === "record" ? { id: 7 } : {};
       }
       return { id: 7 };

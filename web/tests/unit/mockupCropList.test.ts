@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import {
-  boxFromCanvas, extensionOf, parseCropList, reopenedBoxes, savedCropList, untouchedBox, untouchedBoxes, type CropBox,
+  boxFromCanvas,
+  extensionOf,
+  parseCropList,
+  reopenedBoxes,
+  savedCropList,
+  untouchedBox,
+  untouchedBoxes,
+  type CropBox,
 } from "../../src/screens/mockups/cropList";
 import { logoPlacement } from "../../src/screens/mockups/sampleDesign";
 
@@ -8,13 +15,26 @@ const moved = (x: number): CropBox => ({ enable: true, x, y: 1, width: 2, height
 
 describe("mockup crop boxes", () => {
   it.each([
-    ["halves round upward", { left: 10.5, top: -2.5, width: 200, height: 200, scaleX: 1.0025, scaleY: 0.5, angle: 44.5 },
-      { enable: true, x: 11, y: -2, width: 201, height: 100, angle: 45 }],
-    ["below a half rounds down", { left: 199.49, top: 299.4, width: 200, height: 100, scaleX: 1, scaleY: 1.004, angle: 359.2 },
-      { enable: true, x: 199, y: 299, width: 200, height: 100, angle: 359 }],
+    [
+      "halves round upward",
+      { left: 10.5, top: -2.5, width: 200, height: 200, scaleX: 1.0025, scaleY: 0.5, angle: 44.5 },
+      { enable: true, x: 11, y: -2, width: 201, height: 100, angle: 45 },
+    ],
+    [
+      "below a half rounds down",
+      { left: 199.49, top: 299.4, width: 200, height: 100, scaleX: 1, scaleY: 1.004, angle: 359.2 },
+      { enable: true, x: 199, y: 299, width: 200, height: 100, angle: 359 },
+    ],
   ])("a box from the canvas: %s", (_, canvasBox, box) => {
     expect(boxFromCanvas(canvasBox)).toEqual(box);
-    expect(Object.keys(boxFromCanvas(canvasBox))).toEqual(["enable", "x", "y", "width", "height", "angle"]);
+    expect(Object.keys(boxFromCanvas(canvasBox))).toEqual([
+      "enable",
+      "x",
+      "y",
+      "width",
+      "height",
+      "angle",
+    ]);
   });
 
   it("keeps the boxes of the filled slots first, in slot order, then those of the empty ones", () => {
@@ -58,11 +78,26 @@ describe("mockup crop boxes", () => {
 });
 
 describe("sample design in a box", () => {
-  it.each([
-    ["a wide logo shrunk to the box width", [240, 160], [120, 300], { x: 0, y: 110, width: 120, height: 80 }],
-    ["a tall logo shrunk to the box height", [100, 200], [300, 100], { x: 125, y: 0, width: 50, height: 100 }],
-    ["a small logo never enlarged", [240, 160], [400, 400], { x: 80, y: 120, width: 240, height: 160 }],
+  it.each<[string, [number, number], [number, number], ReturnType<typeof logoPlacement>]>([
+    [
+      "a wide logo shrunk to the box width",
+      [240, 160],
+      [120, 300],
+      { x: 0, y: 110, width: 120, height: 80 },
+    ],
+    [
+      "a tall logo shrunk to the box height",
+      [100, 200],
+      [300, 100],
+      { x: 125, y: 0, width: 50, height: 100 },
+    ],
+    [
+      "a small logo never enlarged",
+      [240, 160],
+      [400, 400],
+      { x: 80, y: 120, width: 240, height: 160 },
+    ],
   ])("%s", (_, [lw, lh], [bw, bh], placement) => {
-    expect(logoPlacement(lw!, lh!, bw!, bh!)).toEqual(placement);
+    expect(logoPlacement(lw, lh, bw, bh)).toEqual(placement);
   });
 });

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { enabledButtons, OWNER_PAGE_SIZE, pageCount, pageRows, SELF_PAGE_SIZE, typedPage } from "../../src/widgets/pager";
+import {
+  enabledButtons,
+  OWNER_PAGE_SIZE,
+  pageCount,
+  pageRows,
+  SELF_PAGE_SIZE,
+  typedPage,
+} from "../../src/widgets/pager";
 
 describe("data table pager", () => {
   it.each([

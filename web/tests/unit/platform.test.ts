@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { convertFileSrc, FakeTransport, invoke, invokeNamed, setTransport, type CommandName } from "../../src/platform";
+import {
+  CommandFailure,
+  convertFileSrc,
+  FakeTransport,
+  invoke,
+  invokeNamed,
+  setTransport,
+  type CommandName,
+} from "../../src/platform";
 import { readCopilotKey, readStoreText, StoreKey } from "../../src/platform/storeKeys";
 
 function fakeStore(initial: Record<string, unknown>, secretsInitial: Record<string, string> = {}) {
@@ -8,7 +16,7 @@ function fakeStore(initial: Record<string, unknown>, secretsInitial: Record<stri
   const fake = new FakeTransport({
     "plugin:store|get": (a) => data[a.key as string] ?? null,
     "plugin:store|set": (a) => void (data[a.key as string] = a.value),
-    "plugin:store|delete": (a) => delete data[a.key as string],
+    "plugin:store|delete": (a) => Reflect.deleteProperty(data, a.key as string),
     "plugin:store|save": () => null,
     "plugin:secrets|get": (a) => secrets[a.name as string] ?? null,
     "plugin:secrets|set": (a) => void (secrets[a.name as string] = a.value as string),
@@ -24,7 +32,7 @@ describe("command client", () => {
     const fake = new FakeTransport({
       ping: () => "pong",
       get_product: () => {
-        throw "Record not found";
+        throw new CommandFailure("Record not found");
       },
     });
     setTransport(fake);
@@ -39,7 +47,9 @@ describe("command client", () => {
   });
 
   it("addresses local files through the page's own origin", () => {
-    expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe("/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png");
+    expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe(
+      "/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png",
+    );
   });
 });
 

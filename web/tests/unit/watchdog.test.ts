@@ -1,7 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HttpAnswer, ProgramName } from "../../src/platform";
 import {
-  CHECK_INTERVAL_MS, INITIAL_UPLOAD_STATUS, isCheckSuccess, nextStatus, UploadWatchdog, type UploadServerStatus,
+  CHECK_INTERVAL_MS,
+  INITIAL_UPLOAD_STATUS,
+  isCheckSuccess,
+  nextStatus,
+  UploadWatchdog,
+  type UploadServerStatus,
 } from "../../src/frame/watchdog";
 
 describe("upload-server check success rule", () => {
@@ -24,13 +29,29 @@ describe("upload-server check success rule", () => {
 });
 
 describe("upload-server status transitions", () => {
-  const failing = (n: number): UploadServerStatus => ({ uploadAPIAvailable: false, startingServer: true, failedAttempts: n });
+  const failing = (n: number): UploadServerStatus => ({
+    uploadAPIAvailable: false,
+    startingServer: true,
+    failedAttempts: n,
+  });
   it.each([
-    ["success at start", INITIAL_UPLOAD_STATUS, "success", { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 }, false],
+    [
+      "success at start",
+      INITIAL_UPLOAD_STATUS,
+      "success",
+      { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 },
+      false,
+    ],
     ["first failure", INITIAL_UPLOAD_STATUS, "failure", failing(1), false],
     ["eleventh failure", failing(10), "failure", failing(11), false],
     ["twelfth failure restarts", failing(11), "failure", failing(0), true],
-    ["success after failures", failing(7), "success", { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 }, false],
+    [
+      "success after failures",
+      failing(7),
+      "success",
+      { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 },
+      false,
+    ],
     [
       "failure while available keeps startingServer",
       { uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 },
@@ -56,7 +77,9 @@ function harness(platform = "linux", killFails = false): Harness {
   const statuses: UploadServerStatus[] = [];
   const logs: string[] = [];
   const runs: ProgramName[] = [];
-  const answer = { next: (): Promise<HttpAnswer> => Promise.reject(new Error("connection refused")) };
+  const answer = {
+    next: (): Promise<HttpAnswer> => Promise.reject(new Error("connection refused")),
+  };
   let finishServer = () => {};
   const watchdog = new UploadWatchdog({
     fetch: () => answer.next(),
@@ -65,7 +88,9 @@ function harness(platform = "linux", killFails = false): Harness {
       if (name === "bin/api/kestrune-upload") {
         return new Promise((resolve) => (finishServer = () => resolve({ code: 0, signal: null })));
       }
-      return killFails ? Promise.reject(new Error("cannot start")) : Promise.resolve({ code: 0, signal: null });
+      return killFails
+        ? Promise.reject(new Error("cannot start"))
+        : Promise.resolve({ code: 0, signal: null });
     },
     platform: () => Promise.resolve(platform),
     log: (first) => logs.push(String(first)),
@@ -87,7 +112,11 @@ describe("upload-server watchdog with a fake clock", () => {
     h.watchdog.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(calls).toBe(1);
-    expect(h.watchdog.current()).toEqual({ uploadAPIAvailable: true, startingServer: false, failedAttempts: 0 });
+    expect(h.watchdog.current()).toEqual({
+      uploadAPIAvailable: true,
+      startingServer: false,
+      failedAttempts: 0,
+    });
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 3);
     expect(calls).toBe(4);
     h.watchdog.stop();
@@ -98,14 +127,24 @@ describe("upload-server watchdog with a fake clock", () => {
     h.watchdog.start();
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 10);
     expect(h.runs).toEqual([]);
-    expect(h.watchdog.current()).toMatchObject({ uploadAPIAvailable: false, startingServer: true, failedAttempts: 11 });
+    expect(h.watchdog.current()).toMatchObject({
+      uploadAPIAvailable: false,
+      startingServer: true,
+      failedAttempts: 11,
+    });
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 2);
     expect(h.runs).toEqual(["pkill", "bin/api/kestrune-upload"]);
     expect(h.logs.filter((l) => l === "failedAttempts")).toHaveLength(13);
-    expect(h.logs).toEqual(expect.arrayContaining([
-      "Starting Upload API", "Upload API Checking Running Port", "Terminating all kestrune-upload processes",
-      "All kestrune-upload processes terminated", "All processes terminated", "Restart kestrune-upload",
-    ]));
+    expect(h.logs).toEqual(
+      expect.arrayContaining([
+        "Starting Upload API",
+        "Upload API Checking Running Port",
+        "Terminating all kestrune-upload processes",
+        "All kestrune-upload processes terminated",
+        "All processes terminated",
+        "Restart kestrune-upload",
+      ]),
+    );
     expect(h.watchdog.current().startingServer).toBe(true);
     // The checks go on while the restarted program runs.
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 5);
@@ -123,7 +162,12 @@ describe("upload-server watchdog with a fake clock", () => {
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 11);
     h.finishServer();
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 12);
-    expect(h.runs).toEqual(["pkill", "bin/api/kestrune-upload", "pkill", "bin/api/kestrune-upload"]);
+    expect(h.runs).toEqual([
+      "pkill",
+      "bin/api/kestrune-upload",
+      "pkill",
+      "bin/api/kestrune-upload",
+    ]);
     h.watchdog.stop();
   });
 
@@ -148,7 +192,8 @@ describe("upload-server watchdog with a fake clock", () => {
   it("one success between failures resets the count", async () => {
     const h = harness();
     let n = 0;
-    h.answer.next = () => (++n === 6 ? Promise.resolve({ status: 404, body: "x" }) : Promise.reject(new Error("down")));
+    h.answer.next = () =>
+      ++n === 6 ? Promise.resolve({ status: 404, body: "x" }) : Promise.reject(new Error("down"));
     h.watchdog.start();
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS * 15);
     expect(h.runs).toEqual([]);
@@ -165,7 +210,11 @@ describe("upload-server watchdog with a fake clock", () => {
     expect(h.watchdog.current().uploadAPIAvailable).toBe(true);
     body = "hello";
     await vi.advanceTimersByTimeAsync(CHECK_INTERVAL_MS);
-    expect(h.watchdog.current()).toEqual({ uploadAPIAvailable: false, startingServer: false, failedAttempts: 1 });
+    expect(h.watchdog.current()).toEqual({
+      uploadAPIAvailable: false,
+      startingServer: false,
+      failedAttempts: 1,
+    });
     h.watchdog.stop();
   });
 });

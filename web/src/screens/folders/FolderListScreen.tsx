@@ -21,7 +21,10 @@ function RowMenu({ folder }: { folder: ImportProcess }) {
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content className="menu" align="end">
-          <DropdownMenu.Item className="menu-item" onSelect={() => void navigate(`/import_processes/${folder.id}`)}>
+          <DropdownMenu.Item
+            className="menu-item"
+            onSelect={() => void navigate(`/import_processes/${folder.id}`)}
+          >
             {T.detail}
           </DropdownMenu.Item>
         </DropdownMenu.Content>
@@ -46,8 +49,13 @@ export function FolderListScreen() {
   );
   return (
     <Screen name="folder-list" heading={T.folderListHeading}>
-      <DataTable columns={columns} rows={folders} pageIndex={page} onPageChange={setPage}
-        getRowId={(folder) => String(folder.id)} />
+      <DataTable
+        columns={columns}
+        rows={folders}
+        pageIndex={page}
+        onPageChange={setPage}
+        getRowId={(folder) => String(folder.id)}
+      />
     </Screen>
   );
 }

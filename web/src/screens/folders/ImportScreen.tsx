@@ -23,8 +23,18 @@ type Source = "Folder" | "CSV";
 const SAMPLE_CSV_URL = import.meta.env.VITE_KESTRUNE_SAMPLE_CSV_URL ?? "";
 
 const SPINNER = (
-  <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
-    aria-hidden="true"><path d="M12 3a9 9 0 1 0 9 9" /></svg>
+  <svg
+    className="spin"
+    viewBox="0 0 24 24"
+    width="16"
+    height="16"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="2"
+    aria-hidden="true"
+  >
+    <path d="M12 3a9 9 0 1 0 9 9" />
+  </svg>
 );
 
 /** The folder of the route, when adding to one; null on a new folder or until it loads. */
@@ -32,35 +42,71 @@ function useRouteFolder(folderId: number): ImportProcess | null {
   return useRecord("get_import_process", folderId === 0 ? null : { import_process_id: folderId });
 }
 
-function PreviewPager({ page, last, onPage }: { page: number; last: number; onPage: (page: number) => void }) {
+function PreviewPager({
+  page,
+  last,
+  onPage,
+}: {
+  page: number;
+  last: number;
+  onPage: (page: number) => void;
+}) {
   if (last <= 1) return null;
   return (
     <nav className="preview-pager" aria-label={T.previewPager}>
-      <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>‹</Button>
+      <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>
+        ‹
+      </Button>
       {previewPageMarks(page, last).map((mark, i) =>
         mark === "gap" ? (
-          <span key={`gap-${i}`} className="page-gap" data-page-mark="…">…</span>
+          <span key={`gap-${i}`} className="page-gap" data-page-mark="…">
+            …
+          </span>
         ) : (
-          <Button key={mark} variant="plain" className={mark === page ? "page-mark current" : "page-mark"}
-            aria-current={mark === page ? "page" : undefined} data-page-mark={mark} onClick={() => onPage(mark)}>
+          <Button
+            key={mark}
+            variant="plain"
+            className={mark === page ? "page-mark current" : "page-mark"}
+            aria-current={mark === page ? "page" : undefined}
+            data-page-mark={mark}
+            onClick={() => onPage(mark)}
+          >
             {mark}
           </Button>
         ),
       )}
-      <Button aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>›</Button>
+      <Button aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>
+        ›
+      </Button>
     </nav>
   );
 }
 
-function PreviewCell(props: { item: ImportItem; onRemove: () => void; onColor: (color: string) => void }) {
+function PreviewCell(props: {
+  item: ImportItem;
+  onRemove: () => void;
+  onColor: (color: string) => void;
+}) {
   const { item } = props;
   const color = item.color ?? "";
   const image = item.images[0];
   return (
     <div className="preview-cell" data-preview-item={item.title} data-color={color}>
-      <div className="preview-image" style={{ background: color === "" ? "transparent" : backgroundFor(color) }}>
-        {image !== undefined && <img src={convertFileSrc(image)} height={209} loading="lazy" alt="" />}
-        <Button variant="plain" className="remove-item" aria-label={T.removeItem} onClick={props.onRemove}>×</Button>
+      <div
+        className="preview-image"
+        style={{ background: color === "" ? "transparent" : backgroundFor(color) }}
+      >
+        {image !== undefined && (
+          <img src={convertFileSrc(image)} height={209} loading="lazy" alt="" />
+        )}
+        <Button
+          variant="plain"
+          className="remove-item"
+          aria-label={T.removeItem}
+          onClick={props.onRemove}
+        >
+          ×
+        </Button>
       </div>
       <div className="preview-title">{item.title}</div>
       {color !== "" && <ColorPicker color={color} onChange={props.onColor} />}
@@ -68,7 +114,13 @@ function PreviewCell(props: { item: ImportItem; onRemove: () => void; onColor: (
   );
 }
 
-function PreviewGrid({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
+function PreviewGrid({
+  items,
+  setItems,
+}: {
+  items: ImportItem[];
+  setItems: (items: ImportItem[]) => void;
+}) {
   const [page, setPage] = useState(1);
   const last = previewPageCount(items.length);
   const current = Math.min(page, last);
@@ -79,16 +131,25 @@ function PreviewGrid({ items, setItems }: { items: ImportItem[]; setItems: (item
     <>
       <div className="preview-grid">
         {shown.map((item, i) => (
-          <PreviewCell key={`${start + i}:${item.images[0] ?? item.title}`} item={item}
+          <PreviewCell
+            key={`${start + i}:${item.images[0] ?? item.title}`}
+            item={item}
             onRemove={() => setItems(items.filter((_, j) => j !== start + i))}
-            onColor={(color) => setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))} />
+            onColor={(color) =>
+              setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))
+            }
+          />
         ))}
       </div>
-      <PreviewPager page={current} last={last} onPage={(next) => {
-        setPage(next);
-        // A new page starts at its first row, not where the pager was.
-        window.scrollTo({ top: 0 });
-      }} />
+      <PreviewPager
+        page={current}
+        last={last}
+        onPage={(next) => {
+          setPage(next);
+          // A new page starts at its first row, not where the pager was.
+          window.scrollTo({ top: 0 });
+        }}
+      />
     </>
   );
 }
@@ -105,17 +166,26 @@ function BulkColorDialog({ onSave }: { onSave: (color: string) => void }) {
           <ColorPicker color={color} size="md" onChange={setColor} />
         </div>
         <div className="buttons">
-          <Button variant="primary" onClick={() => {
-            onSave(color);
-            setOpen(false);
-          }}>{T.save}</Button>
+          <Button
+            variant="primary"
+            onClick={() => {
+              onSave(color);
+              setOpen(false);
+            }}
+          >
+            {T.save}
+          </Button>
         </div>
       </Modal>
     </>
   );
 }
 
-function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, remove: string) => void }) {
+function BulkTitleDialog({
+  onSave,
+}: {
+  onSave: (prefix: string, suffix: string, remove: string) => void;
+}) {
   const [open, setOpen] = useState(false);
   const [prefix, setPrefix] = useState("");
   const [suffix, setSuffix] = useState("");
@@ -134,17 +204,28 @@ function BulkTitleDialog({ onSave }: { onSave: (prefix: string, suffix: string, 
         {field("title-suffix", T.titleSuffixLabel, suffix, setSuffix)}
         {field("title-remove", T.titleRemoveLabel, remove, setRemove)}
         <div className="buttons">
-          <Button variant="primary" onClick={() => {
-            onSave(prefix, suffix, remove);
-            setOpen(false);
-          }}>{T.save}</Button>
+          <Button
+            variant="primary"
+            onClick={() => {
+              onSave(prefix, suffix, remove);
+              setOpen(false);
+            }}
+          >
+            {T.save}
+          </Button>
         </div>
       </Modal>
     </>
   );
 }
 
-function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: ImportItem[]) => void }) {
+function Toolbar({
+  items,
+  setItems,
+}: {
+  items: ImportItem[];
+  setItems: (items: ImportItem[]) => void;
+}) {
   const [progress, setProgress] = useState(0);
   const [reading, setReading] = useState(false);
   const [resizing, runResize] = useBusyAttempt();
@@ -153,7 +234,9 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
     setReading(true);
     setProgress(0);
     const read = (item: ImportItem) =>
-      item.images[0] === undefined ? Promise.resolve(null) : readDominantColor(convertFileSrc(item.images[0]));
+      item.images[0] === undefined
+        ? Promise.resolve(null)
+        : readDominantColor(convertFileSrc(item.images[0]));
     const next = await readColorsInBatches(items, read, setProgress);
     setItems(next);
     setProgress(100);
@@ -162,20 +245,31 @@ function Toolbar({ items, setItems }: { items: ImportItem[]; setItems: (items: I
 
   const resize = () =>
     runResize("start_resize_images_by_local_link", async () => {
-      for (const item of items) await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
+      for (const item of items)
+        await invoke("start_resize_images_by_local_link", { local_link: item.images[0] ?? "" });
     });
 
   return (
     <div className="toolbar">
       <Button disabled={reading} onClick={() => void readColors()}>
-        {T.dominantPrefix}{progress}%{reading && SPINNER}
+        {T.dominantPrefix}
+        {progress}%{reading && SPINNER}
       </Button>
       <Button disabled={resizing} onClick={() => void resize()}>
-        {T.resize}{resizing && SPINNER}
+        {T.resize}
+        {resizing && SPINNER}
       </Button>
       <BulkColorDialog onSave={(color) => setItems(items.map((item) => ({ ...item, color })))} />
-      <BulkTitleDialog onSave={(prefix, suffix, remove) =>
-        setItems(items.map((item) => ({ ...item, title: editedTitle(item.title, prefix, suffix, remove) })))} />
+      <BulkTitleDialog
+        onSave={(prefix, suffix, remove) =>
+          setItems(
+            items.map((item) => ({
+              ...item,
+              title: editedTitle(item.title, prefix, suffix, remove),
+            })),
+          )
+        }
+      />
     </div>
   );
 }
@@ -207,7 +301,9 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     setScan((n) => n + 1);
     try {
       if (source === "Folder") {
-        setItems(sortedByTitle(await invoke("import_product_from_folder", { folder_path: picked })));
+        setItems(
+          sortedByTitle(await invoke("import_product_from_folder", { folder_path: picked })),
+        );
       } else {
         setItems(await invoke("import_designs_from_file", { file_path: picked }));
       }
@@ -221,13 +317,20 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
   const importRunning = useRef(false);
 
   /** The product import's arguments; the name rides along, although the command reads no such key. */
-  const productImport = (importName: string) => ({ import_name: importName, import_path: path, product_params: items });
+  const productImport = (importName: string) => ({
+    import_name: importName,
+    import_path: path,
+    product_params: items,
+  });
 
   /** Sends the import of the chosen kind; answers the folder's id, 0 when nothing was imported. */
   const sendImport = (importName: string): Promise<number> =>
     kind === "Design"
       ? invoke("import_designs", {
-          import_name: importName, import_path: path, design_params: items as DesignFiles[], import_process_id: folderId,
+          import_name: importName,
+          import_path: path,
+          design_params: items as DesignFiles[],
+          import_process_id: folderId,
         })
       : invoke("import_products", productImport(importName));
 
@@ -247,7 +350,11 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
       id = await sendImport(addToFolder ? "" : name);
     } catch (e) {
       // A rejected import of products shows nothing.
-      reportFailure(command, e, kind === "Design" ? { title: T.errorTitle, what: T.importFailed } : undefined);
+      reportFailure(
+        command,
+        e,
+        kind === "Design" ? { title: T.errorTitle, what: T.importFailed } : undefined,
+      );
       return;
     } finally {
       importRunning.current = false;
@@ -269,11 +376,20 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     <Screen name={addToFolder ? "import-add" : "import"}>
       <section className="import-preview" hidden={path === ""}>
         <div className="preview-head">
-          <Button variant="icon" aria-label={T.back} onClick={() => setPath("")}>{Icon.arrowLeft}</Button>
+          <Button variant="icon" aria-label={T.back} onClick={() => setPath("")}>
+            {Icon.arrowLeft}
+          </Button>
           <h2 className="section-heading">{T.previewHeading}</h2>
-          <Button variant="primary" disabled={importing} aria-busy={importing}
-            onClick={() => void confirm()}>
-            {T.confirmPrefix}{items.length}{T.confirmSuffix}{importing && SPINNER}
+          <Button
+            variant="primary"
+            disabled={importing}
+            aria-busy={importing}
+            onClick={() => void confirm()}
+          >
+            {T.confirmPrefix}
+            {items.length}
+            {T.confirmSuffix}
+            {importing && SPINNER}
           </Button>
         </div>
         <Toolbar items={items} setItems={setItems} />
@@ -283,23 +399,53 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
         <h1 className="screen-heading">{header}</h1>
         <div className="field">
           <label htmlFor="import-name">{T.folderNameLabel}</label>
-          <input id="import-name" placeholder={T.folderNamePlaceholder} value={addToFolder ? folderNote : name}
-            readOnly={addToFolder} disabled={addToFolder} onChange={(e) => setName(e.target.value)} />
+          <input
+            id="import-name"
+            placeholder={T.folderNamePlaceholder}
+            value={addToFolder ? folderNote : name}
+            readOnly={addToFolder}
+            disabled={addToFolder}
+            onChange={(e) => setName(e.target.value)}
+          />
         </div>
         <div className="import-source-head">
-          <h2 className="section-heading">{addToFolder ? T.importHeadingAdd : T.importHeadingNew}</h2>
+          <h2 className="section-heading">
+            {addToFolder ? T.importHeadingAdd : T.importHeadingNew}
+          </h2>
           {SAMPLE_CSV_URL !== "" && (
-            <a href={SAMPLE_CSV_URL} target="_blank" rel="noopener noreferrer">{T.sampleCsv}</a>
+            <a href={SAMPLE_CSV_URL} target="_blank" rel="noopener noreferrer">
+              {T.sampleCsv}
+            </a>
           )}
         </div>
         <div className="import-selects">
-          <Select label={T.kindLabel} value={kind} options={IMPORT_KINDS} onChange={(v) => setKind(v as Kind)} />
-          <Select label={T.sourceLabel} value={source} options={IMPORT_SOURCES} onChange={(v) => setSource(v as Source)} />
+          <Select
+            label={T.kindLabel}
+            value={kind}
+            options={IMPORT_KINDS}
+            onChange={(v) => setKind(v as Kind)}
+          />
+          <Select
+            label={T.sourceLabel}
+            value={source}
+            options={IMPORT_SOURCES}
+            onChange={(v) => setSource(v as Source)}
+          />
         </div>
         <div className="import-box">
-          <div className="import-box-title">{T.importBoxPrefix}{kind}{T.importBoxJoin}{source}</div>
-          <div>{T.clickToChoose}{source}</div>
-          <Button variant="primary" onClick={() => void choose()}>{T.chooseFolder}</Button>
+          <div className="import-box-title">
+            {T.importBoxPrefix}
+            {kind}
+            {T.importBoxJoin}
+            {source}
+          </div>
+          <div>
+            {T.clickToChoose}
+            {source}
+          </div>
+          <Button variant="primary" onClick={() => void choose()}>
+            {T.chooseFolder}
+          </Button>
         </div>
       </section>
     </Screen>

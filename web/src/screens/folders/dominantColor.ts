@@ -72,9 +72,10 @@ export function colorGroups(rgba: ArrayLike<number>): ColorGroup[] {
     near.n += cell.n;
     near.first = Math.min(near.first, cell.first);
   }
-  return groups
-    .sort(bySizeThenFirstSeen)
-    .map((s) => ({ hex: `#${hex2(s.r / s.n)}${hex2(s.g / s.n)}${hex2(s.b / s.n)}`, area: s.n / opaque }));
+  return groups.sort(bySizeThenFirstSeen).map((s) => ({
+    hex: `#${hex2(s.r / s.n)}${hex2(s.g / s.n)}${hex2(s.b / s.n)}`,
+    area: s.n / opaque,
+  }));
 }
 
 /** The largest group's colour, or null when the image has no opaque pixel. */
@@ -85,11 +86,18 @@ export function dominantHex(groups: readonly ColorGroup[]): string | null {
 }
 
 /** The size an image is scaled to so that it holds at most `max` pixels (never enlarged). */
-export function sampleSize(width: number, height: number, max = MAX_SAMPLE_PIXELS): { width: number; height: number } {
+export function sampleSize(
+  width: number,
+  height: number,
+  max = MAX_SAMPLE_PIXELS,
+): { width: number; height: number } {
   const pixels = width * height;
   if (pixels <= max) return { width, height };
   const scale = Math.sqrt(max / pixels);
-  return { width: Math.max(1, Math.floor(width * scale)), height: Math.max(1, Math.floor(height * scale)) };
+  return {
+    width: Math.max(1, Math.floor(width * scale)),
+    height: Math.max(1, Math.floor(height * scale)),
+  };
 }
 
 /** Loads an image the page can show and reads its dominant colour; null when it has none. */

@@ -24,10 +24,15 @@ export interface FolderFilter {
   display: FolderDisplay;
 }
 
-export function visibleFolders(entries: readonly FolderEntry[], filter: FolderFilter): FolderEntry[] {
+export function visibleFolders(
+  entries: readonly FolderEntry[],
+  filter: FolderFilter,
+): FolderEntry[] {
   const compare = ORDER[filter.display];
   return entries
-    .filter(([folder]) => folder.deleted === filter.deleted && noteOf(folder).includes(filter.search))
+    .filter(
+      ([folder]) => folder.deleted === filter.deleted && noteOf(folder).includes(filter.search),
+    )
     .sort(([a], [b]) => compare(a, b));
 }
 

@@ -51,7 +51,8 @@ export const foldersTexts = {
     "Tính năng tạo thông tin từ AI Prompt sẽ không thể hoạt động nếu thiếu các cài đặt API Key cho OpenAI, Claude, Gemini, Deepseke hoặc Perperplexity",
   aiAlertButton: "Cài đặt",
   profileAlertTitle: "Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin",
-  profileAlertText: "Danh sách antidetect profile đang trống, khởi động ứng dụng GPM, Genlogin và đồng bộ",
+  profileAlertText:
+    "Danh sách antidetect profile đang trống, khởi động ứng dụng GPM, Genlogin và đồng bộ",
   profileAlertButton: "Đồng bộ",
   counterDesigns: " designs",
   counterTeepublic: " Teepublic Uploaded",
@@ -84,5 +85,11 @@ export const foldersTexts = {
 } as const;
 
 /** What the import screen imports, and where from. */
-export const IMPORT_KINDS = [{ value: "Design", label: "Design" }, { value: "Product", label: "Product" }] as const;
-export const IMPORT_SOURCES = [{ value: "Folder", label: "Folder" }, { value: "CSV", label: "CSV" }] as const;
+export const IMPORT_KINDS = [
+  { value: "Design", label: "Design" },
+  { value: "Product", label: "Product" },
+] as const;
+export const IMPORT_SOURCES = [
+  { value: "Folder", label: "Folder" },
+  { value: "CSV", label: "CSV" },
+] as const;

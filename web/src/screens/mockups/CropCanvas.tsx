@@ -30,7 +30,12 @@ async function boxFor(fabric: Fabric, box: CropBox): Promise<Rect> {
   const height = box.height || DEFAULT_BOX_SIZE;
   const source = await sampleDesign(width, height).catch(() => undefined);
   return new fabric.Rect({
-    left: box.x, top: box.y, width, height, angle: box.angle, strokeWidth: 0,
+    left: box.x,
+    top: box.y,
+    width,
+    height,
+    angle: box.angle,
+    strokeWidth: 0,
     fill: source ? new fabric.Pattern({ source, repeat: "no-repeat" }) : "rgba(26, 86, 219, 0.15)",
   });
 }
@@ -39,7 +44,11 @@ async function boxFor(fabric: Fabric, box: CropBox): Promise<Rect> {
  * A fresh 600-pixel canvas showing one slot's photo with its crop box. The owner makes it
  * anew (by key) when the slot or the shown photo changes; `box` is read when it is made.
  */
-export function CropCanvas({ photo, box, onBoxChange }: {
+export function CropCanvas({
+  photo,
+  box,
+  onBoxChange,
+}: {
   photo: File | null;
   box: CropBox;
   onBoxChange: (box: CropBox) => void;
@@ -61,7 +70,10 @@ export function CropCanvas({ photo, box, onBoxChange }: {
     let live = true;
 
     const draw = async (fabric: Fabric, canvas: Canvas, file: File) => {
-      const [image, rect] = await Promise.all([photoImage(fabric, file), boxFor(fabric, startBox.current)]);
+      const [image, rect] = await Promise.all([
+        photoImage(fabric, file),
+        boxFor(fabric, startBox.current),
+      ]);
       if (!live) return;
       showPhoto(canvas, image);
       const update = () => report.current(boxFromCanvas(rect));
@@ -74,7 +86,11 @@ export function CropCanvas({ photo, box, onBoxChange }: {
     };
     import("fabric").then((fabric) => {
       if (!live) return;
-      canvas = new fabric.Canvas(element, { width: CANVAS_WIDTH, height: CANVAS_WIDTH, selection: false });
+      canvas = new fabric.Canvas(element, {
+        width: CANVAS_WIDTH,
+        height: CANVAS_WIDTH,
+        selection: false,
+      });
       if (photo) draw(fabric, canvas, photo).catch(loggedAs("mockup photo"));
     }, loggedAs("canvas library"));
 

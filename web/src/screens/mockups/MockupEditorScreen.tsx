@@ -5,7 +5,16 @@ import { failureToast } from "../../frame/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Screen } from "../../widgets/Screen";
 import { CropCanvas } from "./CropCanvas";
-import { baseName, parseCropList, parseFileList, reopenedBoxes, savedCropList, SLOT_COUNT, type CropBox } from "./cropList";
+import {
+  baseName,
+  parseCropList,
+  parseFileList,
+  reopenedBoxes,
+  savedCropList,
+  SLOT_COUNT,
+  untouchedBox,
+  type CropBox,
+} from "./cropList";
 import { editorReducer, initialEditorState, type EditorState } from "./mockupEditorState";
 import { mockupService, type TemplateFields } from "./mockupService";
 import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
@@ -15,17 +24,29 @@ import { Button } from "../../widgets/Button";
 import { logFailure, loggedAs } from "../../frame/failures";
 
 const EDIT_ICON = (
-  <svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+  <svg
+    viewBox="0 0 24 24"
+    width="16"
+    height="16"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="2"
+    aria-hidden="true"
+  >
     <path d="M4 20h4L19 9l-4-4L4 16z" />
   </svg>
 );
 
 /** The stored photos that can still be read, in list order; the others are logged and left out. */
 async function readablePhotos(paths: string[]): Promise<(File | null)[]> {
-  return Promise.all(paths.map((p) => readPhoto(p).catch((error: unknown) => {
-    logFailure("mockup photo", p, error);
-    return null;
-  })));
+  return Promise.all(
+    paths.map((p) =>
+      readPhoto(p).catch((error: unknown) => {
+        logFailure("mockup photo", p, error);
+        return null;
+      }),
+    ),
+  );
 }
 
 async function templateFields(state: EditorState): Promise<TemplateFields> {
@@ -35,12 +56,21 @@ async function templateFields(state: EditorState): Promise<TemplateFields> {
     name_value: state.name,
     background_color_value: state.color,
     group_str_value: state.group,
-    crop_list: savedCropList(state.boxes, state.files.map((f) => f !== null)),
+    crop_list: savedCropList(
+      state.boxes,
+      state.files.map((f) => f !== null),
+    ),
     file_list: fileList,
   };
 }
 
-function SlotRow({ slot, file, selected, onChoose, onEdit }: {
+function SlotRow({
+  slot,
+  file,
+  selected,
+  onChoose,
+  onEdit,
+}: {
   slot: number;
   file: File | null;
   selected: boolean;
@@ -49,11 +79,20 @@ function SlotRow({ slot, file, selected, onChoose, onEdit }: {
 }) {
   const label = `${T.slot}${slot + 1}`;
   return (
-    <div className="mockup-slot" role="group" aria-label={label} data-selected={selected || undefined}>
+    <div
+      className="mockup-slot"
+      role="group"
+      aria-label={label}
+      data-selected={selected || undefined}
+    >
       <span className="mockup-slot-label">{label}</span>
       <Button onClick={onChoose}>{T.chooseFile}</Button>
       <span className="mockup-slot-file">{file?.name ?? ""}</span>
-      {file && <Button variant="icon" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>{EDIT_ICON}</Button>}
+      {file && (
+        <Button variant="icon" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>
+          {EDIT_ICON}
+        </Button>
+      )}
     </div>
   );
 }
@@ -63,7 +102,9 @@ function BoxNumber({ label, value }: { label: string; value: number }) {
   const id = `mockup-box-${label.toLowerCase()}`;
   return (
     <div className="field">
-      <label className="field-label" htmlFor={id}>{label}</label>
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
       <input id={id} readOnly value={value === 0 ? "" : String(value)} />
     </div>
   );
@@ -80,17 +121,28 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
   useEffect(() => {
     if (templateId === null) return;
     let live = true;
-    mockupService.get(templateId).then(
-      async (template) => {
-        if (!template || !live) return;
-        dispatch({ type: "fields", name: template.name ?? "", color: template.background_color ?? "", group: template.group_name ?? "" });
-        const photos = await readablePhotos(parseFileList(template.mockup_files));
-        if (!live) return;
-        const boxes = reopenedBoxes(parseCropList(template.crop_coordinates), photos.map((p) => p !== null));
-        dispatch({ type: "photosLoaded", files: photos.filter((p): p is File => p !== null).slice(0, SLOT_COUNT), boxes });
-      },
-      loggedAs("get_mockup_setting"),
-    );
+    // Read through a call: the flag turns false from the cleanup while the photos are read.
+    const stillLive = () => live;
+    mockupService.get(templateId).then(async (template) => {
+      if (!template || !live) return;
+      dispatch({
+        type: "fields",
+        name: template.name,
+        color: template.background_color,
+        group: template.group_name,
+      });
+      const photos = await readablePhotos(parseFileList(template.mockup_files));
+      if (!stillLive()) return;
+      const boxes = reopenedBoxes(
+        parseCropList(template.crop_coordinates),
+        photos.map((p) => p !== null),
+      );
+      dispatch({
+        type: "photosLoaded",
+        files: photos.filter((p): p is File => p !== null).slice(0, SLOT_COUNT),
+        boxes,
+      });
+    }, loggedAs("get_mockup_setting"));
     return () => {
       live = false;
     };
@@ -103,7 +155,11 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
       // The slot keeps its photo: a file that is no picture (or cannot be read as one) cannot
       // take a design.
       const notImage = (cause: unknown) =>
-        failureToast(T.notImageTitle, `${T.notImagePrefix}${baseName(picked)}${T.notImageJoin}${T.slot}${slot + 1}.`, cause);
+        failureToast(
+          T.notImageTitle,
+          `${T.notImagePrefix}${baseName(picked)}${T.notImageJoin}${T.slot}${slot + 1}.`,
+          cause,
+        );
       let file: File;
       try {
         file = await readPhoto(picked);
@@ -119,7 +175,9 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
   };
 
   const onBoxChange = useCallback(
-    (box: CropBox) => dispatch({ type: "boxChanged", slot: state.selected, box }), [state.selected]);
+    (box: CropBox) => dispatch({ type: "boxChanged", slot: state.selected, box }),
+    [state.selected],
+  );
 
   const save = async () => {
     setBusy(true);
@@ -136,35 +194,56 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
     try {
       const answer = await sent;
       if (stored) console.info("update_mockup", answer);
-      else navigate("/mockup_settings");
+      else void navigate("/mockup_settings");
     } catch (error) {
       logFailure(stored ? "update_mockup" : "create_mockup_setting", error);
     }
   };
 
-  const box = state.boxes[state.selected]!;
+  const box = state.boxes[state.selected] ?? untouchedBox();
   return (
     <Screen name={stored ? "mockup-edit" : "mockup-new"}>
       <h1 className="screen-heading">{stored ? state.name : T.newHeading}</h1>
       <div className="mockup-editor">
         <div className="mockup-side">
           <div className="field">
-            <label className="field-label" htmlFor="mockup-name">{T.name}</label>
-            <input id="mockup-name" value={state.name} onChange={(e) => dispatch({ type: "fields", name: e.target.value })} />
+            <label className="field-label" htmlFor="mockup-name">
+              {T.name}
+            </label>
+            <input
+              id="mockup-name"
+              value={state.name}
+              onChange={(e) => dispatch({ type: "fields", name: e.target.value })}
+            />
           </div>
           <div className="field">
             <span className="field-label">{stored ? T.storedColor : T.newColor}</span>
-            <ColorPicker size="md" color={stored ? state.color : state.color.toLowerCase()}
-              onChange={(color) => dispatch({ type: "fields", color })} />
+            <ColorPicker
+              size="md"
+              color={stored ? state.color : state.color.toLowerCase()}
+              onChange={(color) => dispatch({ type: "fields", color })}
+            />
           </div>
           <div className="field">
-            <label className="field-label" htmlFor="mockup-group">{T.group}</label>
-            <input id="mockup-group" value={state.group} onChange={(e) => dispatch({ type: "fields", group: e.target.value })} />
+            <label className="field-label" htmlFor="mockup-group">
+              {T.group}
+            </label>
+            <input
+              id="mockup-group"
+              value={state.group}
+              onChange={(e) => dispatch({ type: "fields", group: e.target.value })}
+            />
           </div>
           <div className="mockup-slots">
             {state.files.map((file, slot) => (
-              <SlotRow key={slot} slot={slot} file={file} selected={slot === state.selected} onChoose={() => void choosePhoto(slot)}
-                onEdit={() => dispatch({ type: "slotSelected", slot })} />
+              <SlotRow
+                key={slot}
+                slot={slot}
+                file={file}
+                selected={slot === state.selected}
+                onChoose={() => void choosePhoto(slot)}
+                onEdit={() => dispatch({ type: "slotSelected", slot })}
+              />
             ))}
           </div>
         </div>
@@ -194,5 +273,10 @@ export function MockupEditorScreen() {
   const { id } = useParams();
   const { key } = useLocation();
   const templateId = id === undefined ? null : parseInt(id, 10);
-  return <MockupEditor key={key} templateId={templateId !== null && Number.isNaN(templateId) ? 0 : templateId} />;
+  return (
+    <MockupEditor
+      key={key}
+      templateId={templateId !== null && Number.isNaN(templateId) ? 0 : templateId}
+    />
+  );
 }

@@ -23,12 +23,18 @@ export function MockupListScreen() {
       { accessorKey: "name", title: T.columnName },
       { accessorKey: "group_name", title: T.columnGroup },
       // A colour picked here is only shown; the editor is where a template's colour changes.
-      { accessorKey: "background_color", title: T.columnColor, cell: (row) => <ColorPicker color={row.background_color} onChange={() => {}} /> },
+      {
+        accessorKey: "background_color",
+        title: T.columnColor,
+        cell: (row) => <ColorPicker color={row.background_color} onChange={() => {}} />,
+      },
       {
         id: "actions",
         cell: (row) => (
           <div className="row-actions">
-            <Button onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>{T.edit}</Button>
+            <Button onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>
+              {T.edit}
+            </Button>
             <Button onClick={() => remove(row.id)}>{T.delete}</Button>
           </div>
         ),
@@ -40,7 +46,9 @@ export function MockupListScreen() {
     <Screen name="mockup-list">
       <div className="screen-bar">
         <h1 className="screen-heading">{T.listHeading}</h1>
-        <Link className="button primary" to="/mockup_settings/new">{T.addMockup}</Link>
+        <Link className="button primary" to="/mockup_settings/new">
+          {T.addMockup}
+        </Link>
       </div>
       <DataTable columns={columns} rows={templates} getRowId={(row) => String(row.id)} />
     </Screen>

@@ -13,8 +13,14 @@ export const DEFAULT_BOX_SIZE = 200;
 export type CropBox = CropList;
 
 /** Keys in the order the stored text keeps them. */
-const cropBox = (enable: boolean, x: number, y: number, width: number, height: number, angle: number): CropBox =>
-  ({ enable, x, y, width, height, angle });
+const cropBox = (
+  enable: boolean,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+  angle: number,
+): CropBox => ({ enable, x, y, width, height, angle });
 
 export const untouchedBox = (): CropBox => cropBox(false, 0, 0, 0, 0, 0);
 
@@ -33,17 +39,30 @@ export interface CanvasBox {
 
 /** Math.round rounds halves towards +∞, which is the "halves upward" the renderer expects. */
 export function boxFromCanvas(b: CanvasBox): CropBox {
-  return cropBox(true, Math.round(b.left), Math.round(b.top), Math.round(b.width * b.scaleX),
-    Math.round(b.height * b.scaleY), Math.round(b.angle));
+  return cropBox(
+    true,
+    Math.round(b.left),
+    Math.round(b.top),
+    Math.round(b.width * b.scaleX),
+    Math.round(b.height * b.scaleY),
+    Math.round(b.angle),
+  );
 }
 
-const wholeNumber = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? Math.round(value) : 0);
+const wholeNumber = (value: unknown) =>
+  typeof value === "number" && Number.isFinite(value) ? Math.round(value) : 0;
 
 function asCropBox(value: unknown): CropBox {
   if (typeof value !== "object" || value === null) return untouchedBox();
   const v = value as Record<string, unknown>;
-  return cropBox(v.enable === true, wholeNumber(v.x), wholeNumber(v.y), wholeNumber(v.width), wholeNumber(v.height),
-    wholeNumber(v.angle));
+  return cropBox(
+    v.enable === true,
+    wholeNumber(v.x),
+    wholeNumber(v.y),
+    wholeNumber(v.width),
+    wholeNumber(v.height),
+    wholeNumber(v.angle),
+  );
 }
 
 /** Exactly ten boxes: missing ones untouched, extra ones dropped. */

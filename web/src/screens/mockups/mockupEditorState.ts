@@ -24,11 +24,17 @@ export type EditorAction =
 export const NEW_TEMPLATE_COLOR = "#FFFFFF";
 
 export const initialEditorState = (): EditorState => ({
-  name: "", color: NEW_TEMPLATE_COLOR, group: "",
-  files: Array.from({ length: SLOT_COUNT }, () => null), boxes: untouchedBoxes(), selected: 0, shown: null, view: 0,
+  name: "",
+  color: NEW_TEMPLATE_COLOR,
+  group: "",
+  files: Array.from({ length: SLOT_COUNT }, () => null),
+  boxes: untouchedBoxes(),
+  selected: 0,
+  shown: null,
+  view: 0,
 });
 
-const replaced = <T,>(list: T[], at: number, value: T) => list.map((v, i) => (i === at ? value : v));
+const replaced = <T>(list: T[], at: number, value: T) => list.map((v, i) => (i === at ? value : v));
 
 export function editorReducer(state: EditorState, action: EditorAction): EditorState {
   switch (action.type) {
@@ -38,16 +44,30 @@ export function editorReducer(state: EditorState, action: EditorAction): EditorS
     }
     case "photosLoaded": {
       const files = Array.from({ length: SLOT_COUNT }, (_, i) => action.files[i] ?? null);
-      return { ...state, files, boxes: action.boxes, selected: 0, shown: files[0] ?? null, view: state.view + 1 };
+      return {
+        ...state,
+        files,
+        boxes: action.boxes,
+        selected: 0,
+        shown: files[0] ?? null,
+        view: state.view + 1,
+      };
     }
     case "photoChosen": {
       const files = replaced(state.files, action.slot, action.file);
       // The first photo of the editor, or a new photo for the slot being edited, is shown at once.
       const show = state.shown === null || action.slot === state.selected;
-      return show ? { ...state, files, selected: action.slot, shown: action.file, view: state.view + 1 } : { ...state, files };
+      return show
+        ? { ...state, files, selected: action.slot, shown: action.file, view: state.view + 1 }
+        : { ...state, files };
     }
     case "slotSelected":
-      return { ...state, selected: action.slot, shown: state.files[action.slot] ?? null, view: state.view + 1 };
+      return {
+        ...state,
+        selected: action.slot,
+        shown: state.files[action.slot] ?? null,
+        view: state.view + 1,
+      };
     case "boxChanged":
       return { ...state, boxes: replaced(state.boxes, action.slot, action.box) };
   }

@@ -15,6 +15,7 @@ export interface TemplateFields {
 export const mockupService = {
   get: (id: number) => invoke("get_mockup_setting", { id_value: id }),
   create: (fields: TemplateFields) => invoke("create_mockup_setting", { ...fields }),
-  update: (id: number, fields: TemplateFields) => invoke("update_mockup", { mockup_id: id, ...fields }),
+  update: (id: number, fields: TemplateFields) =>
+    invoke("update_mockup", { mockup_id: id, ...fields }),
   remove: (id: number) => invoke("delete_mockup", { mockup_id: id }),
 };

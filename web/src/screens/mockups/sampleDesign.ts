@@ -19,7 +19,12 @@ export interface Placement {
  * larger (width against width when the logo is wider than tall, else height against height),
  * never enlarged.
  */
-export function logoPlacement(logoWidth: number, logoHeight: number, boxWidth: number, boxHeight: number): Placement {
+export function logoPlacement(
+  logoWidth: number,
+  logoHeight: number,
+  boxWidth: number,
+  boxHeight: number,
+): Placement {
   const wide = logoWidth > logoHeight;
   const scale = wide ? Math.min(1, boxWidth / logoWidth) : Math.min(1, boxHeight / logoHeight);
   const width = logoWidth * scale;
@@ -40,7 +45,10 @@ function loadLogo(): Promise<HTMLImageElement> {
 }
 
 /** A picture of the box's size with the logo centred in it, on a light tint so the box shows. */
-export async function sampleDesign(boxWidth: number, boxHeight: number): Promise<HTMLCanvasElement> {
+export async function sampleDesign(
+  boxWidth: number,
+  boxHeight: number,
+): Promise<HTMLCanvasElement> {
   const picture = document.createElement("canvas");
   picture.width = Math.max(1, Math.round(boxWidth));
   picture.height = Math.max(1, Math.round(boxHeight));

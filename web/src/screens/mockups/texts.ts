@@ -25,6 +25,6 @@ export const mockupsTexts = {
   save: "Lưu",
   saving: "Đang lưu mockup setting...",
   notImageTitle: "File không phải là ảnh",
-  notImagePrefix: "Không thể dùng \"",
-  notImageJoin: "\": hãy chọn một file ảnh (PNG, JPG, WEBP) cho ",
+  notImagePrefix: 'Không thể dùng "',
+  notImageJoin: '": hãy chọn một file ảnh (PNG, JPG, WEBP) cho ',
 } as const;

@@ -1,4 +1,11 @@
-import { createContext, useContext, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import {
+  createContext,
+  useContext,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 import type { Product } from "./productService";
 
 export interface ListedProduct extends Product {
@@ -29,9 +36,18 @@ export function ProductProvider({ children }: { children: ReactNode }) {
   const [products, setProducts] = useState<ListedProduct[]>([]);
   const [currentPage, setCurrentPage] = useState(0);
   return (
-    <ProductContext.Provider value={{
-      searchKeyword, setSearchKeyword, tagId: null, dateRange: null, products, setProducts, currentPage, setCurrentPage,
-    }}>
+    <ProductContext.Provider
+      value={{
+        searchKeyword,
+        setSearchKeyword,
+        tagId: null,
+        dateRange: null,
+        products,
+        setProducts,
+        currentPage,
+        setCurrentPage,
+      }}
+    >
       {children}
     </ProductContext.Provider>
   );

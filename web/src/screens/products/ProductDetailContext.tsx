@@ -1,4 +1,11 @@
-import { createContext, useContext, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import {
+  createContext,
+  useContext,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 import type { Product } from "./productService";
 
 interface ProductDetailValue {
@@ -19,7 +26,8 @@ export function ProductDetailProvider({ id, children }: { id: number; children: 
   const [description, setDescription] = useState("");
   return (
     <ProductDetailContext.Provider
-      value={{ id, productDetail, setProductDetail, title, setTitle, description, setDescription }}>
+      value={{ id, productDetail, setProductDetail, title, setTitle, description, setDescription }}
+    >
       {children}
     </ProductDetailContext.Provider>
   );

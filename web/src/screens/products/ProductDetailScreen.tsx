@@ -31,19 +31,30 @@ function UploadedFlag({ label, value }: { label: string; value: boolean | null |
 }
 
 function InfoSection() {
-  const { id, productDetail, setProductDetail, title, setTitle, description, setDescription } = useProductDetail();
+  const { id, productDetail, setProductDetail, title, setTitle, description, setDescription } =
+    useProductDetail();
   const color = productDetail?.design_color ?? "";
   return (
     <div className="info-section">
       <Field id="info-title" label={T.infoTitle}>
-        <input id="info-title" placeholder={T.infoTitlePlaceholder} value={title} onChange={(e) => {
-          setTitle(e.target.value);
-          productService.updateTitle(id, e.target.value).catch(loggedAs("update_products"));
-        }} />
+        <input
+          id="info-title"
+          placeholder={T.infoTitlePlaceholder}
+          value={title}
+          onChange={(e) => {
+            setTitle(e.target.value);
+            productService.updateTitle(id, e.target.value).catch(loggedAs("update_products"));
+          }}
+        />
       </Field>
       <Field id="info-description" label={T.infoDescription}>
-        <textarea id="info-description" rows={6} placeholder={T.infoDescriptionPlaceholder} value={description}
-          onChange={(e) => setDescription(e.target.value)} />
+        <textarea
+          id="info-description"
+          rows={6}
+          placeholder={T.infoDescriptionPlaceholder}
+          value={description}
+          onChange={(e) => setDescription(e.target.value)}
+        />
       </Field>
       {color !== "" && (
         <>
@@ -53,11 +64,17 @@ function InfoSection() {
               {productDetail?.link ? <img src={convertFileSrc(productDetail.link)} alt="" /> : null}
             </div>
           </div>
-          <ColorField label={T.designColor} color={color} disabled={false} onChange={(chosen) => {
-            setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
-            productService.updateDesignColor(id, chosen).catch(
-              loggedAs("update_products_design_color"));
-          }} />
+          <ColorField
+            label={T.designColor}
+            color={color}
+            disabled={false}
+            onChange={(chosen) => {
+              setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
+              productService
+                .updateDesignColor(id, chosen)
+                .catch(loggedAs("update_products_design_color"));
+            }}
+          />
         </>
       )}
       <UploadedFlag label={T.flagTeepublic} value={productDetail?.teepublic_uploaded} />
@@ -73,8 +90,16 @@ function MarketSection() {
     <div className="market-section">
       <div className="tabs" role="tablist">
         {MARKETS.map((m) => (
-          <Button key={m.key} role="tab" variant="plain" className="tab" aria-selected={market === m.key}
-            onClick={() => setMarket(m.key)}>{m.label}</Button>
+          <Button
+            key={m.key}
+            role="tab"
+            variant="plain"
+            className="tab"
+            aria-selected={market === m.key}
+            onClick={() => setMarket(m.key)}
+          >
+            {m.label}
+          </Button>
         ))}
       </div>
       {/* Each tab is built afresh when shown, so it reads its row again. */}
@@ -106,10 +131,22 @@ function ProductDetail() {
       </div>
       <div className="product-detail">
         <nav className="side-menu">
-          <Button variant="plain" className="side-entry" aria-current={section === "market"}
-            onClick={() => setSection("market")}>{T.menuMarket}</Button>
-          <Button variant="plain" className="side-entry" aria-current={section === "info"}
-            onClick={() => setSection("info")}>{T.menuInfo}</Button>
+          <Button
+            variant="plain"
+            className="side-entry"
+            aria-current={section === "market"}
+            onClick={() => setSection("market")}
+          >
+            {T.menuMarket}
+          </Button>
+          <Button
+            variant="plain"
+            className="side-entry"
+            aria-current={section === "info"}
+            onClick={() => setSection("info")}
+          >
+            {T.menuInfo}
+          </Button>
         </nav>
         {section === "market" ? <MarketSection /> : <InfoSection />}
       </div>

@@ -9,14 +9,23 @@ import { Button } from "../../widgets/Button";
 import { logFailure } from "../../frame/failures";
 
 function ProductList() {
-  const { searchKeyword, setSearchKeyword, tagId, products, setProducts, currentPage, setCurrentPage } =
-    useProductContext();
+  const {
+    searchKeyword,
+    setSearchKeyword,
+    tagId,
+    products,
+    setProducts,
+    currentPage,
+    setCurrentPage,
+  } = useProductContext();
   const [field, setField] = useState("");
 
   useEffect(() => {
     let current = true;
     productService.getProducts(productQuery(searchKeyword, tagId)).then(
-      (list) => current && setProducts((Array.isArray(list) ? list : []).map((p) => ({ ...p, isCheck: false }))),
+      (list) =>
+        current &&
+        setProducts((Array.isArray(list) ? list : []).map((p) => ({ ...p, isCheck: false }))),
       (error: unknown) => {
         logFailure("query_products", error);
         if (current) setProducts([]);
@@ -31,21 +40,35 @@ function ProductList() {
     <Screen name="product-list">
       <div className="screen-bar">
         <h1 className="screen-heading">{T.listHeading}</h1>
-        <Link className="button" to="/import">{T.importButton}</Link>
+        <Link className="button" to="/import">
+          {T.importButton}
+        </Link>
       </div>
-      <form className="search-box" onSubmit={(e) => {
-        e.preventDefault();
-        setSearchKeyword(field);
-      }}>
-        <label className="field-label" htmlFor="product-search">{T.searchLabel}</label>
+      <form
+        className="search-box"
+        onSubmit={(e) => {
+          e.preventDefault();
+          setSearchKeyword(field);
+        }}
+      >
+        <label className="field-label" htmlFor="product-search">
+          {T.searchLabel}
+        </label>
         <div className="search-row">
-          <input id="product-search" autoFocus placeholder={T.searchPlaceholder} value={field}
+          <input
+            id="product-search"
+            autoFocus
+            placeholder={T.searchPlaceholder}
+            value={field}
             onChange={(e) => setField(e.target.value)}
             onKeyDown={(e) => {
               // Only the button starts a search.
               if (e.key === "Enter") e.preventDefault();
-            }} />
-          <Button type="submit" variant="primary">{T.searchButton}</Button>
+            }}
+          />
+          <Button type="submit" variant="primary">
+            {T.searchButton}
+          </Button>
         </div>
       </form>
       {products.length > 0 ? (
@@ -53,7 +76,9 @@ function ProductList() {
       ) : searchKeyword === "" ? (
         <div className="products-empty">
           <span>{T.emptyList}</span>
-          <Link className="button primary" to="/import">{T.newFolder}</Link>
+          <Link className="button primary" to="/import">
+            {T.newFolder}
+          </Link>
         </div>
       ) : null}
     </Screen>

@@ -20,7 +20,11 @@ export function searchTermOf(keyword: string): string {
 }
 
 /** Products created in the calendar year that ends now, as UTC ISO text. */
-export function productQuery(keyword: string, tagId: number | null, now: Date = new Date()): ProductQuery {
+export function productQuery(
+  keyword: string,
+  tagId: number | null,
+  now: Date = new Date(),
+): ProductQuery {
   const from = new Date(now.getTime());
   from.setUTCFullYear(now.getUTCFullYear() - 1);
   return {
@@ -33,7 +37,11 @@ export function productQuery(keyword: string, tagId: number | null, now: Date = 
 
 /** A listing's stored record for one product, read when the tab is shown and again when its product changes. */
 export function useListingRecord(schema: ProductListingSchema, productId: number) {
-  return useCommand<CommandName, MetadataRow | null>(schema.commands.readByProduct, { product_id: productId }, [productId]);
+  return useCommand<CommandName, MetadataRow | null>(
+    schema.commands.readByProduct,
+    { product_id: productId },
+    [productId],
+  );
 }
 
 export const productService = {
@@ -43,4 +51,3 @@ export const productService = {
   updateDesignColor: (productId: number, color: string) =>
     invoke("update_products_design_color", { product_ids: [productId], design_color: color }),
 };
-

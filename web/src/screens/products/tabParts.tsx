@@ -2,7 +2,11 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import type { ReactNode } from "react";
 import { convertFileSrc } from "../../platform";
-import { AIPromptProvider, type AIPromptState, type PromtData } from "../../widgets/AIPromptContext";
+import {
+  AIPromptProvider,
+  type AIPromptState,
+  type PromtData,
+} from "../../widgets/AIPromptContext";
 import { AiGenerationPanel, type Marketplace } from "../../widgets/AiGenerationPanel";
 import { backgroundFor } from "../../widgets/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
@@ -11,17 +15,46 @@ import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 
 const svg = (body: ReactNode, className?: string) => (
-  <svg className={className} viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor"
-    strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">{body}</svg>
+  <svg
+    className={className}
+    viewBox="0 0 24 24"
+    width="16"
+    height="16"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="2"
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
+    {body}
+  </svg>
 );
 export const SPINNER = svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
-const UPLOAD = svg(<><path d="M12 16V4M6 10l6-6 6 6" /><path d="M4 20h16" /></>);
+const UPLOAD = svg(
+  <>
+    <path d="M12 16V4M6 10l6-6 6 6" />
+    <path d="M4 20h16" />
+  </>,
+);
 const CHEVRON = svg(<path d="M6 9l6 6 6-6" />);
 
-export function Field({ id, label, children, note }: { id: string; label: string; children: ReactNode; note?: ReactNode }) {
+export function Field({
+  id,
+  label,
+  children,
+  note,
+}: {
+  id: string;
+  label: string;
+  children: ReactNode;
+  note?: ReactNode;
+}) {
   return (
     <div className="field">
-      <label className="field-label" htmlFor={id}>{label}</label>
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
       {children}
       {note}
     </div>
@@ -29,37 +62,81 @@ export function Field({ id, label, children, note }: { id: string; label: string
 }
 
 /** A labelled text field, or a text area when `rows` is given. */
-export function TextField({ id, label, placeholder, value, disabled, rows, note, onChange }: {
-  id: string; label: string; placeholder: string; value: string; disabled: boolean; rows?: number; note?: ReactNode;
+export function TextField({
+  id,
+  label,
+  placeholder,
+  value,
+  disabled,
+  rows,
+  note,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  placeholder: string;
+  value: string;
+  disabled: boolean;
+  rows?: number;
+  note?: ReactNode;
   onChange: (value: string) => void;
 }) {
   return (
     <Field id={id} label={label} note={note}>
       {rows ? (
-        <textarea id={id} rows={rows} placeholder={placeholder} value={value} disabled={disabled}
-          onChange={(e) => onChange(e.target.value)} />
+        <textarea
+          id={id}
+          rows={rows}
+          placeholder={placeholder}
+          value={value}
+          disabled={disabled}
+          onChange={(e) => onChange(e.target.value)}
+        />
       ) : (
-        <input id={id} placeholder={placeholder} value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
+        <input
+          id={id}
+          placeholder={placeholder}
+          value={value}
+          disabled={disabled}
+          onChange={(e) => onChange(e.target.value)}
+        />
       )}
     </Field>
   );
 }
 
 /** The design on the background its colour calls for; an absent colour counts as the empty text. */
-export function DesignPreview({ link, color }: { link: string | null | undefined; color: string | null | undefined }) {
+export function DesignPreview({
+  link,
+  color,
+}: {
+  link: string | null | undefined;
+  color: string | null | undefined;
+}) {
   return (
     <div className="field">
       <span className="field-label">{T.design}</span>
-      <div className="design-preview" data-background={backgroundFor(color ?? "")}
-        style={{ background: backgroundFor(color ?? "") }}>
+      <div
+        className="design-preview"
+        data-background={backgroundFor(color ?? "")}
+        style={{ background: backgroundFor(color ?? "") }}
+      >
         {link ? <img src={convertFileSrc(link)} alt="" /> : null}
       </div>
     </div>
   );
 }
 
-export function ColorField({ label, color, disabled, onChange }: {
-  label: string; color: string; disabled: boolean; onChange: (color: string) => void;
+export function ColorField({
+  label,
+  color,
+  disabled,
+  onChange,
+}: {
+  label: string;
+  color: string;
+  disabled: boolean;
+  onChange: (color: string) => void;
 }) {
   return (
     <div className="field" data-disabled={disabled}>
@@ -71,27 +148,58 @@ export function ColorField({ label, color, disabled, onChange }: {
   );
 }
 
-export function UploadButton({ uploading, disabled, onClick }: { uploading: boolean; disabled: boolean; onClick: () => void }) {
+export function UploadButton({
+  uploading,
+  disabled,
+  onClick,
+}: {
+  uploading: boolean;
+  disabled: boolean;
+  onClick: () => void;
+}) {
   return (
     <Button disabled={uploading || disabled} onClick={onClick}>
-      {uploading ? <>{SPINNER}{T.uploading}</> : <>{UPLOAD}{T.upload}</>}
+      {uploading ? (
+        <>
+          {SPINNER}
+          {T.uploading}
+        </>
+      ) : (
+        <>
+          {UPLOAD}
+          {T.upload}
+        </>
+      )}
     </Button>
   );
 }
 
-export function GenerateButtons({ generating, disabled, onGenerate, onChoosePrompt }: {
-  generating: boolean; disabled: boolean; onGenerate: () => void; onChoosePrompt: () => void;
+export function GenerateButtons({
+  generating,
+  disabled,
+  onGenerate,
+  onChoosePrompt,
+}: {
+  generating: boolean;
+  disabled: boolean;
+  onGenerate: () => void | Promise<void>;
+  onChoosePrompt: () => void | Promise<void>;
 }) {
   return (
     <div className="generate-buttons">
-      <Button variant="primary" disabled={generating || disabled} onClick={onGenerate}>
-        {generating ? SPINNER : null}{T.generate}
+      <Button variant="primary" disabled={generating || disabled} onClick={() => void onGenerate()}>
+        {generating ? SPINNER : null}
+        {T.generate}
       </Button>
       <DropdownMenu.Root>
-        <DropdownMenu.Trigger asChild disabled={disabled}><Button aria-label={T.moreAi}>{CHEVRON}</Button></DropdownMenu.Trigger>
+        <DropdownMenu.Trigger asChild disabled={disabled}>
+          <Button aria-label={T.moreAi}>{CHEVRON}</Button>
+        </DropdownMenu.Trigger>
         <DropdownMenu.Portal>
           <DropdownMenu.Content className="menu" align="end">
-            <DropdownMenu.Item className="menu-item" onSelect={onChoosePrompt}>{T.choosePrompt}</DropdownMenu.Item>
+            <DropdownMenu.Item className="menu-item" onSelect={() => void onChoosePrompt()}>
+              {T.choosePrompt}
+            </DropdownMenu.Item>
           </DropdownMenu.Content>
         </DropdownMenu.Portal>
       </DropdownMenu.Root>
@@ -100,16 +208,33 @@ export function GenerateButtons({ generating, disabled, onGenerate, onChooseProm
 }
 
 /** The AI generation panel in a dialog; open while `state` is set. */
-export function AiDialog({ platform, state, onClose, onApply }: {
-  platform: Marketplace; state: AIPromptState | null; onClose: () => void; onApply: (data: PromtData) => void;
+export function AiDialog({
+  platform,
+  state,
+  onClose,
+  onApply,
+}: {
+  platform: Marketplace;
+  state: AIPromptState | null;
+  onClose: () => void;
+  onApply: (data: PromtData) => void;
 }) {
   return (
     // The panel shows "AI Prompt" over its picker, so the dialog keeps that name for assistive
     // technology only.
-    <Modal open={state !== null} onOpenChange={(open) => !open && onClose()} title={T.aiDialog} hideTitle>
+    <Modal
+      open={state !== null}
+      onOpenChange={(open) => !open && onClose()}
+      title={T.aiDialog}
+      hideTitle
+    >
       {state !== null && (
         <AIPromptProvider initialState={state}>
-          <AiGenerationPanel platform={platform} onShowChange={(show) => !show && onClose()} onSave={onApply} />
+          <AiGenerationPanel
+            platform={platform}
+            onShowChange={(show) => !show && onClose()}
+            onSave={onApply}
+          />
         </AIPromptProvider>
       )}
     </Modal>

@@ -27,7 +27,7 @@ export const productsTexts = {
   tabMerch: "Merch",
   tabTeePublic: "TeePublic",
   tabRedBubble: "RedBubble",
-  merchTitleLabel: (length: number) => "Design title * (" + length + "/" + MERCH_TITLE_LIMIT + ")",
+  merchTitleLabel: (length: number) => `Design title * (${length}/${MERCH_TITLE_LIMIT})`,
   merchTitleTooLong: `Title phải có độ dài không lớn hơn ${MERCH_TITLE_LIMIT} ký tự.`,
   titlePlaceholder: "Nhập title",
   brand: "Brand *",

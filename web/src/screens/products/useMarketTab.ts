@@ -54,11 +54,25 @@ export const holdsAnyText = (data: PromtData, keys: readonly string[]): boolean 
  * The tab's texts with a dialog's or generation's texts put in, or null when they hold no text
  * at all. Fields the listing does not name stay as they are.
  */
-export function appliedTexts<F extends Readonly<Record<string, string>>>(config: MarketTabConfig, current: F,
-  data: PromtData): F | null {
+export function appliedTexts<F extends Readonly<Record<string, string>>>(
+  config: MarketTabConfig,
+  current: F,
+  data: PromtData,
+): F | null {
   const { schema, separators = {} } = config;
-  if (!holdsAnyText(data, schema.fields.map((f) => f.ai))) return null;
-  return { ...current, ...aiTexts(schema, data, (value, f) => filledOr(value, current[f.key] ?? "", separators[f.key])) };
+  if (
+    !holdsAnyText(
+      data,
+      schema.fields.map((f) => f.ai),
+    )
+  )
+    return null;
+  return {
+    ...current,
+    ...aiTexts(schema, data, (value, f) =>
+      filledOr(value, current[f.key] ?? "", separators[f.key]),
+    ),
+  };
 }
 
 /**
@@ -66,7 +80,11 @@ export function appliedTexts<F extends Readonly<Record<string, string>>>(config:
  * loaded values never replace typed ones), the auto-save queue, the stored prompt choice, and
  * the busy states of generation and upload.
  */
-export function useMarketTab(config: MarketTabConfig, productId: number, fill: (row: MetadataRow) => void) {
+export function useMarketTab(
+  config: MarketTabConfig,
+  productId: number,
+  fill: (row: MetadataRow) => void,
+) {
   const { schema } = config;
   const reader = useListingRecord(schema, productId);
   const [queue] = useState(() => new ListingSaveQueue(schema.commands, config.label));
@@ -99,7 +117,10 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
 
   const readStore = useCallback(async () => {
     try {
-      const [flag, promptId] = await Promise.all([readStoreText(StoreKey.aiPromptAutoSave), readStoreText(config.promptKey)]);
+      const [flag, promptId] = await Promise.all([
+        readStoreText(StoreKey.aiPromptAutoSave),
+        readStoreText(config.promptKey),
+      ]);
       setAutoSave(flag);
       setAiPromptId(promptId);
       return { flag, promptId };
@@ -114,9 +135,13 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
   }, [readStore]);
 
   const generate = async (): Promise<PromtData | null> => {
-    const answer = await runGenerate(config.label, () => invokeNamed(schema.commands.generate, {
-      product_id: productId, ai_prompt_id: promptIdOr(aiPromptId, schema.promptId), additional_info: "",
-    }));
+    const answer = await runGenerate(config.label, () =>
+      invokeNamed(schema.commands.generate, {
+        product_id: productId,
+        ai_prompt_id: promptIdOr(aiPromptId, schema.promptId),
+        additional_info: "",
+      }),
+    );
     if (!answer.ok) return null;
     const texts = answer.value as PromtData;
     setLastGenerated(texts);
@@ -140,10 +165,22 @@ export function useMarketTab(config: MarketTabConfig, productId: number, fill: (
     void readStore();
   };
 
-  const upload = (args: Args) => runUpload(config.label, () => invokeNamed(schema.commands.upload, args));
+  const upload = (args: Args) =>
+    runUpload(config.label, () => invokeNamed(schema.commands.upload, args));
 
   return {
-    schedule, saveNow, ready, aiPromptId, autoSaveOn: isAutoSaveOn(autoSave), lastGenerated, generating, generate,
-    dialogState, openDialog, closeDialog, uploading, upload,
+    schedule,
+    saveNow,
+    ready,
+    aiPromptId,
+    autoSaveOn: isAutoSaveOn(autoSave),
+    lastGenerated,
+    generating,
+    generate,
+    dialogState,
+    openDialog,
+    closeDialog,
+    uploading,
+    upload,
   };
 }

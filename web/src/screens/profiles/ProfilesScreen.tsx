@@ -6,7 +6,11 @@ import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Icon, svg } from "../../widgets/icons";
 import { Screen } from "../../widgets/Screen";
 import {
-  antidetectService, OMNILOGIN_PROBE_URL, PROFILE_QUERY_ARGS, type AntidetectProfile, type ManagerName,
+  antidetectService,
+  OMNILOGIN_PROBE_URL,
+  PROFILE_QUERY_ARGS,
+  type AntidetectProfile,
+  type ManagerName,
 } from "./antidetectService";
 import { createdAtDate } from "./createdAt";
 import { profilesTexts as T } from "./texts";
@@ -22,7 +26,13 @@ const SYNCS: { manager: ManagerName; done: string }[] = [
   { manager: "omnilogin", done: T.syncedOmnilogin },
 ];
 
-const PROFILES_ICON = svg(<><circle cx="9" cy="8" r="3" /><path d="M3 20a6 6 0 0 1 12 0" /><path d="M16 4a3 3 0 0 1 0 6M18 14a6 6 0 0 1 3 6" /></>);
+const PROFILES_ICON = svg(
+  <>
+    <circle cx="9" cy="8" r="3" />
+    <path d="M3 20a6 6 0 0 1 12 0" />
+    <path d="M16 4a3 3 0 0 1 0 6M18 14a6 6 0 0 1 3 6" />
+  </>,
+);
 
 /** Probes an address whenever it is known and changes; a failed probe leaves the flag false. */
 function useReachable(url: string | null | undefined): boolean {
@@ -30,12 +40,9 @@ function useReachable(url: string | null | undefined): boolean {
   useEffect(() => {
     if (!url) return;
     let current = true;
-    antidetectService.ping(url).then(
-      (answer) => {
-        if (current) setReachable(answer === true);
-      },
-      loggedAs("ping"),
-    );
+    antidetectService.ping(url).then((answer) => {
+      if (current) setReachable(answer);
+    }, loggedAs("ping"));
     return () => {
       current = false;
     };
@@ -47,7 +54,7 @@ function useReachable(url: string | null | undefined): boolean {
 function probeNow(url: string | null | undefined): Promise<boolean> {
   if (!url) return Promise.resolve(false);
   return antidetectService.ping(url).then(
-    (answer) => answer === true,
+    (answer) => answer,
     (error: unknown) => {
       logFailure("ping", error);
       return false;
@@ -70,7 +77,9 @@ function EmptyProfiles({ anyReachable, onSync }: { anyReachable: boolean; onSync
       <span className="icon-circle">{PROFILES_ICON}</span>
       <div className="profiles-empty-title">{anyReachable ? T.emptyTitle : T.emptyNoManager}</div>
       <p className="profiles-empty-text">{T.emptyText}</p>
-      <Button variant="primary" disabled={!anyReachable} onClick={onSync}>{T.sync}</Button>
+      <Button variant="primary" disabled={!anyReachable} onClick={onSync}>
+        {T.sync}
+      </Button>
     </div>
   );
 }
@@ -87,10 +96,14 @@ export function ProfilesScreen() {
   const refetchList = list.refetch;
 
   const probeUrls: Record<ManagerName, string | null | undefined> = {
-    genlogin: state.antidetect.genLoginUrl, gpm: state.antidetect.gpmUrl, omnilogin: OMNILOGIN_PROBE_URL,
+    genlogin: state.antidetect.genLoginUrl,
+    gpm: state.antidetect.gpmUrl,
+    omnilogin: OMNILOGIN_PROBE_URL,
   };
   const reachable: Record<ManagerName, boolean> = {
-    genlogin: useReachable(probeUrls.genlogin), gpm: useReachable(probeUrls.gpm), omnilogin: useReachable(probeUrls.omnilogin),
+    genlogin: useReachable(probeUrls.genlogin),
+    gpm: useReachable(probeUrls.gpm),
+    omnilogin: useReachable(probeUrls.omnilogin),
   };
   const anyReachable = reachable.genlogin || reachable.gpm || reachable.omnilogin;
 
@@ -102,10 +115,7 @@ export function ProfilesScreen() {
     for (const { manager, done } of SYNCS) {
       const answered = reachable[manager] ? Promise.resolve(true) : probeNow(probeUrls[manager]);
       const synced = antidetectService.syncAntidetectProfile(manager);
-      synced.then(
-        () => refetchList(),
-        loggedAs("sync_antidetect_profiles", manager),
-      );
+      synced.then(() => refetchList(), loggedAs("sync_antidetect_profiles", manager));
       Promise.all([synced, answered]).then(
         ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
         () => undefined,
@@ -116,16 +126,17 @@ export function ProfilesScreen() {
   const columns = useMemo<DataColumn<AntidetectProfile>[]>(() => {
     const start = (row: AntidetectProfile) => {
       setStarting((ids) => new Set(ids).add(row.id));
-      antidetectService.startAntiDetectProfile(row.antidetect_profile_id ?? "").then(
-        (answer) => console.info("start_antidetect_profile", answer),
-        loggedAs("start_antidetect_profile"),
-      );
+      antidetectService
+        .startAntiDetectProfile(row.antidetect_profile_id)
+        .then(
+          (answer) => console.info("start_antidetect_profile", answer),
+          loggedAs("start_antidetect_profile"),
+        );
     };
     const remove = (row: AntidetectProfile) => {
-      antidetectService.deleteAntiDetectProfile(row.antidetect_profile_id ?? "").then(
-        () => refetchList(),
-        loggedAs("delete_antidetect_profile"),
-      );
+      antidetectService
+        .deleteAntiDetectProfile(row.antidetect_profile_id)
+        .then(() => refetchList(), loggedAs("delete_antidetect_profile"));
     };
     return [
       { id: "select", cell: () => null, width: "32px" },
@@ -133,7 +144,12 @@ export function ProfilesScreen() {
       { accessorKey: "name", title: T.columnName },
       { accessorKey: "antidetect_name", title: T.columnManager },
       { accessorKey: "antidetect_profile_id", title: T.columnProfileId },
-      { accessorKey: "created_at", title: T.columnCreatedAt, width: "120px", cell: (row) => createdAtDate(row.created_at) },
+      {
+        accessorKey: "created_at",
+        title: T.columnCreatedAt,
+        width: "120px",
+        cell: (row) => createdAtDate(row.created_at),
+      },
       {
         id: "actions",
         width: "180px",
@@ -153,7 +169,9 @@ export function ProfilesScreen() {
     <Screen name="profiles">
       <div className="screen-bar">
         <h1 className="screen-heading">{T.heading}</h1>
-        <Button variant="primary" onClick={sync}>{T.sync}</Button>
+        <Button variant="primary" onClick={sync}>
+          {T.sync}
+        </Button>
       </div>
       <div className="manager-statuses">
         <ManagerStatus label={T.genlogin} reachable={reachable.genlogin} />

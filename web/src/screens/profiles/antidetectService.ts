@@ -19,5 +19,6 @@ export const antidetectService = {
     invoke("start_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
   deleteAntiDetectProfile: (antidetectProfileId: string) =>
     invoke("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
+  // Anything but true from the back end counts as unreachable.
   ping: (url: string) => invoke("ping", { url }),
 };

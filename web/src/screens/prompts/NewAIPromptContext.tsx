@@ -1,4 +1,11 @@
-import { createContext, useContext, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import {
+  createContext,
+  useContext,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 
 export interface CommonState {
   /** The prompt's name. */
@@ -35,14 +42,32 @@ const NewAIPromptContext = createContext<NewAIPromptValue | null>(null);
 export function NewAIPromptProvider({ children }: { children: ReactNode }) {
   const [id, setId] = useState(0);
   const [platform, setPlatform] = useState("MERCH");
-  const [commonState, setCommonState] = useState<CommonState>({ title: "", description: "", prompt: "", sampleTitle: "" });
-  const [aiPlatformState, setAiPlatformState] = useState<AiPlatformState>({ llm: "openai", model: "gpt-3.5-turbo" });
+  const [commonState, setCommonState] = useState<CommonState>({
+    title: "",
+    description: "",
+    prompt: "",
+    sampleTitle: "",
+  });
+  const [aiPlatformState, setAiPlatformState] = useState<AiPlatformState>({
+    llm: "openai",
+    model: "gpt-3.5-turbo",
+  });
   const [metadataState, setMetadataState] = useState<MetadataState | null>(null);
   return (
-    <NewAIPromptContext.Provider value={{
-      id, setId, platform, setPlatform, commonState, setCommonState, aiPlatformState, setAiPlatformState,
-      metadataState, setMetadataState,
-    }}>
+    <NewAIPromptContext.Provider
+      value={{
+        id,
+        setId,
+        platform,
+        setPlatform,
+        commonState,
+        setCommonState,
+        aiPlatformState,
+        setAiPlatformState,
+        metadataState,
+        setMetadataState,
+      }}
+    >
       {children}
     </NewAIPromptContext.Provider>
   );

@@ -90,7 +90,8 @@ export interface ResultField {
 }
 
 const fixed = (label: string) => () => label;
-const counted = (label: string, limit: string) => (text: string) => label + " (" + text.length + limit + ")";
+const counted = (label: string, limit: string) => (text: string) =>
+  `${label} (${text.length}${limit})`;
 
 /** The read-only view of a test answer, by marketplace. */
 export const RESULT_FIELDS: Record<string, ResultField[]> = {
@@ -116,7 +117,11 @@ export const RESULT_FIELDS: Record<string, ResultField[]> = {
     { key: "title", label: counted("Title", " / 255") },
     { key: "category", label: fixed("category") },
     { key: "brand", label: fixed("brand") },
-    { key: "product_description_generator", label: fixed("product description generator"), rows: 5 },
+    {
+      key: "product_description_generator",
+      label: fixed("product description generator"),
+      rows: 5,
+    },
   ],
   AMAZON: [
     { key: "title", label: fixed("Title") },

@@ -19,6 +19,10 @@ export const aiPromptService = {
   updateAiPrompt: (promptId: number, fields: PromptFields) =>
     invoke("update_ai_prompt", { prompt_id: promptId, ...fields }),
   testAiPrompt: (promptId: number, testTitle: string) =>
-    invoke("test_ai_prompt", { prompt_id: promptId, test_title: testTitle, additional_info: "" }),
+    invoke("test_ai_prompt", {
+      prompt_id: promptId,
+      test_title: testTitle,
+      additional_info: "",
+    }),
   deleteAiPrompt: (promptId: number) => invoke("delete_ai_prompt", { prompt_id: promptId }),
 };

@@ -19,22 +19,25 @@ export function MerchSettingProvider({ children }: { children: ReactNode }) {
   const [view, setView] = useState<MerchView>("list");
   const [id, setId] = useState(0);
   const lastSave = useRef<Promise<unknown>>(Promise.resolve());
-  const value = useMemo<MerchSettingValue>(() => ({
-    view,
-    id,
-    openEditor: (templateId) => {
-      setId(templateId);
-      setView("detail");
-    },
-    showList: () => {
-      setId(0);
-      setView("list");
-    },
-    pendingSave: () => lastSave.current,
-    trackSave: (save) => {
-      lastSave.current = save.catch(() => undefined);
-    },
-  }), [view, id]);
+  const value = useMemo<MerchSettingValue>(
+    () => ({
+      view,
+      id,
+      openEditor: (templateId) => {
+        setId(templateId);
+        setView("detail");
+      },
+      showList: () => {
+        setId(0);
+        setView("list");
+      },
+      pendingSave: () => lastSave.current,
+      trackSave: (save) => {
+        lastSave.current = save.catch(() => undefined);
+      },
+    }),
+    [view, id],
+  );
   return <MerchSettingContext.Provider value={value}>{children}</MerchSettingContext.Provider>;
 }
 

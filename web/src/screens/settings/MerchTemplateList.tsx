@@ -34,10 +34,9 @@ export function MerchTemplateList() {
 
   const columns = useMemo<DataColumn<TemplateListRow>[]>(() => {
     const remove = (id: number) => {
-      settingsService.deleteMerchSetting(id).then(
-        () => read(),
-        loggedAs("delete_merch_upload_setting"),
-      );
+      settingsService
+        .deleteMerchSetting(id)
+        .then(() => read(), loggedAs("delete_merch_upload_setting"));
     };
     return [
       { accessorKey: "id", title: T.columnId },
@@ -59,10 +58,17 @@ export function MerchTemplateList() {
     <section className="merch-list" aria-label={T.merchListHeading}>
       <div className="screen-bar">
         <h2 className="section-heading">{T.merchListHeading}</h2>
-        <Button variant="primary" onClick={() => openEditor(0)}>{T.addTemplate}</Button>
+        <Button variant="primary" onClick={() => openEditor(0)}>
+          {T.addTemplate}
+        </Button>
       </div>
-      <DataTable columns={columns} rows={templates} pageIndex={pageIndex} onPageChange={setPageIndex}
-        getRowId={(row) => String(row.id)} />
+      <DataTable
+        columns={columns}
+        rows={templates}
+        pageIndex={pageIndex}
+        onPageChange={setPageIndex}
+        getRowId={(row) => String(row.id)}
+      />
     </section>
   );
 }

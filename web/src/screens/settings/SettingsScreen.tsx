@@ -1,6 +1,12 @@
 import { useEffect, useRef, useState } from "react";
 import {
-  changeAIKey, changeAntidetect, loadData, settingReducer, useSettingContext, type AiKeys, type AntidetectUrls,
+  changeAIKey,
+  changeAntidetect,
+  loadData,
+  settingReducer,
+  useSettingContext,
+  type AiKeys,
+  type AntidetectUrls,
   type SettingAction,
 } from "../../frame/settings";
 import { useCommand } from "../../frame/useCommand";
@@ -71,14 +77,32 @@ function useStoredSettings() {
   return { state, loaded, change };
 }
 
-function SettingField({ id, label, value, masked, disabled, onChange }: {
-  id: string; label: string; value: string | null; masked: boolean; disabled: boolean; onChange: (value: string) => void;
+function SettingField({
+  id,
+  label,
+  value,
+  masked,
+  disabled,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  value: string | null;
+  masked: boolean;
+  disabled: boolean;
+  onChange: (value: string) => void;
 }) {
   return (
     <div className="field">
       <label htmlFor={id}>{label}</label>
-      <input id={id} type={masked ? "password" : "text"} autoComplete={masked ? "new-password" : "off"}
-        value={value ?? ""} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
+      <input
+        id={id}
+        type={masked ? "password" : "text"}
+        autoComplete={masked ? "new-password" : "off"}
+        value={value ?? ""}
+        disabled={disabled}
+        onChange={(e) => onChange(e.target.value)}
+      />
     </div>
   );
 }
@@ -97,19 +121,43 @@ export function SettingsScreen() {
       <div className="settings-layout">
         <nav className="settings-menu" role="tablist" aria-orientation="vertical">
           {TABS.map(({ tab: t, label }) => (
-            <Button key={t} role="tab" aria-selected={tab === t}
-              variant="plain" className={tab === t ? "settings-tab active" : "settings-tab"} onClick={() => setTab(t)}>{label}</Button>
+            <Button
+              key={t}
+              role="tab"
+              aria-selected={tab === t}
+              variant="plain"
+              className={tab === t ? "settings-tab active" : "settings-tab"}
+              onClick={() => setTab(t)}
+            >
+              {label}
+            </Button>
           ))}
         </nav>
         <div className="settings-panel" role="tabpanel">
-          {tab === "aiKey" && AI_KEY_FIELDS.map(({ field, label }) => (
-            <SettingField key={field} id={`setting-${field}`} label={label} value={state.aiKey[field]} masked
-              disabled={!loaded} onChange={(value) => change(changeAIKey({ [field]: value }))} />
-          ))}
-          {tab === "antidetect" && ADDRESS_FIELDS.map(({ field, label }) => (
-            <SettingField key={field} id={`setting-${field}`} label={label} value={state.antidetect[field]}
-              masked={false} disabled={!loaded} onChange={(value) => change(changeAntidetect({ [field]: value }))} />
-          ))}
+          {tab === "aiKey" &&
+            AI_KEY_FIELDS.map(({ field, label }) => (
+              <SettingField
+                key={field}
+                id={`setting-${field}`}
+                label={label}
+                value={state.aiKey[field]}
+                masked
+                disabled={!loaded}
+                onChange={(value) => change(changeAIKey({ [field]: value }))}
+              />
+            ))}
+          {tab === "antidetect" &&
+            ADDRESS_FIELDS.map(({ field, label }) => (
+              <SettingField
+                key={field}
+                id={`setting-${field}`}
+                label={label}
+                value={state.antidetect[field]}
+                masked={false}
+                disabled={!loaded}
+                onChange={(value) => change(changeAntidetect({ [field]: value }))}
+              />
+            ))}
           {tab === "merch" && (
             <MerchSettingProvider>
               <MerchTab />

@@ -11,53 +11,172 @@ export interface ProductType {
 }
 
 const TSHIRT_COLORS = [
-  "asphalt", "baby_blue", "black", "brown", "cranberry", "dark_heather", "grass", "heather_blue", "heather_grey",
-  "kelly_green", "lemon", "navy", "olive", "orange", "pink", "purple", "red", "royal", "silver", "slate", "white",
+  "asphalt",
+  "baby_blue",
+  "black",
+  "brown",
+  "cranberry",
+  "dark_heather",
+  "grass",
+  "heather_blue",
+  "heather_grey",
+  "kelly_green",
+  "lemon",
+  "navy",
+  "olive",
+  "orange",
+  "pink",
+  "purple",
+  "red",
+  "royal",
+  "silver",
+  "slate",
+  "white",
 ] as const;
 const BASIC_COLORS = ["black", "dark_heather", "heather_grey", "navy", "royal"] as const;
 
 export const PRODUCT_TYPES: readonly ProductType[] = [
   {
-    key: "STANDARD_TSHIRT", name: "STANDARD TSHIRT", fits: ["men", "women", "youth"], price: "17.99",
+    key: "STANDARD_TSHIRT",
+    name: "STANDARD TSHIRT",
+    fits: ["men", "women", "youth"],
+    price: "17.99",
     colors: [
-      ...TSHIRT_COLORS, "dark_green", "burgundy", "golden_yellow", "purple_heather", "red_heather", "olive_heather",
-      "pink_heather", "sapphire",
+      ...TSHIRT_COLORS,
+      "dark_green",
+      "burgundy",
+      "golden_yellow",
+      "purple_heather",
+      "red_heather",
+      "olive_heather",
+      "pink_heather",
+      "sapphire",
     ],
   },
-  { key: "PREMIUM_TSHIRT", name: "PREMIUM TSHIRT", fits: ["men", "women"], colors: TSHIRT_COLORS, price: "18.99" },
   {
-    key: "VNECK", name: "VNECK", fits: ["women"], price: "23.99",
-    colors: ["baby_blue", "black", "dark_heather", "forest_green", "heather_grey", "navy", "pink", "purple", "red", "sapphire"],
+    key: "PREMIUM_TSHIRT",
+    name: "PREMIUM TSHIRT",
+    fits: ["men", "women"],
+    colors: TSHIRT_COLORS,
+    price: "18.99",
   },
   {
-    key: "TANK_TOP", name: "TANK TOP", fits: ["men", "women"], price: "18.99",
-    colors: ["black", "dark_heather", "heather_grey", "navy", "neon_pink", "purple", "red", "royal", "sapphire", "white"],
-  },
-  { key: "STANDARD_LONG_SLEEVE", name: "STANDARD LONG SLEEVE", fits: ["unisex"], colors: BASIC_COLORS, price: "25.99" },
-  {
-    key: "RAGLAN", name: "RAGLAN", fits: ["men", "women"], price: "23.99",
+    key: "VNECK",
+    name: "VNECK",
+    fits: ["women"],
+    price: "23.99",
     colors: [
-      "black_athletic_heather", "black_white", "dark_heather_white", "navy_athletic_heather", "navy_white", "red_white",
+      "baby_blue",
+      "black",
+      "dark_heather",
+      "forest_green",
+      "heather_grey",
+      "navy",
+      "pink",
+      "purple",
+      "red",
+      "sapphire",
+    ],
+  },
+  {
+    key: "TANK_TOP",
+    name: "TANK TOP",
+    fits: ["men", "women"],
+    price: "18.99",
+    colors: [
+      "black",
+      "dark_heather",
+      "heather_grey",
+      "navy",
+      "neon_pink",
+      "purple",
+      "red",
+      "royal",
+      "sapphire",
+      "white",
+    ],
+  },
+  {
+    key: "STANDARD_LONG_SLEEVE",
+    name: "STANDARD LONG SLEEVE",
+    fits: ["unisex"],
+    colors: BASIC_COLORS,
+    price: "25.99",
+  },
+  {
+    key: "RAGLAN",
+    name: "RAGLAN",
+    fits: ["men", "women"],
+    price: "23.99",
+    colors: [
+      "black_athletic_heather",
+      "black_white",
+      "dark_heather_white",
+      "navy_athletic_heather",
+      "navy_white",
+      "red_white",
       "royal_blue_white",
     ],
   },
-  { key: "STANDARD_SWEATSHIRT", name: "STANDARD SWEATSHIRT", fits: ["unisex"], colors: BASIC_COLORS, price: "31.99" },
   {
-    key: "STANDARD_PULLOVER_HOODIE", name: "STANDARD PULLOVER HOODIE", fits: ["unisex"], price: "33.99",
+    key: "STANDARD_SWEATSHIRT",
+    name: "STANDARD SWEATSHIRT",
+    fits: ["unisex"],
+    colors: BASIC_COLORS,
+    price: "31.99",
+  },
+  {
+    key: "STANDARD_PULLOVER_HOODIE",
+    name: "STANDARD PULLOVER HOODIE",
+    fits: ["unisex"],
+    price: "33.99",
     colors: [
-      ...BASIC_COLORS, "asphalt", "burgundy", "sage_green", "kelly_green", "purple", "bright_pink", "dusty_blue",
-      "dark_green", "red", "lemon",
+      ...BASIC_COLORS,
+      "asphalt",
+      "burgundy",
+      "sage_green",
+      "kelly_green",
+      "purple",
+      "bright_pink",
+      "dusty_blue",
+      "dark_green",
+      "red",
+      "lemon",
     ],
   },
   {
-    key: "ZIP_HOODIE", name: "ZIP_HOODIE PULLOVER HOODIE", fits: ["unisex"], price: "33.99",
-    colors: ["black", "dark_heather", "forest_green", "heather_grey", "navy", "purple", "red", "royal"],
+    key: "ZIP_HOODIE",
+    name: "ZIP_HOODIE PULLOVER HOODIE",
+    fits: ["unisex"],
+    price: "33.99",
+    colors: [
+      "black",
+      "dark_heather",
+      "forest_green",
+      "heather_grey",
+      "navy",
+      "purple",
+      "red",
+      "royal",
+    ],
   },
   { key: "POP_SOCKET", name: "POP SOCKET", fits: [], colors: ["black"], price: "14.99" },
-  { key: "PHONE_CASE_APPLE_IPHONE", name: "PHONE CASE APPLE IPHONE", fits: [], colors: ["white"], price: "17.99" },
+  {
+    key: "PHONE_CASE_APPLE_IPHONE",
+    name: "PHONE CASE APPLE IPHONE",
+    fits: [],
+    colors: ["white"],
+    price: "17.99",
+  },
   { key: "TOTE_BAG", name: "TOTE BAG", fits: [], colors: ["white"], price: "18.99" },
   { key: "THROW_PILLOW", name: "THROW PILLOW", fits: [], colors: ["white"], price: "19.99" },
-  { key: "TUMBLER", name: "TUMBLER", fits: [], colors: ["black", "brushed_steel", "white"], price: "21.99" },
+  {
+    key: "TUMBLER",
+    name: "TUMBLER",
+    fits: [],
+    colors: ["black", "brushed_steel", "white"],
+    price: "21.99",
+  },
 ];
 
 const TYPES_BY_KEY = new Map(PRODUCT_TYPES.map((t) => [t.key, t]));
@@ -107,7 +226,11 @@ export function newTemplateRows(): TemplateRow[] {
     name: type.name,
     checked: false,
     design: {
-      dimension: { fit: type.key === "STANDARD_TSHIRT" ? ["men", "women"] : [], lightColor: [], darkColor: [] },
+      dimension: {
+        fit: type.key === "STANDARD_TSHIRT" ? ["men", "women"] : [],
+        lightColor: [],
+        darkColor: [],
+      },
       assets: {},
       artworkInstructions: {},
       marketplaceData: {},
@@ -119,7 +242,10 @@ export function newTemplateRows(): TemplateRow[] {
  * Rows of a stored template, in the key order of its `dark_design_setting`; members that
  * name no known product type are dropped. The light half only adds its colours.
  */
-export function storedTemplateRows(darkSetting: string | null, lightSetting: string | null): TemplateRow[] {
+export function storedTemplateRows(
+  darkSetting: string | null,
+  lightSetting: string | null,
+): TemplateRow[] {
   const dark = parseObject(darkSetting) ?? {};
   const light = parseObject(lightSetting) ?? {};
   return Object.entries(dark).flatMap(([key, value]): TemplateRow[] => {
@@ -128,21 +254,23 @@ export function storedTemplateRows(darkSetting: string | null, lightSetting: str
     const entry = objectOr(value);
     const dimensions = objectOr(entry.dimensions);
     const marketplaceData = objectOr(entry.marketplaceData);
-    return [{
-      key,
-      name: type.name,
-      checked: isSelected(marketplaceData),
-      design: {
-        dimension: {
-          fit: textsOr(dimensions.FIT),
-          lightColor: textsOr(dimensions.COLOR),
-          darkColor: textsOr(objectOr(objectOr(light[key]).dimensions).COLOR),
+    return [
+      {
+        key,
+        name: type.name,
+        checked: isSelected(marketplaceData),
+        design: {
+          dimension: {
+            fit: textsOr(dimensions.FIT),
+            lightColor: textsOr(dimensions.COLOR),
+            darkColor: textsOr(objectOr(objectOr(light[key]).dimensions).COLOR),
+          },
+          assets: objectOr(entry.assets),
+          artworkInstructions: objectOr(entry.artworkInstructions),
+          marketplaceData,
         },
-        assets: objectOr(entry.assets),
-        artworkInstructions: objectOr(entry.artworkInstructions),
-        marketplaceData,
       },
-    }];
+    ];
   });
 }
 
@@ -151,7 +279,15 @@ export function storedTemplateRows(darkSetting: string | null, lightSetting: str
  * keeps its key order; a new one gets the order below.
  */
 function usOffer(existing: unknown, price: string): JsonObject {
-  return { ...objectOr(existing), currency: "USD", status: "DRAFT", asin: null, id: null, deleteReasonType: null, price };
+  return {
+    ...objectOr(existing),
+    currency: "USD",
+    status: "DRAFT",
+    asin: null,
+    id: null,
+    deleteReasonType: null,
+    price,
+  };
 }
 
 const usPrice = (row: TemplateRow): string | undefined => {
@@ -165,17 +301,28 @@ export const shownPrice = (row: TemplateRow): string => usPrice(row) ?? "";
 export function setChecked(row: TemplateRow, checked: boolean): TemplateRow {
   if (checked) {
     const price = productType(row.key)?.price ?? "";
-    return { ...row, checked, design: { ...row.design, marketplaceData: { US: usOffer(undefined, price) } } };
+    return {
+      ...row,
+      checked,
+      design: { ...row.design, marketplaceData: { US: usOffer(undefined, price) } },
+    };
   }
   return {
     ...row,
     checked,
-    design: { ...row.design, dimension: { fit: [], lightColor: [], darkColor: [] }, marketplaceData: {} },
+    design: {
+      ...row.design,
+      dimension: { fit: [], lightColor: [], darkColor: [] },
+      marketplaceData: {},
+    },
   };
 }
 
 export function setPrice(row: TemplateRow, price: string): TemplateRow {
-  const marketplaceData = { ...row.design.marketplaceData, US: usOffer(row.design.marketplaceData.US, price) };
+  const marketplaceData = {
+    ...row.design.marketplaceData,
+    US: usOffer(row.design.marketplaceData.US, price),
+  };
   return { ...row, design: { ...row.design, marketplaceData } };
 }
 
@@ -187,8 +334,16 @@ export function toggleChoice(list: readonly string[], value: string, on: boolean
 
 export type Choice = "fit" | "lightColor" | "darkColor";
 
-export function setChoice(row: TemplateRow, choice: Choice, value: string, on: boolean): TemplateRow {
-  const dimension = { ...row.design.dimension, [choice]: toggleChoice(row.design.dimension[choice], value, on) };
+export function setChoice(
+  row: TemplateRow,
+  choice: Choice,
+  value: string,
+  on: boolean,
+): TemplateRow {
+  const dimension = {
+    ...row.design.dimension,
+    [choice]: toggleChoice(row.design.dimension[choice], value, on),
+  };
   return { ...row, design: { ...row.design, dimension } };
 }
 
@@ -227,5 +382,7 @@ export function templateSettings(rows: readonly TemplateRow[]) {
 export function selectedTypeCount(setting: string | null | undefined): number {
   const members = parseObject(setting);
   if (!members) return 0;
-  return Object.values(members).filter((value) => isSelected(objectOr(objectOr(value).marketplaceData))).length;
+  return Object.values(members).filter((value) =>
+    isSelected(objectOr(objectOr(value).marketplaceData)),
+  ).length;
 }

@@ -37,6 +37,10 @@ export const settingsService = {
   createMerchSetting: (fields: MerchTemplateFields) =>
     invoke("create_merch_upload_setting", { ...fields }),
   updateMerchSetting: (id: number, fields: MerchTemplateFields) =>
-    invoke("update_merch_upload_setting", { merch_upload_setting_id: id, ...fields }),
-  deleteMerchSetting: (id: number) => invoke("delete_merch_upload_setting", { merch_upload_setting_id: id }),
+    invoke("update_merch_upload_setting", {
+      merch_upload_setting_id: id,
+      ...fields,
+    }),
+  deleteMerchSetting: (id: number) =>
+    invoke("delete_merch_upload_setting", { merch_upload_setting_id: id }),
 };

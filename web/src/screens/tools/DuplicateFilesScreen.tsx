@@ -14,18 +14,34 @@ export function DuplicateFilesScreen() {
       setLog(T.removeNeedsFolder);
       return;
     }
-    run("remove_duplicate_files", T.removing, () => toolService.removeDuplicateFiles({ input_folder: folder }), () => {
-      setFolders([]);
-      setLog(`${T.removeDone}${folder}`);
-    });
+    run(
+      "remove_duplicate_files",
+      T.removing,
+      () => toolService.removeDuplicateFiles({ input_folder: folder }),
+      () => {
+        setFolders([]);
+        setLog(`${T.removeDone}${folder}`);
+      },
+    );
   };
 
   return (
     <Screen name="duplicate-files">
       <section className="tool">
         <HeadingWithHistory heading={T.duplicateHeading} />
-        <FolderField id="duplicate-input" label={T.inputFolder} folders={folders} onChoose={setFolders} />
-        <JobControls label={T.findAndRemove} busy={busy} onStart={remove} logId="duplicate-log" log={log} />
+        <FolderField
+          id="duplicate-input"
+          label={T.inputFolder}
+          folders={folders}
+          onChoose={setFolders}
+        />
+        <JobControls
+          label={T.findAndRemove}
+          busy={busy}
+          onStart={remove}
+          logId="duplicate-log"
+          log={log}
+        />
       </section>
     </Screen>
   );

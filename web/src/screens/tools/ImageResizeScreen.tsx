@@ -27,27 +27,50 @@ export function ImageResizeScreen() {
     const output = outputs[0] ?? input;
     // An empty or malformed width goes out as null, which the back end rejects.
     const maxWidth = Number.parseInt(width, 10);
-    run("start_resize_images", T.resizing,
-      () => toolService.startResizeImages({ input_folder: input, output_folder: output, max_width: maxWidth }),
+    run(
+      "start_resize_images",
+      T.resizing,
+      () =>
+        toolService.startResizeImages({
+          input_folder: input,
+          output_folder: output,
+          max_width: maxWidth,
+        }),
       () => {
         setInputs([]);
         setOutputs([]);
         setLog(`${T.resizeDone}${output}`);
-      });
+      },
+    );
   };
 
   return (
     <Screen name="image-resize">
       <section className="tool">
         <h1 className="screen-heading">{T.imageResizeHeading}</h1>
-        <FolderField id="resize-input" label={T.inputFolder} folders={inputs} onChoose={chooseInputs} />
+        <FolderField
+          id="resize-input"
+          label={T.inputFolder}
+          folders={inputs}
+          onChoose={chooseInputs}
+        />
         <h2 className="section-heading">{T.options}</h2>
         <div className="field">
           <label htmlFor="resize-width">{T.widthLabel}</label>
-          <input id="resize-width" type="number" placeholder={T.widthPlaceholder} value={width}
-            onChange={(e) => setWidth(e.target.value)} />
+          <input
+            id="resize-width"
+            type="number"
+            placeholder={T.widthPlaceholder}
+            value={width}
+            onChange={(e) => setWidth(e.target.value)}
+          />
         </div>
-        <FolderField id="resize-output" label={T.outputFolder} folders={outputs} onChoose={setOutputs} />
+        <FolderField
+          id="resize-output"
+          label={T.outputFolder}
+          folders={outputs}
+          onChoose={setOutputs}
+        />
         <JobControls label={T.resize} busy={busy} onStart={resize} logId="resize-log" log={log} />
       </section>
     </Screen>

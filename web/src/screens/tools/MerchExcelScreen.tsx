@@ -13,7 +13,9 @@ const EMPTY_KEYS = COPILOT_KEY_NAMES.map(() => "");
 
 /** "Chọn key" and then one entry per stored key that holds a value; an entry's value is its 1-based number. */
 function keyOptions(keys: readonly string[]): SelectOption[] {
-  const stored = keys.flatMap((key, i) => (key === "" ? [] : [{ value: String(i + 1), label: `${T.storedKeyPrefix}${i + 1}` }]));
+  const stored = keys.flatMap((key, i) =>
+    key === "" ? [] : [{ value: String(i + 1), label: `${T.storedKeyPrefix}${i + 1}` }],
+  );
   return [{ value: NO_KEY, label: T.chooseKey }, ...stored];
 }
 
@@ -32,12 +34,20 @@ function KeyDialog({ onChange }: { onChange: (index: number, value: string) => v
         {typed.map((value, i) => (
           <div className="field" key={COPILOT_KEY_NAMES[i]}>
             <label htmlFor={`copilot-key-${i + 1}`}>{`${T.keyFieldPrefix}${i + 1}`}</label>
-            <input id={`copilot-key-${i + 1}`} type="password" autoComplete="off" placeholder={T.copilotKeyPlaceholder}
-              value={value} onChange={(e) => change(i, e.target.value)} />
+            <input
+              id={`copilot-key-${i + 1}`}
+              type="password"
+              autoComplete="off"
+              placeholder={T.copilotKeyPlaceholder}
+              value={value}
+              onChange={(e) => change(i, e.target.value)}
+            />
           </div>
         ))}
         <div className="buttons">
-          <Button variant="primary" onClick={() => setOpen(false)}>{T.save}</Button>
+          <Button variant="primary" onClick={() => setOpen(false)}>
+            {T.save}
+          </Button>
         </div>
       </Modal>
     </>
@@ -66,7 +76,7 @@ export function MerchExcelScreen() {
 
   const chooseKey = (value: string) => {
     setChosenKey(value);
-    setCopilotKey(value === NO_KEY ? "" : storedKeys[Number(value) - 1] ?? "");
+    setCopilotKey(value === NO_KEY ? "" : (storedKeys[Number(value) - 1] ?? ""));
   };
 
   const create = () => {
@@ -80,34 +90,57 @@ export function MerchExcelScreen() {
       return;
     }
     const spreadsheet = `${folder}${T.spreadsheetName}`;
-    run("create_merch_excel", `${T.creatingAt}${spreadsheet}`,
+    run(
+      "create_merch_excel",
+      `${T.creatingAt}${spreadsheet}`,
       () => runSpreadsheetJob({ folder, copilotKey, resize, removeDuplicates }),
       () => {
         setFolders([]);
         setLog(`${T.excelDone}\n${T.excelDoneFolder}${spreadsheet}`);
-      });
+      },
+    );
   };
 
   return (
     <Screen name="merch-excel">
       <section className="tool">
         <h1 className="screen-heading">{T.merchHeading}</h1>
-        <FolderField id="merch-input" label={T.inputFolder} folders={folders} onChoose={setFolders}
-          placeholder={T.csvFolderPlaceholder} fieldOpensChooser />
+        <FolderField
+          id="merch-input"
+          label={T.inputFolder}
+          folders={folders}
+          onChoose={setFolders}
+          placeholder={T.csvFolderPlaceholder}
+          fieldOpensChooser
+        />
         <div className="field">
           <label htmlFor="merch-key">{T.copilotKey}</label>
-          <input id="merch-key" type="password" autoComplete="off" placeholder={T.copilotKeyPlaceholder}
-            value={copilotKey} onChange={(e) => setCopilotKey(e.target.value)} />
+          <input
+            id="merch-key"
+            type="password"
+            autoComplete="off"
+            placeholder={T.copilotKeyPlaceholder}
+            value={copilotKey}
+            onChange={(e) => setCopilotKey(e.target.value)}
+          />
         </div>
         <div className="tool-keys">
           <div className="field">
             <label>{T.keyListLabel}</label>
-            <Select label={T.keyListLabel} value={chosenKey} options={keyOptions(storedKeys)} onChange={chooseKey} />
+            <Select
+              label={T.keyListLabel}
+              value={chosenKey}
+              options={keyOptions(storedKeys)}
+              onChange={chooseKey}
+            />
           </div>
           <KeyDialog onChange={storeKey} />
         </div>
         <div>
-          <Button variant="primary" onClick={create}>{T.createExcel}{busy && SPINNER}</Button>
+          <Button variant="primary" onClick={create}>
+            {T.createExcel}
+            {busy && SPINNER}
+          </Button>
         </div>
         <LogArea id="merch-log" text={log} />
       </section>
@@ -119,7 +152,11 @@ export function MerchExcelScreen() {
             {T.resizeAlongside}
           </label>
           <label className="tool-check">
-            <input type="checkbox" checked={removeDuplicates} onChange={(e) => setRemoveDuplicates(e.target.checked)} />
+            <input
+              type="checkbox"
+              checked={removeDuplicates}
+              onChange={(e) => setRemoveDuplicates(e.target.checked)}
+            />
             {T.removeDuplicates}
           </label>
         </div>

@@ -1,5 +1,5 @@
 // Screens whose jobs are not built yet: they show their controls and send what they always sent.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { Screen } from "../../widgets/Screen";
@@ -22,16 +22,22 @@ export function PrintervalScreen() {
         <div className="tool-folder-row">
           <input aria-label={T.inputFolder} readOnly value={folders.join(",")} />
           <Button onClick={choose}>{T.chooseFolders}</Button>
-          <Button variant="primary" onClick={choose}>{T.printervalCreate}</Button>
+          <Button variant="primary" onClick={choose}>
+            {T.printervalCreate}
+          </Button>
         </div>
-        <div data-output>{T.output} {folders.join(",")}</div>
+        <div data-output>
+          {T.output} {folders.join(",")}
+        </div>
       </section>
     </Screen>
   );
 }
 
 export const GeneratorsScreen = () => (
-  <main className="screen" data-screen="generators">{T.generatorsText}</main>
+  <main className="screen" data-screen="generators">
+    {T.generatorsText}
+  </main>
 );
 
 const DESIGNS_PAGE = 200;
@@ -57,17 +63,20 @@ export function DesignsScreen() {
   const [designs, setDesigns] = useState<DesignRow[]>([]);
 
   const search = () => {
-    toolService.queryProducts({ search_term: designSearchTerm(keyword) }).then(
-      (answer) => setDesigns(Array.isArray(answer) ? (answer as DesignRow[]) : []),
-      loggedAs("query_products"),
-    );
+    toolService
+      .queryProducts({ search_term: designSearchTerm(keyword) })
+      .then(
+        (answer) => setDesigns(Array.isArray(answer) ? (answer as DesignRow[]) : []),
+        loggedAs("query_products"),
+      );
   };
 
   useEffect(() => {
     toolService.getAllAiPrompts().catch(loggedAs("get_all_ai_prompts"));
   }, []);
   // The keyword is read as typed when the start moves, as "Tìm kiếm" reads it.
-  useEffect(search, [start]);
+  const searchOnMove = useEffectEvent(search);
+  useEffect(() => searchOnMove(), [start]);
 
   const none = designs.length === 0;
   return (
@@ -80,38 +89,61 @@ export function DesignsScreen() {
         <div className="tool-search">
           <div className="field">
             <label htmlFor="designs-name">{T.designNameLabel}</label>
-            <input id="designs-name" placeholder={T.designNamePlaceholder} value={keyword}
-              onChange={(e) => setKeyword(e.target.value)} />
+            <input
+              id="designs-name"
+              placeholder={T.designNamePlaceholder}
+              value={keyword}
+              onChange={(e) => setKeyword(e.target.value)}
+            />
           </div>
           <div className="field">
-            <input aria-label={T.tagPlaceholder} placeholder={T.tagPlaceholder} value={tag}
-              onChange={(e) => setTag(e.target.value)} />
+            <input
+              aria-label={T.tagPlaceholder}
+              placeholder={T.tagPlaceholder}
+              value={tag}
+              onChange={(e) => setTag(e.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="designs-from">{T.dateFrom}</label>
-            <input id="designs-from" type="date" value={from} onChange={(e) => setFrom(e.target.value)} />
+            <input
+              id="designs-from"
+              type="date"
+              value={from}
+              onChange={(e) => setFrom(e.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="designs-to">{T.dateTo}</label>
             <input id="designs-to" type="date" value={to} onChange={(e) => setTo(e.target.value)} />
           </div>
-          <Button variant="primary" onClick={search}>{T.search}</Button>
+          <Button variant="primary" onClick={search}>
+            {T.search}
+          </Button>
         </div>
         <div className="tool-counter">
-          <Button aria-label={T.previous} disabled={start === 0}
-            onClick={() => setStart((s) => Math.max(0, s - DESIGNS_PAGE))}>‹</Button>
+          <Button
+            aria-label={T.previous}
+            disabled={start === 0}
+            onClick={() => setStart((s) => Math.max(0, s - DESIGNS_PAGE))}
+          >
+            ‹
+          </Button>
           <span data-counter>
             {`${T.shownPrefix}${start}${T.shownJoin}${start + DESIGNS_PAGE}${T.shownDesigns}${designs.length}${T.shownProducts}`}
           </span>
-          <Button aria-label={T.next}
-            onClick={() => setStart((s) => s + DESIGNS_PAGE)}>›</Button>
+          <Button aria-label={T.next} onClick={() => setStart((s) => s + DESIGNS_PAGE)}>
+            ›
+          </Button>
           <Button disabled={none}>{T.createMockup}</Button>
           <Button disabled={none}>{T.uploadProducts}</Button>
         </div>
         <div className="design-grid">
           {designs.map((d) => (
             <figure key={d.id} className="design-card">
-              {d.link !== null && <img src={convertFileSrc(d.link)} width={96} loading="lazy" alt="" />}
+              {d.link !== null && (
+                <img src={convertFileSrc(d.link)} width={96} loading="lazy" alt="" />
+              )}
               <figcaption>{d.title}</figcaption>
             </figure>
           ))}

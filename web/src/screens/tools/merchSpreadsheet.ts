@@ -1,5 +1,10 @@
 // The Merch spreadsheet job: optional resize and duplicate removal, then the spreadsheet.
-import { COPILOT_KEY_NAMES, readCopilotKey, writeCopilotKey, type CopilotKeyName } from "../../platform/storeKeys";
+import {
+  COPILOT_KEY_NAMES,
+  readCopilotKey,
+  writeCopilotKey,
+  type CopilotKeyName,
+} from "../../platform/storeKeys";
 import { toolService } from "./toolService";
 import { logFailure, loggedAs } from "../../frame/failures";
 
@@ -22,11 +27,17 @@ export async function runSpreadsheetJob(job: SpreadsheetJob, ops = toolService):
   const folder = job.folder;
   if (job.resize) {
     await ops
-      .startResizeImages({ input_folder: folder, output_folder: folder, max_width: MERCH_RESIZE_WIDTH })
+      .startResizeImages({
+        input_folder: folder,
+        output_folder: folder,
+        max_width: MERCH_RESIZE_WIDTH,
+      })
       .catch(loggedAs("start_resize_images"));
   }
   if (job.removeDuplicates) {
-    await ops.removeDuplicateFiles({ input_folder: folder }).catch(loggedAs("remove_duplicate_files"));
+    await ops
+      .removeDuplicateFiles({ input_folder: folder })
+      .catch(loggedAs("remove_duplicate_files"));
   }
   await ops.createMerchExcel({ input_folder: folder, copilot_key: job.copilotKey });
 }
@@ -38,7 +49,8 @@ export function readStoredCopilotKeys(): Promise<string[]> {
       readCopilotKey(name).catch((error: unknown) => {
         logFailure("read", name, error);
         return "";
-      })),
+      }),
+    ),
   );
 }
 
@@ -50,8 +62,7 @@ export class CopilotKeyWriter {
   private chain: Promise<void> = Promise.resolve();
 
   write(name: CopilotKeyName, value: string): Promise<void> {
-    this.chain = this.chain.then(() =>
-      writeCopilotKey(name, value).catch(loggedAs("store", name)));
+    this.chain = this.chain.then(() => writeCopilotKey(name, value).catch(loggedAs("store", name)));
     return this.chain;
   }
 }

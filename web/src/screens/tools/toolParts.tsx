@@ -7,8 +7,18 @@ import { Icon } from "../../widgets/icons";
 import { logFailure, reportFailure } from "../../frame/failures";
 
 export const SPINNER = (
-  <svg className="spin" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeWidth="2"
-    aria-hidden="true"><path d="M12 3a9 9 0 1 0 9 9" /></svg>
+  <svg
+    className="spin"
+    viewBox="0 0 24 24"
+    width="16"
+    height="16"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="2"
+    aria-hidden="true"
+  >
+    <path d="M12 3a9 9 0 1 0 9 9" />
+  </svg>
 );
 
 /** The folders the user chose (several allowed), or null when the chooser was cancelled or failed. */
@@ -61,7 +71,14 @@ export interface FolderFieldProps {
 }
 
 /** A read-only field with the chosen folders joined with "," and a button that opens the chooser. */
-export function FolderField({ id, label, folders, onChoose, placeholder, fieldOpensChooser = false }: FolderFieldProps) {
+export function FolderField({
+  id,
+  label,
+  folders,
+  onChoose,
+  placeholder,
+  fieldOpensChooser = false,
+}: FolderFieldProps) {
   const choose = () =>
     void chooseFolders().then((picked) => {
       if (picked !== null) onChoose(picked);
@@ -70,9 +87,16 @@ export function FolderField({ id, label, folders, onChoose, placeholder, fieldOp
     <div className="field">
       <label htmlFor={id}>{label}</label>
       <div className="tool-folder-row">
-        <input id={id} readOnly value={folders.join(",")} placeholder={placeholder}
-          onClick={fieldOpensChooser ? choose : undefined} />
-        <Button aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>{Icon.folder}</Button>
+        <input
+          id={id}
+          readOnly
+          value={folders.join(",")}
+          placeholder={placeholder}
+          onClick={fieldOpensChooser ? choose : undefined}
+        />
+        <Button aria-label={`${T.chooseFolders}: ${label}`} onClick={choose}>
+          {Icon.folder}
+        </Button>
       </div>
     </div>
   );
@@ -93,18 +117,27 @@ export function HeadingWithHistory({ heading }: { heading: string }) {
   return (
     <div className="tool-head">
       <h1 className="screen-heading">{heading}</h1>
-      <a href="#" className="tool-history" onClick={(e) => e.preventDefault()}>{T.history}</a>
+      <a href="#" className="tool-history" onClick={(e) => e.preventDefault()}>
+        {T.history}
+      </a>
     </div>
   );
 }
 
 /** The button that starts a tool's job, disabled with a spinner while the job runs, and the log under it. */
-export function JobControls(props: { label: string; busy: boolean; onStart: () => void; logId: string; log: string }) {
+export function JobControls(props: {
+  label: string;
+  busy: boolean;
+  onStart: () => void;
+  logId: string;
+  log: string;
+}) {
   return (
     <>
       <div>
         <Button variant="primary" disabled={props.busy} onClick={props.onStart}>
-          {props.label}{props.busy && SPINNER}
+          {props.label}
+          {props.busy && SPINNER}
         </Button>
       </div>
       <LogArea id={props.logId} text={props.log} />

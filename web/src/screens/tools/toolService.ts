@@ -4,7 +4,8 @@ import { invoke, invokeNamed, type CommandArgs, type CommandName } from "../../p
 export const toolService = {
   startResizeImages: (args: { input_folder: string; output_folder: string; max_width: number }) =>
     invoke("start_resize_images", { ...args }),
-  removeDuplicateFiles: (args: { input_folder: string }) => invoke("remove_duplicate_files", { ...args }),
+  removeDuplicateFiles: (args: { input_folder: string }) =>
+    invoke("remove_duplicate_files", { ...args }),
   createMerchExcel: (args: { input_folder: string; copilot_key: string }) =>
     invoke("create_merch_excel", { ...args }),
   // Both of these fail at the back end as the placeholder screen has always sent them: the search

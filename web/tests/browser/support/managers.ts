@@ -31,7 +31,10 @@ export async function absentManagerBase(): Promise<string> {
  * `absentManagerBase`, so the host can be pointed at it before it runs); a started profile
  * answers `debugPort` as its remote-debugging address.
  */
-export async function startGpmStandIn(profiles: ManagerProfile[], options: { base?: string; debugPort?: number } = {}): Promise<ManagerStandIn> {
+export async function startGpmStandIn(
+  profiles: ManagerProfile[],
+  options: { base?: string; debugPort?: number } = {},
+): Promise<ManagerStandIn> {
   const debugPort = options.debugPort ?? 9222;
   const received: string[] = [];
   const server: Server = createServer((req, res) => {
@@ -43,20 +46,34 @@ export async function startGpmStandIn(profiles: ManagerProfile[], options: { bas
       res.end(JSON.stringify(body));
     };
     if (path === "/api/v3/profiles") {
-      return reply({
-        success: true, message: "",
-        data: profiles.map((p) => ({ id: p.id, name: p.name, browser_type: "chromium", profile_path: `/profiles/${p.id}` })),
+      reply({
+        success: true,
+        message: "",
+        data: profiles.map((p) => ({
+          id: p.id,
+          name: p.name,
+          browser_type: "chromium",
+          profile_path: `/profiles/${p.id}`,
+        })),
       });
+      return;
     }
-    if (path.startsWith("/api/v3/profiles/close/")) return reply({ success: true, message: "ok" });
+    if (path.startsWith("/api/v3/profiles/close/")) {
+      reply({ success: true, message: "ok" });
+      return;
+    }
     if (path.startsWith("/api/v3/profiles/start/")) {
-      return reply({
-        success: true, message: "ok",
+      reply({
+        success: true,
+        message: "ok",
         data: {
-          remote_debugging_address: `127.0.0.1:${debugPort}`, profile_id: path.slice("/api/v3/profiles/start/".length),
-          browser_location: "/opt/browser", driver_path: "/opt/driver",
+          remote_debugging_address: `127.0.0.1:${debugPort}`,
+          profile_id: path.slice("/api/v3/profiles/start/".length),
+          browser_location: "/opt/browser",
+          driver_path: "/opt/driver",
         },
       });
+      return;
     }
     res.writeHead(404, { "Content-Type": "application/json" });
     res.end("{}");
@@ -67,9 +84,10 @@ export async function startGpmStandIn(profiles: ManagerProfile[], options: { bas
   return {
     base: `http://127.0.0.1:${port}`,
     requests: () => [...received],
-    stop: () => new Promise((done) => {
-      server.closeAllConnections();
-      server.close(() => done());
-    }),
+    stop: () =>
+      new Promise((done) => {
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
   };
 }

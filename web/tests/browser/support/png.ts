@@ -15,7 +15,13 @@ function chunk(type: string, data: Buffer): Buffer {
  * A PNG of `width` × `height` pixels painted `main`, except its first `stripe` rows, which
  * are painted `other` (so a test can tell the largest colour from a smaller one).
  */
-export function pngImage(width: number, height: number, main: Rgb, other: Rgb = main, stripe = 0): Buffer {
+export function pngImage(
+  width: number,
+  height: number,
+  main: Rgb,
+  other: Rgb = main,
+  stripe = 0,
+): Buffer {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);

@@ -20,7 +20,11 @@ export function testHostMissing(): string | null {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor<T>(what: string, probe: () => T | undefined | Promise<T | undefined>, ms = 15_000): Promise<T> {
+async function waitFor<T>(
+  what: string,
+  probe: () => T | undefined | Promise<T | undefined>,
+  ms = 15_000,
+): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const value = await probe();
@@ -33,17 +37,23 @@ async function waitFor<T>(what: string, probe: () => T | undefined | Promise<T |
 export function portOpen(port: number): Promise<boolean> {
   return new Promise((done) => {
     const socket = connect({ host: "127.0.0.1", port });
-    socket.once("connect", () => (socket.destroy(), done(true)));
+    socket.once("connect", () => {
+      socket.destroy();
+      done(true);
+    });
     socket.once("error", () => done(false));
   });
 }
 
 async function stop(child: ChildProcess | undefined): Promise<void> {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  if (!child) return;
+  // Read through a call: the child may end while the race below waits.
+  const running = () => child.exitCode === null && child.signalCode === null;
+  if (!running()) return;
   const ended = new Promise((r) => child.once("exit", r));
   child.kill("SIGTERM");
   await Promise.race([ended, sleep(3000)]);
-  if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
+  if (running()) child.kill("SIGKILL");
 }
 
 export interface TestHost {
@@ -84,7 +94,9 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
     if (child.exitCode !== null) throw new Error(`kestrune-testhost exited with ${child.exitCode}`);
     try {
       const parsed = JSON.parse(readFileSync(infoFile, "utf8")) as { url?: string; token?: string };
-      return parsed.url && parsed.token ? { url: parsed.url.replace(/\/$/, ""), token: parsed.token } : undefined;
+      return parsed.url && parsed.token
+        ? { url: parsed.url.replace(/\/$/, ""), token: parsed.token }
+        : undefined;
     } catch {
       return undefined;
     }
@@ -96,7 +108,8 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
     body: JSON.stringify({ cmd: "plugin:path|app_data_dir", args: {} }),
   });
   const reply = (await res.json()) as { ok: boolean; value?: string };
-  if (!reply.ok || typeof reply.value !== "string") throw new Error("the test host named no data directory");
+  if (!reply.ok || typeof reply.value !== "string")
+    throw new Error("the test host named no data directory");
   return {
     ...info,
     dataDir: reply.value,
@@ -163,13 +176,20 @@ export type ScriptedAnswer = { ok: true; value: unknown } | { ok: false; error: 
  */
 export async function scriptCommands(
   page: Page,
-  script: Record<string, (args: Record<string, unknown>) => ScriptedAnswer | Promise<ScriptedAnswer>>,
+  script: Record<
+    string,
+    (args: Record<string, unknown>) => ScriptedAnswer | Promise<ScriptedAnswer>
+  >,
 ): Promise<void> {
   await page.route("**/__invoke", async (route) => {
     const body = route.request().postDataJSON() as SentCommand | null;
     const answer = body ? script[body.cmd] : undefined;
     if (!body || !answer) return route.fallback();
-    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(await answer(body.args)) });
+    return route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: JSON.stringify(await answer(body.args)),
+    });
   });
 }
 
@@ -195,7 +215,9 @@ export interface StandIn {
 export async function startStandIn(): Promise<StandIn> {
   if (await portOpen(UPLOAD_PORT)) throw new Error(`port ${UPLOAD_PORT} is already in use`);
   const child = spawn(UPLOAD_STAND_IN, [], { stdio: ["ignore", "ignore", "inherit"] });
-  await waitFor("the stand-in upload server", async () => ((await portOpen(UPLOAD_PORT)) ? true : undefined));
+  await waitFor("the stand-in upload server", async () =>
+    (await portOpen(UPLOAD_PORT)) ? true : undefined,
+  );
   const base = `http://127.0.0.1:${UPLOAD_PORT}`;
   return {
     async scriptConnect(status, body) {
@@ -213,7 +235,9 @@ export async function startStandIn(): Promise<StandIn> {
     },
     async stop() {
       await stop(child);
-      await waitFor("port 59978 to close", async () => ((await portOpen(UPLOAD_PORT)) ? undefined : true));
+      await waitFor("port 59978 to close", async () =>
+        (await portOpen(UPLOAD_PORT)) ? undefined : true,
+      );
     },
   };
 }
@@ -223,7 +247,7 @@ export async function openAppPage(
   context: BrowserContext,
   host: TestHost,
   path: string,
-  prepare?: (page: Page) => Promise<unknown>,
+  prepare?: (page: Page) => unknown,
 ): Promise<Page> {
   const page = await context.newPage();
   await prepare?.(page);

@@ -9,7 +9,12 @@ import { Select } from "../../../widgets/Select";
 import { Icon } from "../../../widgets/icons";
 import type { AntidetectProfile } from "./model";
 import { detailTexts as T, UPLOAD_MARKETS } from "./texts";
-import { runBatchWithRetries, startProfile, type RunServices, type UploadMarket } from "./uploadRun";
+import {
+  runBatchWithRetries,
+  startProfile,
+  type RunServices,
+  type UploadMarket,
+} from "./uploadRun";
 import { Button } from "../../../widgets/Button";
 
 export const DEFAULT_CLONE_URL = "https://seller-us.tiktok.com/product/create";
@@ -49,27 +54,37 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
     if (props.numberOfUploadProduct) setPerRun(String(props.numberOfUploadProduct));
   }, [props.numberOfUploadProduct]);
 
-  const setRunning = (m: UploadMarket, on: boolean) => (m === "merch" ? setMerchRunning(on) : setOtherRunning(on));
+  const setRunning = (m: UploadMarket, on: boolean) =>
+    m === "merch" ? setMerchRunning(on) : setOtherRunning(on);
 
   const run = async (m: UploadMarket, profile: string) => {
     const started = await startProfile(services, profile);
-    if (!started) return setRunning(m, false);
+    if (!started) {
+      setRunning(m, false);
+      return;
+    }
     props.onProfileStarted(m);
     setRunning(m, true);
     const parsed = Number.parseInt(perRun, 10);
-    await runBatchWithRetries(services, {
-      importProcessId: props.importProcessId,
-      market: m,
-      profileId: profile,
-      merchUploadSettingId: templateId === 0 && props.uploadMerchSettingId ? props.uploadMerchSettingId : templateId,
-      cloneUrl,
-      numberOfUploadProduct: Number.isNaN(parsed) ? null : parsed,
-    }, started);
+    await runBatchWithRetries(
+      services,
+      {
+        importProcessId: props.importProcessId,
+        market: m,
+        profileId: profile,
+        merchUploadSettingId:
+          templateId === 0 && props.uploadMerchSettingId ? props.uploadMerchSettingId : templateId,
+        cloneUrl,
+        numberOfUploadProduct: Number.isNaN(parsed) ? null : parsed,
+      },
+      started,
+    );
     setRunning(m, false);
     props.onRunEnded(m);
   };
 
-  const announce = () => toast({ title: T.runStarted, description: `${T.runCount}${props.productCount}` });
+  const announce = () =>
+    toast({ title: T.runStarted, description: `${T.runCount}${props.productCount}` });
 
   const startFromDialog = () => {
     setOpen(false);
@@ -81,34 +96,53 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
     setMarket(m);
     setRunning(m, true);
     announce();
-    void run(m, profile.antidetect_profile_id ?? "");
+    void run(m, profile.antidetect_profile_id);
   };
 
   const options = useMemo(() => UPLOAD_MARKETS.map((o) => ({ ...o })), []);
   return (
     <div className="auto-upload" data-testid="auto-upload">
       {props.merchProfile && (
-        <Button disabled={merchRunning} data-quick="merch"
-          onClick={() => props.merchProfile && quickRun("merch", props.merchProfile)}>
-          {props.merchProfile.name}{Icon.upload}
+        <Button
+          disabled={merchRunning}
+          data-quick="merch"
+          onClick={() => props.merchProfile && quickRun("merch", props.merchProfile)}
+        >
+          {props.merchProfile.name}
+          {Icon.upload}
         </Button>
       )}
       {props.teepublicProfile && (
-        <Button disabled={otherRunning} data-quick="teepublic"
-          onClick={() => props.teepublicProfile && quickRun("teepublic", props.teepublicProfile)}>
-          {props.teepublicProfile.name}{Icon.upload}
+        <Button
+          disabled={otherRunning}
+          data-quick="teepublic"
+          onClick={() => props.teepublicProfile && quickRun("teepublic", props.teepublicProfile)}
+        >
+          {props.teepublicProfile.name}
+          {Icon.upload}
         </Button>
       )}
-      <Button variant="primary" onClick={() => setOpen(true)}>{T.autoUpload}{Icon.upload}</Button>
+      <Button variant="primary" onClick={() => setOpen(true)}>
+        {T.autoUpload}
+        {Icon.upload}
+      </Button>
       <Modal open={open} onOpenChange={setOpen} title={T.autoUpload.trim()}>
         <div className="field">
           <label>{T.marketLabel}</label>
-          <Select label={T.marketLabel} placeholder={T.marketPlaceholder} value={market} options={options}
-            onChange={(v) => setMarket(v as UploadMarket)} />
+          <Select
+            label={T.marketLabel}
+            placeholder={T.marketPlaceholder}
+            value={market}
+            options={options}
+            onChange={(v) => setMarket(v as UploadMarket)}
+          />
         </div>
         {market === "merch" && (
           <div className="field">
-            <div className="label-row"><label>{T.merchTemplateLabel}</label><Link to="/setting">{T.seeMore}</Link></div>
+            <div className="label-row">
+              <label>{T.merchTemplateLabel}</label>
+              <Link to="/setting">{T.seeMore}</Link>
+            </div>
             <MerchTemplatePicker onChange={setTemplateId} />
           </div>
         )}
@@ -120,14 +154,22 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
         )}
         <div className="field">
           <label htmlFor="per-run">{T.perRun}</label>
-          <input id="per-run" type="number" placeholder={T.perRun} value={perRun} onChange={(e) => setPerRun(e.target.value)} />
+          <input
+            id="per-run"
+            type="number"
+            placeholder={T.perRun}
+            value={perRun}
+            onChange={(e) => setPerRun(e.target.value)}
+          />
         </div>
         <div className="field">
           <label>{T.profileLabel}</label>
           <ProfilePicker onChange={setProfileId} />
         </div>
         <div className="buttons">
-          <Button variant="primary" disabled={profileId === ""} onClick={startFromDialog}>{T.uploadButton}</Button>
+          <Button variant="primary" disabled={profileId === ""} onClick={startFromDialog}>
+            {T.uploadButton}
+          </Button>
         </div>
       </Modal>
     </div>

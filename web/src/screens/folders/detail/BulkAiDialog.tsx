@@ -1,8 +1,12 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { invoke } from "../../../platform";
 import { isEmptySetting, useSettingContext } from "../../../frame/settings";
-import { AIPromptProvider, INITIAL_AI_PROMPT_STATE, useAIPromptContext } from "../../../widgets/AIPromptContext";
+import {
+  AIPromptProvider,
+  INITIAL_AI_PROMPT_STATE,
+  useAIPromptContext,
+} from "../../../widgets/AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "../../../widgets/AiPromptPicker";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
@@ -18,7 +22,15 @@ export interface BulkAiRequest {
   additionalInfo: string;
 }
 
-function BulkAiForm({ prompts, onCancel, onCreate }: { prompts: AiPrompt[]; onCancel: () => void; onCreate: (r: BulkAiRequest) => void }) {
+function BulkAiForm({
+  prompts,
+  onCancel,
+  onCreate,
+}: {
+  prompts: AiPrompt[];
+  onCancel: () => void;
+  onCreate: (r: BulkAiRequest) => void;
+}) {
   const { state } = useAIPromptContext();
   const [platform, setPlatform] = useState<string>("merch");
   const [info, setInfo] = useState("");
@@ -26,20 +38,39 @@ function BulkAiForm({ prompts, onCancel, onCreate }: { prompts: AiPrompt[]; onCa
     <div className="bulk-ai">
       <div className="field">
         <label>{T.marketLabel}</label>
-        <Select label={T.marketLabel} placeholder={T.marketPlaceholder} value={platform} options={AI_MARKETS} onChange={setPlatform} />
+        <Select
+          label={T.marketLabel}
+          placeholder={T.marketPlaceholder}
+          value={platform}
+          options={AI_MARKETS}
+          onChange={setPlatform}
+        />
       </div>
       <div className="field">
-        <div className="label-row"><label>{T.aiPrompt}</label><Link to="/ai_prompts">{T.seeMore}</Link></div>
+        <div className="label-row">
+          <label>{T.aiPrompt}</label>
+          <Link to="/ai_prompts">{T.seeMore}</Link>
+        </div>
         <AiPromptPicker prompts={prompts} />
       </div>
       <div className="field">
         <label htmlFor="bulk-ai-info">{T.aiExtra}</label>
-        <textarea id="bulk-ai-info" rows={6} placeholder={T.aiExtraPlaceholder} value={info} onChange={(e) => setInfo(e.target.value)} />
+        <textarea
+          id="bulk-ai-info"
+          rows={6}
+          placeholder={T.aiExtraPlaceholder}
+          value={info}
+          onChange={(e) => setInfo(e.target.value)}
+        />
       </div>
       <div className="buttons">
         <Button onClick={onCancel}>{T.cancel}</Button>
-        <Button variant="primary"
-          onClick={() => onCreate({ platform, aiPromptId: parseInt(state.aiPromptId, 10), additionalInfo: info })}>
+        <Button
+          variant="primary"
+          onClick={() =>
+            onCreate({ platform, aiPromptId: parseInt(state.aiPromptId, 10), additionalInfo: info })
+          }
+        >
           {T.aiButton}
         </Button>
       </div>
@@ -48,20 +79,35 @@ function BulkAiForm({ prompts, onCancel, onCreate }: { prompts: AiPrompt[]; onCa
 }
 
 /** The sparkles button and its dialog; warns first when no AI key is set. */
-export function BulkAiButton({ busy, onCreate }: { busy: boolean; onCreate: (r: BulkAiRequest) => void }) {
+export function BulkAiButton({
+  busy,
+  onCreate,
+}: {
+  busy: boolean;
+  onCreate: (r: BulkAiRequest) => void;
+}) {
   const { state: settings } = useSettingContext();
   const [open, setOpen] = useState(false);
   const [keyAlert, setKeyAlert] = useState(false);
   const [prompts, setPrompts] = useState<AiPrompt[]>([]);
   const initial = useMemo(() => ({ ...INITIAL_AI_PROMPT_STATE, aiPromptId: "1" }), []);
   const k = settings.aiKey;
-  const noKey = [k.openaiApiKey, k.anthropicApiKey, k.geminiApiKey, k.deepseekApiKey, k.perperplexityApiKey].every(isEmptySetting);
+  const noKey = [
+    k.openaiApiKey,
+    k.anthropicApiKey,
+    k.geminiApiKey,
+    k.deepseekApiKey,
+    k.perperplexityApiKey,
+  ].every(isEmptySetting);
 
   // The key warning opens once the bulk AI dialog is up, so that it is the top dialog and the one
   // that assistive technology sees; opened together, each would hide the other.
+  // Only the opening of the dialog raises the warning, not a later change of the keys.
+  const warnOfMissingKey = useEffectEvent(() => {
+    if (noKey) setKeyAlert(true);
+  });
   useEffect(() => {
-    if (open && noKey) setKeyAlert(true);
-    // Only the opening of the dialog raises the warning, not a later change of the keys.
+    if (open) warnOfMissingKey();
   }, [open]);
 
   const show = () => {
@@ -77,16 +123,21 @@ export function BulkAiButton({ busy, onCreate }: { busy: boolean; onCreate: (r: 
       <IconButton label={T.aiButton} icon={Icon.sparkles} busy={busy} onClick={show} />
       <Modal open={open} onOpenChange={setOpen} title={T.aiButton}>
         <AIPromptProvider initialState={initial}>
-          <BulkAiForm prompts={prompts} onCancel={() => setOpen(false)}
+          <BulkAiForm
+            prompts={prompts}
+            onCancel={() => setOpen(false)}
             onCreate={(r) => {
               setOpen(false);
               onCreate(r);
-            }} />
+            }}
+          />
         </AIPromptProvider>
       </Modal>
       <Modal open={keyAlert} onOpenChange={setKeyAlert} title={T.aiKeyTitle}>
         <p>{T.aiKeyText}</p>
-        <Link className="button primary" to="/setting">{T.aiKeyButton}</Link>
+        <Link className="button primary" to="/setting">
+          {T.aiKeyButton}
+        </Link>
       </Modal>
     </>
   );

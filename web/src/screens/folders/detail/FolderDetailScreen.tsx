@@ -17,7 +17,7 @@ import { BulkAiButton, type BulkAiRequest } from "./BulkAiDialog";
 import { Icon } from "../../../widgets/icons";
 import { IconButton } from "../../../widgets/IconButton";
 import { ImportProcessProvider, useImportProcess } from "./ImportProcessContext";
-import { buildRows, isMetadataDisplay, LISTING_KINDS } from "./listings";
+import { buildRows, isMetadataDisplay, LISTING_KINDS, type StoredRecord } from "./listings";
 import { MetadataToolbar } from "./MetadataToolbar";
 import { MetadataView } from "./MetadataView";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
@@ -47,7 +47,12 @@ function useStoredView(): [ProductListDisplay | null, (v: ProductListDisplay) =>
   const [view, setView] = useState<ProductListDisplay | null>(null);
   useEffect(() => {
     readStoreText(StoreKey.displayProductsList).then(
-      (text) => setView(VIEW_OPTIONS.some((o) => o.value === text) ? (text as ProductListDisplay) : "DISPLAY_PRODUCT_LIST"),
+      (text) =>
+        setView(
+          VIEW_OPTIONS.some((o) => o.value === text)
+            ? (text as ProductListDisplay)
+            : "DISPLAY_PRODUCT_LIST",
+        ),
       () => setView("DISPLAY_PRODUCT_LIST"),
     );
   }, []);
@@ -65,38 +70,69 @@ function RenameButton({ note }: { note: string }) {
   const [title, setTitle] = useState(note);
   useEffect(() => setTitle(note), [note]);
   const save = async () => {
-    await attempt("update_import_progress", () => invoke("update_import_progress", { import_process_id: importProcessId, title }));
+    await attempt("update_import_progress", () =>
+      invoke("update_import_progress", { import_process_id: importProcessId, title }),
+    );
     setOpen(false);
     await loadImportProcess();
   };
   return (
     <>
-      <Button variant="icon" aria-label={T.renameLabel.trim()} onClick={() => setOpen(true)}>{Icon.pencil}</Button>
+      <Button variant="icon" aria-label={T.renameLabel.trim()} onClick={() => setOpen(true)}>
+        {Icon.pencil}
+      </Button>
       <Modal open={open} onOpenChange={setOpen} title={T.renameLabel.trim()} hideTitle>
         <div className="field">
           <label htmlFor="folder-name">{T.renameLabel}</label>
           <input id="folder-name" value={title} onChange={(e) => setTitle(e.target.value)} />
         </div>
         <div className="buttons">
-          <Button variant="primary" onClick={() => void save()}>{T.save}</Button>
+          <Button variant="primary" onClick={() => void save()}>
+            {T.save}
+          </Button>
         </div>
       </Modal>
     </>
   );
 }
 
-function CountTag({ label, count, running, tooltip }: { label: string; count: number; running?: boolean; tooltip?: string }) {
+function CountTag({
+  label,
+  count,
+  running,
+  tooltip,
+}: {
+  label: string;
+  count: number;
+  running?: boolean;
+  tooltip?: string;
+}) {
   const tag = (
     <span className="tag" data-tag={label.trim()} tabIndex={tooltip ? 0 : undefined}>
-      {label}{count}{running && Icon.uploadPulse}
+      {label}
+      {count}
+      {running && Icon.uploadPulse}
     </span>
   );
-  return tooltip ? <Tooltip text={tooltip} delay={10}>{tag}</Tooltip> : tag;
+  return tooltip ? (
+    <Tooltip text={tooltip} delay={10}>
+      {tag}
+    </Tooltip>
+  ) : (
+    tag
+  );
 }
 
 function FolderDetail() {
   const navigate = useNavigate();
-  const { importProcessId, state, loadImportProcess, loadProducts, setRows, setGeneratingMetadata } = useImportProcess();
+  const {
+    importProcessId,
+    state,
+    loadImportProcess,
+    loadProducts,
+    setRows,
+    setGeneratingMetadata,
+  } = useImportProcess();
   const { dispatch } = useSettingContext();
   const { uploadAPIAvailable } = useUploadServerStatus();
   const [view, setView] = useStoredView();
@@ -121,16 +157,28 @@ function FolderDetail() {
     if (view !== null) void loadProducts();
   }, [view, loadProducts]);
   useEffect(() => {
-    setMerchRunning(record.uploading_merch === true);
-    setTeepublicRunning(record.uploading_teepublic === true);
+    setMerchRunning(record.uploading_merch);
+    setTeepublicRunning(record.uploading_teepublic);
   }, [record]);
 
-  const merchProfile = useRecord("get_antidetect_profile",
-    record.merch_uploaded_antidetect_profile_id ? { id_value: record.merch_uploaded_antidetect_profile_id } : null);
-  const teepublicProfile = useRecord("get_antidetect_profile",
-    record.teepublic_uploaded_antidetect_profile_id ? { id_value: record.teepublic_uploaded_antidetect_profile_id } : null);
-  const merchTemplate = useRecord("get_merch_upload_setting",
-    record.upload_merch_setting_id ? { merch_upload_setting_id: record.upload_merch_setting_id } : null);
+  const merchProfile = useRecord(
+    "get_antidetect_profile",
+    record.merch_uploaded_antidetect_profile_id
+      ? { id_value: record.merch_uploaded_antidetect_profile_id }
+      : null,
+  );
+  const teepublicProfile = useRecord(
+    "get_antidetect_profile",
+    record.teepublic_uploaded_antidetect_profile_id
+      ? { id_value: record.teepublic_uploaded_antidetect_profile_id }
+      : null,
+  );
+  const merchTemplate = useRecord(
+    "get_merch_upload_setting",
+    record.upload_merch_setting_id
+      ? { merch_upload_setting_id: record.upload_merch_setting_id }
+      : null,
+  );
 
   // The listing rows follow the products and the end of a bulk generation; the newest read wins.
   const rowsRead = useRef(0);
@@ -139,31 +187,52 @@ function FolderDetail() {
     const kind = LISTING_KINDS[view];
     const ticket = ++rowsRead.current;
     const products = state.products;
-    invokeNamed(kind.commands.readByFolder, { import_process_id: importProcessId }).then(
-      (records) => ticket === rowsRead.current && setRows(buildRows(kind, products, Array.isArray(records) ? records : [])),
+    invokeNamed(kind.commands.readByFolder, {
+      import_process_id: importProcessId,
+    }).then(
+      (records) =>
+        ticket === rowsRead.current &&
+        setRows(
+          buildRows(kind, products, Array.isArray(records) ? (records as StoredRecord[]) : []),
+        ),
       loggedAs(kind.commands.readByFolder),
     );
   }, [view, state.products, state.generatingMetadata, importProcessId, setRows]);
 
   const removeWatermarks = () => {
-    const ids = state.products.filter((p) => p.removed_watermark !== true).map((p) => p.id);
+    const ids = state.products.filter((p) => !p.removed_watermark).map((p) => p.id);
     return runWatermark("remove_watermark_for_products", () =>
-      Promise.all(chunk(ids, WATERMARK_GROUP_SIZE).map((group) => invoke("remove_watermark_for_products", { product_ids: group }))));
+      Promise.all(
+        chunk(ids, WATERMARK_GROUP_SIZE).map((group) =>
+          invoke("remove_watermark_for_products", { product_ids: group }),
+        ),
+      ),
+    );
   };
 
   const resize = () =>
     runResize("start_resize_images_by_import_process_id", () =>
-      invoke("start_resize_images_by_import_process_id", { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH }));
+      invoke("start_resize_images_by_import_process_id", {
+        import_process_id: importProcessId,
+        max_width: RESIZE_MAX_WIDTH,
+      }),
+    );
 
   const createMockups = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
     const created = await runMockup("create_mockup_images_for_import_process", () => {
       invoke("update_mockup_setting_to_import_process", {
-        import_process_id: importProcessId, group_name: choice.group, mockup_id: choice.mockupId, output_folder: choice.folder,
+        import_process_id: importProcessId,
+        group_name: choice.group,
+        mockup_id: choice.mockupId,
+        output_folder: choice.folder,
       }).catch(loggedAs("update_mockup_setting_to_import_process"));
       return invoke("create_mockup_images_for_import_process", {
-        import_process_id: importProcessId, group: choice.group, mockup_id: choice.mockupId, output_path: choice.folder,
+        import_process_id: importProcessId,
+        group: choice.group,
+        mockup_id: choice.mockupId,
+        output_path: choice.folder,
       });
     });
     if (created.ok) await loadProducts();
@@ -173,74 +242,150 @@ function FolderDetail() {
     setGeneratingMetadata(true);
     const generated = await attempt("gen_metadata_for_product_import_process", () =>
       invoke("gen_metadata_for_product_import_process", {
-        import_process_id: importProcessId, platform: request.platform, ai_prompt_id: request.aiPromptId,
+        import_process_id: importProcessId,
+        platform: request.platform,
+        ai_prompt_id: request.aiPromptId,
         additional_info: request.additionalInfo,
-      }));
+      }),
+    );
     setGeneratingMetadata(false);
     if (!generated.ok) return;
     const counted = await attempt("count_teepublic_metadata_by_product_ids", () =>
-      invoke("count_teepublic_metadata_by_product_ids", { product_ids: state.products.map((p) => p.id) }));
+      invoke("count_teepublic_metadata_by_product_ids", {
+        product_ids: state.products.map((p) => p.id),
+      }),
+    );
     if (counted.ok) toast({ title: T.aiDone, duration: 2000 });
   };
 
   const deleteFolder = async () => {
     const deleted = await attempt("delete_import_processes", () =>
-      invoke("delete_import_processes", { import_process_id: importProcessId }));
+      invoke("delete_import_processes", { import_process_id: importProcessId }),
+    );
     if (deleted.ok) void navigate(-1);
   };
 
   const note = record.note ?? "";
-  const title = record.id === 0 && importProcessId !== 0 && note === "" ? "" : note || `${T.untitled}${importProcessId}`;
+  const title =
+    record.id === 0 && importProcessId !== 0 && note === ""
+      ? ""
+      : note || `${T.untitled}${importProcessId}`;
   return (
     <Screen name="folder-detail">
       <div className="detail-header">
-        <h1 className="detail-title">{title}<RenameButton note={note} /></h1>
-        <Link className="button" to={`/import_processes/${importProcessId}/import/`}>{T.addDesigns}</Link>
+        <h1 className="detail-title">
+          {title}
+          <RenameButton note={note} />
+        </h1>
+        <Link className="button" to={`/import_processes/${importProcessId}/import/`}>
+          {T.addDesigns}
+        </Link>
       </div>
       <div className="detail-summary">
-        <div className="detail-count"><span className="big" data-testid="product-count">{state.products.length}</span><small>{T.designUnit}</small></div>
+        <div className="detail-count">
+          <span className="big" data-testid="product-count">
+            {state.products.length}
+          </span>
+          <small>{T.designUnit}</small>
+        </div>
         <div className="detail-facts">
           <div className="tags">
-            <CountTag label={T.tagMerch} count={state.numberOfMerchUploadProduct} running={merchRunning}
-              tooltip={merchTemplate?.name ?? undefined} />
-            <CountTag label={T.tagTeepublic} count={state.numberOfTeepublicUploadProduct} running={teepublicRunning} />
+            <CountTag
+              label={T.tagMerch}
+              count={state.numberOfMerchUploadProduct}
+              running={merchRunning}
+              tooltip={merchTemplate?.name ?? undefined}
+            />
+            <CountTag
+              label={T.tagTeepublic}
+              count={state.numberOfTeepublicUploadProduct}
+              running={teepublicRunning}
+            />
             <CountTag label={T.tagRedbubble} count={state.numberOfRedbubbleUploadProduct} />
             <CountTag label={T.tagTiktok} count={state.numberOfTiktokUploadProduct} />
           </div>
-          <div className="detail-path">{Icon.folder}<span>{record.import_path}</span></div>
-          <div className="detail-path">{Icon.shirt}<span>{record.mockup_group_name}{T.pathSeparator}{record.mockup_output_folder}</span></div>
+          <div className="detail-path">
+            {Icon.folder}
+            <span>{record.import_path}</span>
+          </div>
+          <div className="detail-path">
+            {Icon.shirt}
+            <span>
+              {record.mockup_group_name}
+              {T.pathSeparator}
+              {record.mockup_output_folder}
+            </span>
+          </div>
         </div>
         {uploadAPIAvailable && (
-          <AutoUploadPanel importProcessId={importProcessId} productCount={state.products.length}
-            numberOfUploadProduct={record.number_of_upload_product} uploadMerchSettingId={record.upload_merch_setting_id}
-            merchProfile={merchProfile} teepublicProfile={teepublicProfile}
-            onProfileStarted={(market) => (market === "merch" ? setMerchRunning(true) : market === "teepublic" && setTeepublicRunning(true))}
+          <AutoUploadPanel
+            importProcessId={importProcessId}
+            productCount={state.products.length}
+            numberOfUploadProduct={record.number_of_upload_product}
+            uploadMerchSettingId={record.upload_merch_setting_id}
+            merchProfile={merchProfile}
+            teepublicProfile={teepublicProfile}
+            onProfileStarted={(market) =>
+              market === "merch"
+                ? setMerchRunning(true)
+                : market === "teepublic" && setTeepublicRunning(true)
+            }
             onRunEnded={() => {
               // The back end has cleared the run's mark and counted its uploads by now.
               void loadImportProcess();
               void loadProducts();
-            }} />
+            }}
+          />
         )}
       </div>
       <div className="detail-actions">
         <MetadataToolbar />
-        <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
-        <IconButton label={T.watermarkTooltip} icon={Icon.eraser} busy={watermarkBusy} onClick={() => void removeWatermarks()} />
-        <IconButton label={T.resizeTooltip} icon={Icon.resize} busy={resizeBusy} onClick={() => void resize()} />
+        <IconButton
+          label={T.mockupTooltip}
+          icon={Icon.shirt}
+          busy={mockupBusy}
+          onClick={() => setMockupOpen(true)}
+        />
+        <IconButton
+          label={T.watermarkTooltip}
+          icon={Icon.eraser}
+          busy={watermarkBusy}
+          onClick={() => void removeWatermarks()}
+        />
+        <IconButton
+          label={T.resizeTooltip}
+          icon={Icon.resize}
+          busy={resizeBusy}
+          onClick={() => void resize()}
+        />
         <BulkAiButton busy={state.generatingMetadata} onCreate={(r) => void generate(r)} />
         <div className="view-select">
-          <Select label={T.viewPlaceholder} placeholder={T.viewPlaceholder} value={view ?? undefined} options={VIEW_OPTIONS}
-            onChange={(v) => setView(v as ProductListDisplay)} />
+          <Select
+            label={T.viewPlaceholder}
+            placeholder={T.viewPlaceholder}
+            value={view ?? undefined}
+            options={VIEW_OPTIONS}
+            onChange={(v) => setView(v as ProductListDisplay)}
+          />
         </div>
       </div>
-      <MockupDialog open={mockupOpen} onOpenChange={setMockupOpen} running={mockupBusy}
-        initial={{ group: "", mockupId: 0, folder: "" }} onCreate={(c) => void createMockups(c)} />
+      <MockupDialog
+        open={mockupOpen}
+        onOpenChange={setMockupOpen}
+        running={mockupBusy}
+        initial={{ group: "", mockupId: 0, folder: "" }}
+        onCreate={(c) => void createMockups(c)}
+      />
       <div className="detail-view" data-view={view ?? ""}>
-        {view !== null && !isMetadataDisplay(view) && <ProductTable rows={state.products} pageIndex={page} onPageChange={setPage} />}
+        {view !== null && !isMetadataDisplay(view) && (
+          <ProductTable rows={state.products} pageIndex={page} onPageChange={setPage} />
+        )}
         {view !== null && isMetadataDisplay(view) && <MetadataView display={view} />}
       </div>
       <div className="detail-foot">
-        <Button variant="danger" onClick={() => void deleteFolder()}>{T.deleteFolder}</Button>
+        <Button variant="danger" onClick={() => void deleteFolder()}>
+          {T.deleteFolder}
+        </Button>
       </div>
     </Screen>
   );

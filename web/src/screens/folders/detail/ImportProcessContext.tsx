@@ -1,7 +1,13 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import { invoke } from "../../../platform";
 import { ListingSaveQueues } from "../../../widgets/listingSaves";
-import { EMPTY_IMPORT_PROCESS, type FolderProduct, type ImportProcessRecord, type ListingTexts, type MetadataRow } from "./model";
+import {
+  EMPTY_IMPORT_PROCESS,
+  type FolderProduct,
+  type ImportProcessRecord,
+  type ListingTexts,
+  type MetadataRow,
+} from "./model";
 import { logFailure } from "../../../frame/failures";
 
 export interface ImportProcessState {
@@ -34,7 +40,12 @@ const INITIAL_STATE: ImportProcessState = {
 export interface RowChange {
   metadata?: Partial<ListingTexts>;
   name?: string;
-  flags?: Partial<Pick<MetadataRow, "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded">>;
+  flags?: Partial<
+    Pick<
+      MetadataRow,
+      "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded"
+    >
+  >;
 }
 
 interface ImportProcessValue {
@@ -52,24 +63,38 @@ interface ImportProcessValue {
 
 const ImportProcessContext = createContext<ImportProcessValue | null>(null);
 
-const countFlag = (products: FolderProduct[], flag: keyof FolderProduct) => products.filter((p) => p[flag] === true).length;
+const countFlag = (products: FolderProduct[], flag: keyof FolderProduct) =>
+  products.filter((p) => p[flag] === true).length;
 
 function applyChange(rows: MetadataRow[], productId: number, change: RowChange): MetadataRow[] {
   return rows.map((row) =>
     row.id !== productId
       ? row
-      : { ...row, ...change.flags, name: change.name ?? row.name, metadata: { ...row.metadata, ...change.metadata } as ListingTexts },
+      : {
+          ...row,
+          ...change.flags,
+          name: change.name ?? row.name,
+          metadata: { ...row.metadata, ...change.metadata } as ListingTexts,
+        },
   );
 }
 
 /** The state of one folder, shared by the detail screen and its panels. */
-export function ImportProcessProvider({ importProcessId, children }: { importProcessId: number; children: ReactNode }) {
+export function ImportProcessProvider({
+  importProcessId,
+  children,
+}: {
+  importProcessId: number;
+  children: ReactNode;
+}) {
   const [state, setState] = useState<ImportProcessState>(INITIAL_STATE);
   const [saves] = useState(() => new ListingSaveQueues());
 
   const loadImportProcess = useCallback(async () => {
     try {
-      const record = await invoke("get_import_process", { import_process_id: importProcessId });
+      const record = await invoke("get_import_process", {
+        import_process_id: importProcessId,
+      });
       if (record) setState((s) => ({ ...s, importProcess: record }));
     } catch (error) {
       logFailure("get_import_process", error);
@@ -78,7 +103,9 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
 
   const loadProducts = useCallback(async () => {
     try {
-      const list = await invoke("get_products_by_import_process", { import_process_id: importProcessId });
+      const list = await invoke("get_products_by_import_process", {
+        import_process_id: importProcessId,
+      });
       // The folder's product list also carries each product's images.
       const products = Array.isArray(list) ? (list as FolderProduct[]) : [];
       setState((s) => ({
@@ -96,10 +123,14 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
   }, [importProcessId]);
 
   const setRows = useCallback(
-    (rows: MetadataRow[]) => setState((s) => ({ ...s, productMetadata: rows, originProductMetadata: rows })),
+    (rows: MetadataRow[]) =>
+      setState((s) => ({ ...s, productMetadata: rows, originProductMetadata: rows })),
     [],
   );
-  const setShownRows = useCallback((rows: MetadataRow[]) => setState((s) => ({ ...s, productMetadata: rows })), []);
+  const setShownRows = useCallback(
+    (rows: MetadataRow[]) => setState((s) => ({ ...s, productMetadata: rows })),
+    [],
+  );
   const changeRow = useCallback(
     (productId: number, change: RowChange) =>
       setState((s) => ({
@@ -109,11 +140,34 @@ export function ImportProcessProvider({ importProcessId, children }: { importPro
       })),
     [],
   );
-  const setGeneratingMetadata = useCallback((on: boolean) => setState((s) => ({ ...s, generatingMetadata: on })), []);
+  const setGeneratingMetadata = useCallback(
+    (on: boolean) => setState((s) => ({ ...s, generatingMetadata: on })),
+    [],
+  );
 
   const value = useMemo(
-    () => ({ importProcessId, state, loadImportProcess, loadProducts, setRows, setShownRows, changeRow, setGeneratingMetadata, saves }),
-    [saves, importProcessId, state, loadImportProcess, loadProducts, setRows, setShownRows, changeRow, setGeneratingMetadata],
+    () => ({
+      importProcessId,
+      state,
+      loadImportProcess,
+      loadProducts,
+      setRows,
+      setShownRows,
+      changeRow,
+      setGeneratingMetadata,
+      saves,
+    }),
+    [
+      saves,
+      importProcessId,
+      state,
+      loadImportProcess,
+      loadProducts,
+      setRows,
+      setShownRows,
+      changeRow,
+      setGeneratingMetadata,
+    ],
   );
   return <ImportProcessContext.Provider value={value}>{children}</ImportProcessContext.Provider>;
 }

@@ -3,26 +3,51 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Select } from "../../../widgets/Select";
 import { Icon } from "../../../widgets/icons";
 import { useImportProcess } from "./ImportProcessContext";
-import { applyToolbar, INITIAL_TOOLBAR, type SearchField, type SortField, type StatusFilter, type ToolbarState } from "./toolbar";
+import {
+  applyToolbar,
+  INITIAL_TOOLBAR,
+  type SearchField,
+  type SortField,
+  type StatusFilter,
+  type ToolbarState,
+} from "./toolbar";
 import { detailTexts as T, SEARCH_OPTIONS, SORT_OPTIONS, STATUS_OPTIONS } from "./texts";
 import { Button } from "../../../widgets/Button";
 
 /** Toolbar changes are applied once the user has paused this long. */
 export const TOOLBAR_QUIET_MS = 180;
 
-function ToolPopover({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
+function ToolPopover({
+  label,
+  icon,
+  children,
+}: {
+  label: string;
+  icon: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <Popover.Root>
-      <Popover.Trigger asChild><Button variant="icon" aria-label={label}>{icon}</Button></Popover.Trigger>
+      <Popover.Trigger asChild>
+        <Button variant="icon" aria-label={label}>
+          {icon}
+        </Button>
+      </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content className="popover toolbar-popover" align="start" sideOffset={4}
+        <Popover.Content
+          className="popover toolbar-popover"
+          align="start"
+          sideOffset={4}
           onOpenAutoFocus={(event) => {
             // The search popover hands the focus to its text field rather than to its select.
-            const field = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLInputElement>(".toolbar-search");
+            const field = (
+              event.currentTarget as HTMLElement | null
+            )?.querySelector<HTMLInputElement>(".toolbar-search");
             if (!field) return;
             event.preventDefault();
             field.focus();
-          }}>
+          }}
+        >
           <div className="popover-heading">{label}</div>
           {children}
         </Popover.Content>
@@ -41,7 +66,10 @@ export function MetadataToolbar() {
 
   useEffect(() => {
     if (!changed.current) return;
-    const timer = setTimeout(() => setShownRows(applyToolbar(origin.current, toolbar)), TOOLBAR_QUIET_MS);
+    const timer = setTimeout(
+      () => setShownRows(applyToolbar(origin.current, toolbar)),
+      TOOLBAR_QUIET_MS,
+    );
     return () => clearTimeout(timer);
   }, [toolbar, setShownRows]);
 
@@ -53,26 +81,53 @@ export function MetadataToolbar() {
   return (
     <div className="metadata-toolbar">
       <ToolPopover label={T.sortBy} icon={Icon.sort}>
-        <Select label={T.sortBy} placeholder={T.choose} value={toolbar.sortField} options={SORT_OPTIONS}
-          onChange={(v) => change({ sortField: v as SortField })} />
+        <Select
+          label={T.sortBy}
+          placeholder={T.choose}
+          value={toolbar.sortField}
+          options={SORT_OPTIONS}
+          onChange={(v) => change({ sortField: v as SortField })}
+        />
         <div className="toggles">
           {(["asc", "desc"] as const).map((d) => (
-            <Button key={d} variant="plain" className={toolbar.sortDirection === d ? "toggle on" : "toggle"}
-              aria-pressed={toolbar.sortDirection === d} onClick={() => change({ sortDirection: d })}>
+            <Button
+              key={d}
+              variant="plain"
+              className={toolbar.sortDirection === d ? "toggle on" : "toggle"}
+              aria-pressed={toolbar.sortDirection === d}
+              onClick={() => change({ sortDirection: d })}
+            >
               {d === "asc" ? T.ascending : T.descending}
             </Button>
           ))}
         </div>
       </ToolPopover>
       <ToolPopover label={`${T.filterPrefix}${count}${T.resultsSuffix}`} icon={Icon.filter}>
-        <Select label={T.filterPrefix.trim()} placeholder={T.choose} value={toolbar.status} options={STATUS_OPTIONS}
-          onChange={(v) => change({ status: v as StatusFilter })} />
+        <Select
+          label={T.filterPrefix.trim()}
+          placeholder={T.choose}
+          value={toolbar.status}
+          options={STATUS_OPTIONS}
+          onChange={(v) => change({ status: v as StatusFilter })}
+        />
       </ToolPopover>
       <ToolPopover label={`${T.searchPrefix}${count}${T.resultsSuffix}`} icon={Icon.search}>
-        <Select label={T.searchPrefix.trim()} placeholder={T.choose} value={toolbar.searchField} options={SEARCH_OPTIONS}
-          onChange={(v) => change({ searchField: v as SearchField })} />
-        <input className="toolbar-search" autoComplete="off" autoCorrect="off" spellCheck={false}
-          aria-label={T.searchPrefix.trim()} value={toolbar.searchText} onChange={(e) => change({ searchText: e.target.value })} />
+        <Select
+          label={T.searchPrefix.trim()}
+          placeholder={T.choose}
+          value={toolbar.searchField}
+          options={SEARCH_OPTIONS}
+          onChange={(v) => change({ searchField: v as SearchField })}
+        />
+        <input
+          className="toolbar-search"
+          autoComplete="off"
+          autoCorrect="off"
+          spellCheck={false}
+          aria-label={T.searchPrefix.trim()}
+          value={toolbar.searchText}
+          onChange={(e) => change({ searchText: e.target.value })}
+        />
       </ToolPopover>
     </div>
   );

@@ -1,4 +1,12 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke, invokeNamed } from "../../../platform";
 import { toast } from "../../../frame/toastStore";
@@ -53,7 +61,15 @@ function useCard(): CardCopy {
 }
 
 /** A card's own copy of its row: texts, listing flag, and their saves. */
-function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: MetadataRow; children: ReactNode }) {
+function MetadataProvider({
+  kind,
+  row,
+  children,
+}: {
+  kind: ListingSchema;
+  row: MetadataRow;
+  children: ReactNode;
+}) {
   const { saves, changeRow } = useImportProcess();
   const [texts, setTexts] = useState<ListingTexts>(row.metadata);
   const [listed, setListedState] = useState(row[kind.flag] === true);
@@ -79,8 +95,9 @@ function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: M
       inFlight.current += 1;
       void saves
         .of(kind.commands, productId)
-        .save({ product_id: productId, ...listingSaveArgs(kind, next) }, next.id,
-          (recordId) => changeRow(productId, { metadata: { ...next, id: recordId } }))
+        .save({ product_id: productId, ...listingSaveArgs(kind, next) }, next.id, (recordId) =>
+          changeRow(productId, { metadata: { ...next, id: recordId } }),
+        )
         .finally(() => {
           inFlight.current -= 1;
         });
@@ -96,11 +113,19 @@ function MetadataProvider({ kind, row, children }: { kind: ListingSchema; row: M
   };
 
   return (
-    <MetadataContext.Provider value={{ kind, row, texts, edit, listed, setListed }}>{children}</MetadataContext.Provider>
+    <MetadataContext.Provider value={{ kind, row, texts, edit, listed, setListed }}>
+      {children}
+    </MetadataContext.Provider>
   );
 }
 
-function TextField(props: { label: string; field: string; placeholder: string; rows?: number; readOnlyChange?: boolean }) {
+function TextField(props: {
+  label: string;
+  field: string;
+  placeholder: string;
+  rows?: number;
+  readOnlyChange?: boolean;
+}) {
   const { texts, edit } = useCard();
   const value = String(texts[props.field] ?? "");
   const id = `${props.field}-${useCard().row.id}`;
@@ -111,9 +136,20 @@ function TextField(props: { label: string; field: string; placeholder: string; r
     <div className="field">
       <label htmlFor={id}>{props.label}</label>
       {props.rows ? (
-        <textarea id={id} rows={props.rows} placeholder={props.placeholder} value={value} onChange={(e) => onChange(e.target.value)} />
+        <textarea
+          id={id}
+          rows={props.rows}
+          placeholder={props.placeholder}
+          value={value}
+          onChange={(e) => onChange(e.target.value)}
+        />
       ) : (
-        <input id={id} placeholder={props.placeholder} value={value} onChange={(e) => onChange(e.target.value)} />
+        <input
+          id={id}
+          placeholder={props.placeholder}
+          value={value}
+          onChange={(e) => onChange(e.target.value)}
+        />
       )}
     </div>
   );
@@ -123,7 +159,12 @@ function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
   const { listed, setListed, row } = useCard();
   return (
     <label className="checkbox" htmlFor={`listed-${row.id}`}>
-      <input id={`listed-${row.id}`} type="checkbox" checked={listed} onChange={(e) => setListed(e.target.checked)} />
+      <input
+        id={`listed-${row.id}`}
+        type="checkbox"
+        checked={listed}
+        onChange={(e) => setListed(e.target.checked)}
+      />
       {fixedLabel ?? (listed ? T.listed : T.notListed)}
     </label>
   );
@@ -133,12 +174,19 @@ function AiButton() {
   const { kind, row, edit } = useCard();
   const [busy, run] = useBusyAttempt();
   const generate = async () => {
-    const answer = await run(kind.commands.generate, () => invokeNamed(kind.commands.generate, {
-      product_id: row.id, ai_prompt_id: kind.promptId, additional_info: "",
-    }));
-    if (answer.ok && answer.value) edit(textsOfAnswer(kind, answer.value as Record<string, unknown>));
+    const answer = await run(kind.commands.generate, () =>
+      invokeNamed(kind.commands.generate, {
+        product_id: row.id,
+        ai_prompt_id: kind.promptId,
+        additional_info: "",
+      }),
+    );
+    if (answer.ok && answer.value)
+      edit(textsOfAnswer(kind, answer.value as Record<string, unknown>));
   };
-  return <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />;
+  return (
+    <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />
+  );
 }
 
 function length(texts: ListingTexts, field: string): number {
@@ -151,12 +199,31 @@ function MerchEditor() {
   return (
     <div className="editor">
       <TextField label={T.merchTitle(titleLength)} field="title" placeholder={T.titlePlaceholder} />
-      {titleLength > MERCH_TITLE_LIMIT && <div className="warning" role="alert">{T.titleTooLong}</div>}
+      {titleLength > MERCH_TITLE_LIMIT && (
+        <div className="warning" role="alert">
+          {T.titleTooLong}
+        </div>
+      )}
       <TextField label={T.brand} field="brand" placeholder={T.brandPlaceholder} />
       <ListedBox />
-      <TextField label={T.bullet1(length(texts, "bullet1"))} field="bullet1" placeholder={T.bullet1Placeholder} rows={4} />
-      <TextField label={T.bullet2(length(texts, "bullet2"))} field="bullet2" placeholder={T.bullet2Placeholder} rows={4} />
-      <TextField label={T.section} field="description" placeholder={T.sectionPlaceholder} rows={3} />
+      <TextField
+        label={T.bullet1(length(texts, "bullet1"))}
+        field="bullet1"
+        placeholder={T.bullet1Placeholder}
+        rows={4}
+      />
+      <TextField
+        label={T.bullet2(length(texts, "bullet2"))}
+        field="bullet2"
+        placeholder={T.bullet2Placeholder}
+        rows={4}
+      />
+      <TextField
+        label={T.section}
+        field="description"
+        placeholder={T.sectionPlaceholder}
+        rows={3}
+      />
       <AiButton />
     </div>
   );
@@ -169,7 +236,12 @@ function TeepublicEditor() {
       <TextField label={T.supportTags} field="supportTags" placeholder={T.supportTagsPlaceholder} />
       <ListedBox />
       <TextField label={T.mainTags} field="mainTags" placeholder={T.mainTagsPlaceholder} />
-      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={8} />
+      <TextField
+        label={T.description}
+        field="description"
+        placeholder={T.descriptionPlaceholder}
+        rows={8}
+      />
       <AiButton />
     </div>
   );
@@ -181,7 +253,12 @@ function RedbubbleEditor() {
       <TextField label={T.title} field="title" placeholder={T.titlePlaceholder} />
       <ListedBox />
       <TextField label={T.tags} field="tags" placeholder={T.tagsPlaceholder} />
-      <TextField label={T.description} field="description" placeholder={T.descriptionPlaceholder} rows={3} />
+      <TextField
+        label={T.description}
+        field="description"
+        placeholder={T.descriptionPlaceholder}
+        rows={3}
+      />
       <AiButton />
     </div>
   );
@@ -192,13 +269,28 @@ function TiktokEditor() {
   const { texts } = useCard();
   return (
     <div className="editor">
-      <TextField label={T.productName(length(texts, "title"))} field="title" placeholder={T.productNamePlaceholder} rows={5}
-        readOnlyChange />
+      <TextField
+        label={T.productName(length(texts, "title"))}
+        field="title"
+        placeholder={T.productNamePlaceholder}
+        rows={5}
+        readOnlyChange
+      />
       <TextField label={T.category} field="category" placeholder={T.category} readOnlyChange />
-      <TextField label={T.brand} field="brand" placeholder={T.tiktokBrandPlaceholder} readOnlyChange />
+      <TextField
+        label={T.brand}
+        field="brand"
+        placeholder={T.tiktokBrandPlaceholder}
+        readOnlyChange
+      />
       <ListedBox fixedLabel={T.notListed} />
-      <TextField label={T.descriptionGenerator} field="product_description_generator"
-        placeholder={T.descriptionGenerator} rows={7} readOnlyChange />
+      <TextField
+        label={T.descriptionGenerator}
+        field="product_description_generator"
+        placeholder={T.descriptionGenerator}
+        rows={7}
+        readOnlyChange
+      />
       <AiButton />
     </div>
   );
@@ -223,21 +315,34 @@ function DesignName() {
   return (
     <div className="field">
       <label htmlFor={`design-name-${productId}`}>{T.designName}</label>
-      <input id={`design-name-${productId}`} value={name}
+      <input
+        id={`design-name-${productId}`}
+        value={name}
         onChange={(e) => {
           const text = e.target.value;
           setName(text);
           title.schedule(() => {
             changeRow(productId, { name: text });
-            invoke("update_product_title", { product_id: productId, new_title: text }).catch(loggedAs("update_product_title"));
+            invoke("update_product_title", { product_id: productId, new_title: text }).catch(
+              loggedAs("update_product_title"),
+            );
           });
-        }} />
+        }}
+      />
     </div>
   );
 }
 
-function CardImages({ images, color, onSize, onShown }: {
-  images: ProductImage[] | undefined; color: string; onSize: (w: number, h: number) => void; onShown: (path: string) => void;
+function CardImages({
+  images,
+  color,
+  onSize,
+  onShown,
+}: {
+  images: ProductImage[] | undefined;
+  color: string;
+  onSize: (w: number, h: number) => void;
+  onShown: (path: string) => void;
 }) {
   const { row } = useCard();
   const [selected, setSelected] = useState(0);
@@ -245,8 +350,11 @@ function CardImages({ images, color, onSize, onShown }: {
   if (!images) {
     return (
       <Link to={`/products/${row.id}`} className="card-design" style={{ background }}>
-        <img src={convertFileSrc(row.link)} alt={row.name}
-          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
+        <img
+          src={convertFileSrc(row.link)}
+          alt={row.name}
+          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)}
+        />
       </Link>
     );
   }
@@ -260,10 +368,27 @@ function CardImages({ images, color, onSize, onShown }: {
   return (
     <div className="carousel">
       <div className="carousel-frame" style={{ background }}>
-        <Button variant="plain" className="carousel-arrow" aria-label={T.previousImage} onClick={() => show(index - 1)}>‹</Button>
-        <img src={convertFileSrc(paths[index] ?? "")} alt={row.name}
-          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)} />
-        <Button variant="plain" className="carousel-arrow" aria-label={T.nextImage} onClick={() => show(index + 1)}>›</Button>
+        <Button
+          variant="plain"
+          className="carousel-arrow"
+          aria-label={T.previousImage}
+          onClick={() => show(index - 1)}
+        >
+          ‹
+        </Button>
+        <img
+          src={convertFileSrc(paths[index] ?? "")}
+          alt={row.name}
+          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)}
+        />
+        <Button
+          variant="plain"
+          className="carousel-arrow"
+          aria-label={T.nextImage}
+          onClick={() => show(index + 1)}
+        >
+          ›
+        </Button>
       </div>
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
@@ -271,13 +396,23 @@ function CardImages({ images, color, onSize, onShown }: {
             <img src={convertFileSrc(p)} alt="" height={40} />
           </Button>
         ))}
-        {paths.length > THUMBNAILS && <span className="thumbnail-more">+{paths.length - THUMBNAILS}</span>}
+        {paths.length > THUMBNAILS && (
+          <span className="thumbnail-more">+{paths.length - THUMBNAILS}</span>
+        )}
       </div>
     </div>
   );
 }
 
-function CardTools({ color, setColor, onImages }: { color: string | null; setColor: (c: string) => void; onImages: (i: ProductImage[]) => void }) {
+function CardTools({
+  color,
+  setColor,
+  onImages,
+}: {
+  color: string | null;
+  setColor: (c: string) => void;
+  onImages: (i: ProductImage[]) => void;
+}) {
   const { row } = useCard();
   const { importProcessId, state } = useImportProcess();
   const [mockupOpen, setMockupOpen] = useState(false);
@@ -289,12 +424,19 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
   const createMockup = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    await runMockup("create_product_mockup", async () => {
-      await invoke("create_product_mockup", {
-        product_id: row.id, mockup_id: choice.mockupId, output_path: choice.folder, mockup_group_name: choice.group,
-      });
-      toast({ title: T.mockupDone });
-    }, { title: T.mockupFailed, what: T.mockupFailedWhat });
+    await runMockup(
+      "create_product_mockup",
+      async () => {
+        await invoke("create_product_mockup", {
+          product_id: row.id,
+          mockup_id: choice.mockupId,
+          output_path: choice.folder,
+          mockup_group_name: choice.group,
+        });
+        toast({ title: T.mockupDone });
+      },
+      { title: T.mockupFailed, what: T.mockupFailedWhat },
+    );
     invoke("get_product_images", { product_id: row.id }).then(
       (list) => onImages(Array.isArray(list) ? list : []),
       loggedAs("get_product_images"),
@@ -302,33 +444,71 @@ function CardTools({ color, setColor, onImages }: { color: string | null; setCol
   };
 
   const removeWatermark = () =>
-    runWatermark("remove_watermark_for_product", () => invoke("remove_watermark_for_product", { product_id: row.id }));
+    runWatermark("remove_watermark_for_product", () =>
+      invoke("remove_watermark_for_product", { product_id: row.id }),
+    );
 
   const removeFromFolder = async () => {
     const removal = await attempt("delete_product_import_process", () =>
-      invoke("delete_product_import_process", { import_process_id: importProcessId, product_id: row.id }));
+      invoke("delete_product_import_process", {
+        import_process_id: importProcessId,
+        product_id: row.id,
+      }),
+    );
     if (!removal.ok) return;
     setRemoved(true);
-    toast({ title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`, description: T.removedDescription });
+    toast({
+      title: `${T.removedFromFolder}${row.name}${T.removedSuffix}`,
+      description: T.removedDescription,
+    });
   };
 
   return (
     <div className="card-tools">
       {color && (
-        <ColorPicker color={color} onChange={(c) => {
-          setColor(c);
-          invoke("update_products_design_color", { product_ids: [row.id], design_color: c }).catch(loggedAs("update_products_design_color"));
-        }} />
+        <ColorPicker
+          color={color}
+          onChange={(c) => {
+            setColor(c);
+            invoke("update_products_design_color", {
+              product_ids: [row.id],
+              design_color: c,
+            }).catch(loggedAs("update_products_design_color"));
+          }}
+        />
       )}
-      <IconButton label={T.mockupTooltip} icon={Icon.shirt} busy={mockupBusy} onClick={() => setMockupOpen(true)} />
-      <IconButton label={T.watermarkTooltip} icon={Icon.eraser} busy={watermarkBusy} onClick={() => void removeWatermark()} />
-      <Button variant="icon" className="danger" aria-label={T.removedFromFolder.trim()} disabled={removed}
-        onClick={() => void removeFromFolder()}>
+      <IconButton
+        label={T.mockupTooltip}
+        icon={Icon.shirt}
+        busy={mockupBusy}
+        onClick={() => setMockupOpen(true)}
+      />
+      <IconButton
+        label={T.watermarkTooltip}
+        icon={Icon.eraser}
+        busy={watermarkBusy}
+        onClick={() => void removeWatermark()}
+      />
+      <Button
+        variant="icon"
+        className="danger"
+        aria-label={T.removedFromFolder.trim()}
+        disabled={removed}
+        onClick={() => void removeFromFolder()}
+      >
         {removed ? Icon.check : Icon.trash}
       </Button>
-      <MockupDialog open={mockupOpen} onOpenChange={setMockupOpen} running={mockupBusy}
-        initial={{ group: folder.mockup_group_name, mockupId: folder.mockup_id, folder: folder.mockup_output_folder }}
-        onCreate={(c) => void createMockup(c)} />
+      <MockupDialog
+        open={mockupOpen}
+        onOpenChange={setMockupOpen}
+        running={mockupBusy}
+        initial={{
+          group: folder.mockup_group_name,
+          mockupId: folder.mockup_id,
+          folder: folder.mockup_output_folder,
+        }}
+        onCreate={(c) => void createMockup(c)}
+      />
     </div>
   );
 }
@@ -340,14 +520,29 @@ function MetadataCard({ display }: { display: MetadataDisplay }) {
   const [images, setImages] = useState(row.images);
   const [shown, setShown] = useState(row.link);
   useEffect(() => setImages(row.images), [row.images]);
-  const shownPath = images && images.length > 0 ? shown === row.link ? (images[0]?.url ?? row.link) : shown : row.link;
+  const shownPath =
+    images && images.length > 0
+      ? shown === row.link
+        ? (images[0]?.url ?? row.link)
+        : shown
+      : row.link;
   return (
     <div className="metadata-card" data-product-id={row.id}>
       <div className="card-design-side">
         <DesignName />
         <CardTools color={color} setColor={setColor} onImages={setImages} />
-        <CardImages images={images} color={color ?? ""} onSize={(w, h) => setSize([w, h])} onShown={setShown} />
-        <div className="card-caption">{Icon.file}<span>{shownPath} ({size[0]}x{size[1]}) </span></div>
+        <CardImages
+          images={images}
+          color={color ?? ""}
+          onSize={(w, h) => setSize([w, h])}
+          onShown={setShown}
+        />
+        <div className="card-caption">
+          {Icon.file}
+          <span>
+            {shownPath} ({size[0]}x{size[1]}){" "}
+          </span>
+        </div>
       </div>
       <div className="card-editor">{EDITORS[display]()}</div>
     </div>
@@ -360,20 +555,27 @@ export function MetadataView({ display }: { display: MetadataDisplay }) {
   const [page, setPage] = usePageParam();
   const kind = LISTING_KINDS[display];
   const columns = useMemo<DataColumn<MetadataRow>[]>(
-    () => [{
-      id: "card",
-      cell: (row) => (
-        <MetadataProvider kind={kind} row={row}>
-          <MetadataCard display={display} />
-        </MetadataProvider>
-      ),
-    }],
+    () => [
+      {
+        id: "card",
+        cell: (row) => (
+          <MetadataProvider kind={kind} row={row}>
+            <MetadataCard display={display} />
+          </MetadataProvider>
+        ),
+      },
+    ],
     [kind, display],
   );
   return (
     <div className="metadata-view" data-display={display}>
-      <DataTable columns={columns} rows={state.productMetadata} pageIndex={page} onPageChange={setPage}
-        getRowId={(row) => String(row.id)} />
+      <DataTable
+        columns={columns}
+        rows={state.productMetadata}
+        pageIndex={page}
+        onPageChange={setPage}
+        getRowId={(row) => String(row.id)}
+      />
     </div>
   );
 }

@@ -17,7 +17,7 @@ export interface MockupChoice {
 
 /** Distinct group names in the order first met. */
 export function groupNames(templates: MockupTemplate[]): string[] {
-  return [...new Set(templates.map((t) => t.group_name ?? ""))];
+  return [...new Set(templates.map((t) => t.group_name))];
 }
 
 /** Chooses a mockup group, template and output folder; "Tạo" hands the choice to the owner. */
@@ -57,28 +57,46 @@ export function MockupDialog(props: {
     <Modal open={open} onOpenChange={props.onOpenChange} title={T.mockupTitle}>
       <div className="field">
         <label>{T.mockupGroup}</label>
-        <Select label={T.mockupGroup} placeholder={T.mockupGroupPlaceholder} value={choice.group || undefined}
+        <Select
+          label={T.mockupGroup}
+          placeholder={T.mockupGroupPlaceholder}
+          value={choice.group || undefined}
           options={groupNames(list).map((g) => ({ value: g, label: g }))}
-          onChange={(group) => setChoice((c) => ({ ...c, group }))} />
+          onChange={(group) => setChoice((c) => ({ ...c, group }))}
+        />
       </div>
       <div className="field">
         <label>{T.mockupTemplate}</label>
-        <Select label={T.mockupTemplate} placeholder={T.mockupTemplatePlaceholder}
+        <Select
+          label={T.mockupTemplate}
+          placeholder={T.mockupTemplatePlaceholder}
           value={choice.mockupId ? String(choice.mockupId) : undefined}
-          options={list.map((t) => ({ value: String(t.id), label: `[${t.group_name ?? ""}] ${t.name ?? ""}` }))}
-          onChange={(id) => setChoice((c) => ({ ...c, mockupId: Number(id) }))} />
+          options={list.map((t) => ({
+            value: String(t.id),
+            label: `[${t.group_name}] ${t.name}`,
+          }))}
+          onChange={(id) => setChoice((c) => ({ ...c, mockupId: Number(id) }))}
+        />
       </div>
       <div className="field">
         <label htmlFor="mockup-folder">{T.mockupFolder}</label>
         <div className="folder-field">
           <input id="mockup-folder" readOnly value={choice.folder} />
-          <Button aria-label={T.mockupFolder} onClick={() => void pickFolder()}>{Icon.folder}</Button>
+          <Button aria-label={T.mockupFolder} onClick={() => void pickFolder()}>
+            {Icon.folder}
+          </Button>
         </div>
       </div>
       <fieldset className="field">
         <legend>{T.mockupSettings}</legend>
-        <label className="checkbox"><input type="radio" name="mockup-mode" checked readOnly />{T.mockupAll}</label>
-        <label className="checkbox"><input type="radio" name="mockup-mode" checked={false} readOnly />{T.mockupSkip}</label>
+        <label className="checkbox">
+          <input type="radio" name="mockup-mode" checked readOnly />
+          {T.mockupAll}
+        </label>
+        <label className="checkbox">
+          <input type="radio" name="mockup-mode" checked={false} readOnly />
+          {T.mockupSkip}
+        </label>
       </fieldset>
       <div className="buttons">
         <Button variant="primary" disabled={props.running} onClick={() => props.onCreate(choice)}>

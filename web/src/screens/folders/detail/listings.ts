@@ -3,7 +3,7 @@
 import { aiTexts, LISTINGS, recordTexts, type ListingSchema } from "../../../widgets/listings";
 import type { FolderProduct, ListingTexts, MetadataDisplay, MetadataRow } from "./model";
 
-type StoredRecord = Record<string, unknown> & { id?: number; product_id?: number };
+export type StoredRecord = Record<string, unknown> & { id?: number; product_id?: number };
 
 export const LISTING_KINDS: Record<MetadataDisplay, ListingSchema> = {
   DISPLAY_PRODUCT_METADATA_MERCH: LISTINGS.merch,
@@ -15,7 +15,9 @@ export const LISTING_KINDS: Record<MetadataDisplay, ListingSchema> = {
 /** A stored or generated value as a card shows it; a list of tags becomes one text. */
 const text = (value: unknown): string => {
   if (Array.isArray(value)) return value.join(",");
-  return typeof value === "string" ? value : value == null ? "" : String(value);
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return value == null ? "" : JSON.stringify(value);
 };
 
 export function isMetadataDisplay(value: string): value is MetadataDisplay {
@@ -23,7 +25,10 @@ export function isMetadataDisplay(value: string): value is MetadataDisplay {
 }
 
 /** The card texts of an AI answer; every text is taken, an empty one too. */
-export function textsOfAnswer(kind: ListingSchema, answer: Record<string, unknown>): Record<string, string> {
+export function textsOfAnswer(
+  kind: ListingSchema,
+  answer: Record<string, unknown>,
+): Record<string, string> {
   return aiTexts(kind, answer, text);
 }
 
@@ -33,16 +38,23 @@ export function textsOf(kind: ListingSchema, record: StoredRecord | undefined): 
 }
 
 /** One row per product, in product order, with the first stored record of that product. */
-export function buildRows(kind: ListingSchema, products: FolderProduct[], records: StoredRecord[]): MetadataRow[] {
+export function buildRows(
+  kind: ListingSchema,
+  products: FolderProduct[],
+  records: StoredRecord[],
+): MetadataRow[] {
   return products.map((p) => {
     const row: MetadataRow = {
       id: p.id,
       name: p.title ?? "",
       link: p.link ?? "",
       designColor: p.design_color,
-      metadata: textsOf(kind, records.find((r) => r.product_id === p.id)),
+      metadata: textsOf(
+        kind,
+        records.find((r) => r.product_id === p.id),
+      ),
     };
-    row[kind.flag] = p[kind.flag] === true;
+    row[kind.flag] = p[kind.flag];
     if (kind.withImages) row.images = Array.isArray(p.images) ? p.images : [];
     return row;
   });

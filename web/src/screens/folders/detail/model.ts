@@ -41,7 +41,6 @@ export interface FolderProduct extends Product {
   images: ProductImage[];
 }
 
-
 /** Listing texts of one marketplace as a card edits them; `id` is the stored record's, 0 when none. */
 export type ListingTexts = { id: number } & Record<string, string | number>;
 

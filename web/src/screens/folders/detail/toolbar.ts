@@ -1,17 +1,30 @@
 // The metadata toolbar's three steps over the rows as built: search, status filter, sort.
 import type { MetadataRow } from "./model";
 
-export type SortField = "id" | "design_name" | "merch_title" | "teepublic_title" | "redbubble_title" | "tiktokshop_title";
+export type SortField =
+  "id" | "design_name" | "merch_title" | "teepublic_title" | "redbubble_title" | "tiktokshop_title";
 export type SortDirection = "asc" | "desc";
 export type StatusFilter =
   | "all"
-  | "merch_uploaded" | "merch_not_upload"
-  | "teepublic_uploaded" | "teepublic_not_upload"
-  | "redbubble_uploaded" | "redbubble_not_upload"
-  | "tiktok_uploaded" | "tiktok_not_upload";
+  | "merch_uploaded"
+  | "merch_not_upload"
+  | "teepublic_uploaded"
+  | "teepublic_not_upload"
+  | "redbubble_uploaded"
+  | "redbubble_not_upload"
+  | "tiktok_uploaded"
+  | "tiktok_not_upload";
 export type SearchField =
-  | "design_name" | "merch_title" | "teepublic_title" | "redbubble_title" | "tiktokshop_title" | "merch_brand"
-  | "merch_description" | "teepublic_description" | "redbubble_description" | "tiktokshop_description";
+  | "design_name"
+  | "merch_title"
+  | "teepublic_title"
+  | "redbubble_title"
+  | "tiktokshop_title"
+  | "merch_brand"
+  | "merch_description"
+  | "teepublic_description"
+  | "redbubble_description"
+  | "tiktokshop_description";
 
 export interface ToolbarState {
   sortField: SortField;
@@ -32,7 +45,11 @@ export const INITIAL_TOOLBAR: ToolbarState = {
 /** The text a search field looks at; the view's own texts whatever marketplace it names. */
 function searchedText(row: MetadataRow, field: SearchField): string | undefined {
   if (field === "design_name") return row.name;
-  const key = field.endsWith("_title") ? "title" : field === "merch_brand" ? "brand" : "description";
+  const key = field.endsWith("_title")
+    ? "title"
+    : field === "merch_brand"
+      ? "brand"
+      : "description";
   const value = row.metadata[key];
   return typeof value === "string" ? value : undefined;
 }
@@ -74,12 +91,20 @@ function compareValues(a: string | number | undefined, b: string | number | unde
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-export function sortRows(rows: MetadataRow[], field: SortField, direction: SortDirection): MetadataRow[] {
+export function sortRows(
+  rows: MetadataRow[],
+  field: SortField,
+  direction: SortDirection,
+): MetadataRow[] {
   const sign = direction === "asc" ? 1 : -1;
   // Array.prototype.sort is stable, so equal rows keep their order.
   return [...rows].sort((a, b) => sign * compareValues(sortValue(a, field), sortValue(b, field)));
 }
 
 export function applyToolbar(rows: MetadataRow[], t: ToolbarState): MetadataRow[] {
-  return sortRows(filterRows(searchRows(rows, t.searchField, t.searchText), t.status), t.sortField, t.sortDirection);
+  return sortRows(
+    filterRows(searchRows(rows, t.searchField, t.searchText), t.status),
+    t.sortField,
+    t.sortDirection,
+  );
 }

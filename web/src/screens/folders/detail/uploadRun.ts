@@ -39,9 +39,14 @@ interface StartedProfile {
 }
 
 /** Starts the profile; answers the started profile, or null after telling the user it did not start. */
-export async function startProfile(services: RunServices, profileId: string): Promise<StartedProfile | null> {
+export async function startProfile(
+  services: RunServices,
+  profileId: string,
+): Promise<StartedProfile | null> {
   try {
-    const answer = (await services.invoke("start_antidetect_profile", { antidetect_profile_id: profileId })) as StartedProfile | null;
+    const answer = (await services.invoke("start_antidetect_profile", {
+      antidetect_profile_id: profileId,
+    })) as StartedProfile | null;
     if (answer && answer.port !== undefined && answer.port !== null) return answer;
   } catch (error) {
     services.log("start_antidetect_profile", error);
@@ -51,7 +56,11 @@ export async function startProfile(services: RunServices, profileId: string): Pr
 }
 
 /** Sends the batch until it answers, ends for a known reason, or has failed four times. */
-export async function runBatchWithRetries(services: RunServices, run: RunSettings, profile: StartedProfile): Promise<void> {
+export async function runBatchWithRetries(
+  services: RunServices,
+  run: RunSettings,
+  profile: StartedProfile,
+): Promise<void> {
   const args = {
     import_process_id: run.importProcessId,
     port: profile.port,
@@ -62,14 +71,23 @@ export async function runBatchWithRetries(services: RunServices, run: RunSetting
     clone_url: run.cloneUrl,
     number_of_upload_product: run.numberOfUploadProduct,
   };
-  for (let retries = 0; ; ) {
+  for (let retries = 0; ;) {
     try {
       await services.invoke(BATCH_COMMANDS[run.market], args);
       return;
     } catch (error) {
-      if (error === ACCOUNT_LIMIT) return services.toast(T.accountLimit);
-      if (error === BROWSER_LOST) return services.toast(T.browserFailed);
-      if (retries >= MAX_RETRIES) return services.toast(T.runFailed);
+      const stop =
+        error === ACCOUNT_LIMIT
+          ? T.accountLimit
+          : error === BROWSER_LOST
+            ? T.browserFailed
+            : retries >= MAX_RETRIES
+              ? T.runFailed
+              : null;
+      if (stop !== null) {
+        services.toast(stop);
+        return;
+      }
       retries += 1;
       services.log("Retrying... Attempt ", retries);
       await services.wait(RETRY_DELAY_MS);

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "db/sqlite.hpp"
 
-namespace services::key_protection {
+namespace kestrune::key_protection {
 
 // The stored form of a key: "" stays "", anything else becomes a tagged ciphertext.
 kestrune::Result<std::string> protect(const std::string& column, const std::string& clear);
@@ -18,4 +17,4 @@ kestrune::Result<std::string> protect(const std::string& column, const std::stri
 // that cannot be decrypted reads as "" with a warning naming only the column.
 std::string reveal(const std::string& column, const std::string& stored);
 
-}  // namespace services::key_protection
+}  // namespace kestrune::key_protection

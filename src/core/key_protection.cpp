@@ -1,4 +1,4 @@
-#include "services/key_protection.hpp"
+#include "core/key_protection.hpp"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -22,7 +22,7 @@
 #include "core/paths.hpp"
 #include "core/unique_fd.hpp"
 
-namespace services::key_protection {
+namespace kestrune::key_protection {
 namespace {
 
 using kestrune::Error;
@@ -206,4 +206,4 @@ std::string reveal(const std::string& column, const std::string& stored) {
   return ok ? clear : fail();
 }
 
-}  // namespace services::key_protection
+}  // namespace kestrune::key_protection
