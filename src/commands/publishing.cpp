@@ -1,6 +1,7 @@
 #include "commands/publishing.hpp"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "controllers/batch_upload.hpp"
 #include "controllers/metadata.hpp"

@@ -2,7 +2,7 @@
 // Browser profiles, uploads, Merch templates and tools: one function per command.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
