@@ -6,6 +6,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
 namespace controllers::metadata {
@@ -32,9 +33,9 @@ kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(db::Connect
                                                                      int32_t import_process_id);
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(db::Connection& c,
                                                                          int32_t import_process_id);
-kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(db::Connection& c,
-                                                                     int32_t import_process_id);
-kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(db::Connection& c,
-                                                                         int32_t import_process_id);
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(
+    db::Connection& c, const models::UploadedCountArgs& args);
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
+    db::Connection& c, const models::UploadedCountArgs& args);
 
 }  // namespace controllers::metadata
