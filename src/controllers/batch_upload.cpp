@@ -42,19 +42,7 @@ constexpr std::string_view kBrowserFailure = "Failed to launch browser after ret
 constexpr std::string_view kTiktokshopBrowserFailure = "Failed browser";
 
 // What every run is given by the interface.
-struct Run {
-  int32_t import_process_id{};
-  std::string port;
-  std::string antidetect_name;
-  std::string antidetect_profile_id;
-  std::string driver_path;
-};
-
-template <class Args>
-Run run_of(const Args& args) {
-  return {args.import_process_id, args.port, args.antidetect_name, args.antidetect_profile_id,
-          args.driver_path};
-}
+using Run = models::BatchRunArgs;
 
 enum class Outcome { uploaded, not_uploaded, refused, unreachable };
 
@@ -208,7 +196,7 @@ std::string images_list(const std::vector<std::string>& paths) {
 }
 
 kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs& args) {
-  const Run run = run_of(args);
+  const Run& run = args;
   const int32_t merch_upload_setting_id = args.merch_upload_setting_id;
   const int32_t number_of_upload_product = args.number_of_upload_product;
   const int32_t id = run.import_process_id;
@@ -267,7 +255,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
 
 kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::TeepublicProductMetadata;
-  const Run run = run_of(args);
+  const Run& run = args;
   return run_marketplace<Listing>(
       c, run, args.number_of_upload_product,
       {&processes::update_teepublic_uploaded_antidetect_profile_id,
@@ -284,7 +272,7 @@ kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& 
 
 kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::RedbubbleProductMetadata;
-  const Run run = run_of(args);
+  const Run& run = args;
   return run_marketplace<Listing>(
       c, run, args.number_of_upload_product,
       {&processes::update_redbubble_uploaded_antidetect_profile_id,
@@ -301,7 +289,7 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
 }
 
 kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args) {
-  const Run run = run_of(args);
+  const Run& run = args;
   const std::string& clone_url = args.clone_url;
   (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(c, run.import_process_id,
                                                                     run.antidetect_profile_id);

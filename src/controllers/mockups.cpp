@@ -5,15 +5,13 @@
 namespace controllers::mockups {
 namespace {
 
-models::NewMockup template_row(std::string name, std::string background_color,
-                               std::string group_name, const std::vector<CropList>& crop_list,
-                               const std::vector<std::string>& file_list) {
+models::NewMockup template_row(const models::CreateMockupSettingArgs& args) {
   auto now = db::DateTime::now_utc();
-  return {std::move(name),
-          std::move(group_name),
-          std::move(background_color),
-          crop_list_text(crop_list),
-          file_list_text(file_list),
+  return {args.name_value,
+          args.group_str_value,
+          args.background_color_value,
+          crop_list_text(args.crop_list),
+          file_list_text(args.file_list),
           now,
           now};
 }
@@ -28,15 +26,13 @@ kestrune::Result<models::Mockup> prefixed(kestrune::Result<models::Mockup> row,
 
 kestrune::Result<models::Mockup> create_mockup_setting(
     db::Connection& c, const models::CreateMockupSettingArgs& args) {
-  auto row = template_row(args.name_value, args.background_color_value, args.group_str_value,
-                          args.crop_list, args.file_list);
+  auto row = template_row(args);
   return prefixed(services::mockups_service::create(c, row), "Error creating merch metadata: ");
 }
 
 kestrune::Result<models::Mockup> update_mockup(db::Connection& c,
                                                const models::UpdateMockupArgs& args) {
-  auto row = template_row(args.name_value, args.background_color_value, args.group_str_value,
-                          args.crop_list, args.file_list);
+  auto row = template_row(args);
   return prefixed(services::mockups_service::update(c, args.mockup_id, row),
                   "Error updating merch metadata: ");
 }

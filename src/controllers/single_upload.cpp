@@ -150,7 +150,7 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
                 StopAfter::any_answer);
 }
 
-kestrune::Status to_redbubble(db::Connection& c, const models::RedbubbleUploadArgs& args) {
+kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
   const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
   const int32_t product_id = args.product_id_value;
   auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),

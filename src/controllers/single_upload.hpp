@@ -25,6 +25,6 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
 
 // As TeePublic without the first stop and without a background class; the profile is never
 // stopped.
-kestrune::Status to_redbubble(db::Connection& c, const models::RedbubbleUploadArgs& args);
+kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args);
 
 }  // namespace controllers::single_upload

@@ -38,21 +38,13 @@ struct MockupSettingIdArgs {
   }
 };
 
-// The arguments of `update_mockup`.
-struct UpdateMockupArgs {
+// The arguments of `update_mockup`: the template's id, then those of `create_mockup_setting`.
+struct UpdateMockupArgs : CreateMockupSettingArgs {
   int32_t mockup_id{};
-  std::string name_value{};
-  std::string background_color_value{};
-  std::string group_str_value{};
-  std::vector<controllers::mockups::CropList> crop_list{};
-  std::vector<std::string> file_list{};
 
   static constexpr auto fields() {
-    using A = UpdateMockupArgs;
-    return std::make_tuple(field("mockup_id", &A::mockup_id), field("name_value", &A::name_value),
-                           field("background_color_value", &A::background_color_value),
-                           field("group_str_value", &A::group_str_value),
-                           field("crop_list", &A::crop_list), field("file_list", &A::file_list));
+    return std::tuple_cat(std::make_tuple(field("mockup_id", &UpdateMockupArgs::mockup_id)),
+                          CreateMockupSettingArgs::fields());
   }
 };
 

@@ -146,110 +146,96 @@ struct UploadedCountArgs {
   }
 };
 
-// The arguments of `upload_import_process_to_merch`.
-struct MerchBatchUploadArgs {
+// What every batch upload run is given: the process, the browser profile and its driver.
+struct BatchRunArgs {
   int32_t import_process_id{};
   std::string port{};
   std::string antidetect_name{};
   std::string antidetect_profile_id{};
-  int32_t merch_upload_setting_id{};
   std::string driver_path{};
+
+  // The run's keys in wire order, with a command's own keys `between` the profile id and the
+  // driver path and `after` it.
+  static constexpr auto run_fields(auto between, auto after) {
+    using A = BatchRunArgs;
+    return std::tuple_cat(
+        std::make_tuple(field("import_process_id", &A::import_process_id), field("port", &A::port),
+                        field("antidetect_name", &A::antidetect_name),
+                        field("antidetect_profile_id", &A::antidetect_profile_id)),
+        between, std::make_tuple(field("driver_path", &A::driver_path)), after);
+  }
+};
+
+// The arguments of `upload_import_process_to_merch`.
+struct MerchBatchUploadArgs : BatchRunArgs {
+  int32_t merch_upload_setting_id{};
   int32_t number_of_upload_product{};
 
   static constexpr auto fields() {
     using A = MerchBatchUploadArgs;
-    return std::make_tuple(field("import_process_id", &A::import_process_id),
-                           field("port", &A::port), field("antidetect_name", &A::antidetect_name),
-                           field("antidetect_profile_id", &A::antidetect_profile_id),
-                           field("merch_upload_setting_id", &A::merch_upload_setting_id),
-                           field("driver_path", &A::driver_path),
-                           field("number_of_upload_product", &A::number_of_upload_product));
+    return run_fields(
+        std::make_tuple(field("merch_upload_setting_id", &A::merch_upload_setting_id)),
+        std::make_tuple(field("number_of_upload_product", &A::number_of_upload_product)));
   }
 };
 
 // The arguments of `upload_import_process_to_teepublic` and
 // `upload_import_process_to_redbubble`.
-struct BatchUploadArgs {
-  int32_t import_process_id{};
-  std::string port{};
-  std::string antidetect_name{};
-  std::string antidetect_profile_id{};
-  std::string driver_path{};
+struct BatchUploadArgs : BatchRunArgs {
   int32_t number_of_upload_product{};
 
   static constexpr auto fields() {
     using A = BatchUploadArgs;
-    return std::make_tuple(field("import_process_id", &A::import_process_id),
-                           field("port", &A::port), field("antidetect_name", &A::antidetect_name),
-                           field("antidetect_profile_id", &A::antidetect_profile_id),
-                           field("driver_path", &A::driver_path),
-                           field("number_of_upload_product", &A::number_of_upload_product));
+    return run_fields(std::tuple<>{}, std::make_tuple(field("number_of_upload_product",
+                                                            &A::number_of_upload_product)));
   }
 };
 
 // The arguments of `upload_import_process_to_tiktokshop`.
-struct TiktokshopBatchUploadArgs {
-  int32_t import_process_id{};
-  std::string port{};
-  std::string antidetect_name{};
-  std::string antidetect_profile_id{};
-  std::string driver_path{};
+struct TiktokshopBatchUploadArgs : BatchRunArgs {
   std::string clone_url{};
 
   static constexpr auto fields() {
-    using A = TiktokshopBatchUploadArgs;
-    return std::make_tuple(field("import_process_id", &A::import_process_id),
-                           field("port", &A::port), field("antidetect_name", &A::antidetect_name),
-                           field("antidetect_profile_id", &A::antidetect_profile_id),
-                           field("driver_path", &A::driver_path),
-                           field("clone_url", &A::clone_url));
+    return run_fields(std::tuple<>{},
+                      std::make_tuple(field("clone_url", &TiktokshopBatchUploadArgs::clone_url)));
+  }
+};
+
+// The arguments of `upload_redbubble`, and the first ones of the other single uploads.
+struct SingleUploadArgs {
+  std::string antidetect_profile_id_value{};
+  int32_t product_id_value{};
+  std::string design_url{};
+
+  static constexpr auto fields() {
+    using A = SingleUploadArgs;
+    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id_value),
+                           field("product_id_value", &A::product_id_value),
+                           field("design_url", &A::design_url));
   }
 };
 
 // The arguments of `upload_merch`.
-struct MerchUploadArgs {
-  std::string antidetect_profile_id_value{};
-  int32_t product_id_value{};
-  std::string design_url{};
+struct MerchUploadArgs : SingleUploadArgs {
   int32_t merch_upload_setting_id{};
   std::string bg_color{};
 
   static constexpr auto fields() {
     using A = MerchUploadArgs;
-    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id_value),
-                           field("product_id_value", &A::product_id_value),
-                           field("design_url", &A::design_url),
-                           field("merch_upload_setting_id", &A::merch_upload_setting_id),
-                           field("bg_color", &A::bg_color));
+    return std::tuple_cat(
+        SingleUploadArgs::fields(),
+        std::make_tuple(field("merch_upload_setting_id", &A::merch_upload_setting_id),
+                        field("bg_color", &A::bg_color)));
   }
 };
 
 // The arguments of `upload_teepublic`.
-struct TeepublicUploadArgs {
-  std::string antidetect_profile_id_value{};
-  int32_t product_id_value{};
-  std::string design_url{};
+struct TeepublicUploadArgs : SingleUploadArgs {
   std::string bg_color{};
 
   static constexpr auto fields() {
-    using A = TeepublicUploadArgs;
-    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id_value),
-                           field("product_id_value", &A::product_id_value),
-                           field("design_url", &A::design_url), field("bg_color", &A::bg_color));
-  }
-};
-
-// The arguments of `upload_redbubble`.
-struct RedbubbleUploadArgs {
-  std::string antidetect_profile_id_value{};
-  int32_t product_id_value{};
-  std::string design_url{};
-
-  static constexpr auto fields() {
-    using A = RedbubbleUploadArgs;
-    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id_value),
-                           field("product_id_value", &A::product_id_value),
-                           field("design_url", &A::design_url));
+    return std::tuple_cat(SingleUploadArgs::fields(),
+                          std::make_tuple(field("bg_color", &TeepublicUploadArgs::bg_color)));
   }
 };
 
