@@ -11,7 +11,7 @@
 
 namespace controllers::mockups {
 
-// mockup_id 0 picks a template of `group_name` whose background class is the design's. Fails
+// mockup_id 0 picks a template of the group whose background class is the design's. Fails
 // only for an id without a product and for a product with images but no design link; render
 // failures are printed or dropped.
 kestrune::Status create_product_mockup(db::Connection& c,
