@@ -8,6 +8,7 @@
 
 #include "app/exit_flags.hpp"
 #include "app/setup.hpp"
+#include "core/console.hpp"
 #include "core/huge_pages.hpp"
 #include "db/connection.hpp"
 #include "shell/bridge.hpp"
@@ -37,9 +38,9 @@ namespace {
 void kill_upload_servers(const std::filesystem::path& server) {
   auto killed = shell::kill_program_instances(server);
   if (killed && *killed > 0)
-    std::cout << "Successfully killed kestrune-upload process." << std::endl;
+    kestrune::print_line("Successfully killed kestrune-upload process.");
   else
-    std::cout << "Failed to kill kestrune-upload process." << std::endl;
+    kestrune::print_line("Failed to kill kestrune-upload process.");
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void kill_upload_servers(const std::filesystem::path& server) {
 int main(int argc, char** argv) {
   kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
   shell::import_login_shell_path();
-  std::cout << "Kestrune API start" << std::endl;
+  kestrune::print_line("Kestrune API start");
 
   auto bin_dir = shell::executable_dir();
   if (!bin_dir)
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
 
   window.run();
 
-  if (auto saved = store.save_if_open(); !saved) std::cerr << saved.error() << std::endl;
-  std::cout << "[RunEvent] App is quitting" << std::endl;
+  if (auto saved = store.save_if_open(); !saved) kestrune::print_error_line(saved.error());
+  kestrune::print_line("[RunEvent] App is quitting");
   kill_upload_servers(server);
   db::Connection catalogue(db::configured_location());
   app::clear_uploading_flags(catalogue);

@@ -94,7 +94,7 @@ TEST_F(ImportProcesses, UnknownFolderAnswersNullZeroOrRecordNotFound) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM import_processes"), "3");
 
   auto catalogue = connect();
-  auto renamed = ips::update(catalogue, 999, "x");
+  auto renamed = ips::update(catalogue, {.import_process_id = 999, .title = "x"});
   ASSERT_FALSE(renamed);
   EXPECT_EQ(renamed.error(), "Error updating import progress title: Record not found");
 }

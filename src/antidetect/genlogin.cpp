@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "antidetect/json_reader.hpp"
+#include "core/console.hpp"
 #include "net/peers.hpp"
 
 namespace antidetect::genlogin {
@@ -109,12 +110,12 @@ kestrune::Result<std::optional<std::string>> Genlogin::get_ws_endpoint(int64_t i
 }
 
 std::optional<StartProfile> Genlogin::start(int64_t id) const {
-  std::cout << "running profile" << std::endl;
+  kestrune::print_line("running profile");
   if (!get_ws_endpoint(id)) return std::nullopt;
   auto answer = send("PUT", profile_url(id) + "/start", kStartTimeout);
   if (!answer) return std::nullopt;
   if (!is_success(answer->status)) {
-    std::cout << "failed to run" << std::endl;
+    kestrune::print_line("failed to run");
     return std::nullopt;
   }
   auto started = read_start(answer->body);
@@ -125,7 +126,7 @@ std::optional<StartProfile> Genlogin::start(int64_t id) const {
 void Genlogin::stop(int64_t id) const {
   auto answer = send("PUT", profile_url(id) + "/stop", kRequestTimeout);
   if (!answer) return;
-  std::cout << (is_success(answer->status) ? "ok to stop" : "failed to stip") << std::endl;
+  kestrune::print_line(is_success(answer->status) ? "ok to stop" : "failed to stip");
 }
 
 std::vector<ProfileEntry> Genlogin::get_profiles() const {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "antidetect/json_reader.hpp"
+#include "core/console.hpp"
 #include "core/text.hpp"
 
 namespace antidetect::gpmlogin {
@@ -64,13 +65,14 @@ std::optional<genlogin::StartProfile> GPMLogin::start(const std::string& id) con
 }
 
 void GPMLogin::close(const std::string& id) const {
-  [[maybe_unused]] auto ignored =
-      send("GET", base_ + "/api/v3/profiles/close/" + encode(id), kRequestTimeout);
+  kestrune::best_effort(
+      send("GET", base_ + "/api/v3/profiles/close/" + encode(id), kRequestTimeout),
+      "closing is a courtesy: the manager's answer changes nothing here");
 }
 
 std::vector<ProfileEntry> GPMLogin::get_profiles() const {
   auto url = base_ + "/api/v3/profiles";
-  std::cout << url << std::endl;
+  kestrune::print_line(url);
   return fetch_profiles(url, read_list);
 }
 

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "core/console.hpp"
+
 namespace antidetect {
 
 std::string encode(std::string_view value) {
@@ -17,11 +19,12 @@ std::optional<genlogin::StartProfile> start_reading_any_status(const std::string
                                                                StartReader read) {
   auto answer = send("GET", url, kStartTimeout);
   if (!answer) return std::nullopt;
-  std::cout << "Response { url: \"" << url << "\", status: " << answer->status
-            << ", body bytes: " << answer->body.size() << " }" << std::endl;
+  kestrune::print_line("Response { url: \"" + url +
+                       "\", status: " + std::to_string(answer->status) +
+                       ", body bytes: " + std::to_string(answer->body.size()) + " }");
   auto started = read(answer->body);
   if (!started) {
-    std::cout << "error, " << started.error() << std::endl;
+    kestrune::print_line("error, " + started.error());
     return std::nullopt;
   }
   return std::move(*started);
@@ -32,7 +35,7 @@ std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read
   if (!answer) return {};
   auto entries = read(answer->body);
   if (!entries) {
-    std::cout << entries.error() << std::endl;
+    kestrune::print_line(entries.error());
     return {};
   }
   return std::move(*entries);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "antidetect/json_reader.hpp"
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "net/peers.hpp"
 
@@ -53,12 +54,13 @@ std::optional<genlogin::StartProfile> Omnilogin::start(const std::string& id) co
 }
 
 void Omnilogin::stop(const std::string& id) const {
-  [[maybe_unused]] auto ignored = send("GET", base_ + "/stop/" + encode(id), kRequestTimeout);
+  kestrune::best_effort(send("GET", base_ + "/stop/" + encode(id), kRequestTimeout),
+                        "stopping is a courtesy: the manager's answer changes nothing here");
 }
 
 std::vector<ProfileEntry> Omnilogin::get_profiles() const {
   auto url = base_ + "/profiles";
-  std::cout << url << std::endl;
+  kestrune::print_line(url);
   return fetch_profiles(url, read_list);
 }
 

@@ -10,11 +10,15 @@ void clear_uploading_flags(db::Connection& c) {
   auto processes = services::query_import_processes_service::get_all(c);
   if (!processes) return;
   for (const auto& [process, product_count] : *processes) {
-    (void)product_count;
+    static_cast<void>(product_count);  // the count is not used at exit
     if (process.uploading_merch)
-      (void)services::import_process_service::update_uploading_merch(c, process.id, false);
+      kestrune::best_effort(
+          services::import_process_service::update_uploading_merch(c, process.id, false),
+          "a flag that cannot be written stays set");
     if (process.uploading_teepublic)
-      (void)services::import_process_service::update_uploading_teepublic(c, process.id, false);
+      kestrune::best_effort(
+          services::import_process_service::update_uploading_teepublic(c, process.id, false),
+          "a flag that cannot be written stays set");
   }
 }
 

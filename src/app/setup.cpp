@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "db/connection.hpp"
 #include "db/dotenv.hpp"
@@ -21,7 +22,7 @@ kestrune::Status setup_app() {
   if (ec) return Error{"Failed to create app data directory: " + ec.message()};
 
   auto default_path = (*dir / kDefaultDatabaseFile).string();
-  std::cout << default_path << std::endl;
+  kestrune::print_line(default_path);
   // An empty value counts as unset: it would otherwise open a new empty database each time.
   const char* current = std::getenv("DATABASE_URL");
   if (!current || !*current || !kestrune::is_valid_utf8(current)) {

@@ -306,7 +306,8 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
     std::cout << "some: " << (some ? "true" : "false") << std::endl;
     std::cout << "tiktokshop_metadata: " << (to_send ? "true" : "false") << std::endl;
     if (!to_send) continue;
-    auto images = services::product_images_service::get_product_images(c, product.id);
+    auto images =
+        services::product_images_service::get_product_images(c, {.product_id = product.id});
     if (!images) continue;
     if (!product.product_type && !images->empty())
       return fail("Product " + std::to_string(product.id) + " has no product type");

@@ -43,40 +43,44 @@ kestrune::Result<int64_t> count_of_import_process(
 }  // namespace
 
 kestrune::Result<std::vector<models::MerchProductMetadata>>
-get_merch_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
-  return rows_of_import_process(c, import_process_id,
+get_merch_metadata_by_import_progress_id(db::Connection& c,
+                                         const models::MetadataImportProcessArgs& args) {
+  return rows_of_import_process(c, args.import_process_id,
                                 services::merch_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::TeepublicProductMetadata>>
-get_teepublic_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
-  return rows_of_import_process(c, import_process_id,
+get_teepublic_metadata_by_import_progress_id(db::Connection& c,
+                                             const models::MetadataImportProcessArgs& args) {
+  return rows_of_import_process(c, args.import_process_id,
                                 services::teepublic_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
-get_redbubble_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
-  return rows_of_import_process(c, import_process_id,
+get_redbubble_metadata_by_import_progress_id(db::Connection& c,
+                                             const models::MetadataImportProcessArgs& args) {
+  return rows_of_import_process(c, args.import_process_id,
                                 services::redbubble_product_metadata_service::get_details);
 }
 
 kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
-get_tiktokshop_metadata_by_import_progress_id(db::Connection& c, int32_t import_process_id) {
-  return rows_of_import_process(c, import_process_id,
+get_tiktokshop_metadata_by_import_progress_id(db::Connection& c,
+                                              const models::MetadataImportProcessArgs& args) {
+  return rows_of_import_process(c, args.import_process_id,
                                 services::tiktokshop_product_metadata_service::get_details);
 }
 
-kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(db::Connection& c,
-                                                                     int32_t import_process_id) {
+kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(
+    db::Connection& c, const models::MetadataImportProcessArgs& args) {
   return count_of_import_process(
-      c, import_process_id,
+      c, args.import_process_id,
       services::merch_product_metadata_service::count_merch_metadata_by_import_process);
 }
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
-    db::Connection& c, int32_t import_process_id) {
+    db::Connection& c, const models::MetadataImportProcessArgs& args) {
   return count_of_import_process(
-      c, import_process_id,
+      c, args.import_process_id,
       services::teepublic_product_metadata_service::count_teepublic_metadata_by_import_process);
 }
 

@@ -54,8 +54,15 @@ kestrune::Status merch_product(db::Connection& c, const models::Product& product
   if (existing && *existing) return {};
   return store_generated(merch::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::MerchGenData& t) {
-                           return merch::create(c, product.id, t.title, t.bullet_1, t.bullet_2,
-                                                t.brand, t.section, product.link, 0, 0);
+                           return merch::create(c, {.product_id = product.id,
+                                                    .title_value = t.title,
+                                                    .bullet1 = t.bullet_1,
+                                                    .bullet2 = t.bullet_2,
+                                                    .brand = t.brand,
+                                                    .description = t.section,
+                                                    .design_link = product.link,
+                                                    .design_width = 0,
+                                                    .design_height = 0});
                          });
 }
 
@@ -63,11 +70,15 @@ kestrune::Status tiktokshop_product(db::Connection& c, const models::Product& pr
                                     int32_t prompt_id) {
   auto existing = tiktokshop::get_detail(c, product.id);
   auto write = existing && *existing ? tiktokshop::update : tiktokshop::create;
-  return store_generated(tiktokshop::auto_generate_with_answer(c, product.id, prompt_id),
-                         product.id, [&](const models::TiktokShopGenData& t) {
-                           return write(c, product.id, t.title, t.brand, t.category,
-                                        t.product_description_generator);
-                         });
+  return store_generated(
+      tiktokshop::auto_generate_with_answer(c, product.id, prompt_id), product.id,
+      [&](const models::TiktokShopGenData& t) {
+        return write(c, {.product_id = product.id,
+                         .title = t.title,
+                         .brand = t.brand,
+                         .category = t.category,
+                         .product_description_generator = t.product_description_generator});
+      });
 }
 
 // A row keeps its texts once it has a title; a title of spaces counts as one.
@@ -88,8 +99,12 @@ kestrune::Status teepublic_product(db::Connection& c, const models::Product& pro
   auto write = has_row ? teepublic::update : teepublic::create;
   return store_generated(teepublic::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::TeepublicGenData& t) {
-                           return write(c, product.id, t.title, t.description, t.main_tag,
-                                        joined(t.supporting_tags), product.design_color);
+                           return write(c, {.product_id = product.id,
+                                            .title = t.title,
+                                            .description = t.description,
+                                            .main_tag = t.main_tag,
+                                            .supporting_tags = joined(t.supporting_tags),
+                                            .color = product.design_color});
                          });
 }
 
@@ -100,10 +115,16 @@ kestrune::Status redbubble_product(db::Connection& c, const models::Product& pro
   return store_generated(redbubble::auto_generate_with_answer(c, product.id, prompt_id), product.id,
                          [&](const models::RedbubbleGenData& t) {
                            auto tags = joined(t.tags);
-                           return has_row ? redbubble::update(c, product.id, t.title, tags,
-                                                              t.description, product.design_color)
-                                          : redbubble::create(c, product.id, t.title, tags,
-                                                              t.description, product.design_color);
+                           return has_row ? redbubble::update(c, {.product_id = product.id,
+                                                                  .title = t.title,
+                                                                  .tags = tags,
+                                                                  .description = t.description,
+                                                                  .color = product.design_color})
+                                          : redbubble::create(c, {.product_id = product.id,
+                                                                  .title = t.title,
+                                                                  .tags = tags,
+                                                                  .description = t.description,
+                                                                  .color = product.design_color});
                          });
 }
 
@@ -126,19 +147,18 @@ ProductStep step_for(std::string_view platform) {
 
 }  // namespace
 
-kestrune::Status generate_for_import_process(db::Connection& c, int32_t import_process_id,
-                                             const std::string& platform, int32_t ai_prompt_id,
-                                             const std::string& additional_info) {
-  print_line(platform);
-  print_line(additional_info);
-  print_line(std::to_string(ai_prompt_id));
+kestrune::Status generate_for_import_process(db::Connection& c,
+                                             const models::GenImportProcessMetadataArgs& args) {
+  print_line(args.platform);
+  print_line(args.additional_info);
+  print_line(std::to_string(args.ai_prompt_id));
   auto products =
-      services::query_products_service::get_products_by_import_process(c, import_process_id);
+      services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
-  ProductStep step = step_for(platform);
+  ProductStep step = step_for(args.platform);
   if (!step) return {};
   for (const auto& item : *products) {
-    auto done = step(c, item.product, ai_prompt_id);
+    auto done = step(c, item.product, args.ai_prompt_id);
     if (!done) return done;
   }
   return {};

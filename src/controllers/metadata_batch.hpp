@@ -6,6 +6,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
 
 namespace controllers::metadata_batch {
 
@@ -15,8 +16,7 @@ namespace controllers::metadata_batch {
 // A product's row is written only when the service really answered with listing texts; a failed
 // write is passed over. Fails when the products cannot be read, and stops at the first
 // generation that finds no readable settings row (rows already written stay).
-kestrune::Status generate_for_import_process(db::Connection& c, int32_t import_process_id,
-                                             const std::string& platform, int32_t ai_prompt_id,
-                                             const std::string& additional_info);
+kestrune::Status generate_for_import_process(db::Connection& c,
+                                             const models::GenImportProcessMetadataArgs& args);
 
 }  // namespace controllers::metadata_batch

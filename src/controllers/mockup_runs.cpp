@@ -71,7 +71,8 @@ class MockupRun {
   // Every image row but the design's own goes; files stay. Nothing goes when the design is
   // unknown, since then nothing tells the design's row from the others.
   kestrune::Status remove_earlier_images(const models::Product& product) {
-    auto images = services::product_images_service::get_product_images(c_, product.id);
+    auto images =
+        services::product_images_service::get_product_images(c_, {.product_id = product.id});
     if (!images || images->empty()) return {};
     if (!product.link) {
       return kestrune::fail("Product " + std::to_string(product.id) +

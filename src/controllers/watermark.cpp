@@ -6,16 +6,16 @@
 
 namespace controllers::watermark {
 
-void remove_for_product(db::Connection& c, int32_t product_id) {
-  auto product = services::query_products_service::get_detail(c, product_id);
+void remove_for_product(db::Connection& c, const models::ProductIdArgs& args) {
+  auto product = services::query_products_service::get_detail(c, args.product_id);
   if (!product || !*product || !(*product)->link) return;
   auto sent = net::upload_server::remove_watermark((*product)->link);
   if (!sent || sent->status < 200 || sent->status > 299) return;
-  (void)services::update_product_service::removed_watermark(c, {product_id});
+  (void)services::update_product_service::removed_watermark(c, {args.product_id});
 }
 
-void remove_for_products(db::Connection& c, const std::vector<int32_t>& product_ids) {
-  for (int32_t product_id : product_ids) remove_for_product(c, product_id);
+void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args) {
+  for (int32_t product_id : args.product_ids) remove_for_product(c, {.product_id = product_id});
 }
 
 }  // namespace controllers::watermark

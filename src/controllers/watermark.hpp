@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 
 namespace controllers::watermark {
 
 // A product without a link sends nothing; an empty link is sent as an empty path.
-void remove_for_product(db::Connection& c, int32_t product_id);
+void remove_for_product(db::Connection& c, const models::ProductIdArgs& args);
 
 // One product after another, in list order; a failed one does not stop the rest.
-void remove_for_products(db::Connection& c, const std::vector<int32_t>& product_ids);
+void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args);
 
 }  // namespace controllers::watermark

@@ -2,6 +2,7 @@
 // Errors travel as values: a Result holds either the value or the error's message text.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -56,6 +57,13 @@ class [[nodiscard]] Result<void> {
 };
 
 using Status = Result<void>;
+
+// Lets a failure go on purpose. `why` names the failure that is accepted, for the reader: the
+// call site says what it gives up instead of hiding the result behind a cast.
+template <class T>
+void best_effort(const Result<T>& /*result*/, std::string_view /*why*/) {}
+// The same for the operations that answer only whether they succeeded.
+inline void best_effort(bool /*succeeded*/, std::string_view /*why*/) {}
 
 // The result of a command whose work is not built yet; it answers "not implemented: <name>".
 struct NotBuilt {};

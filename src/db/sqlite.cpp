@@ -129,7 +129,10 @@ Result<Transaction> Transaction::begin(Connection& connection) {
 }
 
 Transaction::~Transaction() {
-  if (connection_) (void)connection_->exec("ROLLBACK");
+  if (connection_) {
+    kestrune::best_effort(connection_->exec("ROLLBACK"),
+                          "a transaction that cannot roll back ends with its connection");
+  }
 }
 
 Status Transaction::commit() {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "core/console.hpp"
+
 namespace dispatch {
 namespace {
 
@@ -56,7 +58,7 @@ void ElasticPool::worker_loop() {
       task();
     } catch (...) {
       // Tasks answer their own failures; nothing may end a worker.
-      std::cerr << "[dispatch] a task failed without answering" << std::endl;
+      kestrune::print_error_line("[dispatch] a task failed without answering");
     }
     lock.lock();
   }
@@ -85,7 +87,7 @@ void Strand::drain() {
     try {
       task();
     } catch (...) {
-      std::cerr << "[dispatch] a task failed without answering" << std::endl;
+      kestrune::print_error_line("[dispatch] a task failed without answering");
     }
   }
 }

@@ -1,23 +1,25 @@
 // Importing designs and products, and the commands that only decode their argument.
-#include "commands/design_import.hpp"
 #include "dispatch/rows.hpp"
+#include "helpers/folder_helper.hpp"
+#include "models/args/design_import.hpp"
+#include "models/args/products.hpp"
+#include "services/import_designs_service.hpp"
+#include "services/import_products_service.hpp"
 
 namespace dispatch {
 
-namespace design_import = commands::design_import;
+namespace folder_helper = helpers::folder_helper;
 
 std::vector<CommandRow> design_import_commands() {
   return {
-      sync<&design_import::import_product_from_folder>("import_product_from_folder", "folder_path"),
-      sync<&design_import::import_designs_from_file>("import_designs_from_file", "file_path"),
-      sync<zero_on_failure<&design_import::import_designs>>(
-          "import_designs", "import_name", "import_path", "design_params", "import_process_id"),
-      sync<zero_on_failure<&design_import::import_products>>("import_products", "import_path",
-                                                             "product_params"),
-      stub<std::string>("import_product_from_gpmcrawler_output", "folder_path"),
-      stub<int32_t>("query_designs", "design_id"),
-      stub<int32_t>("get_design", "design_id"),
-      stub<std::vector<int32_t>>("create_mockups", "product_ids"),
+      sync<&folder_helper::import_product_from_folder>("import_product_from_folder"),
+      sync<&folder_helper::import_designs_from_file>("import_designs_from_file"),
+      sync<zero_on_failure<&services::import_designs_service::call>>("import_designs"),
+      sync<zero_on_failure<&services::import_products_service::call>>("import_products"),
+      stub<models::FolderPathArgs>("import_product_from_gpmcrawler_output"),
+      stub<models::DesignIdArgs>("query_designs"),
+      stub<models::DesignIdArgs>("get_design"),
+      stub<models::ProductIdsArgs>("create_mockups"),
   };
 }
 

@@ -1,23 +1,26 @@
 // Image work on folders and products.
 #include "commands/images.hpp"
+#include "controllers/watermark.hpp"
 #include "dispatch/rows.hpp"
+#include "helpers/dominant_color.hpp"
+#include "helpers/find_and_remove_duplicate_design.hpp"
+#include "helpers/resize_image.hpp"
 
 namespace dispatch {
 
-namespace images = commands::images;
+namespace resize_image = helpers::resize_image;
+namespace watermark = controllers::watermark;
 
 std::vector<CommandRow> images_commands() {
   return {
-      async<&images::start_resize_images>("start_resize_images", "input_folder", "output_folder",
-                                          "max_width"),
-      async<&images::start_resize_images_by_import_process_id>(
-          "start_resize_images_by_import_process_id", "import_process_id", "max_width"),
-      async<&images::start_resize_images_by_local_link>("start_resize_images_by_local_link",
-                                                        "local_link"),
-      async<&images::remove_duplicate_files>("remove_duplicate_files", "input_folder"),
-      async<&images::remove_watermark_for_product>("remove_watermark_for_product", "product_id"),
-      async<&images::remove_watermark_for_products>("remove_watermark_for_products", "product_ids"),
-      async<&images::extract_dominant_color>("extract_dominant_color", "image_path"),
+      async<&resize_image::resize_folder>("start_resize_images"),
+      async<&resize_image::resize_import_process>("start_resize_images_by_import_process_id"),
+      async<&commands::images::start_resize_images_by_local_link>(
+          "start_resize_images_by_local_link"),
+      async<&helpers::find_and_remove_duplicate_design::main>("remove_duplicate_files"),
+      async<&watermark::remove_for_product>("remove_watermark_for_product"),
+      async<&watermark::remove_for_products>("remove_watermark_for_products"),
+      async<&helpers::dominant_color::print_dominant_colors>("extract_dominant_color"),
   };
 }
 

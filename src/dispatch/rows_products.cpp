@@ -1,35 +1,38 @@
 // Products: their titles, colours, tags, categories and images.
 #include "commands/products.hpp"
 #include "dispatch/rows.hpp"
+#include "services/delete_products_service.hpp"
+#include "services/product_categories_service.hpp"
+#include "services/product_images_service.hpp"
+#include "services/product_tags_service.hpp"
+#include "services/query_products_service.hpp"
+#include "services/update_product_service.hpp"
 
 namespace dispatch {
 
 namespace products = commands::products;
+namespace query = services::query_products_service;
+namespace tags = services::product_tags_service;
+namespace categories = services::product_categories_service;
 
 std::vector<CommandRow> products_commands() {
   return {
-      sync<&products::get_all_products_count>("get_all_products_count"),
-      sync<&products::get_product>("get_product", "product_id"),
-      sync<empty_on_failure<&products::query_products>>(
-          "query_products", "search_term", "from_created_at", "to_created_at", "tag_ids"),
-      sync<&products::get_products_by_import_process>("get_products_by_import_process",
-                                                      "import_process_id"),
-      sync<empty_on_failure<&products::get_product_images>>("get_product_images", "product_id"),
-      sync<empty_on_failure<&products::get_product_tags>>("get_product_tags", "product_id"),
-      sync<empty_on_failure<&products::get_product_categories>>("get_product_categories",
-                                                                "product_id"),
-      sync<null_on_failure<&products::delete_products>>("delete_products", "product_ids"),
-      sync<null_on_failure<&products::update_products>>("update_products", "product_ids",
-                                                        "new_title"),
-      sync<null_on_failure<&products::update_product_title>>("update_product_title", "product_id",
-                                                             "new_title"),
-      sync<null_on_failure<&products::update_products_design_color>>("update_products_design_color",
-                                                                     "product_ids", "design_color"),
-      sync<null_on_failure<&products::create_product_tags>>("create_product_tags", "product_id",
-                                                            "tags"),
-      sync<null_on_failure<&products::create_product_categories>>("create_product_categories",
-                                                                  "product_id", "categories"),
-      sync<null_on_failure<&products::delete_product_tag>>("delete_product_tag", "product_tag_id"),
+      sync<&query::get_all_products_count>("get_all_products_count"),
+      sync<&products::get_product>("get_product"),
+      sync<empty_on_failure<&query::query_products>>("query_products"),
+      sync<&products::get_products_by_import_process>("get_products_by_import_process"),
+      sync<empty_on_failure<&services::product_images_service::get_product_images>>(
+          "get_product_images"),
+      sync<empty_on_failure<&tags::get_product_tags>>("get_product_tags"),
+      sync<empty_on_failure<&categories::get_product_categories>>("get_product_categories"),
+      sync<null_on_failure<&services::delete_products_service::call>>("delete_products"),
+      sync<null_on_failure<&products::update_products>>("update_products"),
+      sync<null_on_failure<&products::update_product_title>>("update_product_title"),
+      sync<null_on_failure<&services::update_product_service::update_design_color_with_metadata>>(
+          "update_products_design_color"),
+      sync<null_on_failure<&tags::create>>("create_product_tags"),
+      sync<null_on_failure<&categories::create>>("create_product_categories"),
+      sync<null_on_failure<&tags::delete_>>("delete_product_tag"),
   };
 }
 

@@ -233,7 +233,10 @@ struct Adapted<F> {
   }
 
   static void answering_null(A... args) {
-    [[maybe_unused]] auto result = F(std::forward<A>(args)...);
+    auto result = F(std::forward<A>(args)...);
+    if constexpr (requires { kestrune::best_effort(result, ""); }) {
+      kestrune::best_effort(result, "the command answers null whatever the outcome");
+    }
   }
 };
 

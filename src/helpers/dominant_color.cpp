@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 
+#include "core/console.hpp"
 #include "helpers/image_core.hpp"
 
 // The palette comes from median cut. Every visible pixel (fully transparent ones are skipped)
@@ -154,17 +155,18 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
   return swatches;
 }
 
-kestrune::Status print_dominant_colors(const std::filesystem::path& path) {
-  auto palette = extract_palette(path);
+kestrune::Status print_dominant_colors(const models::ImagePathArgs& args) {
+  auto palette = extract_palette(args.image_path);
   if (!palette) return std::move(palette).take_error();
-  std::cout << "Extracted " << palette->size() << " swatches\n";
+  // The report goes out in one piece.
+  std::string report = "Extracted " + std::to_string(palette->size()) + " swatches";
   size_t shown = std::min(palette->size(), printed_swatches);
   for (size_t i = 0; i < shown; ++i) {
     const Swatch& s = (*palette)[i];
-    std::cout << "Color: " << hex_colour(s) << "\nPosition: (" << s.x << ", " << s.y
-              << ")\nPopulation: " << s.population << "\n";
+    report += "\nColor: " + hex_colour(s) + "\nPosition: (" + std::to_string(s.x) + ", " +
+              std::to_string(s.y) + ")\nPopulation: " + std::to_string(s.population);
   }
-  std::cout << std::flush;
+  kestrune::print_line(report);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/args/images.hpp"
 
 namespace helpers::dominant_color {
 
@@ -20,6 +21,6 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
 
 // Prints "Extracted {n} swatches", then colour, position and population of the five most
 // populous swatches.
-kestrune::Status print_dominant_colors(const std::filesystem::path& path);
+kestrune::Status print_dominant_colors(const models::ImagePathArgs& args);
 
 }  // namespace helpers::dominant_color

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
@@ -243,8 +244,8 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
   before_removal() = std::move(hook);
 }
 
-Status main(const std::filesystem::path& input_folder) {
-  auto files = list_files(input_folder);
+Status main(const models::InputFolderArgs& args) {
+  auto files = list_files(args.input_folder);
   if (!files) return std::move(files).take_error();
   auto contents = contents_of(*files);
   if (!contents) return std::move(contents).take_error();
@@ -255,14 +256,14 @@ Status main(const std::filesystem::path& input_folder) {
     const auto& path = (*files)[i].path;
     if (before_removal()) before_removal()(path);
     if (!unchanged_since_hashing(path, contents->identities[i])) {
-      std::cerr << "Not removed, changed since it was hashed: " << kestrune::quoted(path.string())
-                << std::endl;
+      kestrune::print_error_line("Not removed, changed since it was hashed: " +
+                                 kestrune::quoted(path.string()));
       continue;
     }
     std::error_code ec;
     if (!std::filesystem::remove(path, ec) && ec)
       return Error{"Failed to remove file " + path.string() + ": " + ec.message()};
-    std::cout << "Removed duplicate file: " << kestrune::quoted(path.string()) << std::endl;
+    kestrune::print_line("Removed duplicate file: " + kestrune::quoted(path.string()));
   }
   return {};
 }

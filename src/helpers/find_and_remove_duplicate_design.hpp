@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "models/args/images.hpp"
 
 namespace helpers::find_and_remove_duplicate_design {
 
@@ -19,7 +20,7 @@ kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 // is shared too), which finds the same copies as hashing every file; nothing is removed unless
 // each of them was hashed. A file whose size, modification time or inode is no
 // longer what was hashed is left in place, with one line naming it on standard error.
-kestrune::Status main(const std::filesystem::path& input_folder);
+kestrune::Status main(const models::InputFolderArgs& args);
 
 // Called with each duplicate just before it is checked and removed; for tests that change a
 // file in that moment. An empty function (the default) calls nothing.

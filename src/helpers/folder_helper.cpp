@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "helpers/csv_reader.hpp"
@@ -65,8 +66,8 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (!kestrune::is_valid_utf8(name)) {
-      std::cerr << "Skipping a file whose name is not UTF-8: " << lossy(join(dir, name))
-                << std::endl;
+      kestrune::print_error_line("Skipping a file whose name is not UTF-8: " +
+                                 lossy(join(dir, name)));
       continue;
     }
     std::string path = join(dir, name);
@@ -117,7 +118,7 @@ kestrune::Result<std::vector<models::DesignFiles>> read_designs(csv_reader::CsvF
     }
     std::error_code ec;
     if (!std::filesystem::exists(fields[1], ec)) {
-      std::cerr << "File does not exist: " << fields[1] << std::endl;
+      kestrune::print_error_line("File does not exist: " + fields[1]);
       continue;
     }
     designs.push_back({{fields[1]}, fields[0], fields[2]});
@@ -135,9 +136,9 @@ kestrune::Status scan_import_folder(const std::string& root, const std::string& 
 }
 
 kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
-    const std::string& folder_path) {
+    const models::FolderPathArgs& args) {
   Groups groups;
-  if (auto scanned = scan_import_folder(folder_path, folder_path, groups); !scanned) {
+  if (auto scanned = scan_import_folder(args.folder_path, args.folder_path, groups); !scanned) {
     return Error{"Error scanning folder: " + scanned.error()};
   }
   std::vector<models::FolderFiles> out;
@@ -149,13 +150,13 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
   return out;
 }
 
-std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path) {
-  auto file = csv_reader::CsvFile::open(file_path);
+std::vector<models::DesignFiles> import_designs_from_file(const models::FilePathArgs& args) {
+  auto file = csv_reader::CsvFile::open(args.file_path);
   if (!file) return {};
-  std::cout << "File path: " << file_path << std::endl;
+  kestrune::print_line("File path: " + args.file_path);
   auto designs = read_designs(*file);
   if (!designs) {
-    std::cerr << "Error reading record: " << designs.error() << std::endl;
+    kestrune::print_error_line("Error reading record: " + designs.error());
     return {};
   }
   return std::move(*designs);

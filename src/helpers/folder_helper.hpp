@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/args/design_import.hpp"
 #include "models/inputs.hpp"
 
 namespace helpers::folder_helper {
@@ -24,11 +25,11 @@ kestrune::Status scan_import_folder(const std::string& root, const std::string& 
 
 // One candidate per group, its paths sorted bytewise; "Error scanning folder: " + cause.
 kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
-    const std::string& folder_path);
+    const models::FolderPathArgs& args);
 
 // The designs of a CSV list (header row skipped): title, image path, colour, kept exactly as
 // written. Rows whose image is missing are left out; any unreadable record, or a file over
 // 256 MB, empties the answer. A path that is not a regular file cannot be opened: [] at once.
-std::vector<models::DesignFiles> import_designs_from_file(const std::string& file_path);
+std::vector<models::DesignFiles> import_designs_from_file(const models::FilePathArgs& args);
 
 }  // namespace helpers::folder_helper

@@ -17,6 +17,7 @@
 
 #include "ai/chat.hpp"
 #include "core/atomic_file.hpp"
+#include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/json_text.hpp"
 #include "core/text.hpp"
@@ -164,7 +165,7 @@ std::optional<MerchResponse> listing_from(const std::string& answer, Design desi
   const auto& p = patterns();
   auto new_title = first_group(p.title, answer);
   if (!new_title) {
-    std::cout << "No group at index 1" << std::endl;
+    kestrune::print_line("No group at index 1");
     return std::nullopt;
   }
   auto bullet_1 = first_group(p.bullet_1, answer);
@@ -186,12 +187,12 @@ std::optional<MerchResponse> listing_from(const std::string& answer, Design desi
 std::optional<MerchResponse> ask_for_listing(Design design, const std::string& key) {
   auto reply = net::http::send(listing_request(design, key));
   if (!reply) {
-    std::cerr << "Error: " << reply.error() << std::endl;
+    kestrune::print_error_line("Error: " + reply.error());
     return std::nullopt;
   }
   auto body = kestrune::parse_json(reply->body, kestrune::RepeatedMembers::last_wins);
   if (!body) {
-    std::cerr << "Error: the service's reply is not JSON: " << body.error() << std::endl;
+    kestrune::print_error_line("Error: the service's reply is not JSON: " + body.error());
     return std::nullopt;
   }
   return listing_from(ai::chat::answer_text(*body), std::move(design));

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "core/console.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
 #include "net/status_text.hpp"
@@ -111,7 +112,7 @@ kestrune::Result<Settings> settings_from_environment() {
 kestrune::Status upload_design() {
   auto settings = settings_from_environment();
   if (!settings) {
-    std::cerr << "Printerval: " << settings.error() << ", nothing was sent" << std::endl;
+    kestrune::print_error_line("Printerval: " + settings.error() + ", nothing was sent");
     return std::move(settings).take_error();
   }
   // Only a regular file: a folder reads as nothing and a pipe could keep the task waiting. A
@@ -122,9 +123,9 @@ kestrune::Status upload_design() {
   auto reply = net::http::send(design_request(*settings));
   if (!reply) return std::move(reply).take_error();
   if (reply->status >= 200 && reply->status <= 299) {
-    std::cout << "Success: " << reply->body << std::endl;
+    kestrune::print_line("Success: " + reply->body);
   } else {
-    std::cerr << "Failed: " << net::http::status_line(reply->status) << std::endl;
+    kestrune::print_error_line("Failed: " + net::http::status_line(reply->status));
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/console.hpp"
 #include "helpers/image_core.hpp"
 #include "helpers/resampler.hpp"
 #include "services/query_products_service.hpp"
@@ -20,8 +21,8 @@ Status resize_to(const std::filesystem::path& input, uint32_t target_width,
   {  // the decoded source is released before the copy is encoded
     auto source = image_core::decode(input);
     if (!source) {
-      std::cerr << "Error processing image " << input.string() << ": " << source.error()
-                << std::endl;
+      kestrune::print_error_line("Error processing image " + input.string() + ": " +
+                                 source.error());
       return {};
     }
     uint32_t height = scaled_height(source->width, source->height, target_width);
@@ -52,28 +53,29 @@ Status resize_image_and_save(const std::filesystem::path& path, uint32_t target_
   return resize_to(path, target_width, path);
 }
 
-Status resize_folder(const std::filesystem::path& input_folder,
-                     const std::filesystem::path& output_folder, uint32_t target_width) {
+Status resize_folder(const models::StartResizeImagesArgs& args) {
+  const std::filesystem::path output_folder = args.output_folder;
   std::error_code ec;
-  std::filesystem::directory_iterator entries(input_folder, ec);
+  std::filesystem::directory_iterator entries(std::filesystem::path(args.input_folder), ec);
   if (ec) return Error{"Failed to read input folder: " + ec.message()};
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const auto& entry = *it;
     std::error_code type_error;
     if (!entry.is_regular_file(type_error) || entry.path().extension() != ".png") continue;
-    if (auto done = resize_image(entry.path(), target_width, output_folder); !done) return done;
+    if (auto done = resize_image(entry.path(), args.max_width, output_folder); !done) return done;
   }
   return {};
 }
 
-Status resize_import_process(db::Connection& c, int32_t import_process_id, uint32_t target_width) {
+Status resize_import_process(db::Connection& c,
+                             const models::StartResizeImagesByImportProcessIdArgs& args) {
   auto products =
-      services::query_products_service::get_products_by_import_process(c, import_process_id);
+      services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
   for (const auto& item : *products) {
     if (!item.product.link) continue;
-    if (auto done = resize_image_and_save(*item.product.link, target_width); !done) return done;
+    if (auto done = resize_image_and_save(*item.product.link, args.max_width); !done) return done;
   }
   return {};
 }

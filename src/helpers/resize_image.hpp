@@ -7,6 +7,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/images.hpp"
 
 namespace helpers::resize_image {
 
@@ -24,12 +25,11 @@ kestrune::Status resize_image_and_save(const std::filesystem::path& path, uint32
 
 // Every regular file (links followed) of `input_folder` named "*.png" (lower case only), one
 // level deep, in listing order, resized into `output_folder`, which must exist.
-kestrune::Status resize_folder(const std::filesystem::path& input_folder,
-                               const std::filesystem::path& output_folder, uint32_t target_width);
+kestrune::Status resize_folder(const models::StartResizeImagesArgs& args);
 
 // The design file of each product of the import process, resized in place. A failed product
 // lookup does nothing.
-kestrune::Status resize_import_process(db::Connection& c, int32_t import_process_id,
-                                       uint32_t target_width);
+kestrune::Status resize_import_process(db::Connection& c,
+                                       const models::StartResizeImagesByImportProcessIdArgs& args);
 
 }  // namespace helpers::resize_image

@@ -307,7 +307,11 @@ Result<Row> insert_returning(db::StatementCache& cache, const N& record) {
   if (auto st = (*stmt)->bind_all(values); !st) return std::move(st).take_error();
   auto row = read_first<Row>(**stmt);
   // Step to the end so the insert is complete before the statement is reused.
-  if (row && *row) (void)(*stmt)->run();
+  if (row && *row) {
+    kestrune::best_effort((*stmt)->run(),
+                          "the row is read; a failure to step past it shows on the "
+                          "statement's next use");
+  }
   if (!row) return std::move(row).take_error();
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);

@@ -22,9 +22,10 @@ db::Condition with_id(int32_t id) {
 
 }  // namespace
 
-kestrune::Result<std::optional<AiPrompt>> get_detail(db::Connection& c, int32_t id) {
+kestrune::Result<std::optional<AiPrompt>> get_detail(db::Connection& c,
+                                                     const models::AiPromptIdArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-  return models::Select<AiPrompt>().where(with_id(id)).first(c);
+  return models::Select<AiPrompt>().where(with_id(args.prompt_id)).first(c);
 }
 
 kestrune::Result<std::vector<AiPrompt>> get_all(db::Connection& c) {
@@ -32,65 +33,58 @@ kestrune::Result<std::vector<AiPrompt>> get_all(db::Connection& c) {
   return models::Select<AiPrompt>().order_by_desc("created_at").all(c);
 }
 
-kestrune::Result<AiPrompt> create(db::Connection& c, std::optional<std::string> prompt,
-                                  std::optional<std::string> output_json_format,
-                                  std::optional<std::string> additional_info, std::string llm,
-                                  std::string model, std::string platform, std::string name) {
+kestrune::Result<AiPrompt> create(db::Connection& c, const models::CreateAiPromptArgs& args) {
   if (auto opened = c.open(); !opened) return fail(kCreateFailure + opened.error());
   auto now = db::DateTime::now_utc();
-  models::NewAIPrompt row{std::move(prompt),
-                          std::move(output_json_format),
-                          std::move(additional_info),
-                          std::move(llm),
-                          std::move(model),
-                          std::move(platform),
-                          std::move(name),
-                          now,
-                          now};
+  models::NewAIPrompt row{.prompt = args.prompt,
+                          .output_json_format = args.output_json_format,
+                          .additional_info = args.additional_info,
+                          .llm = args.llm,
+                          .model = args.model,
+                          .platform = args.platform,
+                          .name = args.name,
+                          .created_at = now,
+                          .updated_at = now};
   auto stored = models::insert_returning<AiPrompt>(c, row);
   if (!stored) return fail(kCreateFailure + stored.error());
   return stored;
 }
 
-kestrune::Result<AiPrompt> update(db::Connection& c, int32_t id, std::optional<std::string> prompt,
-                                  std::optional<std::string> additional_info, std::string llm,
-                                  std::string model, std::string platform, std::string name,
-                                  std::optional<std::string> output_json_format) {
+kestrune::Result<AiPrompt> update(db::Connection& c, const models::UpdateAiPromptArgs& args) {
   if (auto opened = c.open(); !opened) return fail(kUpdateFailure + opened.error());
   db::Update change(AiPrompt::table);
-  change.set("prompt", models::bind_value(prompt))
-      .set("additional_info", models::bind_value(additional_info))
-      .set("llm", std::move(llm))
-      .set("model", std::move(model))
-      .set("platform", std::move(platform))
-      .set("name", std::move(name))
-      .set("output_json_format", models::bind_value(output_json_format))
-      .where(with_id(id));
+  change.set("prompt", models::bind_value(args.prompt))
+      .set("additional_info", models::bind_value(args.additional_info))
+      .set("llm", args.llm)
+      .set("model", args.model)
+      .set("platform", args.platform)
+      .set("name", args.name)
+      .set("output_json_format", models::bind_value(args.output_json_format))
+      .where(with_id(args.prompt_id));
   auto row = models::update_returning<AiPrompt>(c, change);
   if (!row) return fail(kUpdateFailure + row.error());
   return row;
 }
 
-kestrune::Status delete_(db::Connection& c, int32_t id) {
+kestrune::Status delete_(db::Connection& c, const models::AiPromptIdArgs& args) {
   auto deleted = [&]() -> kestrune::Status {
     if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-    return db::delete_where(c, AiPrompt::table, with_id(id));
+    return db::delete_where(c, AiPrompt::table, with_id(args.prompt_id));
   }();
   if (!deleted) std::cout << "error" << std::endl;
   return deleted;
 }
 
-kestrune::Result<ai::metadata_generator::json> test(db::Connection& c, int32_t prompt_id,
-                                                    const std::string& test_title,
-                                                    const std::string& additional_info) {
-  auto prompt = get_detail(c, prompt_id);
+kestrune::Result<ai::metadata_generator::json> test(db::Connection& c,
+                                                    const models::TestAiPromptArgs& args) {
+  auto prompt = get_detail(c, {.prompt_id = args.prompt_id});
   if (!prompt) return fail(kTestFailure + prompt.error());
   if (!*prompt) return fail(kTestFailure + std::string(db::kRecordNotFound));
   auto setting = settings_service::get_detail(c);
   if (!setting) return fail(kTestFailure + setting.error());
   if (!*setting) return fail(kTestFailure + std::string("there is no settings row"));
-  ai::metadata_generator::MetadataGenerator generator{std::move(**prompt), test_title,
-                                                      additional_info, std::move(**setting)};
+  ai::metadata_generator::MetadataGenerator generator{std::move(**prompt), args.test_title,
+                                                      args.additional_info, std::move(**setting)};
   return generator.execute();
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -19,18 +21,13 @@ using AmzGenData = models::AmzGenData;
 kestrune::Result<std::optional<models::AmzProductMetadata>> get_detail(db::Connection& c,
                                                                        int32_t product_id);
 
-kestrune::Result<models::AmzProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> description, std::optional<std::string> keywords,
-    std::optional<std::string> sku, std::optional<std::string> image_url_1,
-    std::optional<std::string> image_url_2, std::optional<std::string> image_url_3,
-    std::optional<std::string> image_url_4, std::optional<std::string> image_url_5);
+kestrune::Result<models::AmzProductMetadata> create(db::Connection& c,
+                                                    const models::CreateAmzMetadataArgs& args);
 
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<AmzGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                           int32_t ai_prompt_id,
-                                           const std::string& additional_info);
+kestrune::Result<AmzGenData> auto_generate(db::Connection& c,
+                                           const models::GenAmzMetadataArgs& args);
 
 }  // namespace services::amz_product_metadata_service

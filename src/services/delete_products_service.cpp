@@ -5,9 +5,9 @@
 
 namespace services::delete_products_service {
 
-kestrune::Status call(db::Connection& c, const std::vector<int32_t>& product_ids) {
+kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-  return db::delete_where(c, "products", db::in("products", "id", product_ids));
+  return db::delete_where(c, "products", db::in("products", "id", args.product_ids));
 }
 
 }  // namespace services::delete_products_service

@@ -4,10 +4,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 
 namespace services::delete_products_service {
 
 // Deletes the products in one statement: all of them, or none while any is still referred to.
-kestrune::Status call(db::Connection& c, const std::vector<int32_t>& product_ids);
+kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args);
 
 }  // namespace services::delete_products_service

@@ -47,24 +47,21 @@ std::string normalize_color(const std::string& color) {
   return "#000000";
 }
 
-kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_name,
-                               const std::string& import_path,
-                               const std::vector<models::DesignFiles>& design_params,
-                               std::optional<int32_t> import_process_id) {
-  catalogue_import::Batch batch{std::nullopt, import_name, import_path, "design", {}};
-  if (import_process_id && *import_process_id != 0) {
-    auto existing = query_import_processes_service::get_detail(c, *import_process_id);
+kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArgs& args) {
+  catalogue_import::Batch batch{std::nullopt, args.import_name, args.import_path, "design", {}};
+  if (args.import_process_id && *args.import_process_id != 0) {
+    auto existing = query_import_processes_service::get_detail(c, *args.import_process_id);
     if (!existing || !*existing) {
       std::string text = "Error when import product from folder: import process " +
-                         std::to_string(*import_process_id) +
+                         std::to_string(*args.import_process_id) +
                          (existing ? " does not exist" : " could not be read: " + existing.error());
       std::cout << text << std::endl;
       return kestrune::fail(std::move(text));
     }
     batch.existing_process_id = (*existing)->id;
   }
-  batch.candidates.reserve(design_params.size());
-  for (const auto& d : design_params) {
+  batch.candidates.reserve(args.design_params.size());
+  for (const auto& d : args.design_params) {
     batch.candidates.push_back({d.title, d.images, normalize_color(d.color)});
   }
   return catalogue_import::store(c, batch);

@@ -6,7 +6,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/inputs.hpp"
+#include "models/args/design_import.hpp"
 
 namespace services::import_designs_service {
 
@@ -16,9 +16,6 @@ std::string normalize_color(const std::string& color);
 
 // Stores the designs in a new import process, or in `import_process_id` when that names one
 // (0 counts as none); answers the process id.
-kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_name,
-                               const std::string& import_path,
-                               const std::vector<models::DesignFiles>& design_params,
-                               std::optional<int32_t> import_process_id);
+kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArgs& args);
 
 }  // namespace services::import_designs_service

@@ -75,9 +75,9 @@ kestrune::Result<ImportProcess> update_columns(
   return row;
 }
 
-kestrune::Result<ImportProcess> update(db::Connection& c, int32_t import_process_id,
-                                       const std::string& note) {
-  return update_columns(c, import_process_id, {{"note", note}}, kTitleFailure);
+kestrune::Result<ImportProcess> update(db::Connection& c,
+                                       const models::UpdateImportProgressArgs& args) {
+  return update_columns(c, args.import_process_id, {{"note", args.title}}, kTitleFailure);
 }
 
 kestrune::Result<ImportProcess> update_mockup_setting(
@@ -174,14 +174,14 @@ kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_i
       .run(c);
 }
 
-kestrune::Status delete_product_import_progress(db::Connection& c, int32_t import_process_id,
-                                                int32_t product_id) {
+kestrune::Status delete_product_import_progress(
+    db::Connection& c, const models::DeleteProductImportProcessArgs& args) {
   constexpr const char* kLinks = "product_import_processes";
   auto removed = [&]() -> kestrune::Status {
     if (auto opened = c.open(); !opened) return std::move(opened).take_error();
     return db::delete_where(c, kLinks,
-                            db::eq(kLinks, "import_process_id", number(import_process_id)) &&
-                                db::eq(kLinks, "product_id", number(product_id)));
+                            db::eq(kLinks, "import_process_id", number(args.import_process_id)) &&
+                                db::eq(kLinks, "product_id", number(args.product_id)));
   }();
   if (!removed) std::cout << "error" << std::endl;
   return removed;

@@ -9,6 +9,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/import_processes.hpp"
 #include "models/args/mockups.hpp"
 #include "models/models.hpp"
 
@@ -21,8 +22,9 @@ kestrune::Result<models::ImportProcess> update_columns(
     std::initializer_list<std::pair<const char*, db::Value>> columns,
     const std::string& failure_text);
 
-kestrune::Result<models::ImportProcess> update(db::Connection& c, int32_t import_process_id,
-                                               const std::string& note);
+// The command's `title` is stored in the `note` column.
+kestrune::Result<models::ImportProcess> update(db::Connection& c,
+                                               const models::UpdateImportProgressArgs& args);
 kestrune::Result<models::ImportProcess> update_mockup_setting(
     db::Connection& c, const models::UpdateMockupSettingToImportProcessArgs& args);
 
@@ -59,7 +61,7 @@ kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_i
 
 // Removes every link of the product to the import process; the product itself stays. A failure
 // is also told on standard output as "error".
-kestrune::Status delete_product_import_progress(db::Connection& c, int32_t import_process_id,
-                                                int32_t product_id);
+kestrune::Status delete_product_import_progress(db::Connection& c,
+                                                const models::DeleteProductImportProcessArgs& args);
 
 }  // namespace services::import_process_service

@@ -4,11 +4,10 @@
 
 namespace services::import_products_service {
 
-kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_path,
-                               const std::vector<models::FolderFiles>& product_params) {
-  catalogue_import::Batch batch{std::nullopt, "", import_path, "product", {}};
-  batch.candidates.reserve(product_params.size());
-  for (const auto& p : product_params) batch.candidates.push_back({p.title, p.images, ""});
+kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args) {
+  catalogue_import::Batch batch{std::nullopt, "", args.import_path, "product", {}};
+  batch.candidates.reserve(args.product_params.size());
+  for (const auto& p : args.product_params) batch.candidates.push_back({p.title, p.images, ""});
   return catalogue_import::store(c, batch);
 }
 

@@ -5,12 +5,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/inputs.hpp"
+#include "models/args/design_import.hpp"
 
 namespace services::import_products_service {
 
 // Stores the products of a folder scan in a new import process; answers its id.
-kestrune::Result<int32_t> call(db::Connection& c, const std::string& import_path,
-                               const std::vector<models::FolderFiles>& product_params);
+kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args);
 
 }  // namespace services::import_products_service

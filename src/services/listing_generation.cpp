@@ -50,7 +50,7 @@ std::vector<std::string> tags_from_value(const json* value) {
 
 kestrune::Result<std::optional<json>> ask_generator(db::Connection& c, int32_t product_id,
                                                     int32_t prompt_id) {
-  auto prompt = ai_prompts_service::get_detail(c, prompt_id);
+  auto prompt = ai_prompts_service::get_detail(c, {.prompt_id = prompt_id});
   if (!prompt || !*prompt) {
     print_line("Cannot find AI prompt");
     return std::optional<json>{};

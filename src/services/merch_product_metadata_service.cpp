@@ -17,37 +17,34 @@ kestrune::Result<std::optional<MerchProductMetadata>> get_detail(db::Connection&
   return metadata_rows::product_row<MerchProductMetadata>(c, product_id, /*newest=*/true);
 }
 
-kestrune::Result<MerchProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
-    std::optional<std::string> brand, std::optional<std::string> description,
-    std::optional<std::string> design_link, std::optional<int32_t> design_width,
-    std::optional<int32_t> design_height) {
-  models::NewMerchProductMetadata row{
-      product_id,       std::move(title),       std::move(bullet1),     std::move(bullet2),
-      std::move(brand), std::move(description), std::move(design_link), design_width,
-      design_height};
+kestrune::Result<MerchProductMetadata> create(db::Connection& c,
+                                              const models::CreateMerchMetadataArgs& args) {
+  models::NewMerchProductMetadata row{.product_id = args.product_id,
+                                      .title = args.title_value,
+                                      .bullet1 = args.bullet1,
+                                      .bullet2 = args.bullet2,
+                                      .brand = args.brand,
+                                      .description = args.description,
+                                      .design_link = args.design_link,
+                                      .design_width = args.design_width,
+                                      .design_height = args.design_height};
   return metadata_rows::create<MerchProductMetadata>(c, row, "Error creating merch metadata: ");
 }
 
-kestrune::Result<MerchProductMetadata> update(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
-    std::optional<std::string> brand, std::optional<std::string> color,
-    std::optional<std::string> description, std::optional<std::string> design_link,
-    std::optional<int32_t> design_width, std::optional<int32_t> design_height) {
+kestrune::Result<MerchProductMetadata> update(db::Connection& c,
+                                              const models::UpdateMerchMetadataArgs& args) {
   db::Update change(MerchProductMetadata::table);
-  change.set("title", models::bind_value(title))
-      .set("bullet1", models::bind_value(bullet1))
-      .set("bullet2", models::bind_value(bullet2))
-      .set("brand", models::bind_value(brand))
-      .set("color", models::bind_value(color))
-      .set("description", models::bind_value(description))
-      .set("design_link", models::bind_value(design_link))
-      .set("design_width", models::bind_value(design_width))
-      .set("design_height", models::bind_value(design_height));
-  return metadata_rows::update_product_rows<MerchProductMetadata>(c, product_id, std::move(change),
-                                                                  kUpdateFailure);
+  change.set("title", models::bind_value(args.title_value))
+      .set("bullet1", models::bind_value(args.bullet1))
+      .set("bullet2", models::bind_value(args.bullet2))
+      .set("brand", models::bind_value(args.brand))
+      .set("color", models::bind_value(args.color))
+      .set("description", models::bind_value(args.description))
+      .set("design_link", models::bind_value(args.design_link))
+      .set("design_width", models::bind_value(args.design_width))
+      .set("design_height", models::bind_value(args.design_height));
+  return metadata_rows::update_product_rows<MerchProductMetadata>(
+      c, args.product_id, std::move(change), kUpdateFailure);
 }
 
 kestrune::Result<MerchProductMetadata> update_color(db::Connection& c, int32_t product_id,
@@ -91,10 +88,9 @@ const listing_generation::Member<MerchGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<MerchGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                             int32_t ai_prompt_id,
-                                             const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
+kestrune::Result<MerchGenData> auto_generate(db::Connection& c,
+                                             const models::GenMetadataArgs& args) {
+  return listing_generation::generate_record(c, kGeneration, args.product_id, args.ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_with_answer(

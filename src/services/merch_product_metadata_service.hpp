@@ -8,6 +8,8 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -22,21 +24,13 @@ kestrune::Result<std::optional<models::MerchProductMetadata>> get_detail(db::Con
                                                                          int32_t product_id);
 
 // Adds a row; absent values take the column defaults (`color` is never written here).
-kestrune::Result<models::MerchProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
-    std::optional<std::string> brand, std::optional<std::string> description,
-    std::optional<std::string> design_link, std::optional<int32_t> design_width,
-    std::optional<int32_t> design_height);
+kestrune::Result<models::MerchProductMetadata> create(db::Connection& c,
+                                                      const models::CreateMerchMetadataArgs& args);
 
 // Writes all nine columns on every row of the product, NULL for an absent value, and answers
 // the updated row with the lowest id.
-kestrune::Result<models::MerchProductMetadata> update(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> bullet1, std::optional<std::string> bullet2,
-    std::optional<std::string> brand, std::optional<std::string> color,
-    std::optional<std::string> description, std::optional<std::string> design_link,
-    std::optional<int32_t> design_width, std::optional<int32_t> design_height);
+kestrune::Result<models::MerchProductMetadata> update(db::Connection& c,
+                                                      const models::UpdateMerchMetadataArgs& args);
 
 // Sets `color` on every row of the product; answers like `update`.
 kestrune::Result<models::MerchProductMetadata> update_color(db::Connection& c, int32_t product_id,
@@ -61,9 +55,8 @@ kestrune::Result<std::vector<models::MerchProductMetadata>> get_details(
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<MerchGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                             int32_t ai_prompt_id,
-                                             const std::string& additional_info);
+kestrune::Result<MerchGenData> auto_generate(db::Connection& c,
+                                             const models::GenMetadataArgs& args);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_with_answer(

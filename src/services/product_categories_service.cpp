@@ -5,13 +5,12 @@
 namespace services::product_categories_service {
 
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
-get_product_categories(db::Connection& c, int32_t product_id) {
-  return name_links::links_of(c, name_links::kCategories, product_id);
+get_product_categories(db::Connection& c, const models::ProductIdArgs& args) {
+  return name_links::links_of(c, name_links::kCategories, args.product_id);
 }
 
-kestrune::Status create(db::Connection& c, int32_t product_id,
-                        const std::vector<std::string>& categories) {
-  return name_links::attach(c, name_links::kCategories, product_id, categories);
+kestrune::Status create(db::Connection& c, const models::CreateProductCategoriesArgs& args) {
+  return name_links::attach(c, name_links::kCategories, args.product_id, args.categories);
 }
 
 }  // namespace services::product_categories_service

@@ -7,15 +7,15 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 
 namespace services::product_categories_service {
 
 // [link id, category name] of every category link of the product.
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
-get_product_categories(db::Connection& c, int32_t product_id);
+get_product_categories(db::Connection& c, const models::ProductIdArgs& args);
 
 // Links the product to each named category, creating missing ones, in one transaction.
-kestrune::Status create(db::Connection& c, int32_t product_id,
-                        const std::vector<std::string>& categories);
+kestrune::Status create(db::Connection& c, const models::CreateProductCategoriesArgs& args);
 
 }  // namespace services::product_categories_service

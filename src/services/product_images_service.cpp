@@ -6,9 +6,11 @@
 namespace services::product_images_service {
 
 kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
-                                                                int32_t product_id) {
+                                                                const models::ProductIdArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-  return models::Select<models::Image>().where(db::eq("images", "product_id", product_id)).all(c);
+  return models::Select<models::Image>()
+      .where(db::eq("images", "product_id", args.product_id))
+      .all(c);
 }
 
 kestrune::Status create(db::Connection& c, const models::NewImage& image) {

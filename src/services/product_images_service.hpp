@@ -5,13 +5,14 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 #include "models/args/mockups.hpp"
+#include "models/args/products.hpp"
 #include "models/models.hpp"
 
 namespace services::product_images_service {
 
 // The product's images in storage order.
 kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
-                                                                int32_t product_id);
+                                                                const models::ProductIdArgs& args);
 
 // Adds one image row; the row itself is not read back.
 kestrune::Status create(db::Connection& c, const models::NewImage& image);

@@ -7,18 +7,18 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 
 namespace services::product_tags_service {
 
 // [link id, tag name] of every tag link of the product.
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>> get_product_tags(
-    db::Connection& c, int32_t product_id);
+    db::Connection& c, const models::ProductIdArgs& args);
 
 // Links the product to each named tag, creating missing ones, in one transaction.
-kestrune::Status create(db::Connection& c, int32_t product_id,
-                        const std::vector<std::string>& tags);
+kestrune::Status create(db::Connection& c, const models::CreateProductTagsArgs& args);
 
 // Removes one tag link; the tag itself stays.
-kestrune::Status delete_(db::Connection& c, int32_t product_tag_id);
+kestrune::Status delete_(db::Connection& c, const models::ProductTagIdArgs& args);
 
 }  // namespace services::product_tags_service

@@ -147,31 +147,30 @@ std::string products_joined_with_links() {
          db::qualified("product_import_processes", "product_id") + "))";
 }
 
-kestrune::Result<models::StreamedList> query_products(
-    db::Connection& c, const std::string& search_term, const std::string& from_created_at,
-    const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids) {
-  std::cout << search_term << std::endl;
+kestrune::Result<models::StreamedList> query_products(db::Connection& c,
+                                                      const models::QueryProductsArgs& args) {
+  std::cout << args.search_term << std::endl;
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   std::vector<db::Value> values;
-  std::string sql = tag_ids.empty() ? search_from_products() : search_from_tag_links();
+  std::string sql = args.tag_ids.empty() ? search_from_products() : search_from_tag_links();
   sql += " WHERE `p`.`created_at` >= ?";
-  values.emplace_back(from_created_at);
-  if (!tag_ids.empty()) {
+  values.emplace_back(args.from_created_at);
+  if (!args.tag_ids.empty()) {
     sql += " AND (";
-    for (size_t i = 0; i < tag_ids.size(); ++i) {
-      std::cout << tag_ids[i] << std::endl;
+    for (size_t i = 0; i < args.tag_ids.size(); ++i) {
+      std::cout << args.tag_ids[i] << std::endl;
       sql += i ? " OR `t`.`tag_id` = ?" : "`t`.`tag_id` = ?";
-      values.emplace_back(int64_t{tag_ids[i]});
+      values.emplace_back(int64_t{args.tag_ids[i]});
     }
     sql += ")";
   }
-  if (!search_term.empty()) {
+  if (!args.search_term.empty()) {
     sql += " AND `f`.`title` MATCH ?";
-    values.emplace_back(search_term);
+    values.emplace_back(args.search_term);
   }
-  if (to_created_at) {
+  if (args.to_created_at) {
     sql += " AND `p`.`created_at` <= ?";
-    values.emplace_back(*to_created_at);
+    values.emplace_back(*args.to_created_at);
   }
   sql += " ORDER BY `p`.`created_at` DESC";
   return models::fetch_all_streamed<Product>(std::move(c), sql, values);

@@ -9,6 +9,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 #include "models/models.hpp"
 
 namespace services::query_products_service {
@@ -19,9 +20,8 @@ using ProductWithImages = models::ProductWithImages;
 // bounds compared as text, and any of the tags (a product once per matching link), newest
 // first. Prints the term and each tag id on lines of their own. The rows are written as they are
 // read; a bad row fails the list with its error text.
-kestrune::Result<models::StreamedList> query_products(
-    db::Connection& c, const std::string& search_term, const std::string& from_created_at,
-    const std::optional<std::string>& to_created_at, const std::vector<int32_t>& tag_ids);
+kestrune::Result<models::StreamedList> query_products(db::Connection& c,
+                                                      const models::QueryProductsArgs& args);
 
 // Each count on a connection of its own; one that fails is 0 and the others stand.
 models::ProductsCount get_all_products_count(db::Connection& c);

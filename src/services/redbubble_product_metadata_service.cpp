@@ -11,33 +11,26 @@ kestrune::Result<std::optional<RedbubbleProductMetadata>> get_detail(db::Connect
   return metadata_rows::product_row<RedbubbleProductMetadata>(c, product_id, /*newest=*/false);
 }
 
-kestrune::Result<RedbubbleProductMetadata> create(db::Connection& c, int32_t product_id,
-                                                  std::optional<std::string> title,
-                                                  std::optional<std::string> tags,
-                                                  std::optional<std::string> description,
-                                                  std::optional<std::string> color) {
-  models::NewRedbubbleProductMetadata row;
-  row.product_id = product_id;
-  row.title = std::move(title);
-  row.tags = std::move(tags);
-  row.description = std::move(description);
-  row.color = std::move(color);
+kestrune::Result<RedbubbleProductMetadata> create(db::Connection& c,
+                                                  const models::CreateRedbubbleMetadataArgs& args) {
+  models::NewRedbubbleProductMetadata row{.product_id = args.product_id,
+                                          .description = args.description,
+                                          .title = args.title,
+                                          .tags = args.tags,
+                                          .color = args.color};
   return metadata_rows::create<RedbubbleProductMetadata>(c, row,
                                                          "Error creating redbubble metadata: ");
 }
 
-kestrune::Result<RedbubbleProductMetadata> update(db::Connection& c, int32_t product_id,
-                                                  std::optional<std::string> title,
-                                                  const std::string& tags,
-                                                  std::optional<std::string> description,
-                                                  std::optional<std::string> color) {
+kestrune::Result<RedbubbleProductMetadata> update(db::Connection& c,
+                                                  const models::UpdateRedbubbleMetadataArgs& args) {
   db::Update change(RedbubbleProductMetadata::table);
-  change.set("title", models::bind_value(title))
-      .set("description", models::bind_value(description))
-      .set("tags", tags)
-      .set("color", models::bind_value(color));
+  change.set("title", models::bind_value(args.title))
+      .set("description", models::bind_value(args.description))
+      .set("tags", args.tags)
+      .set("color", models::bind_value(args.color));
   return metadata_rows::update_product_rows<RedbubbleProductMetadata>(
-      c, product_id, std::move(change), "Error updating redbubble metadata: ");
+      c, args.product_id, std::move(change), "Error updating redbubble metadata: ");
 }
 
 kestrune::Result<std::vector<RedbubbleProductMetadata>> get_details(
@@ -52,10 +45,9 @@ const listing_generation::Member<RedbubbleGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                 int32_t ai_prompt_id,
-                                                 const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
+kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c,
+                                                 const models::GenMetadataArgs& args) {
+  return listing_generation::generate_record(c, kGeneration, args.product_id, args.ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(

@@ -8,6 +8,8 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -20,19 +22,13 @@ using RedbubbleGenData = models::RedbubbleGenData;
 kestrune::Result<std::optional<models::RedbubbleProductMetadata>> get_detail(db::Connection& c,
                                                                              int32_t product_id);
 
-kestrune::Result<models::RedbubbleProductMetadata> create(db::Connection& c, int32_t product_id,
-                                                          std::optional<std::string> title,
-                                                          std::optional<std::string> tags,
-                                                          std::optional<std::string> description,
-                                                          std::optional<std::string> color);
+kestrune::Result<models::RedbubbleProductMetadata> create(
+    db::Connection& c, const models::CreateRedbubbleMetadataArgs& args);
 
 // Writes title, description, tags and color on every row of the product, NULL for an absent
 // value, and answers the updated row with the lowest id.
-kestrune::Result<models::RedbubbleProductMetadata> update(db::Connection& c, int32_t product_id,
-                                                          std::optional<std::string> title,
-                                                          const std::string& tags,
-                                                          std::optional<std::string> description,
-                                                          std::optional<std::string> color);
+kestrune::Result<models::RedbubbleProductMetadata> update(
+    db::Connection& c, const models::UpdateRedbubbleMetadataArgs& args);
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::RedbubbleProductMetadata>> get_details(
@@ -41,9 +37,8 @@ kestrune::Result<std::vector<models::RedbubbleProductMetadata>> get_details(
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                 int32_t ai_prompt_id,
-                                                 const std::string& additional_info);
+kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c,
+                                                 const models::GenMetadataArgs& args);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(

@@ -44,15 +44,7 @@ kestrune::Result<std::optional<Setting>> get_detail(db::Connection& c) {
   return std::optional<Setting>(revealed(std::move(**row)));
 }
 
-kestrune::Result<Setting> update(db::Connection& c, const std::optional<std::string>& open_api_key,
-                                 const std::optional<std::string>& gemini_api_key,
-                                 const std::optional<std::string>& deepseek_api_key,
-                                 const std::optional<std::string>& anthropic_api_key,
-                                 const std::optional<std::string>& perperplexity_api_key,
-                                 const std::optional<std::string>& flux_pro_api_key,
-                                 const std::string& gpm_url, const std::string& genlogin_url,
-                                 const std::string& gologin_url,
-                                 const std::string& multilogin_url) {
+kestrune::Result<Setting> update(db::Connection& c, const models::UpdateSettingArgs& args) {
   if (auto opened = c.open(); !opened)
     return kestrune::Error{"Error updating settings: " + opened.error()};
   auto current = get_detail(c);
@@ -61,22 +53,22 @@ kestrune::Result<Setting> update(db::Connection& c, const std::optional<std::str
 
   db::Update update("settings");
   const std::pair<const char*, const std::optional<std::string>*> keys[] = {
-      {"open_api_key", &open_api_key},
-      {"gemini_api_key", &gemini_api_key},
-      {"deepseek_api_key", &deepseek_api_key},
-      {"anthropic_api_key", &anthropic_api_key},
-      {"perperplexity_api_key", &perperplexity_api_key},
-      {"flux_pro_api_key", &flux_pro_api_key},
+      {"open_api_key", &args.open_api_key},
+      {"gemini_api_key", &args.gemini_api_key},
+      {"deepseek_api_key", &args.deepseek_api_key},
+      {"anthropic_api_key", &args.anthropic_api_key},
+      {"perperplexity_api_key", &args.perperplexity_api_key},
+      {"flux_pro_api_key", &args.flux_pro_api_key},
   };
   for (const auto& [column, key] : keys) {
     auto value = stored_key(column, *key);
     if (!value) return kestrune::Error{"Error updating settings: " + value.error()};
     update.set(column, std::move(*value));
   }
-  update.set("gpm_url", gpm_url)
-      .set("genlogin_url", genlogin_url)
-      .set("gologin_url", gologin_url)
-      .set("multilogin_url", multilogin_url)
+  update.set("gpm_url", args.gpm_url)
+      .set("genlogin_url", args.genlogin_url)
+      .set("gologin_url", args.gologin_url)
+      .set("multilogin_url", args.multilogin_url)
       .where(db::eq("settings", "id", (*current)->id));
   auto row = models::update_returning<Setting>(c, update);
   if (!row) return kestrune::Error{"Error updating settings: " + row.error()};

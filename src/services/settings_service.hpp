@@ -6,6 +6,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/settings.hpp"
 #include "models/models.hpp"
 
 namespace services::settings_service {
@@ -15,16 +16,6 @@ kestrune::Result<std::optional<models::Setting>> get_detail(db::Connection& c);
 
 // Writes all ten columns of the row (an absent key writes NULL) and answers it as stored,
 // keys shown as typed.
-kestrune::Result<models::Setting> update(db::Connection& c,
-                                         const std::optional<std::string>& open_api_key,
-                                         const std::optional<std::string>& gemini_api_key,
-                                         const std::optional<std::string>& deepseek_api_key,
-                                         const std::optional<std::string>& anthropic_api_key,
-                                         const std::optional<std::string>& perperplexity_api_key,
-                                         const std::optional<std::string>& flux_pro_api_key,
-                                         const std::string& gpm_url,
-                                         const std::string& genlogin_url,
-                                         const std::string& gologin_url,
-                                         const std::string& multilogin_url);
+kestrune::Result<models::Setting> update(db::Connection& c, const models::UpdateSettingArgs& args);
 
 }  // namespace services::settings_service

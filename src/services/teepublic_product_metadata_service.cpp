@@ -17,37 +17,28 @@ kestrune::Result<std::optional<TeepublicProductMetadata>> get_detail(db::Connect
   return metadata_rows::product_row<TeepublicProductMetadata>(c, product_id, /*newest=*/false);
 }
 
-kestrune::Result<TeepublicProductMetadata> create(db::Connection& c, int32_t product_id,
-                                                  std::optional<std::string> title,
-                                                  std::optional<std::string> description,
-                                                  std::optional<std::string> main_tag,
-                                                  std::optional<std::string> supporting_tags,
-                                                  std::optional<std::string> color) {
-  models::NewTeepublicProductMetadata row;
-  row.product_id = product_id;
-  row.title = std::move(title);
-  row.description = std::move(description);
-  row.main_tag = std::move(main_tag);
-  row.supporting_tags = std::move(supporting_tags);
-  row.color = std::move(color);
+kestrune::Result<TeepublicProductMetadata> create(db::Connection& c,
+                                                  const models::TeepublicMetadataArgs& args) {
+  models::NewTeepublicProductMetadata row{.product_id = args.product_id,
+                                          .description = args.description,
+                                          .title = args.title,
+                                          .main_tag = args.main_tag,
+                                          .supporting_tags = args.supporting_tags,
+                                          .color = args.color};
   return metadata_rows::create<TeepublicProductMetadata>(c, row,
                                                          "Error creating teepublic metadata: ");
 }
 
-kestrune::Result<TeepublicProductMetadata> update(db::Connection& c, int32_t product_id,
-                                                  std::optional<std::string> title,
-                                                  std::optional<std::string> description,
-                                                  std::optional<std::string> main_tag,
-                                                  std::optional<std::string> supporting_tags,
-                                                  std::optional<std::string> color) {
+kestrune::Result<TeepublicProductMetadata> update(db::Connection& c,
+                                                  const models::TeepublicMetadataArgs& args) {
   db::Update change(TeepublicProductMetadata::table);
-  change.set("title", models::bind_value(title))
-      .set("description", models::bind_value(description))
-      .set("main_tag", models::bind_value(main_tag))
-      .set("supporting_tags", models::bind_value(supporting_tags))
-      .set("color", models::bind_value(color));
+  change.set("title", models::bind_value(args.title))
+      .set("description", models::bind_value(args.description))
+      .set("main_tag", models::bind_value(args.main_tag))
+      .set("supporting_tags", models::bind_value(args.supporting_tags))
+      .set("color", models::bind_value(args.color));
   return metadata_rows::update_product_rows<TeepublicProductMetadata>(
-      c, product_id, std::move(change), kUpdateFailure);
+      c, args.product_id, std::move(change), kUpdateFailure);
 }
 
 kestrune::Result<TeepublicProductMetadata> update_color(db::Connection& c, int32_t product_id,
@@ -91,10 +82,9 @@ const listing_generation::Member<TeepublicGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                 int32_t ai_prompt_id,
-                                                 const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
+kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c,
+                                                 const models::GenMetadataArgs& args) {
+  return listing_generation::generate_record(c, kGeneration, args.product_id, args.ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(

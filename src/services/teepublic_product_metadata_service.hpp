@@ -8,6 +8,8 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -23,16 +25,12 @@ kestrune::Result<std::optional<models::TeepublicProductMetadata>> get_detail(db:
 
 // Adds a row; `print_on_front` and `print_on_back` stay NULL.
 kestrune::Result<models::TeepublicProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> description, std::optional<std::string> main_tag,
-    std::optional<std::string> supporting_tags, std::optional<std::string> color);
+    db::Connection& c, const models::TeepublicMetadataArgs& args);
 
 // Writes the five texts on every row of the product, NULL for an absent value, and answers the
 // updated row with the lowest id.
 kestrune::Result<models::TeepublicProductMetadata> update(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    std::optional<std::string> description, std::optional<std::string> main_tag,
-    std::optional<std::string> supporting_tags, std::optional<std::string> color);
+    db::Connection& c, const models::TeepublicMetadataArgs& args);
 
 // Sets `color` on every row of the product; answers like `update`.
 kestrune::Result<models::TeepublicProductMetadata> update_color(db::Connection& c,
@@ -56,9 +54,8 @@ kestrune::Result<std::vector<models::TeepublicProductMetadata>> get_details(
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                 int32_t ai_prompt_id,
-                                                 const std::string& additional_info);
+kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c,
+                                                 const models::GenMetadataArgs& args);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(

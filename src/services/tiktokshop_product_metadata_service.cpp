@@ -11,27 +11,27 @@ kestrune::Result<std::optional<TiktokShopProductMetadata>> get_detail(db::Connec
   return metadata_rows::product_row<TiktokShopProductMetadata>(c, product_id, /*newest=*/false);
 }
 
-kestrune::Result<TiktokShopProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    const std::string& brand, const std::string& category,
-    const std::string& product_description_generator) {
-  models::NewTiktokShopProductMetadata row{product_id, std::move(title), brand, category,
-                                           product_description_generator};
+kestrune::Result<TiktokShopProductMetadata> create(db::Connection& c,
+                                                   const models::TiktokShopMetadataArgs& args) {
+  models::NewTiktokShopProductMetadata row{
+      .product_id = args.product_id,
+      .title = args.title,
+      .brand = args.brand,
+      .category = args.category,
+      .product_description_generator = args.product_description_generator};
   return metadata_rows::create<TiktokShopProductMetadata>(c, row,
                                                           "Error creating tiktokshop metadata: ");
 }
 
-kestrune::Result<TiktokShopProductMetadata> update(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    const std::string& brand, const std::string& category,
-    const std::string& product_description_generator) {
+kestrune::Result<TiktokShopProductMetadata> update(db::Connection& c,
+                                                   const models::TiktokShopMetadataArgs& args) {
   db::Update change(TiktokShopProductMetadata::table);
-  change.set("title", models::bind_value(title))
-      .set("brand", brand)
-      .set("category", category)
-      .set("product_description_generator", product_description_generator);
+  change.set("title", models::bind_value(args.title))
+      .set("brand", args.brand)
+      .set("category", args.category)
+      .set("product_description_generator", args.product_description_generator);
   return metadata_rows::update_product_rows<TiktokShopProductMetadata>(
-      c, product_id, std::move(change), "Error updating tiktokshop metadata: ");
+      c, args.product_id, std::move(change), "Error updating tiktokshop metadata: ");
 }
 
 kestrune::Result<std::vector<TiktokShopProductMetadata>> get_details(
@@ -46,10 +46,9 @@ const listing_generation::Member<TiktokShopGenData> kGeneration{
 
 }  // namespace
 
-kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                  int32_t ai_prompt_id,
-                                                  const std::string& /*additional_info*/) {
-  return listing_generation::generate_record(c, kGeneration, product_id, ai_prompt_id);
+kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c,
+                                                  const models::GenMetadataArgs& args) {
+  return listing_generation::generate_record(c, kGeneration, args.product_id, args.ai_prompt_id);
 }
 
 kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generate_with_answer(

@@ -8,6 +8,8 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
@@ -21,16 +23,12 @@ kestrune::Result<std::optional<models::TiktokShopProductMetadata>> get_detail(db
                                                                               int32_t product_id);
 
 kestrune::Result<models::TiktokShopProductMetadata> create(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    const std::string& brand, const std::string& category,
-    const std::string& product_description_generator);
+    db::Connection& c, const models::TiktokShopMetadataArgs& args);
 
 // Writes the four texts on every row of the product (an absent title writes NULL) and answers
 // the updated row with the lowest id.
 kestrune::Result<models::TiktokShopProductMetadata> update(
-    db::Connection& c, int32_t product_id, std::optional<std::string> title,
-    const std::string& brand, const std::string& category,
-    const std::string& product_description_generator);
+    db::Connection& c, const models::TiktokShopMetadataArgs& args);
 
 // Every row of the listed products, in ascending row id.
 kestrune::Result<std::vector<models::TiktokShopProductMetadata>> get_details(
@@ -39,9 +37,8 @@ kestrune::Result<std::vector<models::TiktokShopProductMetadata>> get_details(
 // The texts the prompt's service writes for the product. The placeholders when the prompt or
 // the product cannot be found; fails, before sending, only without a readable settings row.
 // The additional information is not used.
-kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c, int32_t product_id,
-                                                  int32_t ai_prompt_id,
-                                                  const std::string& additional_info);
+kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c,
+                                                  const models::GenMetadataArgs& args);
 
 // The same generation with what the service answered, for callers that store the texts.
 kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generate_with_answer(

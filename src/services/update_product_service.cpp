@@ -64,14 +64,15 @@ kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
              ids);
 }
 
-kestrune::Status update_design_color_with_metadata(db::Connection& c, const Ids& ids,
-                                                   const std::string& design_color) {
-  for (int32_t id : ids) {
-    [[maybe_unused]] auto merch = merch_product_metadata_service::update_color(c, id, design_color);
+kestrune::Status update_design_color_with_metadata(
+    db::Connection& c, const models::UpdateProductsDesignColorArgs& args) {
+  for (int32_t id : args.product_ids) {
+    [[maybe_unused]] auto merch =
+        merch_product_metadata_service::update_color(c, id, args.design_color);
     [[maybe_unused]] auto teepublic =
-        teepublic_product_metadata_service::update_color(c, id, design_color);
+        teepublic_product_metadata_service::update_color(c, id, args.design_color);
   }
-  return update_products_design_color(c, ids, design_color);
+  return update_products_design_color(c, args.product_ids, args.design_color);
 }
 
 kestrune::Status removed_watermark(db::Connection& c, const Ids& ids) {

@@ -8,6 +8,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/products.hpp"
 #include "models/args/publishing.hpp"
 
 namespace services::update_product_service {
@@ -31,8 +32,8 @@ kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
                                               const std::string& design_color);
 // The colour of each product's Merch and then TeePublic texts, id by id (a product without such
 // texts is passed over), then `update_products_design_color` for all of them.
-kestrune::Status update_design_color_with_metadata(db::Connection& c, const Ids& ids,
-                                                   const std::string& design_color);
+kestrune::Status update_design_color_with_metadata(
+    db::Connection& c, const models::UpdateProductsDesignColorArgs& args);
 // Sets the flag and keeps `updated_at` as it was.
 kestrune::Status removed_watermark(db::Connection& c, const Ids& ids);
 // Title and description, each only when given; `updated_at` always.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "dispatch/answer_text.hpp"
 #include "shell/assets.hpp"
@@ -214,7 +215,7 @@ void Window::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<Window*>(self);
   window->window_ = nullptr;
   window->view_ = nullptr;
-  std::cout << "[Event] App closed" << std::endl;
+  kestrune::print_line("[Event] App closed");
   gtk_main_quit();
 }
 
