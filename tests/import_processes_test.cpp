@@ -147,7 +147,12 @@ TEST_F(ImportProcesses, BookkeepingWritesStoreTheirValueAndAnswerTheRow) {
       {"upload_merch_setting_id",
        [&](int32_t id) { return ips::update_upload_merch_setting_id(catalogue, id, 4); }, "4"},
       {"mockup_group_name || '|' || mockup_id || '|' || mockup_output_folder",
-       [&](int32_t id) { return ips::update_mockup_setting(catalogue, id, "Tees", 12, "/out"); },
+       [&](int32_t id) {
+         return ips::update_mockup_setting(catalogue, {.import_process_id = id,
+                                                       .group_name = "Tees",
+                                                       .mockup_id = 12,
+                                                       .output_folder = "/out"});
+       },
        "Tees|12|/out"},
   };
   for (const auto& c : cases) {

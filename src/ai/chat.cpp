@@ -1,5 +1,7 @@
 #include "ai/chat.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace ai::chat {
 
 json turn(const char* role, std::string content) {

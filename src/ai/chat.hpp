@@ -3,7 +3,7 @@
 // and a user turn to a model, signed with a bearer key, and the model's text read back out of
 // the reply. The Merch spreadsheet and the stored prompts both talk to the services this way.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "ai/metadata_generator.hpp"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>

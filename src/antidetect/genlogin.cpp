@@ -1,6 +1,7 @@
 #include "antidetect/genlogin.hpp"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "antidetect/json_reader.hpp"
 #include "core/console.hpp"

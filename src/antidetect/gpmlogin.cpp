@@ -1,6 +1,7 @@
 #include "antidetect/gpmlogin.hpp"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "antidetect/json_reader.hpp"
 #include "core/console.hpp"

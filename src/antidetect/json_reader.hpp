@@ -4,7 +4,7 @@
 // unreadable. Error texts name the record that was expected, as in "struct ProfileItem".
 
 #include <initializer_list>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "core/result.hpp"

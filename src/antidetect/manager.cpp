@@ -1,6 +1,7 @@
 #include "antidetect/manager.hpp"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "core/console.hpp"
 

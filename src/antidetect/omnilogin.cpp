@@ -1,6 +1,7 @@
 #include "antidetect/omnilogin.hpp"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "antidetect/json_reader.hpp"
 #include "core/console.hpp"

@@ -41,6 +41,9 @@ constexpr std::string_view kDesignLimit = "Upload reached design limit";
 constexpr std::string_view kBrowserFailure = "Failed to launch browser after retries";
 constexpr std::string_view kTiktokshopBrowserFailure = "Failed browser";
 
+// What every run is given by the interface.
+using Run = models::BatchRunArgs;
+
 enum class Outcome { uploaded, not_uploaded, refused, unreachable };
 
 struct Answer {
@@ -192,12 +195,15 @@ std::string images_list(const std::vector<std::string>& paths) {
   return out + "]";
 }
 
-kestrune::Status to_merch(db::Connection& c, const Run& run, int32_t merch_upload_setting_id,
-                          int32_t number_of_upload_product) {
+kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs& args) {
+  const Run& run = args;
+  const int32_t merch_upload_setting_id = args.merch_upload_setting_id;
+  const int32_t number_of_upload_product = args.number_of_upload_product;
   const int32_t id = run.import_process_id;
   (void)processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id);
   std::cout << merch_upload_setting_id << std::endl;
-  auto setting = services::merch_upload_setting_service::get_detail(c, merch_upload_setting_id);
+  auto setting = services::merch_upload_setting_service::get_detail(
+      c, {.merch_upload_setting_id = merch_upload_setting_id});
   if (!setting || !*setting) {
     profiles::stop(c, run.antidetect_profile_id);
     return fail("Error retrieving upload setting");
@@ -247,10 +253,11 @@ kestrune::Status to_merch(db::Connection& c, const Run& run, int32_t merch_uploa
   return normal_end(c, run, endings);
 }
 
-kestrune::Status to_teepublic(db::Connection& c, const Run& run, int32_t number_of_upload_product) {
+kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::TeepublicProductMetadata;
+  const Run& run = args;
   return run_marketplace<Listing>(
-      c, run, number_of_upload_product,
+      c, run, args.number_of_upload_product,
       {&processes::update_teepublic_uploaded_antidetect_profile_id,
        &processes::update_uploading_teepublic,
        &services::teepublic_product_metadata_service::get_detail, &Product::teepublic_uploaded,
@@ -263,10 +270,11 @@ kestrune::Status to_teepublic(db::Connection& c, const Run& run, int32_t number_
        kBrowserFailure});
 }
 
-kestrune::Status to_redbubble(db::Connection& c, const Run& run, int32_t number_of_upload_product) {
+kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::RedbubbleProductMetadata;
+  const Run& run = args;
   return run_marketplace<Listing>(
-      c, run, number_of_upload_product,
+      c, run, args.number_of_upload_product,
       {&processes::update_redbubble_uploaded_antidetect_profile_id,
        &processes::update_uploading_redbubble,
        &services::redbubble_product_metadata_service::get_detail,
@@ -280,7 +288,9 @@ kestrune::Status to_redbubble(db::Connection& c, const Run& run, int32_t number_
        {}});
 }
 
-kestrune::Status to_tiktokshop(db::Connection& c, const Run& run, const std::string& clone_url) {
+kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args) {
+  const Run& run = args;
+  const std::string& clone_url = args.clone_url;
   (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(c, run.import_process_id,
                                                                     run.antidetect_profile_id);
   auto products = products_query::get_products_by_import_process(c, run.import_process_id);

@@ -11,30 +11,21 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/publishing.hpp"
 
 namespace controllers::batch_upload {
 
-// What every run is given by the interface.
-struct Run {
-  int32_t import_process_id{};
-  std::string port;
-  std::string antidetect_name;
-  std::string antidetect_profile_id;
-  std::string driver_path;
-};
-
 // Products not yet on Merch, newest first, each with its newest Merch listing and the template's
 // settings text for its background class.
-kestrune::Status to_merch(db::Connection& c, const Run& run, int32_t merch_upload_setting_id,
-                          int32_t number_of_upload_product);
+kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs& args);
 
 // Every product of the process, newest first; those without a listing, a link or a title, or
 // already on the marketplace, are passed over.
-kestrune::Status to_teepublic(db::Connection& c, const Run& run, int32_t number_of_upload_product);
-kestrune::Status to_redbubble(db::Connection& c, const Run& run, int32_t number_of_upload_product);
+kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& args);
+kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& args);
 
 // Every product of the process with its other images and the listing to clone; no count.
-kestrune::Status to_tiktokshop(db::Connection& c, const Run& run, const std::string& clone_url);
+kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args);
 
 // The images value of a TikTok Shop upload: each path quoted (only `"`, `\` and control
 // characters escaped inside), joined with ", " and enclosed in "[" and "]".

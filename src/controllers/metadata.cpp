@@ -84,17 +84,17 @@ kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
       services::teepublic_product_metadata_service::count_teepublic_metadata_by_import_process);
 }
 
-kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(db::Connection& c,
-                                                                     int32_t import_process_id) {
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(
+    db::Connection& c, const models::UploadedCountArgs& args) {
   return count_of_import_process(
-      c, import_process_id,
+      c, args.import_process_id,
       services::merch_product_metadata_service::count_uploaded_merch_by_import_process);
 }
 
 kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
-    db::Connection& c, int32_t import_process_id) {
+    db::Connection& c, const models::UploadedCountArgs& args) {
   return count_of_import_process(
-      c, import_process_id,
+      c, args.import_process_id,
       services::teepublic_product_metadata_service::count_uploaded_teepublic_by_import_process);
 }
 

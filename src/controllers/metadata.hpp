@@ -7,6 +7,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 #include "models/args/metadata.hpp"
+#include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
 namespace controllers::metadata {
@@ -37,9 +38,9 @@ kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(
     db::Connection& c, const models::MetadataImportProcessArgs& args);
 kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
     db::Connection& c, const models::MetadataImportProcessArgs& args);
-kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(db::Connection& c,
-                                                                     int32_t import_process_id);
-kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(db::Connection& c,
-                                                                         int32_t import_process_id);
+kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(
+    db::Connection& c, const models::UploadedCountArgs& args);
+kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
+    db::Connection& c, const models::UploadedCountArgs& args);
 
 }  // namespace controllers::metadata

@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "helpers/background_color.hpp"
 #include "helpers/mockup.hpp"
+#include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"
 #include "services/query_products_service.hpp"
 
@@ -59,7 +60,8 @@ class MockupRun {
             helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
         print_out(result ? result.value() : result.error());
       }
-    } else if (auto fixed = get_mockup_setting(c_, mockup_id_); fixed && *fixed) {
+    } else if (auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
+               fixed && *fixed) {
       (void)helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_);
     }
     return {};
@@ -79,7 +81,7 @@ class MockupRun {
     for (const auto& image : *images) {
       if (image.url == *product.link) continue;
       print_out("Deleting image: " + std::to_string(image.id));
-      (void)delete_image(c_, image.id);
+      (void)services::product_images_service::delete_(c_, {.image_id = image.id});
     }
     return {};
   }
@@ -100,27 +102,25 @@ class MockupRun {
 
 }  // namespace
 
-kestrune::Status create_product_mockup(db::Connection& c, int32_t product_id, int32_t mockup_id,
-                                       const std::string& output_path,
-                                       const std::string& group_name) {
-  MockupRun run(c, mockup_id, output_path, group_name);
-  auto product = services::query_products_service::get_detail(c, product_id);
+kestrune::Status create_product_mockup(db::Connection& c,
+                                       const models::CreateProductMockupArgs& args) {
+  MockupRun run(c, args.mockup_id, args.output_path, args.mockup_group_name);
+  auto product = services::query_products_service::get_detail(c, args.product_id);
   if (!product) {
     print_out("Error create mockup");
     return {};
   }
-  if (!*product) return kestrune::fail("Product " + std::to_string(product_id) + " not found");
+  if (!*product) {
+    return kestrune::fail("Product " + std::to_string(args.product_id) + " not found");
+  }
   return run.process(**product);
 }
 
-kestrune::Status create_mockup_images_for_import_process(db::Connection& c,
-                                                         int32_t import_process_id,
-                                                         const std::string& group_name,
-                                                         int32_t mockup_id,
-                                                         const std::string& output_path) {
-  MockupRun run(c, mockup_id, output_path, group_name);
+kestrune::Status create_mockup_images_for_import_process(
+    db::Connection& c, const models::CreateMockupImagesForImportProcessArgs& args) {
+  MockupRun run(c, args.mockup_id, args.output_path, args.group);
   auto products =
-      services::query_products_service::get_products_by_import_process(c, import_process_id);
+      services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
   for (const auto& entry : *products) {
     if (auto done = run.process(entry.product); !done) return done;

@@ -7,22 +7,19 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/mockups.hpp"
 
 namespace controllers::mockups {
 
-// mockup_id 0 picks a template of `group_name` whose background class is the design's. Fails
+// mockup_id 0 picks a template of the group whose background class is the design's. Fails
 // only for an id without a product and for a product with images but no design link; render
 // failures are printed or dropped.
-kestrune::Status create_product_mockup(db::Connection& c, int32_t product_id, int32_t mockup_id,
-                                       const std::string& output_path,
-                                       const std::string& group_name);
+kestrune::Status create_product_mockup(db::Connection& c,
+                                       const models::CreateProductMockupArgs& args);
 
 // The same for every product of the import process, one after another, highest id first; a
 // product with images but no design link stops the run there.
-kestrune::Status create_mockup_images_for_import_process(db::Connection& c,
-                                                         int32_t import_process_id,
-                                                         const std::string& group_name,
-                                                         int32_t mockup_id,
-                                                         const std::string& output_path);
+kestrune::Status create_mockup_images_for_import_process(
+    db::Connection& c, const models::CreateMockupImagesForImportProcessArgs& args);
 
 }  // namespace controllers::mockups

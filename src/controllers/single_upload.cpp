@@ -98,10 +98,12 @@ kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Res
 
 }  // namespace
 
-kestrune::Status to_merch(db::Connection& c, const std::string& antidetect_profile_id,
-                          int32_t product_id, const std::string& design_url,
-                          int32_t merch_upload_setting_id, const std::string& bg_color) {
-  auto setting = services::merch_upload_setting_service::get_detail(c, merch_upload_setting_id);
+kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args) {
+  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
+  const int32_t product_id = args.product_id_value;
+  const std::string& bg_color = args.bg_color;
+  auto setting = services::merch_upload_setting_service::get_detail(
+      c, {.merch_upload_setting_id = args.merch_upload_setting_id});
   if (!setting || !*setting) return {};
   auto metadata = listing(services::merch_product_metadata_service::get_detail(c, product_id),
                           "cannot find merch metadata");
@@ -121,16 +123,17 @@ kestrune::Status to_merch(db::Connection& c, const std::string& antidetect_profi
   say(bg_color);
   const auto& template_setting =
       dark ? (*setting)->dark_design_setting : (*setting)->light_design_setting;
-  auto sent = upload::upload_merch({debug_address(*started), metadata->title, metadata->description,
-                                    metadata->bullet1, metadata->bullet2, metadata->brand, bg_color,
-                                    template_setting, design_url, started->driver_path, "false"});
+  auto sent =
+      upload::upload_merch({debug_address(*started), metadata->title, metadata->description,
+                            metadata->bullet1, metadata->bullet2, metadata->brand, bg_color,
+                            template_setting, args.design_url, started->driver_path, "false"});
   return finish(c, sent, product_id, marks::uploaded_to_merch, profile.antidetect_profile_id,
                 StopAfter::success);
 }
 
-kestrune::Status to_teepublic(db::Connection& c, const std::string& antidetect_profile_id,
-                              int32_t product_id, const std::string& design_url,
-                              const std::string& bg_color) {
+kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadArgs& args) {
+  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
+  const int32_t product_id = args.product_id_value;
   profiles::stop(c, antidetect_profile_id);
   auto metadata = listing(services::teepublic_product_metadata_service::get_detail(c, product_id),
                           "cannot find teepublic metadata");
@@ -139,15 +142,17 @@ kestrune::Status to_teepublic(db::Connection& c, const std::string& antidetect_p
   if (!profile) return {};
   auto started = start(c, *profile);
   if (!started) return {};
-  auto sent = upload::upload_teepublic(
-      {profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
-       metadata->main_tag, metadata->supporting_tags, bg_color, design_url, started->driver_path});
+  auto sent = upload::upload_teepublic({profile->antidetect_name, debug_address(*started),
+                                        metadata->title, metadata->description, metadata->main_tag,
+                                        metadata->supporting_tags, args.bg_color, args.design_url,
+                                        started->driver_path});
   return finish(c, sent, product_id, marks::uploaded_to_teepublic, profile->antidetect_profile_id,
                 StopAfter::any_answer);
 }
 
-kestrune::Status to_redbubble(db::Connection& c, const std::string& antidetect_profile_id,
-                              int32_t product_id, const std::string& design_url) {
+kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
+  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
+  const int32_t product_id = args.product_id_value;
   auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),
                           "cannot find redbubble metadata");
   if (!metadata) return {};
@@ -157,7 +162,7 @@ kestrune::Status to_redbubble(db::Connection& c, const std::string& antidetect_p
   if (!started) return {};
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{
       profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
-      metadata->tags, design_url, started->driver_path});
+      metadata->tags, args.design_url, started->driver_path});
   return finish(c, sent, product_id, marks::uploaded_to_redbubble, profile->antidetect_profile_id,
                 StopAfter::never);
 }

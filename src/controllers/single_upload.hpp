@@ -10,25 +10,21 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/publishing.hpp"
 
 namespace controllers::single_upload {
 
 // Reads the template, the newest Merch listing and the profile row, starts the profile and sends
 // the template's dark settings for bg_color "Dark" (exactly), else its light ones. The profile is
 // stopped after an answer with a success status only.
-kestrune::Status to_merch(db::Connection& c, const std::string& antidetect_profile_id,
-                          int32_t product_id, const std::string& design_url,
-                          int32_t merch_upload_setting_id, const std::string& bg_color);
+kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args);
 
 // Stops the profile first (one left running is closed), then reads the listing and the row and
 // starts it again. The profile is stopped after any answer of the server.
-kestrune::Status to_teepublic(db::Connection& c, const std::string& antidetect_profile_id,
-                              int32_t product_id, const std::string& design_url,
-                              const std::string& bg_color);
+kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadArgs& args);
 
 // As TeePublic without the first stop and without a background class; the profile is never
 // stopped.
-kestrune::Status to_redbubble(db::Connection& c, const std::string& antidetect_profile_id,
-                              int32_t product_id, const std::string& design_url);
+kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args);
 
 }  // namespace controllers::single_upload

@@ -1,5 +1,6 @@
 #include "core/json_text.hpp"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>

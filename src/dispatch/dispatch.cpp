@@ -2,6 +2,7 @@
 #include "dispatch/dispatch.hpp"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "db/connection.hpp"

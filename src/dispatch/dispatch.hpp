@@ -3,7 +3,7 @@
 // runner) runs a named command.
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "db/sqlite.hpp"

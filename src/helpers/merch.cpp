@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
@@ -309,7 +310,9 @@ kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
   return {};
 }
 
-kestrune::Status main(const std::string& input_folder, const std::string& key) {
+kestrune::Status main(const models::CreateMerchExcelArgs& args) {
+  const std::string& input_folder = args.input_folder;
+  const std::string& key = args.copilot_key;
   const std::string input = input_folder + "/" + std::string(kInputFileName);
   auto reader = open_design_list(input);
   if (!reader) return std::move(reader).take_error();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "models/args/publishing.hpp"
 
 namespace helpers::merch {
 
@@ -26,10 +27,10 @@ struct MerchResponse {
   std::string file_path;
 };
 
-// Reads the folder's CSV list, asks the service for each usable row with `key`, and writes the
+// Reads the folder's CSV list, asks the service for each usable row with the key, and writes the
 // workbook next to the list. A row the service could not answer is reported and skipped; an
 // unreadable list or workbook fails the whole run, and then no workbook is left behind.
-kestrune::Status main(const std::string& input_folder, const std::string& key);
+kestrune::Status main(const models::CreateMerchExcelArgs& args);
 
 // A design title cleaned for the spreadsheet: trimmed, then line feeds, double quotes and the
 // product words removed (the ends are not trimmed again).

@@ -1,6 +1,7 @@
 #include "net/upload_server.hpp"
 
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "core/json_text.hpp"

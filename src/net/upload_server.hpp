@@ -5,7 +5,7 @@
 // value. Each call is limited as a whole, so a server that stops answering frees its caller.
 
 #include <chrono>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -145,9 +145,9 @@ kestrune::Result<std::vector<AntidetectProfile>> get_all(db::Connection& c) {
   return models::Select<AntidetectProfile>().order_by_desc("created_at").all(c);
 }
 
-bool delete_(db::Connection& c, const std::string& antidetect_profile_id) {
+bool delete_(db::Connection& c, const models::AntidetectProfileIdArgs& args) {
   if (!c.open()) return false;
-  if (!db::delete_where(c, AntidetectProfile::table, with_profile_id(antidetect_profile_id)))
+  if (!db::delete_where(c, AntidetectProfile::table, with_profile_id(args.antidetect_profile_id)))
     return false;
   return sqlite3_changes64(c.handle()) > 0;
 }
@@ -177,13 +177,14 @@ void stop(db::Connection& c, const std::string& antidetect_profile_id) {
   }
 }
 
-std::optional<StartProfile> restart(db::Connection& c, const std::string& antidetect_profile_id) {
-  stop(c, antidetect_profile_id);
-  return start(c, antidetect_profile_id, std::string(kGenlogin));
+std::optional<StartProfile> restart(db::Connection& c,
+                                    const models::AntidetectProfileIdArgs& args) {
+  stop(c, args.antidetect_profile_id);
+  return start(c, args.antidetect_profile_id, std::string(kGenlogin));
 }
 
-void sync(db::Connection& c, const std::string& antidetect_name) {
-  for (const auto& entry : list_of(antidetect_name)) write_entry(c, entry);
+void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
+  for (const auto& entry : list_of(args.antidetect_name)) write_entry(c, entry);
 }
 
 }  // namespace services::antidetect_profile_service

@@ -11,6 +11,7 @@
 #include "antidetect/manager.hpp"
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
 namespace services::antidetect_profile_service {
@@ -42,7 +43,7 @@ kestrune::Result<models::AntidetectProfile> update(db::Connection& c, int32_t id
 kestrune::Result<std::vector<models::AntidetectProfile>> get_all(db::Connection& c);
 
 // Removes every row that holds the profile id; true when at least one went.
-bool delete_(db::Connection& c, const std::string& antidetect_profile_id);
+bool delete_(db::Connection& c, const models::AntidetectProfileIdArgs& args);
 
 // Starts the profile through the manager its row names ("omnilogin", "gpm", any other name
 // GenLogin); nothing without a row or when the manager does not start it. The caller's manager
@@ -54,11 +55,11 @@ std::optional<StartProfile> start(db::Connection& c, const std::string& antidete
 void stop(db::Connection& c, const std::string& antidetect_profile_id);
 
 // Stops the profile, so that one already running is closed, then starts it.
-std::optional<StartProfile> restart(db::Connection& c, const std::string& antidetect_profile_id);
+std::optional<StartProfile> restart(db::Connection& c, const models::AntidetectProfileIdArgs& args);
 
 // Reads the named manager's profile list once and writes each profile into the table: a new row
 // for an unknown profile id, else the row's name, manager name and status are updated. Nothing
 // is deleted; an unknown manager name sends and writes nothing.
-void sync(db::Connection& c, const std::string& antidetect_name);
+void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
 
 }  // namespace services::antidetect_profile_service

@@ -80,14 +80,12 @@ kestrune::Result<ImportProcess> update(db::Connection& c,
   return update_columns(c, args.import_process_id, {{"note", args.title}}, kTitleFailure);
 }
 
-kestrune::Result<ImportProcess> update_mockup_setting(db::Connection& c, int32_t import_process_id,
-                                                      const std::string& mockup_group_name,
-                                                      int32_t mockup_id,
-                                                      const std::string& mockup_output_folder) {
-  return update_columns(c, import_process_id,
-                        {{"mockup_group_name", mockup_group_name},
-                         {"mockup_id", number(mockup_id)},
-                         {"mockup_output_folder", mockup_output_folder}},
+kestrune::Result<ImportProcess> update_mockup_setting(
+    db::Connection& c, const models::UpdateMockupSettingToImportProcessArgs& args) {
+  return update_columns(c, args.import_process_id,
+                        {{"mockup_group_name", args.group_name},
+                         {"mockup_id", number(args.mockup_id)},
+                         {"mockup_output_folder", args.output_folder}},
                         kTitleFailure);
 }
 

@@ -10,6 +10,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 #include "models/args/import_processes.hpp"
+#include "models/args/mockups.hpp"
 #include "models/models.hpp"
 
 namespace services::import_process_service {
@@ -25,8 +26,7 @@ kestrune::Result<models::ImportProcess> update_columns(
 kestrune::Result<models::ImportProcess> update(db::Connection& c,
                                                const models::UpdateImportProgressArgs& args);
 kestrune::Result<models::ImportProcess> update_mockup_setting(
-    db::Connection& c, int32_t import_process_id, const std::string& mockup_group_name,
-    int32_t mockup_id, const std::string& mockup_output_folder);
+    db::Connection& c, const models::UpdateMockupSettingToImportProcessArgs& args);
 
 kestrune::Result<models::ImportProcess> update_uploading_merch(db::Connection& c,
                                                                int32_t import_process_id,

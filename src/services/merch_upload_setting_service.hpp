@@ -10,6 +10,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
 namespace services::merch_upload_setting_service {
@@ -18,23 +19,20 @@ namespace services::merch_upload_setting_service {
 kestrune::Result<std::vector<models::MerchUploadSetting>> get_all(db::Connection& c);
 
 // The template with that id, or nothing.
-kestrune::Result<std::optional<models::MerchUploadSetting>> get_detail(db::Connection& c,
-                                                                       int32_t id);
+kestrune::Result<std::optional<models::MerchUploadSetting>> get_detail(
+    db::Connection& c, const models::MerchUploadSettingIdArgs& args);
 
 // Stores a template and answers the row with the highest id.
-kestrune::Result<models::MerchUploadSetting> create(db::Connection& c, std::string name,
-                                                    std::string light_design_setting,
-                                                    std::string dark_design_setting);
+kestrune::Result<models::MerchUploadSetting> create(
+    db::Connection& c, const models::CreateMerchUploadSettingArgs& args);
 
 // Sets the given texts only and answers the row read back; with nothing given nothing changes
 // and the update fails.
-kestrune::Result<models::MerchUploadSetting> update(db::Connection& c, int32_t id,
-                                                    std::optional<std::string> name,
-                                                    std::optional<std::string> light_design_setting,
-                                                    std::optional<std::string> dark_design_setting);
+kestrune::Result<models::MerchUploadSetting> update(
+    db::Connection& c, const models::UpdateMerchUploadSettingArgs& args);
 
 // True when a row went; false when there was none or the database failed.
-bool delete_(db::Connection& c, int32_t id);
+bool delete_(db::Connection& c, const models::MerchUploadSettingIdArgs& args);
 
 // The settings text an upload of that background class sends: "Dark" takes the dark one, any
 // other class the light one.

@@ -19,9 +19,10 @@ kestrune::Result<std::vector<Mockup>> get_all(db::Connection& c) {
   return models::Select<Mockup>().order_by_desc("created_at").all(c);
 }
 
-kestrune::Result<std::optional<Mockup>> get_detail(db::Connection& c, int32_t id) {
+kestrune::Result<std::optional<Mockup>> get_detail(db::Connection& c,
+                                                   const models::MockupSettingIdArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-  return models::Select<Mockup>().where(with_id(id)).first(c);
+  return models::Select<Mockup>().where(with_id(args.id_value)).first(c);
 }
 
 kestrune::Result<std::vector<Mockup>> get_by_group(db::Connection& c,
@@ -48,9 +49,9 @@ kestrune::Result<Mockup> update(db::Connection& c, int32_t id, const models::New
   return models::update_returning<Mockup>(c, change);
 }
 
-kestrune::Status delete_(db::Connection& c, int32_t id) {
+kestrune::Status delete_(db::Connection& c, const models::MockupIdArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
-  return db::delete_where(c, Mockup::table, with_id(id));
+  return db::delete_where(c, Mockup::table, with_id(args.mockup_id));
 }
 
 }  // namespace services::mockups_service

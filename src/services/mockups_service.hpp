@@ -8,6 +8,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/mockups.hpp"
 #include "models/models.hpp"
 
 namespace services::mockups_service {
@@ -16,7 +17,8 @@ namespace services::mockups_service {
 kestrune::Result<std::vector<models::Mockup>> get_all(db::Connection& c);
 
 // The template with that id, or nothing.
-kestrune::Result<std::optional<models::Mockup>> get_detail(db::Connection& c, int32_t id);
+kestrune::Result<std::optional<models::Mockup>> get_detail(db::Connection& c,
+                                                           const models::MockupSettingIdArgs& args);
 
 // The templates whose group name is exactly `group_name`, in storage order.
 kestrune::Result<std::vector<models::Mockup>> get_by_group(db::Connection& c,
@@ -30,6 +32,6 @@ kestrune::Result<models::Mockup> create(db::Connection& c, const models::NewMock
 kestrune::Result<models::Mockup> update(db::Connection& c, int32_t id,
                                         const models::NewMockup& texts);
 
-kestrune::Status delete_(db::Connection& c, int32_t id);
+kestrune::Status delete_(db::Connection& c, const models::MockupIdArgs& args);
 
 }  // namespace services::mockups_service

@@ -18,10 +18,10 @@ kestrune::Status create(db::Connection& c, const models::NewImage& image) {
   return models::insert(c, image);
 }
 
-kestrune::Status delete_(db::Connection& c, int32_t image_id) {
+kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return db::delete_where(c, models::Image::table,
-                          db::eq(models::Image::table, "id", int64_t{image_id}));
+                          db::eq(models::Image::table, "id", int64_t{args.image_id}));
 }
 
 }  // namespace services::product_images_service

@@ -4,6 +4,7 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/mockups.hpp"
 #include "models/args/products.hpp"
 #include "models/models.hpp"
 
@@ -17,6 +18,6 @@ kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& 
 kestrune::Status create(db::Connection& c, const models::NewImage& image);
 
 // Removes the row with that id; the image file is not touched.
-kestrune::Status delete_(db::Connection& c, int32_t image_id);
+kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args);
 
 }  // namespace services::product_images_service

@@ -39,6 +39,22 @@ kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool 
   return set_flag(c, "tiktokshop_uploaded", ids, v);
 }
 
+kestrune::Status toggle_merch_uploaded(db::Connection& c, const models::MerchUploadedArgs& args) {
+  return set_flag(c, "merch_uploaded", {args.product_id}, args.merch_uploaded);
+}
+kestrune::Status toggle_teepublic_uploaded(db::Connection& c,
+                                           const models::TeepublicUploadedArgs& args) {
+  return set_flag(c, "teepublic_uploaded", {args.product_id}, args.teepublic_uploaded);
+}
+kestrune::Status toggle_redbubble_uploaded(db::Connection& c,
+                                           const models::RedbubbleUploadedArgs& args) {
+  return set_flag(c, "redbubble_uploaded", {args.product_id}, args.redbubble_uploaded);
+}
+kestrune::Status toggle_tiktokshop_uploaded(db::Connection& c,
+                                            const models::TeepublicUploadedArgs& args) {
+  return set_flag(c, "tiktokshop_uploaded", {args.product_id}, args.teepublic_uploaded);
+}
+
 kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
                                               const std::string& design_color) {
   return run(c,

@@ -9,6 +9,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 #include "models/args/products.hpp"
+#include "models/args/publishing.hpp"
 
 namespace services::update_product_service {
 
@@ -18,6 +19,15 @@ kestrune::Status uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool v
 kestrune::Status uploaded_to_merch(db::Connection& c, const Ids& ids, bool value);
 kestrune::Status uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool value);
 kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool value);
+// One product's flag as the interface toggles it; the TikTok Shop flag comes under the TeePublic
+// key.
+kestrune::Status toggle_merch_uploaded(db::Connection& c, const models::MerchUploadedArgs& args);
+kestrune::Status toggle_teepublic_uploaded(db::Connection& c,
+                                           const models::TeepublicUploadedArgs& args);
+kestrune::Status toggle_redbubble_uploaded(db::Connection& c,
+                                           const models::RedbubbleUploadedArgs& args);
+kestrune::Status toggle_tiktokshop_uploaded(db::Connection& c,
+                                            const models::TeepublicUploadedArgs& args);
 kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
                                               const std::string& design_color);
 // The colour of each product's Merch and then TeePublic texts, id by id (a product without such

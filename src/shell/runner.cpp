@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "shell/processes.hpp"

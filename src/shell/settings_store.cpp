@@ -1,6 +1,7 @@
 #include "shell/settings_store.hpp"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/atomic_file.hpp"
 #include "core/json_text.hpp"
