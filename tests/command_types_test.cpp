@@ -65,6 +65,8 @@ TEST(CommandTypes, AnswersFollowTheResultAndTheFailurePolicy) {
        {"search_term: string", "from_created_at: string", "to_created_at?: string | null",
         "tag_ids: number[]"},
        "Product[]"},
+      // Lists written as their rows are read: the type of their items.
+      {"get_products_by_import_process", {"import_process_id: number"}, "ProductWithImages[]"},
       {"query_designs", {"design_id: number"}, "null"},
   };
   for (const auto& c : cases) {
@@ -80,6 +82,7 @@ TEST(CommandTypes, RecordsAreDeclaredFromTheirFieldTables) {
   dispatch::ts::Records records;
   row_named("create_mockup_setting").types(records);
   row_named("get_setting").types(records);
+  row_named("get_products_by_import_process").types(records);
   EXPECT_EQ(records.declarations.at("CropList"),
             "export interface CropList {\n  enable: boolean;\n  x: number;\n  y: number;\n"
             "  width: number;\n  height: number;\n  angle: number;\n}\n");
@@ -87,4 +90,7 @@ TEST(CommandTypes, RecordsAreDeclaredFromTheirFieldTables) {
   EXPECT_NE(records.declarations.at("Setting").find("  open_api_key: string | null;\n"),
             std::string::npos);
   EXPECT_EQ(records.declarations.at("Setting").find("[field"), std::string::npos);
+  EXPECT_EQ(records.declarations.at("ProductWithImages"),
+            "export interface ProductWithImages extends Product {\n  images: Image[];\n}\n");
+  EXPECT_TRUE(records.declarations.contains("Product"));
 }

@@ -15,7 +15,7 @@ kestrune::Result<std::optional<models::Product>> get_product(db::Connection& c,
   return product;
 }
 
-kestrune::Result<models::StreamedList> get_products_by_import_process(
+kestrune::Result<models::StreamedListOf<models::ProductWithImages>> get_products_by_import_process(
     db::Connection& c, const models::ImportProcessIdArgs& args) {
   auto products = query::stream_products_by_import_process(c, args.import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());

@@ -12,7 +12,7 @@ namespace commands::products {
 
 kestrune::Result<std::optional<models::Product>> get_product(db::Connection& c,
                                                              const models::ProductIdArgs& args);
-kestrune::Result<models::StreamedList> get_products_by_import_process(
+kestrune::Result<models::StreamedListOf<models::ProductWithImages>> get_products_by_import_process(
     db::Connection& c, const models::ImportProcessIdArgs& args);
 kestrune::Status update_products(db::Connection& c, const models::UpdateProductsArgs& args);
 kestrune::Status update_product_title(db::Connection& c,

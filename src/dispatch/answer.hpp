@@ -97,13 +97,18 @@ json to_answer(const T& value) {
 }
 
 template <class T>
+inline constexpr bool is_streamed_result_v = false;
+template <class T>
+inline constexpr bool is_streamed_result_v<kestrune::Result<T>> = models::is_streamed_list_v<T>;
+
+template <class T>
 Outcome to_outcome(T&& result, const std::string& command) {
   using R = std::decay_t<T>;
-  if constexpr (std::is_same_v<R, models::StreamedList>) {
-    return {true, nullptr, std::move(result)};
-  } else if constexpr (std::is_same_v<R, kestrune::Result<models::StreamedList>>) {
+  if constexpr (models::is_streamed_list_v<R>) {
+    return {true, nullptr, models::StreamedList(std::move(result))};
+  } else if constexpr (is_streamed_result_v<R>) {
     if (!result) return reject(result.error());
-    return {true, nullptr, std::move(result).value()};
+    return {true, nullptr, models::StreamedList(std::move(result).value())};
   } else if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
     return reject("not implemented: " + command);
   } else if constexpr (std::is_same_v<R, kestrune::Status>) {

@@ -217,13 +217,12 @@ struct Adapted<F> {
       return;
     } else {
       using V = std::decay_t<decltype(result.value())>;
-      static_assert(
-          K != Fallback::empty || is_vector_v<V> || std::is_same_v<V, models::StreamedList>,
-          "[] stands for an empty list");
+      static_assert(K != Fallback::empty || is_vector_v<V> || models::is_streamed_list_v<V>,
+                    "[] stands for an empty list");
       static_assert(K != Fallback::zero || std::is_arithmetic_v<V>, "0 stands for a number");
-      static_assert(K == Fallback::empty || !std::is_same_v<V, models::StreamedList>,
+      static_assert(K == Fallback::empty || !models::is_streamed_list_v<V>,
                     "a list's fallback is []");
-      if constexpr (std::is_same_v<V, models::StreamedList>) {
+      if constexpr (models::is_streamed_list_v<V>) {
         // A list that fails while it is written answers [] as well.
         if (!result) return V{};
         return std::move(result).value().on_failure([](models::ListFailure failure) {

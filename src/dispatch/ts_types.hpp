@@ -124,11 +124,10 @@ template <>
 struct TsType<kestrune::NotBuilt> {
   static std::string describe(Records&) { return "never"; }
 };
-// Both streamed lists are product rows; the rows of an import process also carry their images,
-// which this type does not promise.
-template <>
-struct TsType<models::StreamedList> {
-  static std::string describe(Records& records) { return type_of<models::Product>(records) + "[]"; }
+// A list written as its rows are read: its items' type.
+template <class Item>
+struct TsType<models::StreamedListOf<Item>> {
+  static std::string describe(Records& records) { return type_of<Item>(records) + "[]"; }
 };
 // A product row with its images after its own fields.
 template <>

@@ -111,6 +111,22 @@ class StreamedList {
   Writer writer_;
 };
 
+// A streamed list of `Item` records as `write_json` writes them. The type only says what the list
+// holds (the page's command map reads it); the text is the list's own.
+template <class Item>
+class StreamedListOf : public StreamedList {
+ public:
+  StreamedListOf() = default;
+  explicit StreamedListOf(StreamedList list) : StreamedList(std::move(list)) {}
+
+  StreamedListOf on_failure(std::function<ListFailure(ListFailure)> map) && {
+    return StreamedListOf(std::move(*this).StreamedList::on_failure(std::move(map)));
+  }
+};
+
+template <class T>
+inline constexpr bool is_streamed_list_v = std::is_base_of_v<StreamedList, T>;
+
 inline void write_value(JsonWriter& w, int32_t v) {
   w.number(v);
 }

@@ -151,10 +151,10 @@ struct OpenStatement {
 // The list of records a prepared, bound statement gives, written row by row as each is read; the
 // first bad row fails it with its error text (rejected).
 template <class R>
-StreamedList stream_rows(db::Connection connection, db::Statement statement) {
+StreamedListOf<R> stream_rows(db::Connection connection, db::Statement statement) {
   auto open = std::make_shared<OpenStatement>(OpenStatement{std::move(connection), {}});
   open->statement.emplace(std::move(statement));
-  return StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
+  return StreamedListOf<R>(StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
     auto failed = [](const std::string& text) { return ListFailure{false, text, text}; };
     RowReader<R> rows(*open->statement);
     w.raw('[');
@@ -169,12 +169,12 @@ StreamedList stream_rows(db::Connection connection, db::Statement statement) {
     }
     w.raw(']');
     return std::nullopt;
-  });
+  }));
 }
 
 template <class R>
-Result<StreamedList> fetch_all_streamed(db::Connection connection, const std::string& sql,
-                                        const std::vector<db::Value>& values) {
+Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const std::string& sql,
+                                             const std::vector<db::Value>& values) {
   auto stmt = connection.prepare(sql);
   if (!stmt) return std::move(stmt).take_error();
   if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();

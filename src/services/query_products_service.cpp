@@ -147,8 +147,8 @@ std::string products_joined_with_links() {
          db::qualified("product_import_processes", "product_id") + "))";
 }
 
-kestrune::Result<models::StreamedList> query_products(db::Connection& c,
-                                                      const models::QueryProductsArgs& args) {
+kestrune::Result<models::StreamedListOf<models::Product>> query_products(
+    db::Connection& c, const models::QueryProductsArgs& args) {
   std::cout << args.search_term << std::endl;
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   std::vector<db::Value> values;
@@ -205,29 +205,30 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
   return kestrune::Error{failure->text};
 }
 
-kestrune::Result<models::StreamedList> stream_products_by_import_process(
+kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_import_process(
     db::Connection& c, int32_t import_process_id) {
   auto opened = open_process_rows(c, import_process_id, Keep::connection);
   if (!opened) return std::move(opened).take_error();
   std::shared_ptr<ProcessRows> rows = std::move(*opened);
-  return models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
-    bool first = true;
-    w.raw('[');
-    auto failure = walk_process_rows(*rows, [&](ProductWithImages&& item) {
-      if (!first) w.raw(',');
-      first = false;
-      models::write_json(w, item);
-      return w.flush_full_block();
-    });
-    if (!failure) {
-      w.raw(']');
-      return std::nullopt;
-    }
-    if (failure->in_products) {
-      return models::ListFailure{true, models::json::array(), failure->text};
-    }
-    return models::ListFailure{false, failure->text, failure->text};
-  });
+  return models::StreamedListOf<ProductWithImages>(
+      models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
+        bool first = true;
+        w.raw('[');
+        auto failure = walk_process_rows(*rows, [&](ProductWithImages&& item) {
+          if (!first) w.raw(',');
+          first = false;
+          models::write_json(w, item);
+          return w.flush_full_block();
+        });
+        if (!failure) {
+          w.raw(']');
+          return std::nullopt;
+        }
+        if (failure->in_products) {
+          return models::ListFailure{true, models::json::array(), failure->text};
+        }
+        return models::ListFailure{false, failure->text, failure->text};
+      }));
 }
 
 kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,

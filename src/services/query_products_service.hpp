@@ -20,8 +20,8 @@ using ProductWithImages = models::ProductWithImages;
 // bounds compared as text, and any of the tags (a product once per matching link), newest
 // first. Prints the term and each tag id on lines of their own. The rows are written as they are
 // read; a bad row fails the list with its error text.
-kestrune::Result<models::StreamedList> query_products(db::Connection& c,
-                                                      const models::QueryProductsArgs& args);
+kestrune::Result<models::StreamedListOf<models::Product>> query_products(
+    db::Connection& c, const models::QueryProductsArgs& args);
 
 // Each count on a connection of its own; one that fails is 0 and the others stand.
 models::ProductsCount get_all_products_count(db::Connection& c);
@@ -36,8 +36,8 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 
 // The same list written as it is read: a failed product read answers the empty list, a failed
 // image read rejects with its text.
-kestrune::Result<models::StreamedList> stream_products_by_import_process(db::Connection& c,
-                                                                         int32_t import_process_id);
+kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_import_process(
+    db::Connection& c, int32_t import_process_id);
 
 // How many products `get_products_by_import_process` answers (a product linked twice counts
 // twice), in one COUNT statement that reads no product or image rows.

@@ -161,6 +161,10 @@ export interface Product {
   removed_watermark: boolean;
 }
 
+export interface ProductWithImages extends Product {
+  images: Image[];
+}
+
 export interface ProductsCount {
   total: number;
   total_merch_uploaded: number;
@@ -262,7 +266,7 @@ export interface Commands {
     args: {
       import_process_id: number;
     };
-    answer: Product[];
+    answer: ProductWithImages[];
   };
   get_product_images: {
     args: {

@@ -106,8 +106,7 @@ export function ImportProcessProvider({
       const list = await invoke("get_products_by_import_process", {
         import_process_id: importProcessId,
       });
-      // The folder's product list also carries each product's images.
-      const products = Array.isArray(list) ? (list as FolderProduct[]) : [];
+      const products = Array.isArray(list) ? list : [];
       setState((s) => ({
         ...s,
         products,

@@ -1,5 +1,5 @@
 // Records the folder detail screen reads, and the per-marketplace facts of its listing views.
-import type { Image, ImportProcess, Product } from "../../../platform";
+import type { Image, ImportProcess, ProductWithImages } from "../../../platform";
 import type { ProductListDisplay } from "../../../platform/storeKeys";
 
 /** The folder's fields the detail screen reads. */
@@ -37,9 +37,7 @@ export const EMPTY_IMPORT_PROCESS: ImportProcessRecord = {
 export type ProductImage = Image;
 
 /** A product of the folder as its list answers it: the product's fields and its images. */
-export interface FolderProduct extends Product {
-  images: ProductImage[];
-}
+export type FolderProduct = ProductWithImages;
 
 /** Listing texts of one marketplace as a card edits them; `id` is the stored record's, 0 when none. */
 export type ListingTexts = { id: number } & Record<string, string | number>;
