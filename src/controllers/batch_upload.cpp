@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/console.hpp"
 #include "helpers/background_color.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
@@ -102,7 +103,8 @@ void mark_uploaded(db::Connection& c,
                    int32_t product_id) {
   for (int attempt = 0; attempt < 2; ++attempt)
     if (mark(c, {product_id}, true)) return;
-  std::cerr << "could not mark product " << product_id << " as uploaded" << std::endl;
+  kestrune::print_error_line("could not mark product " + std::to_string(product_id) +
+                             " as uploaded");
 }
 
 std::string debug_address(const Run& run) {
@@ -110,7 +112,7 @@ std::string debug_address(const Run& run) {
 }
 
 kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& endings) {
-  std::cout << "end loop" << std::endl;
+  kestrune::print_line("end loop");
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
   return {};
@@ -136,13 +138,19 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
                                  int32_t number_of_upload_product,
                                  const Marketplace<Listing>& market) {
   const int32_t id = run.import_process_id;
-  (void)market.record_profile(c, id, run.antidetect_profile_id);
-  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
+  kestrune::best_effort(market.record_profile(c, id, run.antidetect_profile_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::best_effort(processes::update_number_of_upload_product(c, id, number_of_upload_product),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   auto products = products_query::get_products_by_import_process(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)market.set_uploading(c, id, true);
-  Endings endings{
-      {kDayLimit}, market.browser_failure, [&] { (void)market.set_uploading(c, id, false); }};
+  kestrune::best_effort(market.set_uploading(c, id, true),
+                        "the running mark is shown to the user only; the uploads go on without it");
+  Endings endings{{kDayLimit}, market.browser_failure, [&] {
+                    kestrune::best_effort(
+                        market.set_uploading(c, id, false),
+                        "a mark that cannot be cleared stays set until the next exit clears it");
+                  }};
 
   int32_t successes = 0;
   for (const auto& [product, images] : *products) {
@@ -150,13 +158,15 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
     auto listing = market.listing(c, product.id);
     if (!listing || !*listing) continue;
     if (!product.link || product.*market.uploaded) continue;
-    auto bg_color = helpers::background_class(product.design_color);
+    auto bg_color = helpers::background_class_or_dark(product.design_color);
     if (!(*listing)->title) continue;
     auto answer = read_answer(market.send(**listing, product, bg_color), false);
     if (answer.outcome == Outcome::uploaded) {
       ++successes;
       mark_uploaded(c, market.mark, product.id);
-      (void)processes::update_upload_count(c, id);
+      kestrune::best_effort(
+          processes::update_upload_count(c, id),
+          "the day's count is advisory; the upload itself is marked on the product");
       continue;
     }
     if (auto end = ending(c, answer, run, endings)) return *end;
@@ -200,8 +210,10 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
   const int32_t merch_upload_setting_id = args.merch_upload_setting_id;
   const int32_t number_of_upload_product = args.number_of_upload_product;
   const int32_t id = run.import_process_id;
-  (void)processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id);
-  std::cout << merch_upload_setting_id << std::endl;
+  kestrune::best_effort(
+      processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id),
+      "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::print_line(std::to_string(merch_upload_setting_id));
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = merch_upload_setting_id});
   if (!setting || !*setting) {
@@ -210,27 +222,32 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
   }
   auto products = products_query::get_products_by_import_process_not_upload_merch(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)processes::update_uploading_merch(c, id, true);
-  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
-  (void)processes::update_upload_merch_setting_id(c, id, merch_upload_setting_id);
+  kestrune::best_effort(processes::update_uploading_merch(c, id, true),
+                        "the running mark is shown to the user only; the uploads go on without it");
+  kestrune::best_effort(processes::update_number_of_upload_product(c, id, number_of_upload_product),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::best_effort(processes::update_upload_merch_setting_id(c, id, merch_upload_setting_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   Endings endings{{kDayLimit, kDesignLimit}, kBrowserFailure, [&c, id] {
-                    (void)processes::update_uploading_merch(c, id, false);
+                    kestrune::best_effort(
+                        processes::update_uploading_merch(c, id, false),
+                        "a mark that cannot be cleared stays set until the next exit clears it");
                   }};
 
   int32_t successes = 0;
   std::string previous_class;
   for (const Product& product : *products) {
     if (successes == number_of_upload_product) break;
-    std::cout << product.id << std::endl;
+    kestrune::print_line(std::to_string(product.id));
     auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
     if (!metadata || !*metadata) {
-      std::cout << "no merch_metadata" << std::endl;
+      kestrune::print_line("no merch_metadata");
       continue;
     }
     const auto& listing = **metadata;
-    auto bg_color = helpers::background_class(product.design_color);
+    auto bg_color = helpers::background_class_or_dark(product.design_color);
     if (!listing.title) {
-      std::cout << "nil title" << std::endl;
+      kestrune::print_line("nil title");
       continue;
     }
     std::string reset_setting = bg_color == previous_class ? "false" : "true";
@@ -244,10 +261,12 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
     if (answer.outcome == Outcome::uploaded) {
       ++successes;
       mark_uploaded(c, &marks::uploaded_to_merch, product.id);
-      (void)processes::update_upload_count(c, id);
+      kestrune::best_effort(
+          processes::update_upload_count(c, id),
+          "the day's count is advisory; the upload itself is marked on the product");
       continue;
     }
-    if (answer.outcome == Outcome::refused) std::cout << answer.message << std::endl;
+    if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
     if (auto end = ending(c, answer, run, endings)) return *end;
   }
   return normal_end(c, run, endings);
@@ -291,8 +310,9 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
 kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args) {
   const Run& run = args;
   const std::string& clone_url = args.clone_url;
-  (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(c, run.import_process_id,
-                                                                    run.antidetect_profile_id);
+  kestrune::best_effort(processes::update_tiktokshop_uploaded_antidetect_profile_id(
+                            c, run.import_process_id, run.antidetect_profile_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   auto products = products_query::get_products_by_import_process(c, run.import_process_id);
   if (!products) return fail(kNoProducts + products.error());
   Endings endings{{kDayLimit}, kTiktokshopBrowserFailure};
@@ -303,8 +323,8 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
     if (!metadata) continue;
     bool some = metadata->has_value();
     bool to_send = some && product.link && !product.tiktokshop_uploaded;
-    std::cout << "some: " << (some ? "true" : "false") << std::endl;
-    std::cout << "tiktokshop_metadata: " << (to_send ? "true" : "false") << std::endl;
+    kestrune::print_line(std::string("some: ") + (some ? "true" : "false"));
+    kestrune::print_line(std::string("tiktokshop_metadata: ") + (to_send ? "true" : "false"));
     if (!to_send) continue;
     auto images =
         services::product_images_service::get_product_images(c, {.product_id = product.id});
