@@ -96,11 +96,11 @@ std::optional<kestrune::Status> ending(db::Connection& c, const Answer& answer, 
   return std::nullopt;
 }
 
+using Mark = kestrune::Status (*)(db::Connection&, const marks::Ids&, bool);
+
 // The mark is written before the next product is sent; a second failure leaves the product's id
 // on standard error, so an upload the catalogue does not show can still be found.
-void mark_uploaded(db::Connection& c,
-                   kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool),
-                   int32_t product_id) {
+void mark_uploaded(db::Connection& c, Mark mark, int32_t product_id) {
   for (int attempt = 0; attempt < 2; ++attempt)
     if (mark(c, {product_id}, true)) return;
   kestrune::print_error_line("could not mark product " + std::to_string(product_id) +
@@ -118,6 +118,32 @@ kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& en
   return {};
 }
 
+// The loop every counted run shares: the items are sent one at a time until `wanted` have gone
+// up. `send` answers nothing for an item it passes over. Each upload marks the product and counts
+// toward the day; an answer that ends the run ends the loop with the run's answer.
+template <class Items, class Send>
+std::optional<kestrune::Status> send_until(db::Connection& c, const Run& run,
+                                           const Endings& endings, const Items& items,
+                                           int32_t wanted, Mark mark, Send&& send) {
+  int32_t successes = 0;
+  for (const auto& item : items) {
+    if (successes == wanted) break;
+    std::optional<std::pair<int32_t, Answer>> sent = send(item);
+    if (!sent) continue;
+    const auto& [product_id, answer] = *sent;
+    if (answer.outcome == Outcome::uploaded) {
+      ++successes;
+      mark_uploaded(c, mark, product_id);
+      kestrune::best_effort(
+          processes::update_upload_count(c, run.import_process_id),
+          "the day's count is advisory; the upload itself is marked on the product");
+      continue;
+    }
+    if (auto end = ending(c, answer, run, endings)) return end;
+  }
+  return std::nullopt;
+}
+
 // What differs between the TeePublic and the Redbubble runs.
 template <class Listing>
 struct Marketplace {
@@ -126,7 +152,7 @@ struct Marketplace {
   kestrune::Result<models::ImportProcess> (*set_uploading)(db::Connection&, int32_t, bool);
   kestrune::Result<std::optional<Listing>> (*listing)(db::Connection&, int32_t);
   bool Product::*uploaded;
-  kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool);
+  Mark mark;
   std::function<kestrune::Result<net::http::Response>(const Listing&, const Product&,
                                                       const std::string& bg_color)>
       send;
@@ -152,25 +178,18 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
                         "a mark that cannot be cleared stays set until the next exit clears it");
                   }};
 
-  int32_t successes = 0;
-  for (const auto& [product, images] : *products) {
-    if (successes == number_of_upload_product) break;
-    auto listing = market.listing(c, product.id);
-    if (!listing || !*listing) continue;
-    if (!product.link || product.*market.uploaded) continue;
-    auto bg_color = helpers::background_class_or_dark(product.design_color);
-    if (!(*listing)->title) continue;
-    auto answer = read_answer(market.send(**listing, product, bg_color), false);
-    if (answer.outcome == Outcome::uploaded) {
-      ++successes;
-      mark_uploaded(c, market.mark, product.id);
-      kestrune::best_effort(
-          processes::update_upload_count(c, id),
-          "the day's count is advisory; the upload itself is marked on the product");
-      continue;
-    }
-    if (auto end = ending(c, answer, run, endings)) return *end;
-  }
+  auto end = send_until(
+      c, run, endings, *products, number_of_upload_product, market.mark,
+      [&](const auto& item) -> std::optional<std::pair<int32_t, Answer>> {
+        const Product& product = item.product;
+        auto listing = market.listing(c, product.id);
+        if (!listing || !*listing) return std::nullopt;
+        if (!product.link || product.*market.uploaded) return std::nullopt;
+        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        if (!(*listing)->title) return std::nullopt;
+        return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
+      });
+  if (end) return *end;
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
   return {};
@@ -234,41 +253,34 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
                         "a mark that cannot be cleared stays set until the next exit clears it");
                   }};
 
-  int32_t successes = 0;
   std::string previous_class;
-  for (const Product& product : *products) {
-    if (successes == number_of_upload_product) break;
-    kestrune::print_line(std::to_string(product.id));
-    auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
-    if (!metadata || !*metadata) {
-      kestrune::print_line("no merch_metadata");
-      continue;
-    }
-    const auto& listing = **metadata;
-    auto bg_color = helpers::background_class_or_dark(product.design_color);
-    if (!listing.title) {
-      kestrune::print_line("nil title");
-      continue;
-    }
-    std::string reset_setting = bg_color == previous_class ? "false" : "true";
-    previous_class = bg_color;
-    auto sent = upload::upload_merch(
-        {debug_address(run), listing.title, listing.description, listing.bullet1, listing.bullet2,
-         listing.brand, bg_color,
-         services::merch_upload_setting_service::setting_for(**setting, bg_color), product.link,
-         run.driver_path, reset_setting});
-    auto answer = read_answer(sent, true);
-    if (answer.outcome == Outcome::uploaded) {
-      ++successes;
-      mark_uploaded(c, &marks::uploaded_to_merch, product.id);
-      kestrune::best_effort(
-          processes::update_upload_count(c, id),
-          "the day's count is advisory; the upload itself is marked on the product");
-      continue;
-    }
-    if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
-    if (auto end = ending(c, answer, run, endings)) return *end;
-  }
+  auto end = send_until(
+      c, run, endings, *products, number_of_upload_product, &marks::uploaded_to_merch,
+      [&](const Product& product) -> std::optional<std::pair<int32_t, Answer>> {
+        kestrune::print_line(std::to_string(product.id));
+        auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
+        if (!metadata || !*metadata) {
+          kestrune::print_line("no merch_metadata");
+          return std::nullopt;
+        }
+        const auto& listing = **metadata;
+        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        if (!listing.title) {
+          kestrune::print_line("nil title");
+          return std::nullopt;
+        }
+        std::string reset_setting = bg_color == previous_class ? "false" : "true";
+        previous_class = bg_color;
+        auto sent = upload::upload_merch(
+            {debug_address(run), listing.title, listing.description, listing.bullet1,
+             listing.bullet2, listing.brand, bg_color,
+             services::merch_upload_setting_service::setting_for(**setting, bg_color), product.link,
+             run.driver_path, reset_setting});
+        auto answer = read_answer(sent, true);
+        if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
+        return std::pair{product.id, std::move(answer)};
+      });
+  if (end) return *end;
   return normal_end(c, run, endings);
 }
 
