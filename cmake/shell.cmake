@@ -40,7 +40,6 @@ set_source_files_properties(${KESTRUNE_UI_CPP} PROPERTIES OBJECT_DEPENDS ${KESTR
 file(GLOB KESTRUNE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 list(REMOVE_ITEM KESTRUNE_SHELL_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/loopback_server.cpp)
 add_library(kestrune_shell STATIC ${KESTRUNE_SHELL_SOURCES} ${KESTRUNE_UI_CPP})
-target_precompile_headers(kestrune_shell PRIVATE ${KESTRUNE_COMMON_HEADERS})
 target_link_libraries(kestrune_shell PUBLIC kestrune_core kestrune_loopback ZLIB::ZLIB)
 
 file(GLOB KESTRUNE_DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
