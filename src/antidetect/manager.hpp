@@ -30,10 +30,6 @@ struct StartProfile {
 
 }  // namespace antidetect
 
-namespace antidetect::genlogin {
-using StartProfile = antidetect::StartProfile;  // TRANSITIONAL
-}  // namespace antidetect::genlogin
-
 namespace antidetect {
 
 // A start launches a browser and may take a while; every other request is quick or broken.

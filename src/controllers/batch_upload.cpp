@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/console.hpp"
 #include "helpers/background_color.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
@@ -95,14 +96,15 @@ std::optional<kestrune::Status> ending(db::Connection& c, const Answer& answer, 
   return std::nullopt;
 }
 
+using Mark = kestrune::Status (*)(db::Connection&, const marks::Ids&, bool);
+
 // The mark is written before the next product is sent; a second failure leaves the product's id
 // on standard error, so an upload the catalogue does not show can still be found.
-void mark_uploaded(db::Connection& c,
-                   kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool),
-                   int32_t product_id) {
+void mark_uploaded(db::Connection& c, Mark mark, int32_t product_id) {
   for (int attempt = 0; attempt < 2; ++attempt)
     if (mark(c, {product_id}, true)) return;
-  std::cerr << "could not mark product " << product_id << " as uploaded" << std::endl;
+  kestrune::print_error_line("could not mark product " + std::to_string(product_id) +
+                             " as uploaded");
 }
 
 std::string debug_address(const Run& run) {
@@ -110,10 +112,36 @@ std::string debug_address(const Run& run) {
 }
 
 kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& endings) {
-  std::cout << "end loop" << std::endl;
+  kestrune::print_line("end loop");
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
   return {};
+}
+
+// The loop every counted run shares: the items are sent one at a time until `wanted` have gone
+// up. `send` answers nothing for an item it passes over. Each upload marks the product and counts
+// toward the day; an answer that ends the run ends the loop with the run's answer.
+template <class Items, class Send>
+std::optional<kestrune::Status> send_until(db::Connection& c, const Run& run,
+                                           const Endings& endings, const Items& items,
+                                           int32_t wanted, Mark mark, Send&& send) {
+  int32_t successes = 0;
+  for (const auto& item : items) {
+    if (successes == wanted) break;
+    std::optional<std::pair<int32_t, Answer>> sent = send(item);
+    if (!sent) continue;
+    const auto& [product_id, answer] = *sent;
+    if (answer.outcome == Outcome::uploaded) {
+      ++successes;
+      mark_uploaded(c, mark, product_id);
+      kestrune::best_effort(
+          processes::update_upload_count(c, run.import_process_id),
+          "the day's count is advisory; the upload itself is marked on the product");
+      continue;
+    }
+    if (auto end = ending(c, answer, run, endings)) return end;
+  }
+  return std::nullopt;
 }
 
 // What differs between the TeePublic and the Redbubble runs.
@@ -124,7 +152,7 @@ struct Marketplace {
   kestrune::Result<models::ImportProcess> (*set_uploading)(db::Connection&, int32_t, bool);
   kestrune::Result<std::optional<Listing>> (*listing)(db::Connection&, int32_t);
   bool Product::*uploaded;
-  kestrune::Status (*mark)(db::Connection&, const marks::Ids&, bool);
+  Mark mark;
   std::function<kestrune::Result<net::http::Response>(const Listing&, const Product&,
                                                       const std::string& bg_color)>
       send;
@@ -136,31 +164,32 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
                                  int32_t number_of_upload_product,
                                  const Marketplace<Listing>& market) {
   const int32_t id = run.import_process_id;
-  (void)market.record_profile(c, id, run.antidetect_profile_id);
-  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
+  kestrune::best_effort(market.record_profile(c, id, run.antidetect_profile_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::best_effort(processes::update_number_of_upload_product(c, id, number_of_upload_product),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   auto products = products_query::get_products_by_import_process(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)market.set_uploading(c, id, true);
-  Endings endings{
-      {kDayLimit}, market.browser_failure, [&] { (void)market.set_uploading(c, id, false); }};
+  kestrune::best_effort(market.set_uploading(c, id, true),
+                        "the running mark is shown to the user only; the uploads go on without it");
+  Endings endings{{kDayLimit}, market.browser_failure, [&] {
+                    kestrune::best_effort(
+                        market.set_uploading(c, id, false),
+                        "a mark that cannot be cleared stays set until the next exit clears it");
+                  }};
 
-  int32_t successes = 0;
-  for (const auto& [product, images] : *products) {
-    if (successes == number_of_upload_product) break;
-    auto listing = market.listing(c, product.id);
-    if (!listing || !*listing) continue;
-    if (!product.link || product.*market.uploaded) continue;
-    auto bg_color = helpers::background_class(product.design_color);
-    if (!(*listing)->title) continue;
-    auto answer = read_answer(market.send(**listing, product, bg_color), false);
-    if (answer.outcome == Outcome::uploaded) {
-      ++successes;
-      mark_uploaded(c, market.mark, product.id);
-      (void)processes::update_upload_count(c, id);
-      continue;
-    }
-    if (auto end = ending(c, answer, run, endings)) return *end;
-  }
+  auto end = send_until(
+      c, run, endings, *products, number_of_upload_product, market.mark,
+      [&](const auto& item) -> std::optional<std::pair<int32_t, Answer>> {
+        const Product& product = item.product;
+        auto listing = market.listing(c, product.id);
+        if (!listing || !*listing) return std::nullopt;
+        if (!product.link || product.*market.uploaded) return std::nullopt;
+        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        if (!(*listing)->title) return std::nullopt;
+        return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
+      });
+  if (end) return *end;
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
   return {};
@@ -200,8 +229,10 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
   const int32_t merch_upload_setting_id = args.merch_upload_setting_id;
   const int32_t number_of_upload_product = args.number_of_upload_product;
   const int32_t id = run.import_process_id;
-  (void)processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id);
-  std::cout << merch_upload_setting_id << std::endl;
+  kestrune::best_effort(
+      processes::update_merch_uploaded_antidetect_profile_id(c, id, run.antidetect_profile_id),
+      "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::print_line(std::to_string(merch_upload_setting_id));
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = merch_upload_setting_id});
   if (!setting || !*setting) {
@@ -210,46 +241,46 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
   }
   auto products = products_query::get_products_by_import_process_not_upload_merch(c, id);
   if (!products) return fail(kNoProducts + products.error());
-  (void)processes::update_uploading_merch(c, id, true);
-  (void)processes::update_number_of_upload_product(c, id, number_of_upload_product);
-  (void)processes::update_upload_merch_setting_id(c, id, merch_upload_setting_id);
+  kestrune::best_effort(processes::update_uploading_merch(c, id, true),
+                        "the running mark is shown to the user only; the uploads go on without it");
+  kestrune::best_effort(processes::update_number_of_upload_product(c, id, number_of_upload_product),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
+  kestrune::best_effort(processes::update_upload_merch_setting_id(c, id, merch_upload_setting_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   Endings endings{{kDayLimit, kDesignLimit}, kBrowserFailure, [&c, id] {
-                    (void)processes::update_uploading_merch(c, id, false);
+                    kestrune::best_effort(
+                        processes::update_uploading_merch(c, id, false),
+                        "a mark that cannot be cleared stays set until the next exit clears it");
                   }};
 
-  int32_t successes = 0;
   std::string previous_class;
-  for (const Product& product : *products) {
-    if (successes == number_of_upload_product) break;
-    std::cout << product.id << std::endl;
-    auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
-    if (!metadata || !*metadata) {
-      std::cout << "no merch_metadata" << std::endl;
-      continue;
-    }
-    const auto& listing = **metadata;
-    auto bg_color = helpers::background_class(product.design_color);
-    if (!listing.title) {
-      std::cout << "nil title" << std::endl;
-      continue;
-    }
-    std::string reset_setting = bg_color == previous_class ? "false" : "true";
-    previous_class = bg_color;
-    auto sent = upload::upload_merch(
-        {debug_address(run), listing.title, listing.description, listing.bullet1, listing.bullet2,
-         listing.brand, bg_color,
-         services::merch_upload_setting_service::setting_for(**setting, bg_color), product.link,
-         run.driver_path, reset_setting});
-    auto answer = read_answer(sent, true);
-    if (answer.outcome == Outcome::uploaded) {
-      ++successes;
-      mark_uploaded(c, &marks::uploaded_to_merch, product.id);
-      (void)processes::update_upload_count(c, id);
-      continue;
-    }
-    if (answer.outcome == Outcome::refused) std::cout << answer.message << std::endl;
-    if (auto end = ending(c, answer, run, endings)) return *end;
-  }
+  auto end = send_until(
+      c, run, endings, *products, number_of_upload_product, &marks::uploaded_to_merch,
+      [&](const Product& product) -> std::optional<std::pair<int32_t, Answer>> {
+        kestrune::print_line(std::to_string(product.id));
+        auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
+        if (!metadata || !*metadata) {
+          kestrune::print_line("no merch_metadata");
+          return std::nullopt;
+        }
+        const auto& listing = **metadata;
+        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        if (!listing.title) {
+          kestrune::print_line("nil title");
+          return std::nullopt;
+        }
+        std::string reset_setting = bg_color == previous_class ? "false" : "true";
+        previous_class = bg_color;
+        auto sent = upload::upload_merch(
+            {debug_address(run), listing.title, listing.description, listing.bullet1,
+             listing.bullet2, listing.brand, bg_color,
+             services::merch_upload_setting_service::setting_for(**setting, bg_color), product.link,
+             run.driver_path, reset_setting});
+        auto answer = read_answer(sent, true);
+        if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
+        return std::pair{product.id, std::move(answer)};
+      });
+  if (end) return *end;
   return normal_end(c, run, endings);
 }
 
@@ -291,8 +322,9 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
 kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args) {
   const Run& run = args;
   const std::string& clone_url = args.clone_url;
-  (void)processes::update_tiktokshop_uploaded_antidetect_profile_id(c, run.import_process_id,
-                                                                    run.antidetect_profile_id);
+  kestrune::best_effort(processes::update_tiktokshop_uploaded_antidetect_profile_id(
+                            c, run.import_process_id, run.antidetect_profile_id),
+                        "bookkeeping of the run: a failed write does not stop the uploads");
   auto products = products_query::get_products_by_import_process(c, run.import_process_id);
   if (!products) return fail(kNoProducts + products.error());
   Endings endings{{kDayLimit}, kTiktokshopBrowserFailure};
@@ -303,8 +335,8 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
     if (!metadata) continue;
     bool some = metadata->has_value();
     bool to_send = some && product.link && !product.tiktokshop_uploaded;
-    std::cout << "some: " << (some ? "true" : "false") << std::endl;
-    std::cout << "tiktokshop_metadata: " << (to_send ? "true" : "false") << std::endl;
+    kestrune::print_line(std::string("some: ") + (some ? "true" : "false"));
+    kestrune::print_line(std::string("tiktokshop_metadata: ") + (to_send ? "true" : "false"));
     if (!to_send) continue;
     auto images =
         services::product_images_service::get_product_images(c, {.product_id = product.id});

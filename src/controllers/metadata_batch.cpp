@@ -42,9 +42,9 @@ kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, i
     print_line("No listing texts were generated for product " + std::to_string(product_id));
     return {};
   }
-  // Writes are not checked: a product whose row cannot be written keeps what it had, and the
-  // run goes on with the next one.
-  [[maybe_unused]] auto written = write(generation->record);
+  kestrune::best_effort(write(generation->record),
+                        "a product whose row cannot be written keeps what it had, and the run "
+                        "goes on with the next one");
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controllers/mockups.hpp"
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "helpers/background_color.hpp"
 #include "helpers/mockup.hpp"
@@ -20,12 +21,9 @@ namespace {
 // Background class ("#000000" or "#FFFFFF") to the templates of that class, in reading order.
 using TemplateMap = std::map<std::string, std::vector<models::Mockup>>;
 
-void print_out(const std::string& line) {
-  std::cout << line + "\n" << std::flush;
-}
-
-// A colour the decision cannot read counts as "#FFFFFF".
-std::string background_class_of(const std::string& color) {
+// A template's background decided as "#000000" or "#FFFFFF"; a colour the decision cannot read
+// counts as "#FFFFFF" (uploads decide the other way: see `background_class_or_dark`).
+std::string background_color_or_white(const std::string& color) {
   auto decided = helpers::get_background_color(color);
   return decided ? std::move(decided).value() : std::string("#FFFFFF");
 }
@@ -34,8 +32,8 @@ TemplateMap build_template_map(db::Connection& c, const std::string& group_name)
   TemplateMap map;
   if (group_name.empty()) return map;
   for (auto& mockup : get_mockup_settings_by_group(c, group_name)) {
-    print_out("Mockup: " + kestrune::quoted(mockup.name));
-    auto key = background_class_of(mockup.background_color);
+    kestrune::print_line("Mockup: " + kestrune::quoted(mockup.name));
+    auto key = background_color_or_white(mockup.background_color);
     map[key].push_back(std::move(mockup));
   }
   return map;
@@ -58,11 +56,13 @@ class MockupRun {
       if (const auto* chosen = pick_template(product)) {
         auto result =
             helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
-        print_out(result ? result.value() : result.error());
+        kestrune::print_line(result ? result.value() : result.error());
       }
     } else if (auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
                fixed && *fixed) {
-      (void)helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_);
+      kestrune::best_effort(
+          helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_),
+          "a product whose mockup fails is skipped; the run goes on");
     }
     return {};
   }
@@ -80,14 +80,16 @@ class MockupRun {
     }
     for (const auto& image : *images) {
       if (image.url == *product.link) continue;
-      print_out("Deleting image: " + std::to_string(image.id));
-      (void)services::product_images_service::delete_(c_, {.image_id = image.id});
+      kestrune::print_line("Deleting image: " + std::to_string(image.id));
+      kestrune::best_effort(
+          services::product_images_service::delete_(c_, {.image_id = image.id}),
+          "an image row that cannot be deleted stays; the new mockups are added all the same");
     }
     return {};
   }
 
   const models::Mockup* pick_template(const models::Product& product) {
-    auto found = templates_.find(background_class_of(product.design_color.value_or("")));
+    auto found = templates_.find(background_color_or_white(product.design_color.value_or("")));
     if (found == templates_.end() || found->second.empty()) return nullptr;
     std::uniform_int_distribution<size_t> any(0, found->second.size() - 1);
     return &found->second[any(random_)];
@@ -107,7 +109,7 @@ kestrune::Status create_product_mockup(db::Connection& c,
   MockupRun run(c, args.mockup_id, args.output_path, args.mockup_group_name);
   auto product = services::query_products_service::get_detail(c, args.product_id);
   if (!product) {
-    print_out("Error create mockup");
+    kestrune::print_line("Error create mockup");
     return {};
   }
   if (!*product) {

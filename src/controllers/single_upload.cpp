@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/console.hpp"
 #include "core/json_text.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
@@ -25,7 +26,7 @@ using Mark = kestrune::Status (*)(db::Connection&, const marks::Ids&, bool);
 enum class StopAfter { success, any_answer, never };
 
 void say(std::string_view line) {
-  std::cout << line << std::endl;
+  kestrune::print_line(line);
 }
 
 bool is_success(long status) {
@@ -86,9 +87,11 @@ kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Res
   const bool success = is_success(sent->status);
   std::optional<std::string> refused;
   if (success) {
-    std::cout << "Response: " << sent->body << std::endl;
+    kestrune::print_line("Response: " + sent->body);
     refused = refusal(sent->body);
-    if (!refused) (void)mark(c, {product_id}, true);
+    if (!refused)
+      kestrune::best_effort(mark(c, {product_id}, true),
+                            "the upload has happened; the interface reads the mark again");
   }
   if (stop == StopAfter::any_answer || (stop == StopAfter::success && success))
     profiles::stop(c, antidetect_profile_id);

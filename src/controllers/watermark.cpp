@@ -11,7 +11,9 @@ void remove_for_product(db::Connection& c, const models::ProductIdArgs& args) {
   if (!product || !*product || !(*product)->link) return;
   auto sent = net::upload_server::remove_watermark((*product)->link);
   if (!sent || sent->status < 200 || sent->status > 299) return;
-  (void)services::update_product_service::removed_watermark(c, {args.product_id});
+  kestrune::best_effort(
+      services::update_product_service::removed_watermark(c, {args.product_id}),
+      "the flag is a record of the server's answer; the interface reads the product again");
 }
 
 void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args) {

@@ -26,7 +26,4 @@ kestrune::Result<std::string> get_background_color(std::string_view color);
 // round: there a colour it cannot read counts as "#FFFFFF".)
 std::string background_class_or_dark(const std::optional<std::string>& design_color);
 
-// The name the upload runs call it by.
-inline constexpr auto& background_class = background_class_or_dark;
-
 }  // namespace helpers

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "helpers/image_core.hpp"
 #include "helpers/mockup_compose.hpp"
@@ -24,10 +25,10 @@ using kestrune::Result;
 
 // Whole lines at once, so lines of runs on other workers do not cut into them.
 void print_out(const std::string& line) {
-  std::cout << line + "\n" << std::flush;
+  kestrune::print_line(line);
 }
 void print_err(const std::string& line) {
-  std::cerr << line + "\n" << std::flush;
+  kestrune::print_error_line(line);
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/console.hpp"
 #include "db/connection.hpp"
 #include "models/query.hpp"
 #include "services/settings_service.hpp"
@@ -71,7 +72,7 @@ kestrune::Status delete_(db::Connection& c, const models::AiPromptIdArgs& args) 
     if (auto opened = c.open(); !opened) return std::move(opened).take_error();
     return db::delete_where(c, AiPrompt::table, with_id(args.prompt_id));
   }();
-  if (!deleted) std::cout << "error" << std::endl;
+  if (!deleted) kestrune::print_line("error");
   return deleted;
 }
 

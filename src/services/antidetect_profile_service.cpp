@@ -8,6 +8,7 @@
 #include "antidetect/genlogin.hpp"
 #include "antidetect/gpmlogin.hpp"
 #include "antidetect/omnilogin.hpp"
+#include "core/console.hpp"
 #include "db/connection.hpp"
 #include "models/query.hpp"
 #include "net/peers.hpp"
@@ -75,7 +76,7 @@ std::optional<int64_t> genlogin_id(const std::string& text) {
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || signed_twice || error != std::errc() ||
       end != digits.data() + digits.size()) {
-    std::cout << "Error " << text << std::endl;
+    kestrune::print_line("Error " + text);
     return std::nullopt;
   }
   return value;
@@ -93,7 +94,7 @@ std::vector<antidetect::ProfileEntry> list_of(const std::string& antidetect_name
 }
 
 void report_lookup_failure() {
-  std::cout << "error" << std::endl;
+  kestrune::print_line("error");
 }
 
 // The lookup and the write share one immediate transaction, so two syncs running at once
@@ -107,9 +108,9 @@ void write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
   auto written = *row ? update_on(c, (*row)->id, entry.name, entry.antidetect_name, entry.status)
                       : create_on(c, entry.antidetect_profile_id, entry.name, entry.antidetect_name,
                                   entry.status);
-  if (written) {
-    [[maybe_unused]] auto committed = tx->commit();
-  }
+  // A write that failed is rolled back as the transaction ends; a commit that failed is reported
+  // as a failed lookup is.
+  if (written && !tx->commit()) report_lookup_failure();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace services::antidetect_profile_service {
 
-using StartProfile = antidetect::genlogin::StartProfile;
+using StartProfile = antidetect::StartProfile;
 
 // The row with that id, or nothing.
 kestrune::Result<std::optional<models::AntidetectProfile>> get_detail(db::Connection& c,

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/console.hpp"
 #include "db/connection.hpp"
 #include "models/models.hpp"
 #include "models/query.hpp"
@@ -38,9 +39,15 @@ std::vector<PreparedProduct> prepare(const Batch& batch) {
 }
 
 // Prints the failure on its line and hands it back.
-kestrune::Error reported(std::ostream& out, const char* what, const std::string& error) {
+enum class Stream { out, err };
+
+kestrune::Error reported(Stream stream, const char* what, const std::string& error) {
   std::string text = what + error;
-  out << text << std::endl;
+  if (stream == Stream::out) {
+    kestrune::print_line(text);
+  } else {
+    kestrune::print_error_line(text);
+  }
   return kestrune::fail(std::move(text));
 }
 
@@ -48,24 +55,25 @@ constexpr const char* kImportFailure = "Error when import product from folder: "
 
 // A link that cannot be written is passed over; the product stays without it.
 void link_if_possible(db::StatementCache& statements, int32_t product_id, int32_t process_id) {
-  [[maybe_unused]] auto link = models::insert_returning<models::ProductImportProcess>(
-      statements, models::NewProductImportProcess{product_id, process_id});
+  kestrune::best_effort(models::insert_returning<models::ProductImportProcess>(
+                            statements, models::NewProductImportProcess{product_id, process_id}),
+                        "the product stays without the link");
 }
 
 }  // namespace
 
 kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch) {
   auto prepared = prepare(batch);
-  if (auto opened = c.open(); !opened) return reported(std::cout, kImportFailure, opened.error());
+  if (auto opened = c.open(); !opened) return reported(Stream::out, kImportFailure, opened.error());
   auto tx = db::Transaction::begin(c);
-  if (!tx) return reported(std::cout, kImportFailure, tx.error());
+  if (!tx) return reported(Stream::out, kImportFailure, tx.error());
   int32_t process_id = 0;
   if (batch.existing_process_id) {
     process_id = *batch.existing_process_id;
   } else {
     auto process = models::insert_returning<models::ImportProcess>(
         c, models::NewImportProcess{batch.note, batch.import_path});
-    if (!process) return reported(std::cout, kImportFailure, process.error());
+    if (!process) return reported(Stream::out, kImportFailure, process.error());
     process_id = process->id;
   }
   // Any failure below returns before the commit: the transaction rolls back and nothing of the
@@ -73,17 +81,17 @@ kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch) {
   db::StatementCache statements(c);
   for (auto& p : prepared) {
     auto product = models::insert_returning<models::Product>(statements, p.product);
-    if (!product) return reported(std::cerr, "Error inserting product: ", product.error());
+    if (!product) return reported(Stream::err, "Error inserting product: ", product.error());
     for (auto& image : p.images) {
       image.product_id = product->id;
       if (auto st = models::insert(statements, image); !st) {
-        return reported(std::cerr, "Error inserting image: ", st.error());
+        return reported(Stream::err, "Error inserting image: ", st.error());
       }
     }
     link_if_possible(statements, product->id, process_id);
   }
   if (auto committed = tx->commit(); !committed) {
-    return reported(std::cerr, kImportFailure, committed.error());
+    return reported(Stream::err, kImportFailure, committed.error());
   }
   return process_id;
 }

@@ -9,6 +9,7 @@
 
 namespace services::delete_import_processes_service {
 
+// Sets the process's `deleted` mark (the row stays) and answers the row as written.
 kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
                                              bool deleted);
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "services/catalogue_import.hpp"
 #include "services/query_import_processes_service.hpp"
@@ -55,7 +56,7 @@ kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArg
       std::string text = "Error when import product from folder: import process " +
                          std::to_string(*args.import_process_id) +
                          (existing ? " does not exist" : " could not be read: " + existing.error());
-      std::cout << text << std::endl;
+      kestrune::print_line(text);
       return kestrune::fail(std::move(text));
     }
     batch.existing_process_id = (*existing)->id;

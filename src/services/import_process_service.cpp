@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "core/console.hpp"
 #include "db/connection.hpp"
 #include "db/datetime.hpp"
 #include "models/query.hpp"
@@ -39,7 +40,7 @@ struct ProfileColumn {
 kestrune::Result<ImportProcess> record_profile(db::Connection& c, int32_t import_process_id,
                                                const std::string& antidetect_profile_id,
                                                const ProfileColumn& target) {
-  std::cout << antidetect_profile_id << std::endl;
+  kestrune::print_line(antidetect_profile_id);
   auto profile = antidetect_profile_service::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!profile) return prefixed(target.lookup_failure, profile.error());
   if (!*profile) return kestrune::fail("No antidetect profile has the id " + antidetect_profile_id);
@@ -183,7 +184,7 @@ kestrune::Status delete_product_import_progress(
                             db::eq(kLinks, "import_process_id", number(args.import_process_id)) &&
                                 db::eq(kLinks, "product_id", number(args.product_id)));
   }();
-  if (!removed) std::cout << "error" << std::endl;
+  if (!removed) kestrune::print_line("error");
   return removed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/console.hpp"
 #include "core/text.hpp"
 #include "services/ai_prompts_service.hpp"
 #include "services/query_products_service.hpp"
@@ -15,8 +16,7 @@ constexpr const char* kSettingsFailure = "Error reading settings: ";
 }  // namespace
 
 void print_line(std::string line) {
-  line += '\n';
-  std::cout << line << std::flush;
+  kestrune::print_line(line);
 }
 
 const json* answer_value(const json& answer, const char* key) {

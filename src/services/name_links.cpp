@@ -29,9 +29,10 @@ int64_t insert_name(db::Connection& c, const LinkTables& t, const std::string& n
 }
 
 void insert_link(db::Connection& c, const LinkTables& t, int32_t product_id, int64_t name_id) {
-  (void)c.run("INSERT INTO " + db::quote(t.links) + " (" + db::quote("product_id") + ", " +
-                  db::quote(t.name_key) + ") VALUES (?, ?)",
-              {int64_t{product_id}, name_id});
+  kestrune::best_effort(c.run("INSERT INTO " + db::quote(t.links) + " (" + db::quote("product_id") +
+                                  ", " + db::quote(t.name_key) + ") VALUES (?, ?)",
+                              {int64_t{product_id}, name_id}),
+                        "a name linked twice keeps its first link");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/console.hpp"
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
@@ -149,7 +150,7 @@ std::string products_joined_with_links() {
 
 kestrune::Result<models::StreamedListOf<models::Product>> query_products(
     db::Connection& c, const models::QueryProductsArgs& args) {
-  std::cout << args.search_term << std::endl;
+  kestrune::print_line(args.search_term);
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   std::vector<db::Value> values;
   std::string sql = args.tag_ids.empty() ? search_from_products() : search_from_tag_links();
@@ -158,7 +159,7 @@ kestrune::Result<models::StreamedListOf<models::Product>> query_products(
   if (!args.tag_ids.empty()) {
     sql += " AND (";
     for (size_t i = 0; i < args.tag_ids.size(); ++i) {
-      std::cout << args.tag_ids[i] << std::endl;
+      kestrune::print_line(std::to_string(args.tag_ids[i]));
       sql += i ? " OR `t`.`tag_id` = ?" : "`t`.`tag_id` = ?";
       values.emplace_back(int64_t{args.tag_ids[i]});
     }

@@ -67,10 +67,12 @@ kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
 kestrune::Status update_design_color_with_metadata(
     db::Connection& c, const models::UpdateProductsDesignColorArgs& args) {
   for (int32_t id : args.product_ids) {
-    [[maybe_unused]] auto merch =
-        merch_product_metadata_service::update_color(c, id, args.design_color);
-    [[maybe_unused]] auto teepublic =
-        teepublic_product_metadata_service::update_color(c, id, args.design_color);
+    // A product without listing rows has no colour to follow; its own colour is written below.
+    kestrune::best_effort(merch_product_metadata_service::update_color(c, id, args.design_color),
+                          "a product without a Merch row");
+    kestrune::best_effort(
+        teepublic_product_metadata_service::update_color(c, id, args.design_color),
+        "a product without a TeePublic row");
   }
   return update_products_design_color(c, args.product_ids, args.design_color);
 }

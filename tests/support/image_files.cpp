@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/deleter.hpp"
+
 namespace testing_support {
 namespace {
 
-struct Unref {
-  void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using Image = std::unique_ptr<VipsImage, Unref>;
+using Image = kestrune::Unique<VipsImage, &g_object_unref>;
 
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
