@@ -21,6 +21,22 @@ export const svg = (body: ReactNode, className?: string) => (
   </svg>
 );
 
+/** The small spinner shown inside a busy button or beside a progress text. */
+export const SPINNER = (
+  <svg
+    className="spin"
+    viewBox="0 0 24 24"
+    width="16"
+    height="16"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth="2"
+    aria-hidden="true"
+  >
+    <path d="M12 3a9 9 0 1 0 9 9" />
+  </svg>
+);
+
 export const Icon = {
   pencil: svg(<path d="M4 20h4L19 9l-4-4L4 16zM14 6l4 4" />),
   spinner: svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin"),

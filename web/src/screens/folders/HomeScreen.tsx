@@ -1,5 +1,5 @@
 import * as Popover from "@radix-ui/react-popover";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { store, type CommandAnswer, type CommandArgs, type CommandName } from "../../platform";
 import { readStoreText, StoreKey, type FolderDisplay } from "../../platform/storeKeys";
@@ -19,6 +19,7 @@ import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
+import { svg } from "../../widgets/icons";
 
 const SORT_OPTIONS: { value: FolderDisplay; label: string }[] = [
   { value: "id-desc", label: T.sortIdDesc },
@@ -27,22 +28,6 @@ const SORT_OPTIONS: { value: FolderDisplay; label: string }[] = [
   { value: "note-desc", label: T.sortNoteDesc },
 ];
 
-const svg = (body: ReactNode, className?: string) => (
-  <svg
-    className={className}
-    viewBox="0 0 24 24"
-    width="18"
-    height="18"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    strokeLinecap="round"
-    strokeLinejoin="round"
-    aria-hidden="true"
-  >
-    {body}
-  </svg>
-);
 const TICK = svg(<path d="M5 12l5 5L20 7" />);
 const SPINNER = svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
 const PLUS = svg(<path d="M12 5v14M5 12h14" />);

@@ -16,26 +16,12 @@ import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
 import { logFailure, reportFailure, useBusyAttempt } from "../../frame/failures";
 import { useRecord } from "../../frame/useCommand";
+import { SPINNER } from "../../widgets/icons";
 
 type Kind = "Design" | "Product";
 type Source = "Folder" | "CSV";
 
 const SAMPLE_CSV_URL = import.meta.env.VITE_KESTRUNE_SAMPLE_CSV_URL ?? "";
-
-const SPINNER = (
-  <svg
-    className="spin"
-    viewBox="0 0 24 24"
-    width="16"
-    height="16"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    aria-hidden="true"
-  >
-    <path d="M12 3a9 9 0 1 0 9 9" />
-  </svg>
-);
 
 /** The folder of the route, when adding to one; null on a new folder or until it loads. */
 function useRouteFolder(folderId: number): ImportProcess | null {

@@ -16,21 +16,7 @@ import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { logFailure, loggedAs, useBusyAttempt } from "../../frame/failures";
-
-const SPINNER = (
-  <svg
-    className="spin"
-    viewBox="0 0 24 24"
-    width="16"
-    height="16"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    aria-hidden="true"
-  >
-    <path d="M12 3a9 9 0 1 0 9 9" />
-  </svg>
-);
+import { SPINNER } from "../../widgets/icons";
 
 /** The fields of a test answer that the marketplace's view shows; missing ones show empty. */
 export function answerFields(answer: Record<string, unknown>, platform: string): MetadataState {

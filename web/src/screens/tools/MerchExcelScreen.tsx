@@ -4,7 +4,8 @@ import { Modal } from "../../widgets/Modal";
 import { Select, type SelectOption } from "../../widgets/Select";
 import { Screen } from "../../widgets/Screen";
 import { CopilotKeyWriter, readStoredCopilotKeys, runSpreadsheetJob } from "./merchSpreadsheet";
-import { FolderField, LogArea, SPINNER, useToolJob } from "./toolParts";
+import { SPINNER } from "../../widgets/icons";
+import { FolderField, LogArea, useToolJob } from "./toolParts";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 

@@ -5,21 +5,7 @@ import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
 import { logFailure, reportFailure } from "../../frame/failures";
-
-export const SPINNER = (
-  <svg
-    className="spin"
-    viewBox="0 0 24 24"
-    width="16"
-    height="16"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    aria-hidden="true"
-  >
-    <path d="M12 3a9 9 0 1 0 9 9" />
-  </svg>
-);
+import { SPINNER } from "../../widgets/icons";
 
 /** The folders the user chose (several allowed), or null when the chooser was cancelled or failed. */
 export async function chooseFolders(): Promise<string[] | null> {
