@@ -49,7 +49,7 @@ Headers sent_headers(const shell::HttpRequest& r) {
   return out;
 }
 
-std::string chat_reply(const std::string& content) {
+std::string full_chat_reply(const std::string& content) {
   return json{
       {"id", "c1"},
       {"choices", json::array({{{"message", {{"role", "assistant"}, {"content", content}}}}})}}
@@ -153,7 +153,7 @@ TEST(MetadataGenerator, SendsEachProviderItsOwnRequest) {
        claude_body("m")},
   };
   FakeService fake;
-  fake.answer(200, chat_reply(R"({"title":"T"})"));
+  fake.answer(200, full_chat_reply(R"({"title":"T"})"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.llm + " " + c.model);
     fake.forget();
@@ -169,7 +169,7 @@ TEST(MetadataGenerator, SendsEachProviderItsOwnRequest) {
 
 TEST(MetadataGenerator, AbsentTextsAndAnEmptyTitleAddNothing) {
   FakeService fake;
-  fake.answer(200, chat_reply("{}"));
+  fake.answer(200, full_chat_reply("{}"));
   auto g = generator("openai", "m", "k");
   g.ai_prompt.prompt.reset();
   g.ai_prompt.output_json_format.reset();
@@ -210,30 +210,31 @@ TEST(MetadataGenerator, ReadsTheAnswerOutOfEachReply) {
   };
   const std::string fenced = "Here you go:\n```json\n{\"title\":\"Cat\"}\n```\nEnjoy!";
   const std::vector<Case> cases = {
-      {"whole JSON answer", "openai", 200, chat_reply(R"( {"title":"Cat","extra":[1]} )"),
+      {"whole JSON answer", "openai", 200, full_chat_reply(R"( {"title":"Cat","extra":[1]} )"),
        R"({"title":"Cat","extra":[1]})"},
-      {"fenced chat answer", "deepseek", 200, chat_reply(fenced), R"({"title":"Cat"})"},
+      {"fenced chat answer", "deepseek", 200, full_chat_reply(fenced), R"({"title":"Cat"})"},
       {"fenced Gemini answer", "gemini", 200, gemini_reply(fenced), R"({"title":"Cat"})"},
       {"Claude prose around an object", "claude", 200,
        claude_reply("Sure! {\"title\":\"Cat\",\"n\":2} Hope it helps."),
        R"({"title":"Cat","n":2})"},
-      {"an array answer", "perplexity", 200, chat_reply("[1,2,3]"), "[1,2,3]"},
-      {"a fenced string", "openai", 200, chat_reply("x\n```json\n\"just text\"\n```"),
+      {"an array answer", "perplexity", 200, full_chat_reply("[1,2,3]"), "[1,2,3]"},
+      {"a fenced string", "openai", 200, full_chat_reply("x\n```json\n\"just text\"\n```"),
        R"("just text")"},
       {"body that is not JSON", "openai", 502, "<html>Bad gateway</html>", "{}"},
       {"empty choices", "openai", 200, R"({"choices":[]})", "{}"},
       {"answer text that is not a string", "openai", 200,
        R"({"choices":[{"message":{"content":{"title":"Cat"}}}]})", "{}"},
       // What a more lenient reader would accept, and this one must not.
-      {"fence in capitals", "openai", 200, chat_reply("```JSON\n{\"title\":\"Cat\"}\n```"), "{}"},
+      {"fence in capitals", "openai", 200, full_chat_reply("```JSON\n{\"title\":\"Cat\"}\n```"),
+       "{}"},
       {"fence with CRLF line ends", "openai", 200,
-       chat_reply("```json\r\n{\"title\":\"Cat\"}\r\n```"), "{}"},
+       full_chat_reply("```json\r\n{\"title\":\"Cat\"}\r\n```"), "{}"},
       {"chat prose around an object", "openai", 200,
-       chat_reply("Sure! {\"title\":\"Cat\"} Hope it helps."), "{}"},
+       full_chat_reply("Sure! {\"title\":\"Cat\"} Hope it helps."), "{}"},
       {"Claude nested object stops at the first brace", "claude", 200,
        claude_reply("Here {\"title\":\"Cat\",\"seo\":{\"a\":1}} done"), "{}"},
       {"a broken object in the first fence", "openai", 200,
-       chat_reply("```json\n{\"title\":\n```\n```json\n{\"title\":\"Cat\"}\n```"), "{}"},
+       full_chat_reply("```json\n{\"title\":\n```\n```json\n{\"title\":\"Cat\"}\n```"), "{}"},
       {"error reply with status 400", "claude", 400,
        R"({"type":"error","error":{"type":"invalid_request_error","message":"bad key"}})", "{}"},
       {"error reply quoting the key", "openai", 401,
@@ -273,7 +274,7 @@ TEST(MetadataGenerator, FiveMegabyteRepliesAreReadInOnePass) {
   };
   FakeService fake;
   for (const auto& c : cases) {
-    fake.answer(200, c.llm == "claude" ? claude_reply(c.answer) : chat_reply(c.answer));
+    fake.answer(200, c.llm == "claude" ? claude_reply(c.answer) : full_chat_reply(c.answer));
     EXPECT_EQ(run(generator(c.llm, "m", "k"), fake.base()).result.dump(), c.expected);
   }
   fake.answer(200, std::string(2'500'000, '[') + std::string(2'500'000, ']'));
@@ -287,7 +288,7 @@ TEST(MetadataGenerator, FiveMegabyteRepliesAreReadInOnePass) {
 TEST(MetadataGenerator, AReplyOverTheSizeLimitFailsWithOneLine) {
   const size_t over = net::http::kMaxReplyBytes + 1;
   FakeService with_length;
-  with_length.answer(200, chat_reply(std::string(over, 'x')));
+  with_length.answer(200, full_chat_reply(std::string(over, 'x')));
   RawReplyServer without_length("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n", over);
   for (const auto& base : {with_length.base(), without_length.base()}) {
     auto e = run(generator("openai", "m", "k"), base);
@@ -318,7 +319,7 @@ TEST(MetadataGenerator, NothingIsSentForAnUnknownServiceOrAnUnsendableKey) {
       {"deepseek", "sk\tA1", true},
   };
   FakeService fake;
-  fake.answer(200, chat_reply(R"({"title":"T"})"));
+  fake.answer(200, full_chat_reply(R"({"title":"T"})"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.llm + " / " + json(c.key).dump());
     fake.forget();

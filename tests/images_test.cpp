@@ -21,6 +21,7 @@
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
+#include "support/png_files.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
@@ -28,7 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using helpers::image_core::Pixels;
 using testing_support::call;
+using testing_support::read_image;
 using testing_support::TempDir;
+using testing_support::write_image;
 
 // A test image: `sample(x, y, band)` gives each sample.
 struct Shape {
@@ -60,19 +63,8 @@ Pixels make_pixels(Shape shape,
   return std::move(pixels).value();
 }
 
-void write_image(const fs::path& path, const Pixels& pixels) {
-  auto written = helpers::image_core::write_png(path, pixels);
-  ASSERT_TRUE(written) << written.error();
-}
-
 void write_flat(const fs::path& path, uint32_t width, uint32_t height, unsigned grey = 128) {
   write_image(path, make_pixels({width, height, 1}, [&](auto, auto, auto) { return grey; }));
-}
-
-Pixels read_image(const fs::path& path) {
-  auto decoded = helpers::image_core::decode(path);
-  EXPECT_TRUE(decoded) << path << ": " << decoded.error();
-  return decoded ? std::move(decoded).value() : Pixels{};
 }
 
 unsigned sample_at(const Pixels& p, uint32_t x, uint32_t y, uint32_t band) {

@@ -26,7 +26,7 @@ nlohmann::json last_line(const std::string& out) {
                                false);
 }
 
-std::set<std::string> names_in(const std::filesystem::path& dir) {
+std::set<std::string> name_set_in(const std::filesystem::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     names.insert(entry.path().filename().string());
@@ -177,7 +177,7 @@ TEST(Invoke, EmptyDatabaseUrlIsTheDefaultFileAndInMemoryOnesStop) {
       EXPECT_EQ(saved.exit_code, 1);
       EXPECT_EQ(saved.err, "Error connecting to " + url + "\n");
       EXPECT_EQ(saved.out, default_file.string() + "\n");
-      EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data"});
+      EXPECT_EQ(name_set_in(dir.path()), std::set<std::string>{"data"});
       EXPECT_TRUE(std::filesystem::is_empty(data / "kestrune"));
     }
   }
@@ -330,7 +330,7 @@ TEST(Invoke, FirstKeySavesOfManyProcessesAllUseTheStoredKey) {
 
     std::set<std::string> expected = {".settings-master-key.lock"};
     if (!keyring) expected.insert(".settings-master-key");
-    EXPECT_EQ(names_in(data / "kestrune"), expected);
+    EXPECT_EQ(name_set_in(data / "kestrune"), expected);
   }
 }
 

@@ -51,7 +51,7 @@ std::string user_text(const shell::HttpRequest& request) {
   return json::parse(request.body)["messages"][1]["content"].get<std::string>();
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
+void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -125,7 +125,7 @@ class MerchExcel : public ::testing::Test {
 
   std::string design(const std::string& name) {
     auto path = folder_ / name;
-    write_file(path, "png");
+    write_bytes(path, "png");
     return path.string();
   }
 
@@ -155,13 +155,13 @@ TEST_F(MerchExcel, WritesOneRowPerAnsweredDesignAndReportsTheOthers) {
        answer("Sub-Title: \"Dad Life\"\r\nTitle: later\nBullet 1: \"Proud\" dad\r\n"
               "Bullet 2: b2\nSection 3: s3\nBrand: Papa \"P\" Co")},
   });
-  write_file(folder_ / "products_with_design.csv",
-             kCsvHeader + csv_row("Funny Cat T-Shirt", "#000000", cat) +
-                 csv_row("Dropped", "", cat) + csv_row("Missing File", "", folder_ / "gone.png") +
-                 csv_row("Not Json", "", cat) + csv_row("Refused", "", cat) +
-                 csv_row("Last Line", "", cat) + csv_row("No Bullet", "", cat) +
-                 csv_row("\"\"\"Best Dad\"\" Shirt\"", "#fff", dad));
-  write_file(workbook_, "an older workbook");
+  write_bytes(folder_ / "products_with_design.csv",
+              kCsvHeader + csv_row("Funny Cat T-Shirt", "#000000", cat) +
+                  csv_row("Dropped", "", cat) + csv_row("Missing File", "", folder_ / "gone.png") +
+                  csv_row("Not Json", "", cat) + csv_row("Refused", "", cat) +
+                  csv_row("Last Line", "", cat) + csv_row("No Bullet", "", cat) +
+                  csv_row("\"\"\"Best Dad\"\" Shirt\"", "#fff", dad));
+  write_bytes(workbook_, "an older workbook");
 
   auto r = make(chat.base());
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -233,8 +233,8 @@ TEST_F(MerchExcel, CharactersXmlCannotHoldBecomeReplacementCharacters) {
   const std::string fffe = "\xEF\xBF\xBE", ffff = "\xEF\xBF\xBF", fffd = "\xEF\xBF\xBD";
   auto chat = scripted_chat({{"Cat" + ffff, answer("Title: New" + fffe + "\nBullet 1: b" + ffff +
                                                    "\nBullet 2: \x01\nSection 3: s\nBrand: x")}});
-  write_file(folder_ / "products_with_design.csv",
-             kCsvHeader + csv_row("Cat" + ffff, "#000" + fffe, cat));
+  write_bytes(folder_ / "products_with_design.csv",
+              kCsvHeader + csv_row("Cat" + ffff, "#000" + fffe, cat));
   auto r = make(chat.base());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (std::string part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"})
@@ -244,7 +244,7 @@ TEST_F(MerchExcel, CharactersXmlCannotHoldBecomeReplacementCharacters) {
 }
 
 TEST_F(MerchExcel, AListWithOnlyItsHeaderGivesAWorkbookWithOnlyTheHeaderRow) {
-  write_file(folder_ / "products_with_design.csv", kCsvHeader);
+  write_bytes(folder_ / "products_with_design.csv", kCsvHeader);
   auto r = make("http://127.0.0.1:1");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto cells = sheet_cells(workbook_);
@@ -287,8 +287,8 @@ TEST_F(MerchExcel, AFailedRunAnswersWhyAndLeavesTheFolderAsItWas) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     design("cat.png");
-    write_file(workbook_, "an older workbook");
-    if (c.csv) write_file(list, *c.csv);
+    write_bytes(workbook_, "an older workbook");
+    if (c.csv) write_bytes(list, *c.csv);
 
     auto r = make(chat.base(), c.key);
     EXPECT_EQ(r.exit_code, 1) << c.name;

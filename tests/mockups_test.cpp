@@ -13,6 +13,7 @@
 #include "helpers/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
+#include "support/png_files.hpp"
 #include "support/temp_db.hpp"
 
 namespace {
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 using dispatch::json;
 using helpers::image_core::Pixels;
 using testing_support::call;
+using testing_support::read_image;
+using testing_support::write_image;
 
 struct Rgb {
   unsigned r, g, b;
@@ -52,19 +55,8 @@ Pixels rgb_image(uint32_t width, uint32_t height, const std::function<Rgb(uint32
   return std::move(pixels).value();
 }
 
-void write_image(const fs::path& path, const Pixels& pixels) {
-  auto written = helpers::image_core::write_png(path, pixels);
-  ASSERT_TRUE(written) << written.error();
-}
-
 void write_flat(const fs::path& path, uint32_t width, uint32_t height, Rgb colour) {
   write_image(path, rgb_image(width, height, [&](auto, auto) { return colour; }));
-}
-
-Pixels read_image(const fs::path& path) {
-  auto decoded = helpers::image_core::decode(path);
-  EXPECT_TRUE(decoded) << path << ": " << decoded.error();
-  return decoded ? std::move(decoded).value() : Pixels{};
 }
 
 Rgb colour_at(const Pixels& p, uint32_t x, uint32_t y) {

@@ -16,8 +16,6 @@ namespace {
 
 using json = nlohmann::json;
 using namespace std::chrono_literals;
-const std::string kBase = process_tests::kUploadServerBase;
-const std::string kClose = "/api/v3/profiles/close/u-1";
 
 // The keys of a raw query, in the order they were sent.
 std::vector<std::string> keys_of(const std::string& query) {
@@ -59,7 +57,10 @@ class BatchUpload : public process_tests::UploadProgram {
 
   // Rules tried in order; each answer of `times` 1 is gone once used.
   void script(const json& rules) {
-    ASSERT_EQ(process_tests::http("PUT", kBase + "/__control/rules", {}, rules.dump()).status, 200);
+    ASSERT_EQ(process_tests::http("PUT", process_tests::kUploadServerBase + "/__control/rules", {},
+                                  rules.dump())
+                  .status,
+              200);
   }
 
   static json answer_once(const std::string& path, const std::string& message, bool success) {
@@ -84,7 +85,7 @@ class BatchUpload : public process_tests::UploadProgram {
 
   bool closed() {
     for (const auto& r : manager_.received())
-      if (r.target == kClose) return true;
+      if (r.target == process_tests::kCloseProfileU1) return true;
     return false;
   }
 
@@ -206,7 +207,7 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
         "UPDATE products SET merch_uploaded = 0, teepublic_uploaded = 0, redbubble_uploaded = 0, "
         "tiktokshop_uploaded = 0; UPDATE import_processes SET uploading_merch = 1, "
         "uploading_teepublic = 1, uploading_redbubble = 1");
-    process_tests::http("DELETE", kBase + "/__control/log");
+    process_tests::http("DELETE", process_tests::kUploadServerBase + "/__control/log");
     manager_.forget();
     std::string path = "/api/v1/upload_" + c.command;
     script({answer_once(path, "ok", true), answer_once(path, c.message, false)});
@@ -264,7 +265,7 @@ TEST_F(BatchUpload, TeepublicAndRedbubbleSendOnlyListedLinkedTitledProductsNotYe
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    process_tests::http("DELETE", kBase + "/__control/log");
+    process_tests::http("DELETE", process_tests::kUploadServerBase + "/__control/log");
     auto r = invoke("upload_import_process_to_" + c.command, run_args(5));
     ASSERT_EQ(r.answer, "null");
     auto log = requests();

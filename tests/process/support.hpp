@@ -13,6 +13,9 @@
 
 namespace process_tests {
 
+// The stand-in upload server listens on this fixed port.
+inline const std::string kUploadServerBase = "http://127.0.0.1:59978";
+
 std::string bin(const std::string& name);
 
 // A running program. Standard input is a pipe held by the test (closing it is the "parent

@@ -14,15 +14,16 @@ using json = nlohmann::json;
 using namespace process_tests;
 using namespace std::chrono_literals;
 namespace upload = net::upload_server;
-const std::string kBase = "http://127.0.0.1:59978";
 
 class UploadClient : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = std::make_unique<Child>(std::vector<std::string>{bin("kestrune-upload")});
-    ASSERT_TRUE(wait_until_answering(kBase + "/__control/log", 5s)) << server_->err();
+    ASSERT_TRUE(wait_until_answering(kUploadServerBase + "/__control/log", 5s)) << server_->err();
   }
-  json last_request() { return json::parse(http("GET", kBase + "/__control/log").body).back(); }
+  json last_request() {
+    return json::parse(http("GET", kUploadServerBase + "/__control/log").body).back();
+  }
   std::unique_ptr<Child> server_;
 };
 
@@ -100,7 +101,7 @@ TEST_F(UploadClient, SendsEveryValueFormEncodedInTheServersKeyOrder) {
 }
 
 TEST_F(UploadClient, AConnectThatIsNotAnsweredEndsAtItsTimeOut) {
-  ASSERT_EQ(http("PUT", kBase + "/__control/rules", {},
+  ASSERT_EQ(http("PUT", kUploadServerBase + "/__control/rules", {},
                  R"([{"path": "/api/v1/connect", "delay_ms": 60000}])")
                 .status,
             200);

@@ -17,9 +17,7 @@
 namespace {
 
 using json = nlohmann::json;
-const std::string kBase = process_tests::kUploadServerBase;
 const std::string kStart = "/api/v3/profiles/start/u-1";
-const std::string kClose = "/api/v3/profiles/close/u-1";
 
 class UploadCommands : public process_tests::UploadProgram {
  protected:
@@ -43,11 +41,15 @@ class UploadCommands : public process_tests::UploadProgram {
 
   // One more answer in front of the stand-in's others.
   void script(const json& answer) {
-    ASSERT_EQ(process_tests::http("POST", kBase + "/__control/answers", {}, answer.dump()).status,
+    ASSERT_EQ(process_tests::http("POST", process_tests::kUploadServerBase + "/__control/answers",
+                                  {}, answer.dump())
+                  .status,
               200);
   }
 
-  void forget_requests() { process_tests::http("DELETE", kBase + "/__control/log"); }
+  void forget_requests() {
+    process_tests::http("DELETE", process_tests::kUploadServerBase + "/__control/log");
+  }
 
   int requests_to_manager(const std::string& target) {
     int n = 0;
@@ -122,7 +124,7 @@ TEST_F(UploadCommands, MerchSendsTheTemplateHalfOfItsBackgroundAndMarksAnAccepte
             std::string::npos)
       << r.out;
   EXPECT_EQ(scalar("SELECT merch_uploaded FROM products WHERE id = 1"), "1");
-  EXPECT_EQ(requests_to_manager(kClose), 1);
+  EXPECT_EQ(requests_to_manager(process_tests::kCloseProfileU1), 1);
 
   // Only "Dark" exactly picks the dark half.
   for (const char* light : {"dark", "Light", ""}) {
@@ -201,7 +203,7 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(scalar(std::string("SELECT ") + c.flag + " FROM products WHERE id = 1"),
               accepted ? "1" : "0");
-    EXPECT_EQ(requests_to_manager(kClose), c.closes);
+    EXPECT_EQ(requests_to_manager(process_tests::kCloseProfileU1), c.closes);
     const bool answered_2xx =
         accepted || (c.answer.value("status", 200) == 200 && !c.answer.contains("drop"));
     EXPECT_EQ(r.out.find("Response: ") != std::string::npos, answered_2xx) << r.out;
@@ -240,7 +242,7 @@ TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequest) {
     EXPECT_EQ(r.answer, "null");
     EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("started antidetect profile"), std::string::npos) << r.out;
-    EXPECT_EQ(requests_to_manager(kClose), c.closes);
+    EXPECT_EQ(requests_to_manager(process_tests::kCloseProfileU1), c.closes);
   }
   EXPECT_EQ(requests(), json::array());
   EXPECT_EQ(scalar("SELECT merch_uploaded || teepublic_uploaded || redbubble_uploaded FROM "

@@ -16,7 +16,8 @@
 
 namespace process_tests {
 
-inline const std::string kUploadServerBase = "http://127.0.0.1:59978";
+// Where the fixture's profile "u-1" is closed at the end of a run.
+inline const std::string kCloseProfileU1 = "/api/v3/profiles/close/u-1";
 
 struct Invoked {
   int exit_code = -1;

@@ -14,7 +14,6 @@ namespace {
 using json = nlohmann::json;
 using namespace process_tests;
 using namespace std::chrono_literals;
-const std::string kBase = "http://127.0.0.1:59978";
 
 shell::FetchRequest request(std::string url, std::string method = "GET",
                             std::vector<std::pair<std::string, std::string>> headers = {},
@@ -26,12 +25,12 @@ class UploadServer : public ::testing::Test {
  protected:
   void start(std::vector<std::string> env = {}) {
     server_ = std::make_unique<Child>(std::vector<std::string>{bin("kestrune-upload")}, env);
-    ASSERT_TRUE(wait_until_answering(kBase + "/__control/log", 5s)) << server_->err();
+    ASSERT_TRUE(wait_until_answering(kUploadServerBase + "/__control/log", 5s)) << server_->err();
   }
   void script(const json& rules) {
-    ASSERT_EQ(http("PUT", kBase + "/__control/rules", {}, rules.dump()).status, 200);
+    ASSERT_EQ(http("PUT", kUploadServerBase + "/__control/rules", {}, rules.dump()).status, 200);
   }
-  json log() { return json::parse(http("GET", kBase + "/__control/log").body); }
+  json log() { return json::parse(http("GET", kUploadServerBase + "/__control/log").body); }
   std::unique_ptr<Child> server_;
 };
 
@@ -49,7 +48,7 @@ TEST_F(UploadServer, AnswersTheApiByDefaultAndLogsEveryRequest) {
                {"GET", "/api/v1/upload_merch", 405},
                {"GET", "/api/v1/unknown", 404}};
   for (const auto& c : cases) {
-    auto answer = http(c.method, kBase + c.path);
+    auto answer = http(c.method, kUploadServerBase + c.path);
     EXPECT_EQ(answer.status, c.status) << c.path;
     if (c.status == 200) {
       EXPECT_EQ(json::parse(answer.body), json::parse(R"({"success":true,"message":"ok"})"));
@@ -65,8 +64,9 @@ TEST_F(UploadServer, AnswersTheApiByDefaultAndLogsEveryRequest) {
 TEST_F(UploadServer, AcceptsQueriesLongerThan64KB) {
   start();
   std::string title(70000, 'x');
-  auto answer = http("POST", kBase + "/api/v1/upload_merch?import_process_id=7&title=" + title, {},
-                     "payload");
+  auto answer =
+      http("POST", kUploadServerBase + "/api/v1/upload_merch?import_process_id=7&title=" + title,
+           {}, "payload");
   EXPECT_EQ(answer.status, 200);
   auto entry = log().back();
   EXPECT_EQ(entry["params"]["title"].get<std::string>().size(), title.size());
@@ -104,7 +104,7 @@ TEST_F(UploadServer, ServesAtMost64ConnectionsAndDropsSlowClientsAtTheHeaderDead
   }
   for (size_t i = 1; i < stalled.size(); ++i)
     EXPECT_TRUE(stalled[i]->closed_by_peer(0ms)) << "connection " << i;
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect").status, 200);
 }
 
 // Clients that send their headers and then no body hold a slot only until the body deadline.
@@ -123,7 +123,7 @@ TEST_F(UploadServer, DropsClientsWhoseBodyDoesNotComeInTime) {
   EXPECT_EQ(waiting.receive(20s).substr(0, 15), "HTTP/1.1 200 OK");
   for (size_t i = 0; i < stalled.size(); ++i)
     EXPECT_TRUE(stalled[i]->closed_by_peer(1s)) << "connection " << i;
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect").status, 200);
 }
 
 // A control body nested far deeper than any rule, around the rules or inside one, is refused,
@@ -133,11 +133,12 @@ TEST_F(UploadServer, RefusesADeeplyNestedControlBody) {
   const std::string open(100000, '['), close(100000, ']');
   for (const std::string& deep :
        {open, open + close, R"({"path": "/api/v1/connect", "body": )" + open + close + "}"}) {
-    EXPECT_EQ(http("POST", kBase + "/__control/answers", {}, deep).status, 400);
-    EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "[" + deep + "]").status, 400);
+    EXPECT_EQ(http("POST", kUploadServerBase + "/__control/answers", {}, deep).status, 400);
+    EXPECT_EQ(http("PUT", kUploadServerBase + "/__control/rules", {}, "[" + deep + "]").status,
+              400);
   }
   EXPECT_TRUE(server_->running());
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect").status, 200);
 }
 
 TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
@@ -147,24 +148,25 @@ TEST_F(UploadServer, FollowsScriptedAnswersDelaysAndDroppedConnections) {
     {"path": "/api/v1/upload_teepublic", "drop": true},
     {"path": "/api/v1/remove_watermark", "delay_ms": 400, "body": {"success": false, "message": "no"}}
   ])"));
-  auto first = http("GET", kBase + "/api/v1/connect");
+  auto first = http("GET", kUploadServerBase + "/api/v1/connect");
   EXPECT_EQ(first.status, 503);
   EXPECT_EQ(first.body, "busy");
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect").status, 200);  // the rule was used up
-  EXPECT_EQ(http("POST", kBase + "/api/v1/upload_teepublic").status, 0);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect").status,
+            200);  // the rule was used up
+  EXPECT_EQ(http("POST", kUploadServerBase + "/api/v1/upload_teepublic").status, 0);
   auto started = std::chrono::steady_clock::now();
-  auto slow = http("POST", kBase + "/api/v1/remove_watermark");
+  auto slow = http("POST", kUploadServerBase + "/api/v1/remove_watermark");
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
   EXPECT_EQ(json::parse(slow.body)["success"], false);
-  EXPECT_EQ(http("PUT", kBase + "/__control/rules", {}, "{}").status, 400);
+  EXPECT_EQ(http("PUT", kUploadServerBase + "/__control/rules", {}, "{}").status, 400);
   // Adding one answer replaces the rule of the same path and method and keeps the others.
-  ASSERT_EQ(http("POST", kBase + "/__control/answers", {},
+  ASSERT_EQ(http("POST", kUploadServerBase + "/__control/answers", {},
                  R"({"method": "POST", "path": "/api/v1/remove_watermark", "status": 202})")
                 .status,
             200);
-  EXPECT_EQ(http("POST", kBase + "/api/v1/remove_watermark").status, 202);
-  EXPECT_EQ(http("POST", kBase + "/api/v1/upload_teepublic").status, 0);
-  EXPECT_EQ(http("DELETE", kBase + "/__control/log").status, 200);
+  EXPECT_EQ(http("POST", kUploadServerBase + "/api/v1/remove_watermark").status, 202);
+  EXPECT_EQ(http("POST", kUploadServerBase + "/api/v1/upload_teepublic").status, 0);
+  EXPECT_EQ(http("DELETE", kUploadServerBase + "/__control/log").status, 200);
   EXPECT_EQ(log(), json::array());
 }
 
@@ -174,7 +176,7 @@ TEST_F(UploadServer, ReadsItsScriptAndWritesItsLogFileFromTheEnvironment) {
   auto log_file = dir.path() / "requests.jsonl";
   std::ofstream(rules) << R"([{"path": "/api/v1/connect", "status": 404, "body": "gone"}])";
   start({"KESTRUNE_UPLOAD_SCRIPT=" + rules.string(), "KESTRUNE_UPLOAD_LOG=" + log_file.string()});
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect?x=1").status, 404);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect?x=1").status, 404);
   std::ifstream in(log_file);
   std::string line;
   std::getline(in, line);
@@ -185,12 +187,12 @@ TEST_F(UploadServer, EndsWhenItsInputIsClosed) {
   start();
   server_->close_stdin();
   EXPECT_EQ(server_->wait(3s), 0);
-  EXPECT_EQ(http("GET", kBase + "/api/v1/connect", {}, {}, 500).status, 0);
+  EXPECT_EQ(http("GET", kUploadServerBase + "/api/v1/connect", {}, {}, 500).status, 0);
 }
 
 TEST_F(UploadServer, WithNoParentToWatchItRunsUntilEnded) {
   Child server({"/bin/sh", "-c", "exec " + bin("kestrune-upload") + " </dev/null"});
-  ASSERT_TRUE(wait_until_answering(kBase + "/api/v1/connect", 5s)) << server.err();
+  ASSERT_TRUE(wait_until_answering(kUploadServerBase + "/api/v1/connect", 5s)) << server.err();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(server.running());
 }
@@ -203,23 +205,25 @@ TEST_F(UploadServer, HttpClientReportsEveryStatusAndRejectsOnlyWithoutAnAnswer) 
     {"path": "/api/v1/upload_teepublic", "drop": true},
     {"path": "/api/v1/remove_watermark", "delay_ms": 3000}
   ])"));
-  auto not_found =
-      shell::fetch(request(kBase + "/api/v1/connect", "GET", {{"Connection", "close"}}));
+  auto not_found = shell::fetch(
+      request(kUploadServerBase + "/api/v1/connect", "GET", {{"Connection", "close"}}));
   ASSERT_TRUE(not_found) << not_found.error();
   EXPECT_EQ(not_found->status, 404);
   EXPECT_EQ(not_found->body, "<html>not here</html>");
-  auto failed = shell::fetch(request(kBase + "/api/v1/upload_merch?a=1", "POST", {}, "body"));
+  auto failed =
+      shell::fetch(request(kUploadServerBase + "/api/v1/upload_merch?a=1", "POST", {}, "body"));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 500);
   EXPECT_EQ(log().back()["body"], "body");
-  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/upload_teepublic", "POST")));
+  EXPECT_FALSE(shell::fetch(request(kUploadServerBase + "/api/v1/upload_teepublic", "POST")));
   auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/remove_watermark", "POST", {}, "", 300)));
+  EXPECT_FALSE(
+      shell::fetch(request(kUploadServerBase + "/api/v1/remove_watermark", "POST", {}, "", 300)));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 
   server_->close_stdin();
   server_->wait(3s);
-  EXPECT_FALSE(shell::fetch(request(kBase + "/api/v1/connect")));
+  EXPECT_FALSE(shell::fetch(request(kUploadServerBase + "/api/v1/connect")));
 }
 
 TEST(HttpClientAllowList, OnlyTheUploadServerAddress) {

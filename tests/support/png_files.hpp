@@ -1,0 +1,25 @@
+#pragma once
+// PNG files written and read back with the program's own codec, for tests that compare pixels.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "helpers/image_core.hpp"
+
+namespace testing_support {
+
+inline void write_image(const std::filesystem::path& path,
+                        const helpers::image_core::Pixels& pixels) {
+  auto written = helpers::image_core::write_png(path, pixels);
+  ASSERT_TRUE(written) << written.error();
+}
+
+inline helpers::image_core::Pixels read_image(const std::filesystem::path& path) {
+  auto decoded = helpers::image_core::decode(path);
+  EXPECT_TRUE(decoded) << path << ": " << decoded.error();
+  return decoded ? std::move(decoded).value() : helpers::image_core::Pixels{};
+}
+
+}  // namespace testing_support
