@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "helpers/background_color.hpp"
+#include "imaging/background_color.hpp"
 
 #include <gtest/gtest.h>
 

@@ -31,26 +31,32 @@ const std::vector<Layer> kLayers = {
     {"models", {"models"}, {"core", "db"}},
     {"clients", {"net", "ai", "antidetect"}, {"core", "models"}},
     {"services", {"services"}, {"core", "db", "models", "clients"}},
-    {"helpers", {"helpers"}, {"core", "db", "models", "clients", "services", "image_library"}},
-    {"controllers", {"controllers"}, {"core", "db", "models", "clients", "services", "helpers"}},
+    {"imaging", {"imaging"}, {"core", "db", "models", "clients", "services", "image_library"}},
+    {"import_reading",
+     {"import_reading"},
+     {"core", "db", "models", "clients", "services", "image_library", "imaging"}},
+    {"publishing",
+     {"publishing"},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading"}},
     {"commands",
      {"commands"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing"}},
     {"dispatch",
      {"dispatch"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands"}},
     {"app",
      {"app"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch"}},
     {"shell",
      {"shell"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch", "app"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch", "app"}},
     {"entry",
      {""},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch", "app", "shell"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch", "app", "shell"}},
 };
 
 const Layer* layer_of_directory(const std::string& directory) {
@@ -149,11 +155,11 @@ TEST(Layers, NoFileInSrcIncludesALayerAboveItsOwn) {
 TEST(Layers, TheCheckNamesEachClimbingInclude) {
   testing_support::TempDir dir;
   const auto src = dir.path() / "src";
-  write_file(src / "helpers" / "a.cpp",
-             "#include \"helpers/a.hpp\"\n"
+  write_file(src / "imaging" / "a.cpp",
+             "#include \"imaging/a.hpp\"\n"
              "#include <vector>\n"
              "#include \"services/s.hpp\"\n"
-             "  #  include \"controllers/c.hpp\"\n");
+             "  #  include \"publishing/c.hpp\"\n");
   write_file(src / "net" / "n.cpp", "#include \"db/connection.hpp\"\n#include \"models/m.hpp\"\n");
   write_file(src / "core" / "t.hpp", "#include \"local.hpp\"\n// #include \"shell/x.hpp\"\n");
   write_file(src / "main.cpp", "#include \"shell/bridge.hpp\"\n#include \"vendor/v.hpp\"\n");
@@ -162,7 +168,7 @@ TEST(Layers, TheCheckNamesEachClimbingInclude) {
   const auto scan = scan_sources(src);
   EXPECT_EQ(joined(scan.faults),
             "src/extra/e.cpp: directory `extra` is in no layer\n"
-            "src/helpers/a.cpp:4 includes controllers/c.hpp: helpers may not use controllers\n"
+            "src/imaging/a.cpp:4 includes publishing/c.hpp: imaging may not use publishing\n"
             "src/main.cpp:2 includes vendor/v.hpp: directory `vendor` is in no layer\n"
             "src/net/n.cpp:1 includes db/connection.hpp: clients may not use db\n");
 }

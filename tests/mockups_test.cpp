@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
 #include "support/temp_db.hpp"

@@ -1,6 +1,6 @@
 #include "commands/images.hpp"
 
-#include "helpers/resize_image.hpp"
+#include "imaging/resize_image.hpp"
 
 namespace commands::images {
 

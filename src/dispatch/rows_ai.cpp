@@ -1,6 +1,6 @@
 // AI prompts and generated listing texts.
-#include "controllers/metadata_batch.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/metadata_batch.hpp"
 #include "services/ai_prompts_service.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"

@@ -1,6 +1,6 @@
 // Importing designs and products, and the commands that only decode their argument.
 #include "dispatch/rows.hpp"
-#include "helpers/folder_helper.hpp"
+#include "import_reading/folder_helper.hpp"
 #include "models/args/design_import.hpp"
 #include "models/args/products.hpp"
 #include "services/import_designs_service.hpp"

@@ -1,7 +1,7 @@
 // Listing texts per marketplace.
 #include "commands/metadata.hpp"
-#include "controllers/metadata.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/metadata.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"

@@ -1,7 +1,7 @@
 // Mockup templates and mockup runs.
-#include "controllers/mockup_runs.hpp"
-#include "controllers/mockups.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/mockup_runs.hpp"
+#include "publishing/mockups.hpp"
 #include "services/import_process_service.hpp"
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"

@@ -1,4 +1,4 @@
-#include "helpers/find_and_remove_duplicate_design.hpp"
+#include "imaging/find_and_remove_duplicate_design.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@
 #include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
-#include "helpers/worker_threads.hpp"
+#include "imaging/worker_threads.hpp"
 
 namespace helpers::find_and_remove_duplicate_design {
 namespace {

@@ -1,4 +1,4 @@
-#include "helpers/merch.hpp"
+#include "publishing/merch.hpp"
 
 #include <re2/re2.h>
 #include <xlsxwriter.h>
@@ -22,7 +22,7 @@
 #include "core/deleter.hpp"
 #include "core/json_text.hpp"
 #include "core/text.hpp"
-#include "helpers/csv_reader.hpp"
+#include "import_reading/csv_reader.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
 

@@ -1,4 +1,4 @@
-#include "controllers/watermark.hpp"
+#include "publishing/watermark.hpp"
 
 #include "net/upload_server.hpp"
 #include "services/query_products_service.hpp"

@@ -1,4 +1,4 @@
-#include "helpers/mockup_compose.hpp"
+#include "imaging/mockup_compose.hpp"
 
 #include <vips/vips.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "helpers/resampler.hpp"
-#include "helpers/worker_threads.hpp"
+#include "imaging/resampler.hpp"
+#include "imaging/worker_threads.hpp"
 
 namespace helpers::mockup {
 namespace {

@@ -1,4 +1,4 @@
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -12,8 +12,8 @@
 #include "core/atomic_file.hpp"
 #include "core/module.hpp"
 #include "core/regular_file.hpp"
-#include "helpers/png_writer.hpp"
 #include "image_library/image_library.h"
+#include "imaging/png_writer.hpp"
 
 namespace helpers::image_core {
 

@@ -1,11 +1,11 @@
-#include "helpers/resize_image.hpp"
+#include "imaging/resize_image.hpp"
 
 #include <cmath>
 #include <iostream>
 
 #include "core/console.hpp"
-#include "helpers/image_core.hpp"
-#include "helpers/resampler.hpp"
+#include "imaging/image_core.hpp"
+#include "imaging/resampler.hpp"
 #include "services/query_products_service.hpp"
 
 namespace helpers::resize_image {

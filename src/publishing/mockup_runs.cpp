@@ -1,4 +1,4 @@
-#include "controllers/mockup_runs.hpp"
+#include "publishing/mockup_runs.hpp"
 
 #include <iostream>
 #include <map>
@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "controllers/mockups.hpp"
 #include "core/console.hpp"
 #include "core/text.hpp"
-#include "helpers/background_color.hpp"
-#include "helpers/mockup.hpp"
+#include "imaging/background_color.hpp"
+#include "imaging/mockup.hpp"
+#include "publishing/mockups.hpp"
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"
 #include "services/query_products_service.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 namespace helpers::png_writer {
 

@@ -1,4 +1,4 @@
-#include "controllers/single_upload.hpp"
+#include "publishing/single_upload.hpp"
 
 #include <iostream>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "helpers/dominant_color.hpp"
+#include "imaging/dominant_color.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/console.hpp"
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 // The palette comes from median cut. Every visible pixel (fully transparent ones are skipped)
 // is counted in a histogram of 32 levels per channel. Starting from one box around all

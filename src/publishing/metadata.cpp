@@ -1,4 +1,4 @@
-#include "controllers/metadata.hpp"
+#include "publishing/metadata.hpp"
 
 #include "services/merch_product_metadata_service.hpp"
 #include "services/query_products_service.hpp"

@@ -1,4 +1,4 @@
-#include "helpers/printerval.hpp"
+#include "publishing/printerval.hpp"
 
 #include <chrono>
 #include <cstdlib>

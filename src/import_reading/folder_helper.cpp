@@ -1,4 +1,4 @@
-#include "helpers/folder_helper.hpp"
+#include "import_reading/folder_helper.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/text.hpp"
-#include "helpers/csv_reader.hpp"
+#include "import_reading/csv_reader.hpp"
 
 namespace helpers::folder_helper {
 namespace {

@@ -1,4 +1,4 @@
-#include "controllers/metadata_batch.hpp"
+#include "publishing/metadata_batch.hpp"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "helpers/mockup.hpp"
+#include "imaging/mockup.hpp"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 
 #include "core/console.hpp"
 #include "core/text.hpp"
-#include "helpers/image_core.hpp"
-#include "helpers/mockup_compose.hpp"
+#include "imaging/image_core.hpp"
+#include "imaging/mockup_compose.hpp"
 #include "models/mockup_lists.hpp"
 #include "services/product_images_service.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/result.hpp"
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 namespace helpers::resampler {
 

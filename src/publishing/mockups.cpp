@@ -1,4 +1,4 @@
-#include "controllers/mockups.hpp"
+#include "publishing/mockups.hpp"
 
 #include "services/mockups_service.hpp"
 

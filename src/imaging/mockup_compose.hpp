@@ -3,7 +3,7 @@
 // the box's angle and laid over the template photo.
 
 #include "core/result.hpp"
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 #include "models/inputs.hpp"
 
 namespace helpers::mockup {

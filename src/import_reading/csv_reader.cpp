@@ -1,4 +1,4 @@
-#include "helpers/csv_reader.hpp"
+#include "import_reading/csv_reader.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "helpers/resampler.hpp"
+#include "imaging/resampler.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "helpers/worker_threads.hpp"
+#include "imaging/worker_threads.hpp"
 
 namespace helpers::resampler {
 namespace {

@@ -1,4 +1,4 @@
-#include "controllers/batch_upload.hpp"
+#include "publishing/batch_upload.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/console.hpp"
-#include "helpers/background_color.hpp"
+#include "imaging/background_color.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/import_process_service.hpp"

@@ -1,4 +1,4 @@
-#include "helpers/png_writer.hpp"
+#include "imaging/png_writer.hpp"
 
 #include <vips/vips.h>
 #include <zlib.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/deleter.hpp"
-#include "helpers/worker_threads.hpp"
+#include "imaging/worker_threads.hpp"
 
 namespace helpers::png_writer {
 namespace {
