@@ -25,6 +25,8 @@
 
 #include "imaging/image_core.hpp"
 
+using namespace kestrune;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

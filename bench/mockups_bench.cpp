@@ -25,6 +25,8 @@
 #include "imaging/image_core.hpp"
 #include "imaging/mockup_compose.hpp"
 
+using namespace kestrune;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

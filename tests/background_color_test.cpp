@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+using namespace kestrune;
+
 namespace {
 
 std::string decide(const std::string& color) {

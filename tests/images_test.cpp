@@ -23,6 +23,8 @@
 #include "support/image_files.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "imaging/image_core.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using controllers::mockups::CropList;

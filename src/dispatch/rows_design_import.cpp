@@ -6,7 +6,7 @@
 #include "services/import_designs_service.hpp"
 #include "services/import_products_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace folder_helper = helpers::folder_helper;
 
@@ -23,4 +23,4 @@ std::vector<CommandRow> design_import_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -6,7 +6,7 @@
 #include "imaging/resize_image.hpp"
 #include "publishing/watermark.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace resize_image = helpers::resize_image;
 namespace watermark = controllers::watermark;
@@ -24,4 +24,4 @@ std::vector<CommandRow> images_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -8,7 +8,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<CommandRow> metadata_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -6,7 +6,7 @@
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace templates = services::mockups_service;
 namespace mockups = controllers::mockups;
@@ -27,4 +27,4 @@ std::vector<CommandRow> mockups_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

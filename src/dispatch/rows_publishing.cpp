@@ -11,7 +11,7 @@
 #include "services/merch_upload_setting_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace publishing = commands::publishing;
 namespace profiles = services::antidetect_profile_service;
@@ -55,4 +55,4 @@ std::vector<CommandRow> publishing_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -8,7 +8,7 @@
 #include "core/result.hpp"
 #include "models/args/images.hpp"
 
-namespace helpers::dominant_color {
+namespace kestrune::helpers::dominant_color {
 
 struct Swatch {
   uint8_t red = 0, green = 0, blue = 0;
@@ -23,4 +23,4 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
 // populous swatches.
 kestrune::Status print_dominant_colors(const models::ImagePathArgs& args);
 
-}  // namespace helpers::dominant_color
+}  // namespace kestrune::helpers::dominant_color

@@ -25,7 +25,7 @@
 #include "core/unique_fd.hpp"
 #include "imaging/worker_threads.hpp"
 
-namespace helpers::find_and_remove_duplicate_design {
+namespace kestrune::helpers::find_and_remove_duplicate_design {
 namespace {
 
 using kestrune::Error;
@@ -268,4 +268,4 @@ Status main(const models::InputFolderArgs& args) {
   return {};
 }
 
-}  // namespace helpers::find_and_remove_duplicate_design
+}  // namespace kestrune::helpers::find_and_remove_duplicate_design

@@ -15,7 +15,7 @@
 #include "image_library/image_library.h"
 #include "imaging/png_writer.hpp"
 
-namespace helpers::image_core {
+namespace kestrune::helpers::image_core {
 
 void free_library_buffer(void* buffer) {
   g_free(buffer);
@@ -145,4 +145,4 @@ kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pi
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));
 }
 
-}  // namespace helpers::image_core
+}  // namespace kestrune::helpers::image_core

@@ -12,7 +12,7 @@
 #include "core/deleter.hpp"
 #include "core/result.hpp"
 
-namespace helpers::image_core {
+namespace kestrune::helpers::image_core {
 
 // Larger images are refused: their decoded pixels alone would take gigabytes.
 inline constexpr uint64_t max_pixels = uint64_t{1} << 28;
@@ -57,4 +57,4 @@ kestrune::Result<std::string> encode_png(const Pixels& pixels);
 // follows the process's file-creation mask.
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels);
 
-}  // namespace helpers::image_core
+}  // namespace kestrune::helpers::image_core

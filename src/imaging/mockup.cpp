@@ -16,7 +16,7 @@
 #include "models/mockup_lists.hpp"
 #include "services/product_images_service.hpp"
 
-namespace helpers::mockup {
+namespace kestrune::helpers::mockup {
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,4 +144,4 @@ Result<std::string> create_mockup_for_product(db::Connection& c, const models::P
   return std::string("Mockup created successfully.");
 }
 
-}  // namespace helpers::mockup
+}  // namespace kestrune::helpers::mockup

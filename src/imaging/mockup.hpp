@@ -8,7 +8,7 @@
 #include "db/sqlite.hpp"
 #include "models/models.hpp"
 
-namespace helpers::mockup {
+namespace kestrune::helpers::mockup {
 
 // "Mockup created successfully." once the boxes are gone through, or "Design link is empty."
 // when there is nothing to paste; otherwise the error text of the step that stopped the run.
@@ -18,4 +18,4 @@ kestrune::Result<std::string> create_mockup_for_product(db::Connection& c,
                                                         const models::Mockup& mockup,
                                                         const std::string& output_folder);
 
-}  // namespace helpers::mockup
+}  // namespace kestrune::helpers::mockup

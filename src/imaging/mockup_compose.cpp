@@ -11,7 +11,7 @@
 #include "imaging/resampler.hpp"
 #include "imaging/worker_threads.hpp"
 
-namespace helpers::mockup {
+namespace kestrune::helpers::mockup {
 namespace {
 
 using controllers::mockups::CropList;
@@ -291,4 +291,4 @@ Status compose_box(Pixels& canvas, const Pixels& design, const CropList& box) {
   return {};
 }
 
-}  // namespace helpers::mockup
+}  // namespace kestrune::helpers::mockup

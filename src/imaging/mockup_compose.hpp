@@ -6,7 +6,7 @@
 #include "imaging/image_core.hpp"
 #include "models/inputs.hpp"
 
-namespace helpers::mockup {
+namespace kestrune::helpers::mockup {
 
 // Pastes `design` (as decoded by image_core::decode, any format) into `canvas` (the
 // decoded template, any format, modified in place) at the box's geometry: scale from the
@@ -16,4 +16,4 @@ namespace helpers::mockup {
 kestrune::Result<void> compose_box(image_core::Pixels& canvas, const image_core::Pixels& design,
                                    const controllers::mockups::CropList& box);
 
-}  // namespace helpers::mockup
+}  // namespace kestrune::helpers::mockup

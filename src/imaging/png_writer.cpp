@@ -15,7 +15,7 @@
 #include "core/deleter.hpp"
 #include "imaging/worker_threads.hpp"
 
-namespace helpers::png_writer {
+namespace kestrune::helpers::png_writer {
 namespace {
 
 using image_core::Pixels;
@@ -271,4 +271,4 @@ std::optional<std::string> encode(const Pixels& p) {
   return png;
 }
 
-}  // namespace helpers::png_writer
+}  // namespace kestrune::helpers::png_writer

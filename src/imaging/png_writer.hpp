@@ -8,10 +8,10 @@
 
 #include "imaging/image_core.hpp"
 
-namespace helpers::png_writer {
+namespace kestrune::helpers::png_writer {
 
 // The PNG file, or nothing when the pixels have a colour layout PNG cannot hold directly
 // (the caller then converts them first).
 std::optional<std::string> encode(const image_core::Pixels& pixels);
 
-}  // namespace helpers::png_writer
+}  // namespace kestrune::helpers::png_writer

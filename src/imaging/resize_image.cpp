@@ -8,7 +8,7 @@
 #include "imaging/resampler.hpp"
 #include "services/query_products_service.hpp"
 
-namespace helpers::resize_image {
+namespace kestrune::helpers::resize_image {
 namespace {
 
 using kestrune::Error;
@@ -80,4 +80,4 @@ Status resize_import_process(db::Connection& c,
   return {};
 }
 
-}  // namespace helpers::resize_image
+}  // namespace kestrune::helpers::resize_image

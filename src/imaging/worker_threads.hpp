@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace helpers {
+namespace kestrune::helpers {
 
 // Runs `worker` on up to one thread per core (never more than `items`), the calling thread
 // being one of them, and returns when all have returned. Workers share out the items
@@ -38,4 +38,4 @@ void run_workers(size_t items, Worker&& worker) {
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace helpers
+}  // namespace kestrune::helpers

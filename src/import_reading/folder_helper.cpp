@@ -17,7 +17,7 @@
 #include "core/text.hpp"
 #include "import_reading/csv_reader.hpp"
 
-namespace helpers::folder_helper {
+namespace kestrune::helpers::folder_helper {
 namespace {
 
 using kestrune::Error;
@@ -162,4 +162,4 @@ std::vector<models::DesignFiles> import_designs_from_file(const models::FilePath
   return std::move(*designs);
 }
 
-}  // namespace helpers::folder_helper
+}  // namespace kestrune::helpers::folder_helper

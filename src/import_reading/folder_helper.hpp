@@ -11,7 +11,7 @@
 #include "models/args/design_import.hpp"
 #include "models/inputs.hpp"
 
-namespace helpers::folder_helper {
+namespace kestrune::helpers::folder_helper {
 
 using Groups = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -32,4 +32,4 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
 // 256 MB, empties the answer. A path that is not a regular file cannot be opened: [] at once.
 std::vector<models::DesignFiles> import_designs_from_file(const models::FilePathArgs& args);
 
-}  // namespace helpers::folder_helper
+}  // namespace kestrune::helpers::folder_helper

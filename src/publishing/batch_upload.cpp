@@ -21,7 +21,7 @@
 #include "services/tiktokshop_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace controllers::batch_upload {
+namespace kestrune::controllers::batch_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -362,4 +362,4 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
   return normal_end(c, run, endings);
 }
 
-}  // namespace controllers::batch_upload
+}  // namespace kestrune::controllers::batch_upload

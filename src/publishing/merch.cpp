@@ -26,7 +26,7 @@
 #include "net/http.hpp"
 #include "net/peers.hpp"
 
-namespace helpers::merch {
+namespace kestrune::helpers::merch {
 
 using kestrune::Error;
 
@@ -331,4 +331,4 @@ kestrune::Status main(const models::CreateMerchExcelArgs& args) {
   return write_workbook(rows, input_folder + "/" + std::string(kOutputFileName));
 }
 
-}  // namespace helpers::merch
+}  // namespace kestrune::helpers::merch

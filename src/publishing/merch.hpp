@@ -10,7 +10,7 @@
 #include "core/result.hpp"
 #include "models/args/publishing.hpp"
 
-namespace helpers::merch {
+namespace kestrune::helpers::merch {
 
 inline constexpr std::string_view kInputFileName = "products_with_design.csv";
 inline constexpr std::string_view kOutputFileName = "merch.xlsx";
@@ -40,4 +40,4 @@ std::string reformat_str(std::string_view text);
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path);
 
-}  // namespace helpers::merch
+}  // namespace kestrune::helpers::merch

@@ -6,7 +6,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace controllers::metadata {
+namespace kestrune::controllers::metadata {
 
 kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connection& c,
                                                                      int32_t import_process_id) {
@@ -98,4 +98,4 @@ kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
       services::teepublic_product_metadata_service::count_uploaded_teepublic_by_import_process);
 }
 
-}  // namespace controllers::metadata
+}  // namespace kestrune::controllers::metadata

@@ -10,7 +10,7 @@
 #include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
-namespace controllers::metadata {
+namespace kestrune::controllers::metadata {
 
 // Ids of the import process's products, highest first, once per link.
 kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connection& c,
@@ -43,4 +43,4 @@ kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(
 kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
     db::Connection& c, const models::UploadedCountArgs& args);
 
-}  // namespace controllers::metadata
+}  // namespace kestrune::controllers::metadata

@@ -10,7 +10,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace controllers::metadata_batch {
+namespace kestrune::controllers::metadata_batch {
 namespace {
 
 namespace merch = services::merch_product_metadata_service;
@@ -164,4 +164,4 @@ kestrune::Status generate_for_import_process(db::Connection& c,
   return {};
 }
 
-}  // namespace controllers::metadata_batch
+}  // namespace kestrune::controllers::metadata_batch

@@ -8,7 +8,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/ai.hpp"
 
-namespace controllers::metadata_batch {
+namespace kestrune::controllers::metadata_batch {
 
 // Goes through the products newest first, one at a time, and by the product's existing row
 // decides whether to generate: "merch" only for products without a row, "teepublic" only for
@@ -19,4 +19,4 @@ namespace controllers::metadata_batch {
 kestrune::Status generate_for_import_process(db::Connection& c,
                                              const models::GenImportProcessMetadataArgs& args);
 
-}  // namespace controllers::metadata_batch
+}  // namespace kestrune::controllers::metadata_batch

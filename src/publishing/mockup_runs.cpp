@@ -15,7 +15,7 @@
 #include "services/product_images_service.hpp"
 #include "services/query_products_service.hpp"
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 namespace {
 
 // Background class ("#000000" or "#FFFFFF") to the templates of that class, in reading order.
@@ -130,4 +130,4 @@ kestrune::Status create_mockup_images_for_import_process(
   return {};
 }
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

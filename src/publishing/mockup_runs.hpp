@@ -9,7 +9,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/mockups.hpp"
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 
 // mockup_id 0 picks a template of the group whose background class is the design's. Fails
 // only for an id without a product and for a product with images but no design link; render
@@ -22,4 +22,4 @@ kestrune::Status create_product_mockup(db::Connection& c,
 kestrune::Status create_mockup_images_for_import_process(
     db::Connection& c, const models::CreateMockupImagesForImportProcessArgs& args);
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

@@ -2,7 +2,7 @@
 
 #include "services/mockups_service.hpp"
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 namespace {
 
 models::NewMockup template_row(const models::CreateMockupSettingArgs& args) {
@@ -43,4 +43,4 @@ std::vector<models::Mockup> get_mockup_settings_by_group(db::Connection& c,
   return rows ? std::move(rows).value() : std::vector<models::Mockup>{};
 }
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

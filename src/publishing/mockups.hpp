@@ -14,7 +14,7 @@
 #include "models/mockup_lists.hpp"
 #include "models/models.hpp"
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 
 // The stored row, or "Error creating merch metadata: " and the database error.
 kestrune::Result<models::Mockup> create_mockup_setting(db::Connection& c,
@@ -29,4 +29,4 @@ kestrune::Result<models::Mockup> update_mockup(db::Connection& c,
 std::vector<models::Mockup> get_mockup_settings_by_group(db::Connection& c,
                                                          const std::string& group_name);
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

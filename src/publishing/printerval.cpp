@@ -13,7 +13,7 @@
 #include "net/peers.hpp"
 #include "net/status_text.hpp"
 
-namespace helpers::printerval {
+namespace kestrune::helpers::printerval {
 
 using kestrune::Error;
 
@@ -130,4 +130,4 @@ kestrune::Status upload_design() {
   return {};
 }
 
-}  // namespace helpers::printerval
+}  // namespace kestrune::helpers::printerval

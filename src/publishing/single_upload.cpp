@@ -14,7 +14,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace controllers::single_upload {
+namespace kestrune::controllers::single_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -170,4 +170,4 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
                 StopAfter::never);
 }
 
-}  // namespace controllers::single_upload
+}  // namespace kestrune::controllers::single_upload

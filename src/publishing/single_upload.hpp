@@ -12,7 +12,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/publishing.hpp"
 
-namespace controllers::single_upload {
+namespace kestrune::controllers::single_upload {
 
 // Reads the template, the newest Merch listing and the profile row, starts the profile and sends
 // the template's dark settings for bg_color "Dark" (exactly), else its light ones. The profile is
@@ -27,4 +27,4 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
 // stopped.
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args);
 
-}  // namespace controllers::single_upload
+}  // namespace kestrune::controllers::single_upload

@@ -4,7 +4,7 @@
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace controllers::watermark {
+namespace kestrune::controllers::watermark {
 
 void remove_for_product(db::Connection& c, const models::ProductIdArgs& args) {
   auto product = services::query_products_service::get_detail(c, args.product_id);
@@ -20,4 +20,4 @@ void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args) 
   for (int32_t product_id : args.product_ids) remove_for_product(c, {.product_id = product_id});
 }
 
-}  // namespace controllers::watermark
+}  // namespace kestrune::controllers::watermark

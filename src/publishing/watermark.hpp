@@ -9,7 +9,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/products.hpp"
 
-namespace controllers::watermark {
+namespace kestrune::controllers::watermark {
 
 // A product without a link sends nothing; an empty link is sent as an empty path.
 void remove_for_product(db::Connection& c, const models::ProductIdArgs& args);
@@ -17,4 +17,4 @@ void remove_for_product(db::Connection& c, const models::ProductIdArgs& args);
 // One product after another, in list order; a failed one does not stop the rest.
 void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args);
 
-}  // namespace controllers::watermark
+}  // namespace kestrune::controllers::watermark

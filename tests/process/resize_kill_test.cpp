@@ -10,6 +10,8 @@
 #include "process/support.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 namespace fs = std::filesystem;
