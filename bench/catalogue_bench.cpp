@@ -21,6 +21,8 @@
 #include "app/setup.hpp"
 #include "support/dispatch_call.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

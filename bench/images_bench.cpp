@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
+
+using namespace kestrune;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

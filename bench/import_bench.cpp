@@ -15,6 +15,8 @@
 #include "db/migrations.hpp"
 #include "dispatch/dispatch.hpp"
 
+using namespace kestrune;
+
 using Clock = std::chrono::steady_clock;
 using dispatch::json;
 

@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "helpers/image_core.hpp"
-#include "helpers/mockup_compose.hpp"
+#include "imaging/image_core.hpp"
+#include "imaging/mockup_compose.hpp"
+
+using namespace kestrune;
 
 extern char** environ;
 

@@ -19,6 +19,7 @@
 #include "shell/secrets.hpp"
 #include "shell/settings_store.hpp"
 
+namespace kestrune {
 namespace {
 
 [[noreturn]] void stop(const std::string& text) {
@@ -44,8 +45,10 @@ void kill_upload_servers(const std::filesystem::path& server) {
 }
 
 }  // namespace
+}  // namespace kestrune
 
 int main(int argc, char** argv) {
+  using namespace kestrune;
   kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
   shell::import_login_shell_path();
   kestrune::print_line("Kestrune API start");

@@ -9,6 +9,8 @@
 #include "support/fake_service.hpp"
 #include "support/raw_reply_server.hpp"
 
+using namespace kestrune;
+
 using ai::metadata_generator::json;
 using ai::metadata_generator::MetadataGenerator;
 using testing_support::FakeService;

@@ -8,6 +8,8 @@
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using dispatch::json;
 using testing_support::call;
 using testing_support::FakeService;

@@ -1,9 +1,11 @@
-#include "helpers/background_color.hpp"
+#include "imaging/background_color.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+using namespace kestrune;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "dispatch/table.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 const dispatch::CommandRow& row_named(const std::string& name) {

@@ -9,6 +9,8 @@
 #include "db/migrations.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using testing_support::MigratedDb;
 using testing_support::TempDir;
 

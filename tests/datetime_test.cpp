@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestrune;
+
 using db::DateTime;
 
 TEST(DateTime, StoredFormUsesFewestFractionDigits) {

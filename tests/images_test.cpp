@@ -17,12 +17,14 @@
 #include <sstream>
 
 #include "core/text.hpp"
-#include "helpers/find_and_remove_duplicate_design.hpp"
-#include "helpers/image_core.hpp"
+#include "imaging/find_and_remove_duplicate_design.hpp"
+#include "imaging/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
 #include "support/png_files.hpp"
 #include "support/temp_db.hpp"
+
+using namespace kestrune;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using dispatch::json;
 using testing_support::call;
 

@@ -12,6 +12,8 @@
 #include "support/raw_reply_server.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using testing_support::bin;
 using testing_support::ProcessResult;
 using testing_support::run_process;

@@ -1,5 +1,6 @@
 // The layers of src/ (docs/architecture.md): a file may include headers of its own layer and of
-// the layers this table lets it use, never of a layer above it.
+// the layers this table lets it use, never of a layer above it; and every layer's code lives under
+// the root namespace `kestrune`.
 
 #include <gtest/gtest.h>
 
@@ -31,26 +32,32 @@ const std::vector<Layer> kLayers = {
     {"models", {"models"}, {"core", "db"}},
     {"clients", {"net", "ai", "antidetect"}, {"core", "models"}},
     {"services", {"services"}, {"core", "db", "models", "clients"}},
-    {"helpers", {"helpers"}, {"core", "db", "models", "clients", "services", "image_library"}},
-    {"controllers", {"controllers"}, {"core", "db", "models", "clients", "services", "helpers"}},
+    {"imaging", {"imaging"}, {"core", "db", "models", "clients", "services", "image_library"}},
+    {"import_reading",
+     {"import_reading"},
+     {"core", "db", "models", "clients", "services", "image_library", "imaging"}},
+    {"publishing",
+     {"publishing"},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading"}},
     {"commands",
      {"commands"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing"}},
     {"dispatch",
      {"dispatch"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands"}},
     {"app",
      {"app"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch"}},
     {"shell",
      {"shell"},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch", "app"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch", "app"}},
     {"entry",
      {""},
-     {"core", "db", "models", "clients", "services", "helpers", "controllers", "commands",
-      "dispatch", "app", "shell"}},
+     {"core", "db", "models", "clients", "services", "imaging", "import_reading", "publishing",
+      "commands", "dispatch", "app", "shell"}},
 };
 
 const Layer* layer_of_directory(const std::string& directory) {
@@ -127,6 +134,44 @@ Scan scan_sources(const fs::path& src) {
   return scan;
 }
 
+// The name a line opens a namespace with ("" for an unnamed one); none for any other line,
+// namespace aliases included.
+std::optional<std::string> opened_namespace(const std::string& line) {
+  const std::string keyword = "namespace ";
+  if (!line.starts_with(keyword) || !line.ends_with("{")) return std::nullopt;
+  auto name = line.substr(keyword.size(), line.size() - keyword.size() - 1);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// Every namespace a file under `src` opens outside all others, unless it is `kestrune` or one
+// inside it. Namespaces end at the closing lines clang-format writes ("}  // namespace ...").
+std::vector<std::string> namespaces_outside_root(const fs::path& src) {
+  std::vector<std::string> faults;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file() || !is_cpp_source(entry.path())) continue;
+    const std::string shown = "src/" + fs::relative(entry.path(), src).generic_string();
+    std::ifstream in(entry.path());
+    std::string line;
+    int depth = 0;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (auto name = opened_namespace(line)) {
+        if (depth == 0 && *name != "kestrune" && !name->starts_with("kestrune::")) {
+          const std::string what =
+              name->empty() ? "an unnamed namespace" : "namespace `" + *name + "`";
+          faults.push_back(shown + ":" + std::to_string(number) + " opens " + what +
+                           " outside kestrune");
+        }
+        ++depth;
+      } else if (line.starts_with("}  // namespace") && depth > 0) {
+        --depth;
+      }
+    }
+  }
+  std::ranges::sort(faults);
+  return faults;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\n";
@@ -149,11 +194,11 @@ TEST(Layers, NoFileInSrcIncludesALayerAboveItsOwn) {
 TEST(Layers, TheCheckNamesEachClimbingInclude) {
   testing_support::TempDir dir;
   const auto src = dir.path() / "src";
-  write_file(src / "helpers" / "a.cpp",
-             "#include \"helpers/a.hpp\"\n"
+  write_file(src / "imaging" / "a.cpp",
+             "#include \"imaging/a.hpp\"\n"
              "#include <vector>\n"
              "#include \"services/s.hpp\"\n"
-             "  #  include \"controllers/c.hpp\"\n");
+             "  #  include \"publishing/c.hpp\"\n");
   write_file(src / "net" / "n.cpp", "#include \"db/connection.hpp\"\n#include \"models/m.hpp\"\n");
   write_file(src / "core" / "t.hpp", "#include \"local.hpp\"\n// #include \"shell/x.hpp\"\n");
   write_file(src / "main.cpp", "#include \"shell/bridge.hpp\"\n#include \"vendor/v.hpp\"\n");
@@ -162,7 +207,39 @@ TEST(Layers, TheCheckNamesEachClimbingInclude) {
   const auto scan = scan_sources(src);
   EXPECT_EQ(joined(scan.faults),
             "src/extra/e.cpp: directory `extra` is in no layer\n"
-            "src/helpers/a.cpp:4 includes controllers/c.hpp: helpers may not use controllers\n"
+            "src/imaging/a.cpp:4 includes publishing/c.hpp: imaging may not use publishing\n"
             "src/main.cpp:2 includes vendor/v.hpp: directory `vendor` is in no layer\n"
             "src/net/n.cpp:1 includes db/connection.hpp: clients may not use db\n");
+}
+
+TEST(Layers, EveryNamespaceInSrcIsUnderKestrune) {
+  const auto faults = namespaces_outside_root(fs::path(KESTRUNE_SOURCE_DIR) / "src");
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST(Layers, TheNamespaceCheckNamesEachOneOutsideTheRoot) {
+  testing_support::TempDir dir;
+  const auto src = dir.path() / "src";
+  write_file(src / "db" / "a.hpp",
+             "namespace kestrune::db {\n"
+             "namespace {\n"
+             "namespace detail {\n"
+             "}  // namespace detail\n"
+             "}  // namespace\n"
+             "}  // namespace kestrune::db\n"
+             "namespace fs = std::filesystem;\n"
+             "namespace models {\n"
+             "}  // namespace models\n");
+  write_file(src / "main.cpp",
+             "namespace {\n"
+             "}  // namespace\n"
+             "namespace kestrune {\n"
+             "}  // namespace kestrune\n"
+             "namespace kestrunex {\n");
+  write_file(src / "image_library" / "c.h", "extern \"C\" {\nstruct Pixels;\n}\n");
+
+  EXPECT_EQ(joined(namespaces_outside_root(src)),
+            "src/db/a.hpp:8 opens namespace `models` outside kestrune\n"
+            "src/main.cpp:1 opens an unnamed namespace outside kestrune\n"
+            "src/main.cpp:5 opens namespace `kestrunex` outside kestrune\n");
 }

@@ -15,6 +15,8 @@
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace fs = std::filesystem;
 using dispatch::json;
 using testing_support::FakeService;

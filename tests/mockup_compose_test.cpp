@@ -1,6 +1,6 @@
 // Composition of one paste box onto a template: where the design lands, how it turns, how it
 // blends, and that the template keeps its pixel format.
-#include "helpers/mockup_compose.hpp"
+#include "imaging/mockup_compose.hpp"
 
 #include <gtest/gtest.h>
 #include <vips/vips.h>
@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 #include "support/temp_db.hpp"
+
+using namespace kestrune;
 
 namespace {
 

@@ -10,11 +10,13 @@
 #include <optional>
 #include <set>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/image_files.hpp"
 #include "support/png_files.hpp"
 #include "support/temp_db.hpp"
+
+using namespace kestrune;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using dispatch::json;
 using testing_support::call;
 

@@ -4,6 +4,8 @@
 #include "models/query.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 using models::json;
 using testing_support::MigratedDb;
 

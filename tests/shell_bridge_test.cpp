@@ -12,6 +12,8 @@
 #include "shell/bridge.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using shell::ordered_json;

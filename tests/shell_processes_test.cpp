@@ -19,6 +19,8 @@
 #include "shell/runner.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 extern char** environ;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "shell/settings_store.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using shell::ordered_json;

@@ -6,7 +6,7 @@
 #include "ai/metadata_generator.hpp"
 #include "core/json_text.hpp"
 
-namespace ai::metadata_generator {
+namespace kestrune::ai::metadata_generator {
 namespace {
 
 constexpr std::string_view kFenceOpen = "```json\n";
@@ -99,4 +99,4 @@ json read_reply(const std::string& body, std::string_view llm, std::ostream& out
   return extract_json(text, llm);
 }
 
-}  // namespace ai::metadata_generator
+}  // namespace kestrune::ai::metadata_generator

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ai::chat {
+namespace kestrune::ai::chat {
 
 json turn(const char* role, std::string content) {
   return json{{"role", role}, {"content", std::move(content)}};
@@ -42,4 +42,4 @@ std::string answer_text(const json& reply) {
   return content->get<std::string>();
 }
 
-}  // namespace ai::chat
+}  // namespace kestrune::ai::chat

@@ -12,7 +12,7 @@
 
 #include "net/http.hpp"
 
-namespace ai::chat {
+namespace kestrune::ai::chat {
 
 using json = nlohmann::ordered_json;
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -39,4 +39,4 @@ net::http::Request request(std::string url, std::string_view key, const Prompt& 
 // The model's text in a chat reply: "choices"[0]."message"."content" when it is text, else "".
 std::string answer_text(const json& reply);
 
-}  // namespace ai::chat
+}  // namespace kestrune::ai::chat

@@ -11,7 +11,7 @@
 #include "net/http.hpp"
 #include "net/peers.hpp"
 
-namespace ai::metadata_generator {
+namespace kestrune::ai::metadata_generator {
 namespace {
 
 constexpr const char* kFormatLead = ". Respond in the following JSON format: ";
@@ -148,4 +148,4 @@ json MetadataGenerator::call_ai(const std::string& base, std::ostream& out) cons
   return read_reply(reply->body, ai_prompt.llm, out, key);
 }
 
-}  // namespace ai::metadata_generator
+}  // namespace kestrune::ai::metadata_generator

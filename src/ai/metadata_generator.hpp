@@ -10,7 +10,7 @@
 
 #include "models/models.hpp"
 
-namespace ai::metadata_generator {
+namespace kestrune::ai::metadata_generator {
 
 using json = nlohmann::ordered_json;
 
@@ -43,4 +43,4 @@ json read_reply(const std::string& body, std::string_view llm, std::ostream& out
 // there is no such text or it does not parse.
 json extract_json(std::string_view text, std::string_view llm);
 
-}  // namespace ai::metadata_generator
+}  // namespace kestrune::ai::metadata_generator

@@ -7,7 +7,7 @@
 #include "core/console.hpp"
 #include "net/peers.hpp"
 
-namespace antidetect::genlogin {
+namespace kestrune::antidetect::genlogin {
 namespace {
 
 using json_reader::check_record;
@@ -134,4 +134,4 @@ std::vector<ProfileEntry> Genlogin::get_profiles() const {
   return fetch_profiles(base_ + "?limit=1000", read_list);
 }
 
-}  // namespace antidetect::genlogin
+}  // namespace kestrune::antidetect::genlogin

@@ -9,7 +9,7 @@
 #include "antidetect/manager.hpp"
 #include "core/result.hpp"
 
-namespace antidetect::genlogin {
+namespace kestrune::antidetect::genlogin {
 
 class Genlogin {
  public:
@@ -31,4 +31,4 @@ class Genlogin {
   std::string base_;
 };
 
-}  // namespace antidetect::genlogin
+}  // namespace kestrune::antidetect::genlogin

@@ -7,7 +7,7 @@
 #include "core/console.hpp"
 #include "core/text.hpp"
 
-namespace antidetect::gpmlogin {
+namespace kestrune::antidetect::gpmlogin {
 namespace {
 
 using json_reader::check_record;
@@ -77,4 +77,4 @@ std::vector<ProfileEntry> GPMLogin::get_profiles() const {
   return fetch_profiles(url, read_list);
 }
 
-}  // namespace antidetect::gpmlogin
+}  // namespace kestrune::antidetect::gpmlogin

@@ -8,7 +8,7 @@
 #include "antidetect/genlogin.hpp"
 #include "antidetect/manager.hpp"
 
-namespace antidetect::gpmlogin {
+namespace kestrune::antidetect::gpmlogin {
 
 class GPMLogin {
  public:
@@ -26,4 +26,4 @@ class GPMLogin {
   std::string base_;
 };
 
-}  // namespace antidetect::gpmlogin
+}  // namespace kestrune::antidetect::gpmlogin

@@ -7,7 +7,7 @@
 
 #include "core/json_text.hpp"
 
-namespace antidetect::json_reader {
+namespace kestrune::antidetect::json_reader {
 namespace {
 
 kestrune::Error wrong_type(const json& v, std::string_view expected) {
@@ -79,4 +79,4 @@ kestrune::Status check_record(const json& value, std::string_view record,
   return {};
 }
 
-}  // namespace antidetect::json_reader
+}  // namespace kestrune::antidetect::json_reader

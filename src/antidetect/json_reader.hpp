@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 
-namespace antidetect::json_reader {
+namespace kestrune::antidetect::json_reader {
 
 using json = nlohmann::ordered_json;
 
@@ -35,4 +35,4 @@ kestrune::Result<json> parse(std::string_view body);
 kestrune::Status check_record(const json& value, std::string_view record,
                               std::initializer_list<Member> members);
 
-}  // namespace antidetect::json_reader
+}  // namespace kestrune::antidetect::json_reader

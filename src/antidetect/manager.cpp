@@ -5,7 +5,7 @@
 
 #include "core/console.hpp"
 
-namespace antidetect {
+namespace kestrune::antidetect {
 
 std::string encode(std::string_view value) {
   return net::http::percent_encode(value);
@@ -42,4 +42,4 @@ std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read
   return std::move(*entries);
 }
 
-}  // namespace antidetect
+}  // namespace kestrune::antidetect

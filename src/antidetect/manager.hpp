@@ -13,7 +13,7 @@
 #include "models/field.hpp"
 #include "net/http.hpp"
 
-namespace antidetect {
+namespace kestrune::antidetect {
 
 // Where a started browser can be driven from; every manager's start answers this.
 struct StartProfile {
@@ -28,9 +28,9 @@ struct StartProfile {
   }
 };
 
-}  // namespace antidetect
+}  // namespace kestrune::antidetect
 
-namespace antidetect {
+namespace kestrune::antidetect {
 
 // A start launches a browser and may take a while; every other request is quick or broken.
 inline constexpr std::chrono::seconds kStartTimeout{120};
@@ -62,4 +62,4 @@ std::optional<StartProfile> start_reading_any_status(const std::string& url, Sta
 // reason printed on one line when the answer cannot be read.
 std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read);
 
-}  // namespace antidetect
+}  // namespace kestrune::antidetect

@@ -8,7 +8,7 @@
 #include "core/text.hpp"
 #include "net/peers.hpp"
 
-namespace antidetect::omnilogin {
+namespace kestrune::antidetect::omnilogin {
 namespace {
 
 using json_reader::check_record;
@@ -65,4 +65,4 @@ std::vector<ProfileEntry> Omnilogin::get_profiles() const {
   return fetch_profiles(url, read_list);
 }
 
-}  // namespace antidetect::omnilogin
+}  // namespace kestrune::antidetect::omnilogin

@@ -8,7 +8,7 @@
 #include "antidetect/genlogin.hpp"
 #include "antidetect/manager.hpp"
 
-namespace antidetect::omnilogin {
+namespace kestrune::antidetect::omnilogin {
 
 class Omnilogin {
  public:
@@ -26,4 +26,4 @@ class Omnilogin {
   std::string base_;
 };
 
-}  // namespace antidetect::omnilogin
+}  // namespace kestrune::antidetect::omnilogin

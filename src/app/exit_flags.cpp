@@ -3,7 +3,7 @@
 #include "services/import_process_service.hpp"
 #include "services/query_import_processes_service.hpp"
 
-namespace app {
+namespace kestrune::app {
 
 void clear_uploading_flags(db::Connection& c) {
   // Each update's answer (record or error) is of no use here.
@@ -22,4 +22,4 @@ void clear_uploading_flags(db::Connection& c) {
   }
 }
 
-}  // namespace app
+}  // namespace kestrune::app

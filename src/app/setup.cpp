@@ -10,7 +10,7 @@
 #include "db/migrations.hpp"
 #include "net/peers.hpp"
 
-namespace app {
+namespace kestrune::app {
 
 using kestrune::Error;
 
@@ -42,4 +42,4 @@ kestrune::Status setup_app() {
   return {};
 }
 
-}  // namespace app
+}  // namespace kestrune::app

@@ -5,7 +5,7 @@
 #include "core/paths.hpp"
 #include "core/result.hpp"
 
-namespace app {
+namespace kestrune::app {
 
 inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 
@@ -16,4 +16,4 @@ inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 // the latter also for a value that opens no file, such as an in-memory database).
 kestrune::Status setup_app();
 
-}  // namespace app
+}  // namespace kestrune::app

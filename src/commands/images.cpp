@@ -1,8 +1,8 @@
 #include "commands/images.hpp"
 
-#include "helpers/resize_image.hpp"
+#include "imaging/resize_image.hpp"
 
-namespace commands::images {
+namespace kestrune::commands::images {
 
 // Designs resized by link are brought to the print width of the shops.
 constexpr uint32_t local_link_width = 4500;
@@ -11,4 +11,4 @@ kestrune::Status start_resize_images_by_local_link(const models::LocalLinkArgs& 
   return helpers::resize_image::resize_image_and_save(args.local_link, local_link_width);
 }
 
-}  // namespace commands::images
+}  // namespace kestrune::commands::images

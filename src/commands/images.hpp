@@ -5,8 +5,8 @@
 #include "core/result.hpp"
 #include "models/args/images.hpp"
 
-namespace commands::images {
+namespace kestrune::commands::images {
 
 kestrune::Status start_resize_images_by_local_link(const models::LocalLinkArgs& args);
 
-}  // namespace commands::images
+}  // namespace kestrune::commands::images

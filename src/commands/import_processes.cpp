@@ -4,7 +4,7 @@
 #include "services/query_import_processes_service.hpp"
 #include "services/query_products_service.hpp"
 
-namespace commands::import_processes {
+namespace kestrune::commands::import_processes {
 
 kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
     db::Connection& c, const models::ImportProcessIdArgs& args) {
@@ -27,4 +27,4 @@ kestrune::Result<models::ImportProcess> delete_import_processes(
   return services::delete_import_processes_service::call(c, args.import_process_id, true);
 }
 
-}  // namespace commands::import_processes
+}  // namespace kestrune::commands::import_processes

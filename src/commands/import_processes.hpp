@@ -10,7 +10,7 @@
 #include "models/args/import_processes.hpp"
 #include "models/models.hpp"
 
-namespace commands::import_processes {
+namespace kestrune::commands::import_processes {
 
 kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
     db::Connection& c, const models::ImportProcessIdArgs& args);
@@ -19,4 +19,4 @@ kestrune::Result<int64_t> count_products_by_import_progress_id(
 kestrune::Result<models::ImportProcess> delete_import_processes(
     db::Connection& c, const models::ImportProcessIdArgs& args);
 
-}  // namespace commands::import_processes
+}  // namespace kestrune::commands::import_processes

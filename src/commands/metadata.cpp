@@ -2,7 +2,7 @@
 
 #include "services/teepublic_product_metadata_service.hpp"
 
-namespace commands::metadata {
+namespace kestrune::commands::metadata {
 
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
     db::Connection& c, const models::MetadataProductIdsArgs& args) {
@@ -13,4 +13,4 @@ kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
   return count;
 }
 
-}  // namespace commands::metadata
+}  // namespace kestrune::commands::metadata

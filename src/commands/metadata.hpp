@@ -7,7 +7,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/metadata.hpp"
 
-namespace commands::metadata {
+namespace kestrune::commands::metadata {
 
 // A product's row for one marketplace. Every marketplace's read failure carries the same text,
 // which names Merch whatever the table; the Merch command answers null instead.
@@ -22,4 +22,4 @@ auto product_listing(db::Connection& c, const models::MetadataProductArgs& args)
 kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
     db::Connection& c, const models::MetadataProductIdsArgs& args);
 
-}  // namespace commands::metadata
+}  // namespace kestrune::commands::metadata

@@ -3,7 +3,7 @@
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace commands::products {
+namespace kestrune::commands::products {
 
 namespace query = services::query_products_service;
 namespace update = services::update_product_service;
@@ -36,4 +36,4 @@ kestrune::Status update_product_title(db::Connection& c,
   return update::call(c, {args.product_id}, args.new_title, std::string());
 }
 
-}  // namespace commands::products
+}  // namespace kestrune::commands::products

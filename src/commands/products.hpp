@@ -8,7 +8,7 @@
 #include "models/args/products.hpp"
 #include "models/models.hpp"
 
-namespace commands::products {
+namespace kestrune::commands::products {
 
 kestrune::Result<std::optional<models::Product>> get_product(db::Connection& c,
                                                              const models::ProductIdArgs& args);
@@ -18,4 +18,4 @@ kestrune::Status update_products(db::Connection& c, const models::UpdateProducts
 kestrune::Status update_product_title(db::Connection& c,
                                       const models::UpdateProductTitleArgs& args);
 
-}  // namespace commands::products
+}  // namespace kestrune::commands::products

@@ -6,7 +6,7 @@
 #include "net/http.hpp"
 #include "services/antidetect_profile_service.hpp"
 
-namespace commands::publishing {
+namespace kestrune::commands::publishing {
 
 namespace profiles = services::antidetect_profile_service;
 
@@ -29,4 +29,4 @@ bool ping(const models::PingArgs& args) {
   return net::http::answers(args.url, kPingTimeout);
 }
 
-}  // namespace commands::publishing
+}  // namespace kestrune::commands::publishing

@@ -9,7 +9,7 @@
 #include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
-namespace commands::publishing {
+namespace kestrune::commands::publishing {
 
 // Every profile: the search term and platform are accepted but do not filter the list.
 kestrune::Result<std::vector<models::AntidetectProfile>> query_antidetect_profiles(
@@ -22,4 +22,4 @@ kestrune::Result<std::optional<models::AntidetectProfile>> get_antidetect_profil
 // Whether the address answers within the ping time-out.
 bool ping(const models::PingArgs& args);
 
-}  // namespace commands::publishing
+}  // namespace kestrune::commands::publishing

@@ -2,7 +2,7 @@
 
 #include "services/settings_service.hpp"
 
-namespace commands::settings {
+namespace kestrune::commands::settings {
 
 kestrune::Result<std::optional<models::Setting>> get_setting(db::Connection& c) {
   auto row = services::settings_service::get_detail(c);
@@ -10,4 +10,4 @@ kestrune::Result<std::optional<models::Setting>> get_setting(db::Connection& c) 
   return row;
 }
 
-}  // namespace commands::settings
+}  // namespace kestrune::commands::settings

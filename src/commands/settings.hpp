@@ -7,8 +7,8 @@
 #include "db/sqlite.hpp"
 #include "models/models.hpp"
 
-namespace commands::settings {
+namespace kestrune::commands::settings {
 
 kestrune::Result<std::optional<models::Setting>> get_setting(db::Connection& c);
 
-}  // namespace commands::settings
+}  // namespace kestrune::commands::settings

@@ -7,7 +7,7 @@
 #include "core/text.hpp"
 #include "db/dotenv.hpp"
 
-namespace db {
+namespace kestrune::db {
 namespace {
 
 // An in-memory or temporary database (":memory:", "file::memory:", a "file:" URI without a
@@ -59,4 +59,4 @@ Result<Connection> establish_connection() {
   return connection;
 }
 
-}  // namespace db
+}  // namespace kestrune::db

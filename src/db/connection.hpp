@@ -1,7 +1,7 @@
 #pragma once
 #include "db/sqlite.hpp"
 
-namespace db {
+namespace kestrune::db {
 
 // The catalogue named by DATABASE_URL as the process sees it now (after loading `.env` once).
 // An empty or invalid value counts as unset.
@@ -13,4 +13,4 @@ Result<Connection> establish_connection();
 // How long a statement waits for another connection's lock.
 inline constexpr int kBusyTimeoutMs = 5000;
 
-}  // namespace db
+}  // namespace kestrune::db

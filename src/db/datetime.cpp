@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace db {
+namespace kestrune::db {
 namespace {
 
 bool is_leap(int y) {
@@ -182,4 +182,4 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
   return t;
 }
 
-}  // namespace db
+}  // namespace kestrune::db

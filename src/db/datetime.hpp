@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace db {
+namespace kestrune::db {
 
 struct DateTime {
   int year = 1970;
@@ -40,4 +40,4 @@ struct DateTime {
   std::string format(char separator) const;
 };
 
-}  // namespace db
+}  // namespace kestrune::db

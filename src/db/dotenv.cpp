@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-namespace db {
+namespace kestrune::db {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -82,4 +82,4 @@ void load_dotenv_once() {
   });
 }
 
-}  // namespace db
+}  // namespace kestrune::db

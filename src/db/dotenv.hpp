@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace db {
+namespace kestrune::db {
 
 // Loads the nearest ".env" (working directory, then each parent) into the environment, never
 // replacing a variable that is already set. Runs at most once per process, so it must first
@@ -12,4 +12,4 @@ void load_dotenv_once();
 // Loads one ".env" file; exposed for tests. Variables already set are kept.
 void load_dotenv_file(const std::filesystem::path& file);
 
-}  // namespace db
+}  // namespace kestrune::db

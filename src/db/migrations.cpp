@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-namespace db {
+namespace kestrune::db {
 namespace {
 
 Result<std::set<std::string>> recorded_versions(Connection& connection) {
@@ -126,4 +126,4 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
   return applied;
 }
 
-}  // namespace db
+}  // namespace kestrune::db

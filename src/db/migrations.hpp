@@ -4,7 +4,7 @@
 
 #include "db/sqlite.hpp"
 
-namespace db {
+namespace kestrune::db {
 
 struct Migration {
   std::string name;  // "2024-07-23-150625_create_products"
@@ -27,4 +27,4 @@ inline constexpr const char* kMigrationsTable = "__kestrune_migrations";
 Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
                                                         const std::vector<Migration>& migrations);
 
-}  // namespace db
+}  // namespace kestrune::db

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace db {
+namespace kestrune::db {
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const {
   sqlite3_finalize(s);
@@ -159,4 +159,4 @@ Status Transaction::commit() {
   return st;
 }
 
-}  // namespace db
+}  // namespace kestrune::db

@@ -17,7 +17,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace db {
+namespace kestrune::db {
 
 using kestrune::Error;
 using kestrune::Result;
@@ -126,4 +126,4 @@ class Transaction {
   Connection* connection_;
 };
 
-}  // namespace db
+}  // namespace kestrune::db

@@ -1,6 +1,6 @@
 #include "db/statement.hpp"
 
-namespace db {
+namespace kestrune::db {
 
 std::string quote(std::string_view name) {
   std::string out = "`";
@@ -99,4 +99,4 @@ Status Update::run(Connection& c) const {
   return c.run(sql(), values());
 }
 
-}  // namespace db
+}  // namespace kestrune::db

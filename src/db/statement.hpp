@@ -8,7 +8,7 @@
 
 #include "db/sqlite.hpp"
 
-namespace db {
+namespace kestrune::db {
 
 inline constexpr const char* kRecordNotFound = "Record not found";
 inline constexpr const char* kNoChanges =
@@ -70,4 +70,4 @@ class Update {
   Condition condition_;
 };
 
-}  // namespace db
+}  // namespace kestrune::db

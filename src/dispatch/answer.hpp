@@ -13,7 +13,7 @@
 #include "models/field.hpp"
 #include "models/json_writer.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 using json = nlohmann::ordered_json;
 
@@ -124,4 +124,4 @@ Outcome to_outcome(T&& result, const std::string& command) {
   }
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace dispatch {
+namespace kestrune::dispatch {
 namespace {
 
 // Mark our binary values apart from any other binary a value could hold.
@@ -110,4 +110,4 @@ json as_tree(json value) {
   return value;
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -10,7 +10,7 @@
 
 #include "models/json_writer.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 using json = nlohmann::ordered_json;
 
@@ -46,4 +46,4 @@ std::string_view wrap_written(json& written, std::string_view before, std::strin
 json streamed_json();
 bool is_streamed_json(const json& value);
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -9,7 +9,7 @@
 #include "dispatch/pool.hpp"
 #include "dispatch/rows.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 const std::vector<CommandRow>& command_table() {
   static const std::vector<CommandRow> table = [] {
@@ -125,4 +125,4 @@ void dispatch_command(const std::string& name, json args, Answer answer, db::Loc
   }
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -9,7 +9,7 @@
 #include "db/sqlite.hpp"
 #include "models/json_writer.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 using json = nlohmann::ordered_json;
 
@@ -41,4 +41,4 @@ void dispatch_command(const std::string& name, json args, Answer answer);
 // Whether `name` is one of the application's commands.
 bool is_command(const std::string& name);
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

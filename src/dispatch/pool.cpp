@@ -7,7 +7,7 @@
 
 #include "core/console.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 namespace {
 
 // Workers beyond one per processor leave after this long without work.
@@ -92,4 +92,4 @@ void Strand::drain() {
   }
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 class ElasticPool {
  public:
@@ -38,4 +38,4 @@ class Strand {
   bool running_ = false;
 };
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

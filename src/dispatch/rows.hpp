@@ -5,7 +5,7 @@
 
 #include "dispatch/table.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 std::vector<CommandRow> products_commands();
 std::vector<CommandRow> import_processes_commands();
@@ -17,4 +17,4 @@ std::vector<CommandRow> mockups_commands();
 std::vector<CommandRow> ai_commands();
 std::vector<CommandRow> publishing_commands();
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

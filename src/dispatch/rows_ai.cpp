@@ -1,6 +1,6 @@
 // AI prompts and generated listing texts.
-#include "controllers/metadata_batch.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/metadata_batch.hpp"
 #include "services/ai_prompts_service.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"
@@ -8,7 +8,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::vector<CommandRow> ai_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -1,12 +1,12 @@
 // Importing designs and products, and the commands that only decode their argument.
 #include "dispatch/rows.hpp"
-#include "helpers/folder_helper.hpp"
+#include "import_reading/folder_helper.hpp"
 #include "models/args/design_import.hpp"
 #include "models/args/products.hpp"
 #include "services/import_designs_service.hpp"
 #include "services/import_products_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace folder_helper = helpers::folder_helper;
 
@@ -23,4 +23,4 @@ std::vector<CommandRow> design_import_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

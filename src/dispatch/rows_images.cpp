@@ -1,12 +1,12 @@
 // Image work on folders and products.
 #include "commands/images.hpp"
-#include "controllers/watermark.hpp"
 #include "dispatch/rows.hpp"
-#include "helpers/dominant_color.hpp"
-#include "helpers/find_and_remove_duplicate_design.hpp"
-#include "helpers/resize_image.hpp"
+#include "imaging/dominant_color.hpp"
+#include "imaging/find_and_remove_duplicate_design.hpp"
+#include "imaging/resize_image.hpp"
+#include "publishing/watermark.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace resize_image = helpers::resize_image;
 namespace watermark = controllers::watermark;
@@ -24,4 +24,4 @@ std::vector<CommandRow> images_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -4,7 +4,7 @@
 #include "services/import_process_service.hpp"
 #include "services/query_import_processes_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace import_processes = commands::import_processes;
 namespace process = services::import_process_service;
@@ -23,4 +23,4 @@ std::vector<CommandRow> import_processes_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -1,14 +1,14 @@
 // Listing texts per marketplace.
 #include "commands/metadata.hpp"
-#include "controllers/metadata.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/metadata.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<CommandRow> metadata_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

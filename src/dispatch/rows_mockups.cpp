@@ -1,12 +1,12 @@
 // Mockup templates and mockup runs.
-#include "controllers/mockup_runs.hpp"
-#include "controllers/mockups.hpp"
 #include "dispatch/rows.hpp"
+#include "publishing/mockup_runs.hpp"
+#include "publishing/mockups.hpp"
 #include "services/import_process_service.hpp"
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace templates = services::mockups_service;
 namespace mockups = controllers::mockups;
@@ -27,4 +27,4 @@ std::vector<CommandRow> mockups_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

@@ -8,7 +8,7 @@
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace products = commands::products;
 namespace query = services::query_products_service;
@@ -36,4 +36,4 @@ std::vector<CommandRow> products_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

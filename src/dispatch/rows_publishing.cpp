@@ -1,17 +1,17 @@
 // Browser profiles, Merch upload settings, upload marks and uploads.
 #include "commands/publishing.hpp"
-#include "controllers/batch_upload.hpp"
-#include "controllers/metadata.hpp"
-#include "controllers/single_upload.hpp"
 #include "dispatch/rows.hpp"
-#include "helpers/merch.hpp"
-#include "helpers/printerval.hpp"
 #include "net/upload_server.hpp"
+#include "publishing/batch_upload.hpp"
+#include "publishing/merch.hpp"
+#include "publishing/metadata.hpp"
+#include "publishing/printerval.hpp"
+#include "publishing/single_upload.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/merch_upload_setting_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 namespace publishing = commands::publishing;
 namespace profiles = services::antidetect_profile_service;
@@ -55,4 +55,4 @@ std::vector<CommandRow> publishing_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

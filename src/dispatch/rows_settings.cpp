@@ -3,7 +3,7 @@
 #include "dispatch/rows.hpp"
 #include "services/settings_service.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 std::vector<CommandRow> settings_commands() {
   return {
@@ -12,4 +12,4 @@ std::vector<CommandRow> settings_commands() {
   };
 }
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

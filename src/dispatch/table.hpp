@@ -17,7 +17,7 @@
 #include "dispatch/ts_types.hpp"
 #include "models/decode.hpp"
 
-namespace dispatch {
+namespace kestrune::dispatch {
 
 enum class Mode {
   sync,    // run on the calling thread, answered before dispatch returns
@@ -323,4 +323,4 @@ CommandRow stub(const char* name) {
 // The application's commands, in the order of the table.
 const std::vector<CommandRow>& command_table();
 
-}  // namespace dispatch
+}  // namespace kestrune::dispatch

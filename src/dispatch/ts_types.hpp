@@ -19,7 +19,7 @@
 #include "models/json_writer.hpp"
 #include "models/models.hpp"
 
-namespace dispatch::ts {
+namespace kestrune::dispatch::ts {
 
 // The interfaces a description refers to, by name: each one's whole declaration.
 struct Records {
@@ -204,4 +204,4 @@ std::vector<Key> parameter_keys(Records& records) {
   (std::make_index_sequence<std::tuple_size_v<Params>>{});
 }
 
-}  // namespace dispatch::ts
+}  // namespace kestrune::dispatch::ts

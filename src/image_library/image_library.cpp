@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+namespace kestrune {
 namespace {
 
 struct Unref {
@@ -208,9 +209,11 @@ void free_buffer(void* buffer) {
 }
 
 }  // namespace
+}  // namespace kestrune
 
 extern "C" __attribute__((visibility("default"))) const KestruneImageLibrary*
 kestrune_image_library() {
-  static const KestruneImageLibrary table{decode, encode_png, free_buffer};
+  static const KestruneImageLibrary table{kestrune::decode, kestrune::encode_png,
+                                          kestrune::free_buffer};
   return &table;
 }

@@ -16,7 +16,7 @@
 #include "core/result.hpp"
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 struct Missing {};
 struct Invalid {
@@ -190,4 +190,4 @@ kestrune::Result<T> decode_json_text(std::string_view text) {
   return kestrune::Error{std::get<Invalid>(std::move(decoded)).detail};
 }
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace models {
+namespace kestrune::models {
 
 kestrune::Result<int32_t> Codec<int32_t>::read(const db::Statement& s, int column) {
   int64_t v = s.column_int64(column);
@@ -19,4 +19,4 @@ kestrune::Result<db::DateTime> Codec<db::DateTime>::read(const db::Statement& s,
   return *parsed;
 }
 
-}  // namespace models
+}  // namespace kestrune::models

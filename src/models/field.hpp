@@ -14,7 +14,7 @@
 #include "db/datetime.hpp"
 #include "db/sqlite.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 using json = nlohmann::ordered_json;
 
@@ -186,4 +186,4 @@ kestrune::Result<Record> read_row(const db::Statement& s) {
   return read_row<Record>(s, *columns);
 }
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -6,7 +6,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // `section` goes to the Merch row's `description`.
 struct MerchGenData {
@@ -64,4 +64,4 @@ struct TiktokShopGenData {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

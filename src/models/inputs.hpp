@@ -7,7 +7,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // A product candidate found in an import folder.
 struct FolderFiles {
@@ -35,9 +35,9 @@ struct DesignFiles {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 
 // One crop box of a mockup template, on a canvas 600 pixels wide.
 struct CropList {
@@ -53,4 +53,4 @@ struct CropList {
   }
 };
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

@@ -2,7 +2,7 @@
 
 #include "core/huge_pages.hpp"
 
-namespace models {
+namespace kestrune::models {
 namespace {
 
 // Plain ASCII without quotes, backslashes or control characters is written as it is; anything
@@ -70,4 +70,4 @@ void JsonWriter::string(std::string_view text) {
   raw('"');
 }
 
-}  // namespace models
+}  // namespace kestrune::models

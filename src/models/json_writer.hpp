@@ -15,7 +15,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // Where the text of a long answer goes, a block at a time, as it is written; false when the
 // reader has gone away and writing should stop.
@@ -176,4 +176,4 @@ requires requires {
   w.raw('}');
 }
 
-}  // namespace models
+}  // namespace kestrune::models

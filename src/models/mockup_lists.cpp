@@ -3,7 +3,7 @@
 #include "models/decode.hpp"
 #include "models/field.hpp"
 
-namespace controllers::mockups {
+namespace kestrune::controllers::mockups {
 
 std::string crop_list_text(const std::vector<CropList>& crop_list) {
   models::json list = models::json::array();
@@ -23,4 +23,4 @@ kestrune::Result<std::vector<std::string>> read_file_list(const std::string& tex
   return models::decode_json_text<std::vector<std::string>>(text);
 }
 
-}  // namespace controllers::mockups
+}  // namespace kestrune::controllers::mockups

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace models {
+namespace kestrune::models {
 
 namespace {
 
@@ -58,4 +58,4 @@ void write_json(JsonWriter& w, const ProductWithImages& p) {
   w.raw("]}");
 }
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -11,7 +11,7 @@
 #include "models/field.hpp"
 #include "models/json_writer.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 using db::DateTime;
 using std::optional;
@@ -531,4 +531,4 @@ struct ProductsCount {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -12,7 +12,7 @@
 #include "models/field.hpp"
 #include "models/json_writer.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 using kestrune::Error;
 using kestrune::Result;
@@ -324,4 +324,4 @@ Result<R> update_returning(db::Connection& c, const db::Update& update) {
   return fetch_required<R>(c, update.sql(select_list<R>()), update.values());
 }
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -8,7 +8,7 @@
 #include "net/http_transfer.hpp"
 #include "net/peers.hpp"
 
-namespace net::http {
+namespace kestrune::net::http {
 
 using kestrune::Error;
 
@@ -113,4 +113,4 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
-}  // namespace net::http
+}  // namespace kestrune::net::http

@@ -13,7 +13,7 @@
 
 #include "core/result.hpp"
 
-namespace net::http {
+namespace kestrune::net::http {
 
 // A service that does not accept the connection in this time is given up on.
 inline constexpr std::chrono::seconds kConnectTimeout{15};
@@ -74,4 +74,4 @@ bool answers(const std::string& url, std::chrono::milliseconds limit);
 // Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as %XX.
 std::string percent_encode(std::string_view text);
 
-}  // namespace net::http
+}  // namespace kestrune::net::http

@@ -22,7 +22,7 @@
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
 
-namespace net::http {
+namespace kestrune::net::http {
 
 using kestrune::Error;
 
@@ -231,11 +231,12 @@ void set_method(CURL* h, const Request& request) {
 
 }  // namespace
 
-}  // namespace net::http
+}  // namespace kestrune::net::http
 
-extern "C" __attribute__((visibility("default"))) kestrune::Result<net::http::Response>
-kestrune_http_transfer(const net::http::Request& request, const std::string& certificates) {
-  using namespace net::http;
+extern "C" __attribute__((visibility("default"))) kestrune::Result<kestrune::net::http::Response>
+kestrune_http_transfer(const kestrune::net::http::Request& request,
+                       const std::string& certificates) {
+  using namespace kestrune::net::http;
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto headers = header_list(request);

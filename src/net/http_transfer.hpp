@@ -9,7 +9,7 @@
 #include "core/result.hpp"
 #include "net/http.hpp"
 
-namespace net::http {
+namespace kestrune::net::http {
 
 // Sends `request`, whose method and headers the client has already checked, and reads its
 // answer. `certificates` (PEM text, or empty) are trusted beside the system's own.
@@ -19,7 +19,7 @@ using Transfer = kestrune::Result<Response> (*)(const Request& request,
 inline constexpr const char* kTransferModule = "kestrune-http.so";
 inline constexpr const char* kTransferEntry = "kestrune_http_transfer";
 
-}  // namespace net::http
+}  // namespace kestrune::net::http
 
-extern "C" kestrune::Result<net::http::Response> kestrune_http_transfer(
-    const net::http::Request& request, const std::string& certificates);
+extern "C" kestrune::Result<kestrune::net::http::Response> kestrune_http_transfer(
+    const kestrune::net::http::Request& request, const std::string& certificates);

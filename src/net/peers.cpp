@@ -7,7 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-namespace net {
+namespace kestrune::net {
 namespace {
 
 struct PeerEntry {
@@ -140,4 +140,4 @@ std::string extra_loopback_certificates() {
   return overrides().certificates;
 }
 
-}  // namespace net
+}  // namespace kestrune::net

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace kestrune::net {
 
 enum class Peer { openai, anthropic, gemini, deepseek, perplexity, gpmlogin, genlogin, omnilogin };
 
@@ -45,4 +45,4 @@ bool is_port(std::string_view digits);
 // own; empty when no extra file was named.
 std::string extra_loopback_certificates();
 
-}  // namespace net
+}  // namespace kestrune::net

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace net::http {
+namespace kestrune::net::http {
 
 inline constexpr std::array<std::pair<int, std::string_view>, 62> kStatusPhrases = {{
     {100, "Continue"},
@@ -90,4 +90,4 @@ inline std::string status_line(long status) {
   return line;
 }
 
-}  // namespace net::http
+}  // namespace kestrune::net::http

@@ -7,7 +7,7 @@
 #include "core/json_text.hpp"
 #include "net/peers.hpp"
 
-namespace net::upload_server {
+namespace kestrune::net::upload_server {
 namespace {
 
 using Parameter = std::pair<std::string_view, const Text&>;
@@ -157,4 +157,4 @@ bool is_unreachable(const std::string& failure) {
          failure.find("Connection refused") != std::string::npos;
 }
 
-}  // namespace net::upload_server
+}  // namespace kestrune::net::upload_server

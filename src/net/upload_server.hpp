@@ -13,7 +13,7 @@
 #include "core/result.hpp"
 #include "net/http.hpp"
 
-namespace net::upload_server {
+namespace kestrune::net::upload_server {
 
 using Text = std::optional<std::string>;
 
@@ -73,4 +73,4 @@ bool is_unreachable(const std::string& failure);
 // Reads an answer body as {success, message}; both members are required, others ignored.
 kestrune::Result<UploadResponse> read_upload_response(std::string_view body);
 
-}  // namespace net::upload_server
+}  // namespace kestrune::net::upload_server

@@ -7,7 +7,7 @@
 #include "models/query.hpp"
 #include "services/settings_service.hpp"
 
-namespace services::ai_prompts_service {
+namespace kestrune::services::ai_prompts_service {
 namespace {
 
 using kestrune::fail;
@@ -89,4 +89,4 @@ kestrune::Result<ai::metadata_generator::json> test(db::Connection& c,
   return generator.execute();
 }
 
-}  // namespace services::ai_prompts_service
+}  // namespace kestrune::services::ai_prompts_service

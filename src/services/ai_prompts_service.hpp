@@ -13,7 +13,7 @@
 #include "models/args/ai.hpp"
 #include "models/models.hpp"
 
-namespace services::ai_prompts_service {
+namespace kestrune::services::ai_prompts_service {
 
 // The prompt with that id, or nothing.
 kestrune::Result<std::optional<models::AiPrompt>> get_detail(db::Connection& c,
@@ -41,4 +41,4 @@ kestrune::Status delete_(db::Connection& c, const models::AiPromptIdArgs& args);
 kestrune::Result<ai::metadata_generator::json> test(db::Connection& c,
                                                     const models::TestAiPromptArgs& args);
 
-}  // namespace services::ai_prompts_service
+}  // namespace kestrune::services::ai_prompts_service

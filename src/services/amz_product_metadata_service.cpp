@@ -2,7 +2,7 @@
 
 #include "services/metadata_rows.hpp"
 
-namespace services::amz_product_metadata_service {
+namespace kestrune::services::amz_product_metadata_service {
 
 using models::AmzProductMetadata;
 
@@ -39,4 +39,4 @@ kestrune::Result<AmzGenData> auto_generate(db::Connection& c,
                                              args.ai_prompt_id);
 }
 
-}  // namespace services::amz_product_metadata_service
+}  // namespace kestrune::services::amz_product_metadata_service

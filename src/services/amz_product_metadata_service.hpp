@@ -13,7 +13,7 @@
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
 
-namespace services::amz_product_metadata_service {
+namespace kestrune::services::amz_product_metadata_service {
 
 using AmzGenData = models::AmzGenData;
 
@@ -30,4 +30,4 @@ kestrune::Result<models::AmzProductMetadata> create(db::Connection& c,
 kestrune::Result<AmzGenData> auto_generate(db::Connection& c,
                                            const models::GenAmzMetadataArgs& args);
 
-}  // namespace services::amz_product_metadata_service
+}  // namespace kestrune::services::amz_product_metadata_service

@@ -13,7 +13,7 @@
 #include "models/query.hpp"
 #include "net/peers.hpp"
 
-namespace services::antidetect_profile_service {
+namespace kestrune::services::antidetect_profile_service {
 namespace {
 
 using kestrune::fail;
@@ -188,4 +188,4 @@ void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
   for (const auto& entry : list_of(args.antidetect_name)) write_entry(c, entry);
 }
 
-}  // namespace services::antidetect_profile_service
+}  // namespace kestrune::services::antidetect_profile_service

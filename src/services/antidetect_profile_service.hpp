@@ -14,7 +14,7 @@
 #include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
-namespace services::antidetect_profile_service {
+namespace kestrune::services::antidetect_profile_service {
 
 using StartProfile = antidetect::StartProfile;
 
@@ -62,4 +62,4 @@ std::optional<StartProfile> restart(db::Connection& c, const models::AntidetectP
 // is deleted; an unknown manager name sends and writes nothing.
 void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
 
-}  // namespace services::antidetect_profile_service
+}  // namespace kestrune::services::antidetect_profile_service

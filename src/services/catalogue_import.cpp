@@ -7,7 +7,7 @@
 #include "models/models.hpp"
 #include "models/query.hpp"
 
-namespace services::catalogue_import {
+namespace kestrune::services::catalogue_import {
 namespace {
 
 struct PreparedProduct {
@@ -96,4 +96,4 @@ kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch) {
   return process_id;
 }
 
-}  // namespace services::catalogue_import
+}  // namespace kestrune::services::catalogue_import

@@ -10,7 +10,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 
-namespace services::catalogue_import {
+namespace kestrune::services::catalogue_import {
 
 struct Candidate {
   std::string title;
@@ -30,4 +30,4 @@ struct Batch {
 // The import process id. On a failure, which is also printed, nothing of the batch is stored.
 kestrune::Result<int32_t> store(db::Connection& c, const Batch& batch);
 
-}  // namespace services::catalogue_import
+}  // namespace kestrune::services::catalogue_import

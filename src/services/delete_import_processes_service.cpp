@@ -2,7 +2,7 @@
 
 #include "services/import_process_service.hpp"
 
-namespace services::delete_import_processes_service {
+namespace kestrune::services::delete_import_processes_service {
 
 kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
                                              bool deleted) {
@@ -11,4 +11,4 @@ kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_p
                                                 "Error deleting import process: ");
 }
 
-}  // namespace services::delete_import_processes_service
+}  // namespace kestrune::services::delete_import_processes_service

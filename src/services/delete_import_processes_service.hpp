@@ -7,10 +7,10 @@
 #include "db/sqlite.hpp"
 #include "models/models.hpp"
 
-namespace services::delete_import_processes_service {
+namespace kestrune::services::delete_import_processes_service {
 
 // Sets the process's `deleted` mark (the row stays) and answers the row as written.
 kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
                                              bool deleted);
 
-}  // namespace services::delete_import_processes_service
+}  // namespace kestrune::services::delete_import_processes_service

@@ -3,11 +3,11 @@
 #include "db/connection.hpp"
 #include "db/statement.hpp"
 
-namespace services::delete_products_service {
+namespace kestrune::services::delete_products_service {
 
 kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args) {
   if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return db::delete_where(c, "products", db::in("products", "id", args.product_ids));
 }
 
-}  // namespace services::delete_products_service
+}  // namespace kestrune::services::delete_products_service

@@ -6,9 +6,9 @@
 #include "db/sqlite.hpp"
 #include "models/args/products.hpp"
 
-namespace services::delete_products_service {
+namespace kestrune::services::delete_products_service {
 
 // Deletes the products in one statement: all of them, or none while any is still referred to.
 kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args);
 
-}  // namespace services::delete_products_service
+}  // namespace kestrune::services::delete_products_service

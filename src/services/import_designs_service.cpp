@@ -8,7 +8,7 @@
 #include "services/catalogue_import.hpp"
 #include "services/query_import_processes_service.hpp"
 
-namespace services::import_designs_service {
+namespace kestrune::services::import_designs_service {
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> kColorNames[] = {
@@ -68,4 +68,4 @@ kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArg
   return catalogue_import::store(c, batch);
 }
 
-}  // namespace services::import_designs_service
+}  // namespace kestrune::services::import_designs_service

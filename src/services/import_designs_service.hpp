@@ -8,7 +8,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/design_import.hpp"
 
-namespace services::import_designs_service {
+namespace kestrune::services::import_designs_service {
 
 // "#RRGGBB"-shaped colours (7 bytes, leading "#") are kept; names are looked up; anything
 // else is "#000000".
@@ -18,4 +18,4 @@ std::string normalize_color(const std::string& color);
 // (0 counts as none); answers the process id.
 kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArgs& args);
 
-}  // namespace services::import_designs_service
+}  // namespace kestrune::services::import_designs_service

@@ -11,7 +11,7 @@
 #include "services/antidetect_profile_service.hpp"
 #include "services/query_import_processes_service.hpp"
 
-namespace services::import_process_service {
+namespace kestrune::services::import_process_service {
 
 namespace {
 
@@ -188,4 +188,4 @@ kestrune::Status delete_product_import_progress(
   return removed;
 }
 
-}  // namespace services::import_process_service
+}  // namespace kestrune::services::import_process_service

@@ -13,7 +13,7 @@
 #include "models/args/mockups.hpp"
 #include "models/models.hpp"
 
-namespace services::import_process_service {
+namespace kestrune::services::import_process_service {
 
 // Sets the columns, in the order given, on the import process and answers the stored row, or
 // `failure_text` followed by the database error ("Record not found" for an unknown id).
@@ -64,4 +64,4 @@ kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_i
 kestrune::Status delete_product_import_progress(db::Connection& c,
                                                 const models::DeleteProductImportProcessArgs& args);
 
-}  // namespace services::import_process_service
+}  // namespace kestrune::services::import_process_service

@@ -2,7 +2,7 @@
 
 #include "services/catalogue_import.hpp"
 
-namespace services::import_products_service {
+namespace kestrune::services::import_products_service {
 
 kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args) {
   catalogue_import::Batch batch{std::nullopt, "", args.import_path, "product", {}};
@@ -11,4 +11,4 @@ kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsAr
   return catalogue_import::store(c, batch);
 }
 
-}  // namespace services::import_products_service
+}  // namespace kestrune::services::import_products_service

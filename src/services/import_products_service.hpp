@@ -7,9 +7,9 @@
 #include "db/sqlite.hpp"
 #include "models/args/design_import.hpp"
 
-namespace services::import_products_service {
+namespace kestrune::services::import_products_service {
 
 // Stores the products of a folder scan in a new import process; answers its id.
 kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args);
 
-}  // namespace services::import_products_service
+}  // namespace kestrune::services::import_products_service

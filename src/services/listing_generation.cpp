@@ -8,7 +8,7 @@
 #include "services/query_products_service.hpp"
 #include "services/settings_service.hpp"
 
-namespace services::listing_generation {
+namespace kestrune::services::listing_generation {
 namespace {
 
 constexpr const char* kSettingsFailure = "Error reading settings: ";
@@ -73,4 +73,4 @@ void print_answer(const json& answer) {
   print_line(answer.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-}  // namespace services::listing_generation
+}  // namespace kestrune::services::listing_generation

@@ -14,7 +14,7 @@
 #include "db/sqlite.hpp"
 #include "models/field.hpp"
 
-namespace services::listing_generation {
+namespace kestrune::services::listing_generation {
 
 using json = ai::metadata_generator::json;
 
@@ -104,4 +104,4 @@ kestrune::Result<Gen> generate_record(db::Connection& c, const Member<Gen>& memb
   return std::move(generation->record);
 }
 
-}  // namespace services::listing_generation
+}  // namespace kestrune::services::listing_generation

@@ -2,7 +2,7 @@
 
 #include "services/metadata_rows.hpp"
 
-namespace services::merch_product_metadata_service {
+namespace kestrune::services::merch_product_metadata_service {
 
 namespace {
 
@@ -98,4 +98,4 @@ kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_wit
   return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
-}  // namespace services::merch_product_metadata_service
+}  // namespace kestrune::services::merch_product_metadata_service

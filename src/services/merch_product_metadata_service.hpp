@@ -15,7 +15,7 @@
 #include "services/listing_generation.hpp"
 #include "services/query_products_service.hpp"
 
-namespace services::merch_product_metadata_service {
+namespace kestrune::services::merch_product_metadata_service {
 
 using MerchGenData = models::MerchGenData;
 
@@ -62,4 +62,4 @@ kestrune::Result<MerchGenData> auto_generate(db::Connection& c,
 kestrune::Result<listing_generation::Generation<MerchGenData>> auto_generate_with_answer(
     db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
-}  // namespace services::merch_product_metadata_service
+}  // namespace kestrune::services::merch_product_metadata_service

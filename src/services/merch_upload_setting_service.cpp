@@ -3,7 +3,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::merch_upload_setting_service {
+namespace kestrune::services::merch_upload_setting_service {
 namespace {
 
 using models::MerchUploadSetting;
@@ -64,4 +64,4 @@ const std::string& setting_for(const MerchUploadSetting& setting, const std::str
   return bg_color == "Dark" ? setting.dark_design_setting : setting.light_design_setting;
 }
 
-}  // namespace services::merch_upload_setting_service
+}  // namespace kestrune::services::merch_upload_setting_service

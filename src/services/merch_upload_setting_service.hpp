@@ -13,7 +13,7 @@
 #include "models/args/publishing.hpp"
 #include "models/models.hpp"
 
-namespace services::merch_upload_setting_service {
+namespace kestrune::services::merch_upload_setting_service {
 
 // Every template in table order.
 kestrune::Result<std::vector<models::MerchUploadSetting>> get_all(db::Connection& c);
@@ -39,4 +39,4 @@ bool delete_(db::Connection& c, const models::MerchUploadSettingIdArgs& args);
 const std::string& setting_for(const models::MerchUploadSetting& setting,
                                const std::string& bg_color);
 
-}  // namespace services::merch_upload_setting_service
+}  // namespace kestrune::services::merch_upload_setting_service

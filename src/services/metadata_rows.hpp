@@ -12,7 +12,7 @@
 #include "models/query.hpp"
 #include "services/query_products_service.hpp"
 
-namespace services::metadata_rows {
+namespace kestrune::services::metadata_rows {
 
 inline db::Condition of_product(const char* table, int32_t product_id) {
   return db::eq(table, "product_id", int64_t{product_id});
@@ -120,4 +120,4 @@ inline query_products_service::ProcessCount count_process_products_uploaded(
                              product_of_process(products, "id", import_process_id));
 }
 
-}  // namespace services::metadata_rows
+}  // namespace kestrune::services::metadata_rows

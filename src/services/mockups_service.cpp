@@ -3,7 +3,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::mockups_service {
+namespace kestrune::services::mockups_service {
 namespace {
 
 using models::Mockup;
@@ -54,4 +54,4 @@ kestrune::Status delete_(db::Connection& c, const models::MockupIdArgs& args) {
   return db::delete_where(c, Mockup::table, with_id(args.mockup_id));
 }
 
-}  // namespace services::mockups_service
+}  // namespace kestrune::services::mockups_service

@@ -11,7 +11,7 @@
 #include "models/args/mockups.hpp"
 #include "models/models.hpp"
 
-namespace services::mockups_service {
+namespace kestrune::services::mockups_service {
 
 // Every template, newest creation time first.
 kestrune::Result<std::vector<models::Mockup>> get_all(db::Connection& c);
@@ -34,4 +34,4 @@ kestrune::Result<models::Mockup> update(db::Connection& c, int32_t id,
 
 kestrune::Status delete_(db::Connection& c, const models::MockupIdArgs& args);
 
-}  // namespace services::mockups_service
+}  // namespace kestrune::services::mockups_service

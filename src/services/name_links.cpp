@@ -5,7 +5,7 @@
 #include "models/models.hpp"
 #include "models/query.hpp"
 
-namespace services::name_links {
+namespace kestrune::services::name_links {
 namespace {
 
 // The id of the first row with exactly this name, 0 when there is none.
@@ -75,4 +75,4 @@ kestrune::Status attach(db::Connection& c, const LinkTables& t, int32_t product_
   return tx->commit();
 }
 
-}  // namespace services::name_links
+}  // namespace kestrune::services::name_links

@@ -10,7 +10,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 
-namespace services::name_links {
+namespace kestrune::services::name_links {
 
 struct LinkTables {
   const char* names;     // "tags"
@@ -31,4 +31,4 @@ kestrune::Result<LinkPairs> links_of(db::Connection& c, const LinkTables& t, int
 kestrune::Status attach(db::Connection& c, const LinkTables& t, int32_t product_id,
                         const std::vector<std::string>& names);
 
-}  // namespace services::name_links
+}  // namespace kestrune::services::name_links

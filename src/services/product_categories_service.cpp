@@ -2,7 +2,7 @@
 
 #include "services/name_links.hpp"
 
-namespace services::product_categories_service {
+namespace kestrune::services::product_categories_service {
 
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
 get_product_categories(db::Connection& c, const models::ProductIdArgs& args) {
@@ -13,4 +13,4 @@ kestrune::Status create(db::Connection& c, const models::CreateProductCategories
   return name_links::attach(c, name_links::kCategories, args.product_id, args.categories);
 }
 
-}  // namespace services::product_categories_service
+}  // namespace kestrune::services::product_categories_service

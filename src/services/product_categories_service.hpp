@@ -9,7 +9,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/products.hpp"
 
-namespace services::product_categories_service {
+namespace kestrune::services::product_categories_service {
 
 // [link id, category name] of every category link of the product.
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>>
@@ -18,4 +18,4 @@ get_product_categories(db::Connection& c, const models::ProductIdArgs& args);
 // Links the product to each named category, creating missing ones, in one transaction.
 kestrune::Status create(db::Connection& c, const models::CreateProductCategoriesArgs& args);
 
-}  // namespace services::product_categories_service
+}  // namespace kestrune::services::product_categories_service

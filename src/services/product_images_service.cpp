@@ -3,7 +3,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::product_images_service {
+namespace kestrune::services::product_images_service {
 
 kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
                                                                 const models::ProductIdArgs& args) {
@@ -24,4 +24,4 @@ kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args)
                           db::eq(models::Image::table, "id", int64_t{args.image_id}));
 }
 
-}  // namespace services::product_images_service
+}  // namespace kestrune::services::product_images_service

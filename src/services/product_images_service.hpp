@@ -8,7 +8,7 @@
 #include "models/args/products.hpp"
 #include "models/models.hpp"
 
-namespace services::product_images_service {
+namespace kestrune::services::product_images_service {
 
 // The product's images in storage order.
 kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
@@ -20,4 +20,4 @@ kestrune::Status create(db::Connection& c, const models::NewImage& image);
 // Removes the row with that id; the image file is not touched.
 kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args);
 
-}  // namespace services::product_images_service
+}  // namespace kestrune::services::product_images_service

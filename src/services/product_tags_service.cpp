@@ -4,7 +4,7 @@
 #include "db/statement.hpp"
 #include "services/name_links.hpp"
 
-namespace services::product_tags_service {
+namespace kestrune::services::product_tags_service {
 
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>> get_product_tags(
     db::Connection& c, const models::ProductIdArgs& args) {
@@ -20,4 +20,4 @@ kestrune::Status delete_(db::Connection& c, const models::ProductTagIdArgs& args
   return db::delete_where(c, "product_tags", db::eq("product_tags", "id", args.product_tag_id));
 }
 
-}  // namespace services::product_tags_service
+}  // namespace kestrune::services::product_tags_service

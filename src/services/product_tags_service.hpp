@@ -9,7 +9,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/products.hpp"
 
-namespace services::product_tags_service {
+namespace kestrune::services::product_tags_service {
 
 // [link id, tag name] of every tag link of the product.
 kestrune::Result<std::vector<std::pair<int32_t, std::optional<std::string>>>> get_product_tags(
@@ -21,4 +21,4 @@ kestrune::Status create(db::Connection& c, const models::CreateProductTagsArgs& 
 // Removes one tag link; the tag itself stays.
 kestrune::Status delete_(db::Connection& c, const models::ProductTagIdArgs& args);
 
-}  // namespace services::product_tags_service
+}  // namespace kestrune::services::product_tags_service

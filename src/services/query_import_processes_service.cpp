@@ -3,7 +3,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::query_import_processes_service {
+namespace kestrune::services::query_import_processes_service {
 
 namespace {
 
@@ -47,4 +47,4 @@ kestrune::Result<std::optional<models::ImportProcess>> get_detail(db::Connection
       .first(c);
 }
 
-}  // namespace services::query_import_processes_service
+}  // namespace kestrune::services::query_import_processes_service

@@ -11,7 +11,7 @@
 #include "db/sqlite.hpp"
 #include "models/models.hpp"
 
-namespace services::query_import_processes_service {
+namespace kestrune::services::query_import_processes_service {
 
 // Every import process, newest first, deleted ones included, each with its number of product
 // links.
@@ -21,4 +21,4 @@ kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all
 kestrune::Result<std::optional<models::ImportProcess>> get_detail(db::Connection& c,
                                                                   int32_t import_process_id);
 
-}  // namespace services::query_import_processes_service
+}  // namespace kestrune::services::query_import_processes_service

@@ -7,7 +7,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::query_products_service {
+namespace kestrune::services::query_products_service {
 namespace {
 
 using models::Image;
@@ -249,4 +249,4 @@ kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload
   return models::fetch_all<Product>(c, products_of_process_sql(condition), condition.values);
 }
 
-}  // namespace services::query_products_service
+}  // namespace kestrune::services::query_products_service

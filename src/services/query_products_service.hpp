@@ -12,7 +12,7 @@
 #include "models/args/products.hpp"
 #include "models/models.hpp"
 
-namespace services::query_products_service {
+namespace kestrune::services::query_products_service {
 
 using ProductWithImages = models::ProductWithImages;
 
@@ -55,4 +55,4 @@ using ProcessCount = kestrune::Result<kestrune::Result<int64_t>>;
 kestrune::Result<std::vector<models::Product>> get_products_by_import_process_not_upload_merch(
     db::Connection& c, int32_t import_process_id);
 
-}  // namespace services::query_products_service
+}  // namespace kestrune::services::query_products_service

@@ -2,7 +2,7 @@
 
 #include "services/metadata_rows.hpp"
 
-namespace services::redbubble_product_metadata_service {
+namespace kestrune::services::redbubble_product_metadata_service {
 
 using models::RedbubbleProductMetadata;
 
@@ -55,4 +55,4 @@ kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate
   return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
-}  // namespace services::redbubble_product_metadata_service
+}  // namespace kestrune::services::redbubble_product_metadata_service

@@ -14,7 +14,7 @@
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
 
-namespace services::redbubble_product_metadata_service {
+namespace kestrune::services::redbubble_product_metadata_service {
 
 using RedbubbleGenData = models::RedbubbleGenData;
 
@@ -44,4 +44,4 @@ kestrune::Result<RedbubbleGenData> auto_generate(db::Connection& c,
 kestrune::Result<listing_generation::Generation<RedbubbleGenData>> auto_generate_with_answer(
     db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
-}  // namespace services::redbubble_product_metadata_service
+}  // namespace kestrune::services::redbubble_product_metadata_service

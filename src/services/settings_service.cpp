@@ -4,7 +4,7 @@
 #include "db/connection.hpp"
 #include "models/query.hpp"
 
-namespace services::settings_service {
+namespace kestrune::services::settings_service {
 namespace {
 
 using models::Setting;
@@ -75,4 +75,4 @@ kestrune::Result<Setting> update(db::Connection& c, const models::UpdateSettingA
   return revealed(std::move(*row));
 }
 
-}  // namespace services::settings_service
+}  // namespace kestrune::services::settings_service

@@ -9,7 +9,7 @@
 #include "models/args/settings.hpp"
 #include "models/models.hpp"
 
-namespace services::settings_service {
+namespace kestrune::services::settings_service {
 
 // The first settings row with every key as typed; nothing when the table is empty.
 kestrune::Result<std::optional<models::Setting>> get_detail(db::Connection& c);
@@ -18,4 +18,4 @@ kestrune::Result<std::optional<models::Setting>> get_detail(db::Connection& c);
 // keys shown as typed.
 kestrune::Result<models::Setting> update(db::Connection& c, const models::UpdateSettingArgs& args);
 
-}  // namespace services::settings_service
+}  // namespace kestrune::services::settings_service

@@ -2,7 +2,7 @@
 
 #include "services/metadata_rows.hpp"
 
-namespace services::teepublic_product_metadata_service {
+namespace kestrune::services::teepublic_product_metadata_service {
 
 namespace {
 
@@ -92,4 +92,4 @@ kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate
   return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
-}  // namespace services::teepublic_product_metadata_service
+}  // namespace kestrune::services::teepublic_product_metadata_service

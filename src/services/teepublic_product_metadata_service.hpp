@@ -15,7 +15,7 @@
 #include "services/listing_generation.hpp"
 #include "services/query_products_service.hpp"
 
-namespace services::teepublic_product_metadata_service {
+namespace kestrune::services::teepublic_product_metadata_service {
 
 using TeepublicGenData = models::TeepublicGenData;
 
@@ -61,4 +61,4 @@ kestrune::Result<TeepublicGenData> auto_generate(db::Connection& c,
 kestrune::Result<listing_generation::Generation<TeepublicGenData>> auto_generate_with_answer(
     db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
-}  // namespace services::teepublic_product_metadata_service
+}  // namespace kestrune::services::teepublic_product_metadata_service

@@ -2,7 +2,7 @@
 
 #include "services/metadata_rows.hpp"
 
-namespace services::tiktokshop_product_metadata_service {
+namespace kestrune::services::tiktokshop_product_metadata_service {
 
 using models::TiktokShopProductMetadata;
 
@@ -56,4 +56,4 @@ kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generat
   return listing_generation::generate(c, kGeneration, product_id, ai_prompt_id);
 }
 
-}  // namespace services::tiktokshop_product_metadata_service
+}  // namespace kestrune::services::tiktokshop_product_metadata_service

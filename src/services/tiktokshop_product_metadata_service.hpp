@@ -14,7 +14,7 @@
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
 
-namespace services::tiktokshop_product_metadata_service {
+namespace kestrune::services::tiktokshop_product_metadata_service {
 
 using TiktokShopGenData = models::TiktokShopGenData;
 
@@ -44,4 +44,4 @@ kestrune::Result<TiktokShopGenData> auto_generate(db::Connection& c,
 kestrune::Result<listing_generation::Generation<TiktokShopGenData>> auto_generate_with_answer(
     db::Connection& c, int32_t product_id, int32_t ai_prompt_id);
 
-}  // namespace services::tiktokshop_product_metadata_service
+}  // namespace kestrune::services::tiktokshop_product_metadata_service

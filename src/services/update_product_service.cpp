@@ -6,7 +6,7 @@
 #include "services/merch_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"
 
-namespace services::update_product_service {
+namespace kestrune::services::update_product_service {
 namespace {
 
 kestrune::Status run(db::Connection& c, db::Update update, const Ids& ids) {
@@ -90,4 +90,4 @@ kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std
   return run(c, std::move(update), ids);
 }
 
-}  // namespace services::update_product_service
+}  // namespace kestrune::services::update_product_service

@@ -11,7 +11,7 @@
 #include "models/args/products.hpp"
 #include "models/args/publishing.hpp"
 
-namespace services::update_product_service {
+namespace kestrune::services::update_product_service {
 
 using Ids = std::vector<int32_t>;
 
@@ -40,4 +40,4 @@ kestrune::Status removed_watermark(db::Connection& c, const Ids& ids);
 kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std::string>& title,
                       const std::optional<std::string>& description);
 
-}  // namespace services::update_product_service
+}  // namespace kestrune::services::update_product_service

@@ -5,7 +5,7 @@
 #include "app/setup.hpp"
 #include "core/atomic_file.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::Error;
 
@@ -39,4 +39,4 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
   return target;
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

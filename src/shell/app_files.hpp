@@ -8,7 +8,7 @@
 
 #include "core/result.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 // Writes `bytes` to the file `name` directly inside `dir` and answers its absolute path. The
 // name must be one plain file name: not empty, no "/", no "..", no NUL; names beginning with
@@ -18,4 +18,4 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
                                                        std::string_view name,
                                                        std::string_view bytes);
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -13,7 +13,7 @@
 #include "shell/loopback_server.hpp"
 #include "shell/unique_fd.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::Error;
 
@@ -163,4 +163,4 @@ ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip) {
   return ServedFile{200, mime_type_for(path), std::move(*body), false, {}};
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

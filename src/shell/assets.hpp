@@ -11,7 +11,7 @@
 
 #include "core/result.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 struct EmbeddedFile {
   std::string_view path;  // relative, "/"-separated, e.g. "assets/index.js"
@@ -59,4 +59,4 @@ ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip);
 // page: anything but a PNG, JPEG or WebP image within the size limit answers 404.
 ServedFile serve_local_file(const std::string& path);
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -13,7 +13,7 @@
 #include "shell/app_files.hpp"
 #include "shell/http_client.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 namespace {
 
@@ -195,9 +195,9 @@ void handle_request_text(ShellServices& services, std::string_view text,
   handle_request(services, *request, std::move(reply));
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell
 
-namespace shell {
+namespace kestrune::shell {
 
 void handle_request_text(ShellServices& services, std::string_view text, TextReply reply) {
   auto out = std::make_shared<TextReply>(std::move(reply));
@@ -217,4 +217,4 @@ void handle_request_text(ShellServices& services, std::string_view text, TextRep
   handle_request(services, *request, std::move(on_reply), std::move(blocks));
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -14,7 +14,7 @@
 #include "shell/secrets.hpp"
 #include "shell/settings_store.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using ordered_json = nlohmann::ordered_json;
 using Done = std::function<void(ordered_json)>;
@@ -67,4 +67,4 @@ void handle_request_text(ShellServices& services, std::string_view text, TextRep
 // Text of a JSON value for the page, never failing on bytes that are not UTF-8.
 std::string to_text(const ordered_json& value);
 
-}  // namespace shell
+}  // namespace kestrune::shell

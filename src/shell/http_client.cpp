@@ -3,7 +3,7 @@
 #include "net/http.hpp"
 #include "net/peers.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::Error;
 
@@ -36,4 +36,4 @@ kestrune::Result<FetchResponse> fetch(const FetchRequest& request) {
   return FetchResponse{sent->status, std::move(sent->body)};
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -8,7 +8,7 @@
 
 #include "core/result.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 struct FetchRequest {
   std::string url;
@@ -28,4 +28,4 @@ bool is_allowed_url(const std::string& url);
 
 kestrune::Result<FetchResponse> fetch(const FetchRequest& request);
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -17,7 +17,7 @@
 
 #include "net/status_text.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::Error;
 
@@ -345,4 +345,4 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
   return out;
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

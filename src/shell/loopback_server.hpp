@@ -21,7 +21,7 @@
 #include "core/result.hpp"
 #include "shell/unique_fd.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 struct HttpRequest {
   std::string method;
@@ -86,4 +86,4 @@ std::string percent_decode(std::string_view text, bool plus_is_space);
 // Decodes "a=1&b=2" into ordered pairs.
 std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
 
-}  // namespace shell
+}  // namespace kestrune::shell

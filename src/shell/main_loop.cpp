@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace shell {
+namespace kestrune::shell {
 
 namespace {
 
@@ -39,4 +39,4 @@ ChildWaiter glib_child_waiter() {
   };
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -6,7 +6,7 @@
 
 #include "shell/runner.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 // Runs `task` on the default GLib main context (at once when already on its thread).
 void post_to_main_loop(std::function<void()> task);
@@ -14,4 +14,4 @@ void post_to_main_loop(std::function<void()> task);
 // Waits for children through GLib child watches on the default main context.
 ChildWaiter glib_child_waiter();
 
-}  // namespace shell
+}  // namespace kestrune::shell

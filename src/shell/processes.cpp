@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::Error;
 namespace fs = std::filesystem;
@@ -214,4 +214,4 @@ void import_login_shell_path(int timeout_ms) {
   ::setenv("PATH", path.c_str(), 1);
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

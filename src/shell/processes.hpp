@@ -10,7 +10,7 @@
 #include "core/result.hpp"
 #include "shell/unique_fd.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 inline constexpr const char* kUploadServerName = "kestrune-upload";
 
@@ -41,4 +41,4 @@ kestrune::Result<int> kill_program_instances(const std::filesystem::path& progra
 // after `timeout_ms`. Any failure leaves PATH as it was.
 void import_login_shell_path(int timeout_ms = 5000);
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -8,7 +8,7 @@
 
 #include "shell/processes.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 std::optional<RunnerEntry> runner_entry(const std::string& name) {
   if (name == kKillEntryName) return RunnerEntry::kill_servers;
@@ -70,4 +70,4 @@ ordered_json RecordingRunner::calls() {
   return calls_;
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -14,7 +14,7 @@
 
 #include "shell/unique_fd.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -71,4 +71,4 @@ class RecordingRunner final : public Runner {
 
 ordered_json exit_report(int wait_status);
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 class SecretStore {
  public:
@@ -47,4 +47,4 @@ class MemorySecretStore final : public SecretStore {
 // The desktop's credential store through libsecret (the keyring of the session).
 std::unique_ptr<SecretStore> make_system_secret_store();
 
-}  // namespace shell
+}  // namespace kestrune::shell

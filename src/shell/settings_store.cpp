@@ -6,7 +6,7 @@
 #include "core/atomic_file.hpp"
 #include "core/json_text.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 ordered_json& SettingsStore::data() {
   if (!data_) {
@@ -58,4 +58,4 @@ kestrune::Status SettingsStore::write_locked() {
       file_, data_->dump(2, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -10,7 +10,7 @@
 
 #include "core/result.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -38,4 +38,4 @@ class SettingsStore {
   std::optional<ordered_json> data_;
 };
 
-}  // namespace shell
+}  // namespace kestrune::shell

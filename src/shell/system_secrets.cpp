@@ -6,7 +6,7 @@
 #include "core/credential_store.hpp"
 #include "shell/secrets.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 namespace {
 
 namespace keyring = kestrune::credential_store;
@@ -53,4 +53,4 @@ std::unique_ptr<SecretStore> make_system_secret_store() {
   return std::make_unique<LibsecretStore>();
 }
 
-}  // namespace shell
+}  // namespace kestrune::shell

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/unique_fd.hpp"
 
-namespace shell {
+namespace kestrune::shell {
 
 using kestrune::UniqueFd;
 
-}  // namespace shell
+}  // namespace kestrune::shell

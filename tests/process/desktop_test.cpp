@@ -13,6 +13,8 @@
 #include "shell/assets.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::json;

@@ -6,9 +6,11 @@
 #include <memory>
 #include <thread>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 #include "process/support.hpp"
 #include "support/temp_db.hpp"
+
+using namespace kestrune;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "net/upload_server.hpp"
 #include "process/support.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::json;

@@ -14,6 +14,8 @@
 #include "support/fake_service.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::json;

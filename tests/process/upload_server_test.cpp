@@ -9,6 +9,8 @@
 #include "shell/http_client.hpp"
 #include "support/temp_db.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::json;

@@ -17,18 +17,18 @@ namespace testing_support {
 
 // The catalogue that the calls of the running test go to; the catalogue fixture sets it. While
 // it is unset, calls go where DATABASE_URL points.
-inline db::Location& test_catalogue() {
-  static db::Location where;
+inline kestrune::db::Location& test_catalogue() {
+  static kestrune::db::Location where;
   return where;
 }
 
-inline db::Location catalogue_of_calls() {
-  return test_catalogue().url ? test_catalogue() : db::configured_location();
+inline kestrune::db::Location catalogue_of_calls() {
+  return test_catalogue().url ? test_catalogue() : kestrune::db::configured_location();
 }
 
 struct Answered {
   bool resolved = false;
-  dispatch::json value;
+  kestrune::dispatch::json value;
   // The rejection text, or "" when the call resolved.
   std::string error() const {
     if (resolved) return "";
@@ -36,19 +36,20 @@ struct Answered {
   }
 };
 
-inline Answered call(const std::string& name, dispatch::json args,
+inline Answered call(const std::string& name, kestrune::dispatch::json args,
                      std::chrono::seconds limit = std::chrono::seconds(30)) {
   auto promise = std::make_shared<std::promise<Answered>>();
   auto future = promise->get_future();
-  dispatch::dispatch_command(name, std::move(args),
-                             {[promise](dispatch::json v) {
-                                // Lists come written as text; tests look inside them.
-                                promise->set_value({true, dispatch::as_tree(std::move(v))});
-                              },
-                              [promise](dispatch::json v) {
-                                promise->set_value({false, std::move(v)});
-                              }},
-                             catalogue_of_calls());
+  kestrune::dispatch::dispatch_command(
+      name, std::move(args),
+      {[promise](kestrune::dispatch::json v) {
+         // Lists come written as text; tests look inside them.
+         promise->set_value({true, kestrune::dispatch::as_tree(std::move(v))});
+       },
+       [promise](kestrune::dispatch::json v) {
+         promise->set_value({false, std::move(v)});
+       }},
+      catalogue_of_calls());
   if (future.wait_for(limit) != std::future_status::ready) {
     return {false, "no answer within the time limit"};
   }
@@ -56,16 +57,17 @@ inline Answered call(const std::string& name, dispatch::json args,
 }
 
 // A synchronous command's answer as a transport sends it: resolved or not, and the JSON text.
-inline std::pair<bool, std::string> call_text(const std::string& name, dispatch::json args) {
+inline std::pair<bool, std::string> call_text(const std::string& name,
+                                              kestrune::dispatch::json args) {
   std::pair<bool, std::string> out;
-  dispatch::dispatch_command(name, std::move(args),
-                             {[&](dispatch::json v) {
-                                out = {true, dispatch::to_text(v)};
-                              },
-                              [&](dispatch::json v) {
-                                out = {false, dispatch::to_text(v)};
-                              }},
-                             catalogue_of_calls());
+  kestrune::dispatch::dispatch_command(name, std::move(args),
+                                       {[&](kestrune::dispatch::json v) {
+                                          out = {true, kestrune::dispatch::to_text(v)};
+                                        },
+                                        [&](kestrune::dispatch::json v) {
+                                          out = {false, kestrune::dispatch::to_text(v)};
+                                        }},
+                                       catalogue_of_calls());
   return out;
 }
 
@@ -84,21 +86,24 @@ struct Streamed {
   }
 };
 
-inline Streamed call_streamed(const std::string& name, dispatch::json args) {
+inline Streamed call_streamed(const std::string& name, kestrune::dispatch::json args) {
   Streamed out;
-  dispatch::dispatch_command(
-      name, std::move(args),
-      {[&](dispatch::json v) {
-         out.resolved = true;
-         out.streamed = dispatch::is_streamed_json(v);
-         if (!out.streamed) out.text = dispatch::to_text(v);
-       },
-       [&](dispatch::json v) { out.text = v.is_string() ? v.get<std::string>() : v.dump(); },
-       [&](std::string_view block) {
-         out.blocks.emplace_back(block);
-         return true;
-       }},
-      catalogue_of_calls());
+  kestrune::dispatch::dispatch_command(name, std::move(args),
+                                       {[&](kestrune::dispatch::json v) {
+                                          out.resolved = true;
+                                          out.streamed = kestrune::dispatch::is_streamed_json(v);
+                                          if (!out.streamed)
+                                            out.text = kestrune::dispatch::to_text(v);
+                                        },
+                                        [&](kestrune::dispatch::json v) {
+                                          out.text =
+                                              v.is_string() ? v.get<std::string>() : v.dump();
+                                        },
+                                        [&](std::string_view block) {
+                                          out.blocks.emplace_back(block);
+                                          return true;
+                                        }},
+                                       catalogue_of_calls());
   return out;
 }
 

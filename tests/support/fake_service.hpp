@@ -17,9 +17,11 @@ namespace testing_support {
 
 class FakeService {
  public:
-  using Responder = std::function<shell::HttpResponse(const shell::HttpRequest&)>;
+  using Responder =
+      std::function<kestrune::shell::HttpResponse(const kestrune::shell::HttpRequest&)>;
 
-  explicit FakeService(shell::HttpResponse reply = {}) : state_(std::make_shared<State>()) {
+  explicit FakeService(kestrune::shell::HttpResponse reply = {})
+      : state_(std::make_shared<State>()) {
     state_->reply = std::move(reply);
     start();
   }
@@ -34,11 +36,11 @@ class FakeService {
 
   void answer(int status, std::string body) {
     std::lock_guard guard(state_->lock);
-    state_->reply =
-        shell::HttpResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
+    state_->reply = kestrune::shell::HttpResponse{
+        status, {{"Content-Type", "application/json"}}, std::move(body)};
   }
 
-  std::vector<shell::HttpRequest> received() const {
+  std::vector<kestrune::shell::HttpRequest> received() const {
     std::lock_guard guard(state_->lock);
     return state_->received;
   }
@@ -50,17 +52,18 @@ class FakeService {
  private:
   struct State {
     std::mutex lock;
-    shell::HttpResponse reply;
+    kestrune::shell::HttpResponse reply;
     Responder responder;
-    std::vector<shell::HttpRequest> received;
+    std::vector<kestrune::shell::HttpRequest> received;
   };
 
   void start() {
-    auto server = shell::LoopbackServer::listen(0, [state = state_](const shell::HttpRequest& r) {
-      std::lock_guard guard(state->lock);
-      state->received.push_back(r);
-      return state->responder ? state->responder(r) : state->reply;
-    });
+    auto server = kestrune::shell::LoopbackServer::listen(
+        0, [state = state_](const kestrune::shell::HttpRequest& r) {
+          std::lock_guard guard(state->lock);
+          state->received.push_back(r);
+          return state->responder ? state->responder(r) : state->reply;
+        });
     if (!server) throw std::runtime_error(server.error());
     port_ = (*server)->port();
     // The server accepts until the test program ends; the thread owns it.

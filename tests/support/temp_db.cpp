@@ -12,6 +12,8 @@
 #include "db/migrations.hpp"
 #include "support/dispatch_call.hpp"
 
+using namespace kestrune;
+
 extern char** environ;
 
 namespace testing_support {

@@ -28,8 +28,8 @@ class MigratedDb : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  db::Location location() const { return {db_path_}; }
-  db::Connection connect();
+  kestrune::db::Location location() const { return {db_path_}; }
+  kestrune::db::Connection connect();
   // Runs one statement and returns the first column of every row as text ("NULL" for null).
   std::vector<std::string> column(const std::string& sql);
   std::string scalar(const std::string& sql);

@@ -17,6 +17,8 @@
 #include "shell/secrets.hpp"
 #include "shell/settings_store.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 constexpr const char* kAppPage = "/index.html";

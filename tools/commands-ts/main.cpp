@@ -6,6 +6,8 @@
 
 #include "dispatch/table.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 constexpr const char* kHeading =

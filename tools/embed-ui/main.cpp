@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       << "        \".byte 0\\n\"\n"
       << "        \".previous\\n\");\n\n"
       << "extern \"C\" const char kestrune_ui_blob[];\n\n"
-      << "namespace shell {\n\n"
+      << "namespace kestrune::shell {\n\n"
       << "namespace {\n"
       << "struct Entry {\n  const char* path;\n  size_t offset, packed, size;\n};\n"
       << "const Entry kEntries[] = {\n"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
       << "  }();\n"
       << "  return files;\n"
       << "}\n\n"
-      << "}  // namespace shell\n";
+      << "}  // namespace kestrune::shell\n";
   write_if_changed(cpp, out.str());
   return 0;
 }

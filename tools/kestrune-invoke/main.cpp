@@ -16,6 +16,8 @@
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 struct Reply {

@@ -27,6 +27,8 @@
 #include "shell/secrets.hpp"
 #include "shell/settings_store.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::ordered_json;

@@ -19,6 +19,8 @@
 #include "core/json_text.hpp"
 #include "shell/loopback_server.hpp"
 
+using namespace kestrune;
+
 namespace {
 
 using json = nlohmann::ordered_json;

@@ -9,7 +9,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `get_ai_prompt` and `delete_ai_prompt`.
 struct AiPromptIdArgs {
@@ -108,4 +108,4 @@ struct GenImportProcessMetadataArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

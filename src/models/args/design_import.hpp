@@ -11,7 +11,7 @@
 #include "models/field.hpp"
 #include "models/inputs.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `import_product_from_folder` and `import_product_from_gpmcrawler_output`.
 struct FolderPathArgs {
@@ -63,4 +63,4 @@ struct DesignIdArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

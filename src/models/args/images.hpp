@@ -7,7 +7,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `start_resize_images`.
 struct StartResizeImagesArgs {
@@ -57,4 +57,4 @@ struct ImagePathArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -7,7 +7,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `get_import_process`, `count_products_by_import_progress_id`,
 // `delete_import_processes` and `get_products_by_import_process`.
@@ -40,4 +40,4 @@ struct DeleteProductImportProcessArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -10,7 +10,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `get_merch_metadata`, `get_amz_metadata`, `update_amz_metadata`,
 // `get_tiktokshop_metadata`, `get_teepublic_metadata` and `get_redbubble_metadata`.
@@ -155,4 +155,4 @@ struct UpdateRedbubbleMetadataArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -10,7 +10,7 @@
 #include "models/field.hpp"
 #include "models/inputs.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `create_mockup_setting`.
 struct CreateMockupSettingArgs {
@@ -112,4 +112,4 @@ struct CreateMockupImagesForImportProcessArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -10,7 +10,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `get_product`, `get_product_images`, `get_product_tags`,
 // `get_product_categories` and `remove_watermark_for_product`.
@@ -104,4 +104,4 @@ struct ProductTagIdArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

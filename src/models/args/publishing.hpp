@@ -9,7 +9,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `query_antidetect_profiles`.
 struct QueryAntidetectProfilesArgs {
@@ -251,4 +251,4 @@ struct CreateMerchExcelArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

@@ -7,7 +7,7 @@
 
 #include "models/field.hpp"
 
-namespace models {
+namespace kestrune::models {
 
 // The arguments of `update_setting`: the AI service keys (absent ones are stored as NULL) and
 // the managers' addresses.
@@ -35,4 +35,4 @@ struct UpdateSettingArgs {
   }
 };
 
-}  // namespace models
+}  // namespace kestrune::models

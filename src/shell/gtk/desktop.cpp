@@ -10,7 +10,7 @@
 #include "shell/assets.hpp"
 #include "shell/main_loop.hpp"
 
-namespace shell::desktop {
+namespace kestrune::shell::desktop {
 
 namespace {
 
@@ -267,4 +267,4 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   return TRUE;
 }
 
-}  // namespace shell::desktop
+}  // namespace kestrune::shell::desktop

@@ -13,7 +13,7 @@
 #include "shell/bridge.hpp"
 #include "shell/runner.hpp"
 
-namespace shell::desktop {
+namespace kestrune::shell::desktop {
 
 inline constexpr const char* kScheme = "kestrune";
 inline constexpr const char* kOrigin = "kestrune://app";
@@ -57,4 +57,4 @@ class Window {
   WebKitWebView* view_ = nullptr;
 };
 
-}  // namespace shell::desktop
+}  // namespace kestrune::shell::desktop

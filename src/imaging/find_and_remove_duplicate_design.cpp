@@ -1,0 +1,271 @@
+#include "imaging/find_and_remove_duplicate_design.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "core/console.hpp"
+#include "core/deleter.hpp"
+#include "core/text.hpp"
+#include "core/unique_fd.hpp"
+#include "imaging/worker_threads.hpp"
+
+namespace kestrune::helpers::find_and_remove_duplicate_design {
+namespace {
+
+using kestrune::Error;
+using kestrune::Result;
+using kestrune::Status;
+
+// Reads are larger than the digest's blocks to keep system calls off the profile; memory
+// still does not grow with the file.
+constexpr size_t read_size = 64 * 1024;
+// Of a file whose size another file shares, only this first part is hashed at first; the
+// whole file is read only when another file of that size also begins the same way.
+constexpr uintmax_t kHeadBytes = 64 * 1024;
+constexpr uintmax_t kWholeFile = std::numeric_limits<uintmax_t>::max();
+
+// A regular file of the folder, with its size when it was listed.
+struct Listed {
+  std::filesystem::path path;
+  uintmax_t size = 0;
+};
+
+// What tells that a file is still the one that was hashed.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  static Identity of(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+  }
+  bool operator==(const Identity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+};
+
+using Digest = kestrune::Unique<EVP_MD_CTX, &EVP_MD_CTX_free>;
+
+struct Hashed {
+  std::string digest;  // of every byte read so far
+  Identity identity;   // what the file was when it was first opened
+  Digest state;        // the digest before its end, to go on reading from where it stopped
+};
+
+std::function<void(const std::filesystem::path&)>& before_removal() {
+  static std::function<void(const std::filesystem::path&)> hook;
+  return hook;
+}
+
+std::string hex_text(const unsigned char* bytes, unsigned length) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned i = 0; i < length; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 0xf];
+  }
+  return out;
+}
+
+// The regular files directly in the folder, in the order the file system lists them, with
+// their sizes. The sizes are read on every core, by name within the open folder.
+Result<std::vector<Listed>> list_files(const std::filesystem::path& folder) {
+  kestrune::Unique<DIR, &::closedir> dir(::opendir(folder.c_str()));
+  if (!dir) return Error{"Failed to read directory: " + std::string(std::strerror(errno))};
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) names.emplace_back(name);
+  }
+  std::vector<std::optional<uintmax_t>> sizes(names.size());
+  std::atomic<size_t> next{0};
+  run_workers(names.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < names.size();) {
+      struct stat info {};
+      if (::fstatat(::dirfd(dir.get()), names[k].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(info.st_mode))
+        sizes[k] = static_cast<uintmax_t>(info.st_size);
+    }
+  });
+  std::vector<Listed> files;
+  for (size_t k = 0; k < names.size(); ++k)
+    if (sizes[k]) files.push_back({folder / names[k], *sizes[k]});
+  return files;
+}
+
+// Hashes the file's bytes from `from` on, at most `limit` of them (all when fewer), going on
+// from `earlier` when given. The identity is what the file was when it was opened: a change
+// made while or after it is read shows in its modification time.
+Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Hashed earlier = {},
+                         uintmax_t from = 0) {
+  kestrune::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Error{"Failed to open file " + path.string() + ": " + std::strerror(errno)};
+  const std::string unreadable = "Failed to read file " + path.string() + ": ";
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return Error{unreadable + std::strerror(errno)};
+  Digest ctx = std::move(earlier.state);
+  if (!ctx) {
+    ctx.reset(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+      return Error{"cannot start a SHA-256 digest"};
+  }
+  auto buffer = std::make_unique<unsigned char[]>(read_size);
+  for (uintmax_t at = from, left = limit; left > 0;) {
+    ssize_t n = ::pread(fd.get(), buffer.get(), std::min<uintmax_t>(read_size, left),
+                        static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{unreadable + std::strerror(errno)};
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
+    at += static_cast<uintmax_t>(n);
+    left -= static_cast<uintmax_t>(n);
+  }
+  // The digest of what was read is taken from a copy, so that reading may go on later.
+  Digest ending(EVP_MD_CTX_new());
+  if (!ending || EVP_MD_CTX_copy_ex(ending.get(), ctx.get()) != 1)
+    return Error{"cannot copy a SHA-256 digest"};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(ending.get(), digest, &length);
+  Identity identity = from == 0 ? Identity::of(info) : earlier.identity;
+  return Hashed{hex_text(digest, length), identity, std::move(ctx)};
+}
+
+// Whether the file at `path` is still the one that was hashed, unchanged.
+bool unchanged_since_hashing(const std::filesystem::path& path, const Identity& hashed) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && Identity::of(now) == hashed;
+}
+
+// `hash` of every position of `which`, in the same order; or the error of the first of them,
+// in listing order, that failed.
+template <class Hash>
+Result<std::vector<Hashed>> hash_each(const std::vector<size_t>& which, Hash hash) {
+  std::vector<std::optional<Result<Hashed>>> digests(which.size());
+  std::atomic<size_t> next{0};
+  run_workers(which.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < which.size();) digests[k] = hash(k);
+  });
+  std::vector<Hashed> out;
+  out.reserve(which.size());
+  for (auto& digest : digests) {
+    if (!*digest) return std::move(*digest).take_error();
+    out.push_back(std::move(digest->value()));
+  }
+  return out;
+}
+
+// The positions of `which` whose key another position of `which` shares, in the same order.
+template <class KeyOf>
+std::vector<size_t> sharing_a_key(const std::vector<size_t>& which, KeyOf key_of) {
+  std::unordered_map<std::invoke_result_t<KeyOf, size_t>, size_t> counts;
+  for (size_t i : which) ++counts[key_of(i)];
+  std::vector<size_t> out;
+  for (size_t i : which)
+    if (counts[key_of(i)] > 1) out.push_back(i);
+  return out;
+}
+
+// What each file's content is known by: its size and the digest of all of it, for every file
+// that may have a copy; empty for a file that has none. Files are compared by size first, then
+// by their first part, and only files equal so far are read whole: the same copies are found
+// as by hashing every file in full, reading far less. The identity is the one the file had
+// when it was first opened.
+struct Contents {
+  std::vector<std::string> keys;
+  std::vector<Identity> identities;
+};
+
+Result<Contents> contents_of(const std::vector<Listed>& files) {
+  std::vector<size_t> all(files.size());
+  std::iota(all.begin(), all.end(), size_t{0});
+  auto same_size = sharing_a_key(all, [&](size_t i) { return files[i].size; });
+  auto heads = hash_each(same_size,
+                         [&](size_t k) { return hash_file(files[same_size[k]].path, kHeadBytes); });
+  if (!heads) return std::move(heads).take_error();
+
+  Contents contents{std::vector<std::string>(files.size()), std::vector<Identity>(files.size())};
+  std::vector<Hashed*> head_of(files.size(), nullptr);
+  std::vector<size_t> larger;
+  for (size_t k = 0; k < same_size.size(); ++k) {
+    size_t i = same_size[k];
+    // The size the file had when it was opened, not when it was listed: what was read.
+    const Identity& opened = (*heads)[k].identity;
+    contents.identities[i] = opened;
+    contents.keys[i] = std::to_string(opened.size) + ":" + (*heads)[k].digest;
+    head_of[i] = &(*heads)[k];
+    if (static_cast<uintmax_t>(opened.size) > kHeadBytes) larger.push_back(i);
+  }
+  // A larger file's key so far names only its first part: those that share it are read on to
+  // their end, the others have no copy.
+  auto same_head = sharing_a_key(larger, [&](size_t i) { return contents.keys[i]; });
+  for (size_t i : larger) contents.keys[i].clear();
+  auto wholes = hash_each(same_head, [&](size_t k) {
+    size_t i = same_head[k];
+    return hash_file(files[i].path, kWholeFile, std::move(*head_of[i]), kHeadBytes);
+  });
+  if (!wholes) return std::move(wholes).take_error();
+  for (size_t k = 0; k < same_head.size(); ++k) {
+    size_t i = same_head[k];
+    contents.keys[i] = std::to_string(contents.identities[i].size) + ":" + (*wholes)[k].digest;
+  }
+  return contents;
+}
+
+}  // namespace
+
+Result<std::string> calculate_hash(const std::filesystem::path& path) {
+  auto hashed = hash_file(path, kWholeFile);
+  if (!hashed) return std::move(hashed).take_error();
+  return std::move(hashed->digest);
+}
+
+void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook) {
+  before_removal() = std::move(hook);
+}
+
+Status main(const models::InputFolderArgs& args) {
+  auto files = list_files(args.input_folder);
+  if (!files) return std::move(files).take_error();
+  auto contents = contents_of(*files);
+  if (!contents) return std::move(contents).take_error();
+  std::unordered_map<std::string_view, size_t> first_with;
+  for (size_t i = 0; i < files->size(); ++i) {
+    const std::string& key = contents->keys[i];
+    if (key.empty() || first_with.emplace(key, i).second) continue;
+    const auto& path = (*files)[i].path;
+    if (before_removal()) before_removal()(path);
+    if (!unchanged_since_hashing(path, contents->identities[i])) {
+      kestrune::print_error_line("Not removed, changed since it was hashed: " +
+                                 kestrune::quoted(path.string()));
+      continue;
+    }
+    std::error_code ec;
+    if (!std::filesystem::remove(path, ec) && ec)
+      return Error{"Failed to remove file " + path.string() + ": " + ec.message()};
+    kestrune::print_line("Removed duplicate file: " + kestrune::quoted(path.string()));
+  }
+  return {};
+}
+
+}  // namespace kestrune::helpers::find_and_remove_duplicate_design

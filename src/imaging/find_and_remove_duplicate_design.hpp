@@ -1,0 +1,29 @@
+#pragma once
+// Removing files of one folder whose content equals that of an earlier file of the folder.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/result.hpp"
+#include "models/args/images.hpp"
+
+namespace kestrune::helpers::find_and_remove_duplicate_design {
+
+// The SHA-256 digest of the file's whole content as 64 lower-case hexadecimal characters.
+kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
+
+// Among the regular files directly in `input_folder` (symbolic links left out: removing a
+// link's target would leave the link dangling), removes each file whose content equals a file
+// earlier in the listing, printing "Removed duplicate file: " and its quoted path. Only files
+// whose size another file shares are hashed (first their first 64 KiB, then in full where that
+// is shared too), which finds the same copies as hashing every file; nothing is removed unless
+// each of them was hashed. A file whose size, modification time or inode is no
+// longer what was hashed is left in place, with one line naming it on standard error.
+kestrune::Status main(const models::InputFolderArgs& args);
+
+// Called with each duplicate just before it is checked and removed; for tests that change a
+// file in that moment. An empty function (the default) calls nothing.
+void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook);
+
+}  // namespace kestrune::helpers::find_and_remove_duplicate_design

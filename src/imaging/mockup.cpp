@@ -1,0 +1,147 @@
+#include "imaging/mockup.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "core/console.hpp"
+#include "core/text.hpp"
+#include "imaging/image_core.hpp"
+#include "imaging/mockup_compose.hpp"
+#include "models/mockup_lists.hpp"
+#include "services/product_images_service.hpp"
+
+namespace kestrune::helpers::mockup {
+namespace {
+
+namespace fs = std::filesystem;
+using controllers::mockups::CropList;
+using kestrune::Result;
+
+// Whole lines at once, so lines of runs on other workers do not cut into them.
+void print_out(const std::string& line) {
+  kestrune::print_line(line);
+}
+void print_err(const std::string& line) {
+  kestrune::print_error_line(line);
+}
+
+template <class T>
+std::vector<T> read_or_empty(const Result<std::vector<T>>& list) {
+  if (list) return list.value();
+  print_err("Error deserializing: " + list.error());
+  return {};
+}
+
+// The title as one folder name: a separator or NUL could only lead out of the output folder.
+std::string folder_name(const std::string& title) {
+  std::string name = kestrune::trim_white_space(title);
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  return name;
+}
+
+bool something_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Takes "{output}/{name}", else the first free "{output}/{name} ({k})". The last component is made
+// without tolerating an existing folder, so two runs racing for one name end in two folders.
+Result<fs::path> make_run_folder(const std::string& output_folder, const std::string& name) {
+  const std::string base = output_folder + "/" + name;
+  std::error_code ec;
+  if (!output_folder.empty()) fs::create_directories(fs::path(output_folder), ec);
+  if (ec) return kestrune::fail("Error creating folder: Error creating directory: " + ec.message());
+  for (uint64_t k = 0;; ++k) {
+    fs::path candidate = k == 0 ? fs::path(base) : fs::path(base + " (" + std::to_string(k) + ")");
+    if (something_at(candidate)) continue;
+    if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    if (errno != EEXIST) {
+      return kestrune::fail("Error creating folder: Error creating directory: " +
+                            std::generic_category().message(errno));
+    }
+  }
+}
+
+// The design is read at the first box that needs it and kept for the later boxes.
+class DesignOnce {
+ public:
+  explicit DesignOnce(std::string link) : link_(std::move(link)) {}
+  Result<const image_core::Pixels*> get() {
+    if (!decoded_) decoded_.emplace(image_core::decode(link_));
+    if (!*decoded_) return kestrune::fail("Failed to open design_image: " + decoded_->error());
+    return &decoded_->value();
+  }
+
+ private:
+  std::string link_;
+  std::optional<Result<image_core::Pixels>> decoded_;
+};
+
+// Composes one box onto its template photo and saves it; the failure is the box's message.
+kestrune::Status render_box(image_core::Pixels& canvas, DesignOnce& design, const CropList& box,
+                            const fs::path& output) {
+  auto pixels = design.get();
+  if (!pixels) return std::move(pixels).take_error();
+  print_out("Processing with angle: " + std::to_string(box.angle));
+  if (auto composed = compose_box(canvas, **pixels, box); !composed) return composed;
+  if (auto saved = image_core::write_png(output, canvas); !saved) {
+    return kestrune::fail("Failed to save output image: " + saved.error());
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> create_mockup_for_product(db::Connection& c, const models::Product& product,
+                                              const models::Mockup& mockup,
+                                              const std::string& output_folder) {
+  if (!product.link || product.link->empty()) {
+    print_err("Design link is empty");
+    return std::string("Design link is empty.");
+  }
+  const std::string& link = *product.link;
+  auto boxes = read_or_empty(controllers::mockups::read_crop_list(mockup.crop_coordinates));
+  auto files = read_or_empty(controllers::mockups::read_file_list(mockup.mockup_files));
+  if (!product.title) return kestrune::fail("Error creating folder: the product has no title");
+  auto folder = make_run_folder(output_folder, folder_name(*product.title));
+  if (!folder) return std::move(folder).take_error();
+
+  print_out("len '" + std::to_string(boxes.size()) + "'.");
+  DesignOnce design(link);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const CropList& box = boxes[i];
+    if (!box.enable) {
+      print_out("crop.enable == false");
+      continue;
+    }
+    std::string output = (folder->string() + "/") + std::to_string(i + 1) + ".png";
+    if (i >= files.size()) break;
+    print_out(files[i]);
+    print_out(std::to_string(i));
+    auto canvas = image_core::decode(files[i]);
+    if (!canvas) return kestrune::fail("Failed to open image 1: " + canvas.error());
+    if (auto rendered = render_box(*canvas, design, box, output); !rendered) {
+      print_out("Mockup image__ error: '" + rendered.error() + "'.");
+      return kestrune::fail("Error creating mockup image: " + rendered.error());
+    }
+    print_out("Mockup image created successfully at '" + output + "'");
+    print_out("Mockup image created successfully at '" + output + "'.");
+    models::NewImage row{product.id, output, false};
+    if (auto added = services::product_images_service::create(c, row); !added) {
+      return kestrune::fail("Error saving mockup image row: " + added.error());
+    }
+  }
+  print_out("Design link: '" + link + "'.");
+  print_out("Mockup file: '" + mockup.crop_coordinates + "'.");
+  return std::string("Mockup created successfully.");
+}
+
+}  // namespace kestrune::helpers::mockup
