@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <utility>
 
-#include "helpers/image_core.hpp"
+#include "imaging/image_core.hpp"
 
 namespace testing_support {
 
 inline void write_image(const std::filesystem::path& path,
-                        const helpers::image_core::Pixels& pixels) {
-  auto written = helpers::image_core::write_png(path, pixels);
+                        const kestrune::helpers::image_core::Pixels& pixels) {
+  auto written = kestrune::helpers::image_core::write_png(path, pixels);
   ASSERT_TRUE(written) << written.error();
 }
 
-inline helpers::image_core::Pixels read_image(const std::filesystem::path& path) {
-  auto decoded = helpers::image_core::decode(path);
+inline kestrune::helpers::image_core::Pixels read_image(const std::filesystem::path& path) {
+  auto decoded = kestrune::helpers::image_core::decode(path);
   EXPECT_TRUE(decoded) << path << ": " << decoded.error();
-  return decoded ? std::move(decoded).value() : helpers::image_core::Pixels{};
+  return decoded ? std::move(decoded).value() : kestrune::helpers::image_core::Pixels{};
 }
 
 }  // namespace testing_support
