@@ -41,7 +41,8 @@ file(GLOB KESTRUNE_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell
 list(REMOVE_ITEM KESTRUNE_SHELL_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/loopback_server.cpp)
 add_library(kestrune_shell STATIC ${KESTRUNE_SHELL_SOURCES} ${KESTRUNE_UI_CPP})
 target_link_libraries(kestrune_shell PUBLIC kestrune_core kestrune_loopback ZLIB::ZLIB)
-set_target_properties(kestrune_shell PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+set_target_properties(kestrune_shell PROPERTIES UNITY_BUILD ON
+                      UNITY_BUILD_BATCH_SIZE ${KESTRUNE_BATCH_SIZE})
 # The embedded interface is rewritten whenever the interface changes: keep it a file of its own.
 set_source_files_properties(${KESTRUNE_UI_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
