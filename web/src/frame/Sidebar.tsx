@@ -1,22 +1,9 @@
 import { Link, useLocation } from "react-router";
 import type { ReactNode } from "react";
 import { isLinkActive } from "./activeLink";
+import { svg } from "../widgets/svg";
 
-const icon = (d: ReactNode) => (
-  <svg
-    viewBox="0 0 24 24"
-    width="22"
-    height="22"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    strokeLinecap="round"
-    strokeLinejoin="round"
-    aria-hidden="true"
-  >
-    {d}
-  </svg>
-);
+const icon = (d: ReactNode) => svg(d, undefined, 22);
 
 const ICONS = {
   home: icon(

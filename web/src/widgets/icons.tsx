@@ -1,25 +1,9 @@
-import type { ReactNode } from "react";
+import { svg } from "./svg";
+
+export { svg };
 
 // The interface's icon set: stroke icons drawn in SVG, so they look the same on every desktop,
 // whatever fonts it has.
-
-/** A 24-unit stroke icon, hidden from screen readers: the control around it carries the name. */
-export const svg = (body: ReactNode, className?: string) => (
-  <svg
-    className={className}
-    viewBox="0 0 24 24"
-    width="18"
-    height="18"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    strokeLinecap="round"
-    strokeLinejoin="round"
-    aria-hidden="true"
-  >
-    {body}
-  </svg>
-);
 
 /** The small spinner shown inside a busy button or beside a progress text. */
 export const SPINNER = (

@@ -13,31 +13,18 @@ import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { svg } from "../../widgets/icons";
 
-const svg = (body: ReactNode, className?: string) => (
-  <svg
-    className={className}
-    viewBox="0 0 24 24"
-    width="16"
-    height="16"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    strokeLinecap="round"
-    strokeLinejoin="round"
-    aria-hidden="true"
-  >
-    {body}
-  </svg>
-);
-export const SPINNER = svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
-const UPLOAD = svg(
+// The tabs' controls take the 16-pixel size of the icon set.
+const small = (body: ReactNode, className?: string) => svg(body, className, 16);
+export const SPINNER = small(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
+const UPLOAD = small(
   <>
     <path d="M12 16V4M6 10l6-6 6 6" />
     <path d="M4 20h16" />
   </>,
 );
-const CHEVRON = svg(<path d="M6 9l6 6 6-6" />);
+const CHEVRON = small(<path d="M6 9l6 6 6-6" />);
 
 export function Field({
   id,
