@@ -16,9 +16,10 @@ cd "$(dirname "$0")/.."
   npm run --silent build
 )
 
+# KESTRUNE_JOBS sets how many jobs build (and test) at once; every processor by default.
 # Warnings are errors in CI only (CI=true), so a newer compiler's new warnings never stop a
 # user's build.
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_WERROR="$werror" >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "${KESTRUNE_JOBS:-$(nproc)}"

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "${KESTRUNE_JOBS:-$(nproc)}"
 
 # The page's command map must be what the command table produces now.
 generated=$(mktemp)
