@@ -185,13 +185,17 @@ TEST_F(Dispatch, ArgumentKindsAcceptAndRefuseByTheirRules) {
 }
 
 namespace {
-int explode(int32_t) {
+struct ExplodeArgs {
+  int32_t n{};
+  static constexpr auto fields() { return std::make_tuple(models::field("n", &ExplodeArgs::n)); }
+};
+int explode(ExplodeArgs) {
   throw std::runtime_error("boom");
 }
 }  // namespace
 
 TEST(DispatchRows, AThrowingHandlerStillAnswers) {
-  auto row = dispatch::sync<&explode>("explode", "n");
+  auto row = dispatch::sync<&explode>("explode");
   auto outcome = row.run(json{{"n", 1}}, db::Location{});
   EXPECT_FALSE(outcome.resolved);
   EXPECT_EQ(outcome.value, "command explode failed: boom");

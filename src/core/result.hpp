@@ -65,7 +65,4 @@ void best_effort(const Result<T>& /*result*/, std::string_view /*why*/) {}
 // The same for the operations that answer only whether they succeeded.
 inline void best_effort(bool /*succeeded*/, std::string_view /*why*/) {}
 
-// The result of a command whose work is not built yet; it answers "not implemented: <name>".
-struct NotBuilt {};
-
 }  // namespace kestrune

@@ -22,6 +22,10 @@ std::string Connection::last_error_text() const {
   return sqlite3_errmsg(db_.get());
 }
 
+int64_t Connection::changes() const {
+  return db_ ? sqlite3_changes64(db_.get()) : 0;
+}
+
 Error Statement::last_error() const {
   return Error{sqlite3_errmsg(db_)};
 }

@@ -86,6 +86,8 @@ class Connection {
   Status run(std::string_view sql, const std::vector<Value>& values = {});
 
   std::string last_error_text() const;
+  // The rows the last finished INSERT, UPDATE or DELETE on this connection changed.
+  int64_t changes() const;
   sqlite3* handle() const { return db_.get(); }
 
  private:

@@ -102,15 +102,13 @@ template <class T>
 inline constexpr bool is_streamed_result_v<kestrune::Result<T>> = models::is_streamed_list_v<T>;
 
 template <class T>
-Outcome to_outcome(T&& result, const std::string& command) {
+Outcome to_outcome(T&& result) {
   using R = std::decay_t<T>;
   if constexpr (models::is_streamed_list_v<R>) {
     return {true, nullptr, models::StreamedList(std::move(result))};
   } else if constexpr (is_streamed_result_v<R>) {
     if (!result) return reject(result.error());
     return {true, nullptr, models::StreamedList(std::move(result).value())};
-  } else if constexpr (std::is_same_v<R, kestrune::NotBuilt>) {
-    return reject("not implemented: " + command);
   } else if constexpr (std::is_same_v<R, kestrune::Status>) {
     return result ? resolve(nullptr) : reject(result.error());
   } else if constexpr (requires {

@@ -1,6 +1,6 @@
 #pragma once
 // A command is one row of data: its name, its mode and its handler. The handler's argument
-// record (or, for a row that lists keys, its own parameter types) drives the decoding.
+// record drives the decoding.
 
 #include <array>
 #include <exception>
@@ -89,27 +89,6 @@ std::string rejection(const models::Decoded<T>& decoded, const std::string& key,
   return invalid_args(key, command, std::get<models::Invalid>(decoded).detail);
 }
 
-// Decodes every key in order into `out`; the first failure is the rejection text.
-template <class Args, size_t... I>
-std::optional<std::string> decode_all(
-    const json& args, const std::string& command, const std::vector<std::string>& keys,
-    std::tuple<std::optional<std::tuple_element_t<I, Args>>...>& out, std::index_sequence<I...>) {
-  std::optional<std::string> failure;
-  [[maybe_unused]] auto one = [&](auto index) {
-    constexpr size_t i = decltype(index)::value;
-    using T = std::tuple_element_t<i, Args>;
-    auto decoded = models::decode_key<T>(args, keys[i]);
-    if (auto* value = std::get_if<T>(&decoded)) {
-      std::get<i>(out).emplace(std::move(*value));
-      return true;
-    }
-    failure = rejection(decoded, keys[i], command);
-    return false;
-  };
-  [[maybe_unused]] bool all = (one(std::integral_constant<size_t, I>{}) && ...);
-  return failure;
-}
-
 // Decodes the record's fields from the keys its field table names, in order.
 template <CommandArgs Args>
 std::optional<std::string> decode_record(const json& args, const std::string& command, Args& out) {
@@ -153,29 +132,13 @@ Outcome call_handler(const std::string& name, const db::Location& where, Values&
       invoke();
       return resolve(nullptr);
     } else {
-      return to_outcome(invoke(), name);
+      return to_outcome(invoke());
     }
   } catch (const std::exception& e) {
     return reject("command " + name + " failed: " + e.what());
   } catch (...) {
     return reject("command " + name + " failed");
   }
-}
-
-// A runner that decodes the handler's parameters key by key.
-template <auto F>
-Runner make_runner(std::string name, std::vector<std::string> keys) {
-  using Args = typename Signature<decltype(F)>::decoded;
-  constexpr size_t N = std::tuple_size_v<Args>;
-  return [name = std::move(name), keys = std::move(keys)](const json& args,
-                                                          const db::Location& where) -> Outcome {
-    return [&]<size_t... I>(std::index_sequence<I...> seq)->Outcome {
-      std::tuple<std::optional<std::tuple_element_t<I, Args>>...> decoded;
-      if (auto failure = decode_all<Args>(args, name, keys, decoded, seq)) return reject(*failure);
-      return call_handler<F>(name, where, decoded, seq);
-    }
-    (std::make_index_sequence<N>{});
-  };
 }
 
 // A runner for a handler that takes the command's argument record.
@@ -265,55 +228,52 @@ ts::CommandTypes record_row_types(ts::Records& records) {
   return {ts::record_keys<Args>(records), answer_type<F>(records)};
 }
 
+// A runner for a handler that takes no arguments (beyond the command's connection).
 template <auto F>
-ts::CommandTypes keyed_row_types(ts::Records& records) {
-  using Params = typename Signature<decltype(F)>::decoded;
-  return {ts::parameter_keys<Params>(records), answer_type<F>(records)};
+Runner make_plain_runner(std::string name) {
+  return [name = std::move(name)](const json&, const db::Location& where) -> Outcome {
+    std::tuple<> none;
+    return call_handler<F>(name, where, none, std::index_sequence<>{});
+  };
 }
 
-// A row: without keys, the handler takes nothing or one argument record; with keys, it takes
-// one parameter per key, in order.
-template <auto F, Mode M, class... Keys>
-CommandRow row(const char* name, Keys... keys) {
+template <auto F>
+ts::CommandTypes plain_row_types(ts::Records& records) {
+  return {{}, answer_type<F>(records)};
+}
+
+// A row: the handler takes nothing but the command's connection, or one argument record.
+template <auto F, Mode M>
+CommandRow row(const char* name) {
   using Decoded = typename Signature<decltype(F)>::decoded;
-  constexpr size_t N = std::tuple_size_v<Decoded>;
-  if constexpr (sizeof...(Keys) == 0 && N == 1) {
+  if constexpr (std::tuple_size_v<Decoded> == 0) {
+    return {name, M, {}, make_plain_runner<F>(name), &plain_row_types<F>};
+  } else {
+    static_assert(std::tuple_size_v<Decoded> == 1, "a handler takes one argument record");
     using Args = std::tuple_element_t<0, Decoded>;
-    static_assert(CommandArgs<Args>, "a handler without keys takes its argument record");
+    static_assert(CommandArgs<Args>, "a handler takes its argument record");
     return {name, M, keys_of<Args>(), make_record_runner<F, Args>(name),
             &record_row_types<F, Args>};
-  } else {
-    static_assert(sizeof...(Keys) == N, "one key per handler parameter");
-    std::vector<std::string> key_list{keys...};
-    return {name, M, key_list, make_runner<F>(name, key_list), &keyed_row_types<F>};
   }
 }
 
-template <auto F, class... Keys>
-CommandRow sync(const char* name, Keys... keys) {
-  return row<F, Mode::sync>(name, keys...);
+template <auto F>
+CommandRow sync(const char* name) {
+  return row<F, Mode::sync>(name);
 }
-template <auto F, class... Keys>
-CommandRow async(const char* name, Keys... keys) {
-  return row<F, Mode::async>(name, keys...);
+template <auto F>
+CommandRow async(const char* name) {
+  return row<F, Mode::async>(name);
 }
-template <auto F, class... Keys>
-CommandRow serial(const char* name, Keys... keys) {
-  return row<F, Mode::serial>(name, keys...);
+template <auto F>
+CommandRow serial(const char* name) {
+  return row<F, Mode::serial>(name);
 }
 
 template <class T>
 void ignore_argument(T) {}
 
-// A command that decodes its arguments and answers null.
-template <class T>
-CommandRow stub(const char* name, const char* key) {
-  return {name,
-          Mode::stub,
-          {key},
-          make_runner<&ignore_argument<T>>(name, {key}),
-          &keyed_row_types<&ignore_argument<T>>};
-}
+// A command that decodes its argument record and answers null.
 template <CommandArgs Args>
 CommandRow stub(const char* name) {
   return {name, Mode::stub, keys_of<Args>(), make_record_runner<&ignore_argument<Args>, Args>(name),

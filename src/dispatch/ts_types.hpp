@@ -119,11 +119,6 @@ template <>
 struct TsType<kestrune::Status> {
   static std::string describe(Records&) { return "null"; }
 };
-// Always rejects.
-template <>
-struct TsType<kestrune::NotBuilt> {
-  static std::string describe(Records&) { return "never"; }
-};
 // A list written as its rows are read: its items' type.
 template <class Item>
 struct TsType<models::StreamedListOf<Item>> {
@@ -193,15 +188,6 @@ std::vector<Key> record_keys(Records& records) {
     keys.push_back(key_of<typename std::decay_t<decltype(f)>::type>(records));
   });
   return keys;
-}
-
-// The keys of a handler that takes one parameter per key.
-template <class Params>
-std::vector<Key> parameter_keys(Records& records) {
-  return [&]<size_t... I>(std::index_sequence<I...>) {
-    return std::vector<Key>{key_of<std::tuple_element_t<I, Params>>(records)...};
-  }
-  (std::make_index_sequence<std::tuple_size_v<Params>>{});
 }
 
 }  // namespace kestrune::dispatch::ts

@@ -26,7 +26,8 @@ kestrune::Result<Transfer> http_transfer() {
       failure = entry.error();
       return;
     }
-    transfer = reinterpret_cast<Transfer>(*entry);
+    using Entry = const TransferModule* (*)();
+    transfer = reinterpret_cast<Entry>(*entry)()->transfer;
   });
   if (!transfer) return Error{failure};
   return transfer;

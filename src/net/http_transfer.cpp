@@ -233,10 +233,10 @@ void set_method(CURL* h, const Request& request) {
 
 }  // namespace kestrune::net::http
 
-extern "C" __attribute__((visibility("default"))) kestrune::Result<kestrune::net::http::Response>
-kestrune_http_transfer(const kestrune::net::http::Request& request,
-                       const std::string& certificates) {
-  using namespace kestrune::net::http;
+namespace kestrune::net::http {
+namespace {
+
+kestrune::Result<Response> transfer(const Request& request, const std::string& certificates) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto headers = header_list(request);
@@ -291,4 +291,14 @@ kestrune_http_transfer(const kestrune::net::http::Request& request,
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(body.text);
   return response;
+}
+
+const TransferModule kModule{&transfer};
+
+}  // namespace
+}  // namespace kestrune::net::http
+
+extern "C" __attribute__((visibility("default"))) const kestrune::net::http::TransferModule*
+kestrune_http_module() {
+  return &kestrune::net::http::kModule;
 }

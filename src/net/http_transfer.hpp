@@ -16,10 +16,14 @@ namespace kestrune::net::http {
 using Transfer = kestrune::Result<Response> (*)(const Request& request,
                                                 const std::string& certificates);
 
+// What the module exports: a table of its functions, reached through one plain C entry point.
+struct TransferModule {
+  Transfer transfer;
+};
+
 inline constexpr const char* kTransferModule = "kestrune-http.so";
-inline constexpr const char* kTransferEntry = "kestrune_http_transfer";
+inline constexpr const char* kTransferEntry = "kestrune_http_module";
 
 }  // namespace kestrune::net::http
 
-extern "C" kestrune::Result<kestrune::net::http::Response> kestrune_http_transfer(
-    const kestrune::net::http::Request& request, const std::string& certificates);
+extern "C" const kestrune::net::http::TransferModule* kestrune_http_module();

@@ -1,7 +1,5 @@
 #include "services/antidetect_profile_service.hpp"
 
-#include <sqlite3.h>
-
 #include <charconv>
 #include <iostream>
 
@@ -150,7 +148,7 @@ bool delete_(db::Connection& c, const models::AntidetectProfileIdArgs& args) {
   if (!c.open()) return false;
   if (!db::delete_where(c, AntidetectProfile::table, with_profile_id(args.antidetect_profile_id)))
     return false;
-  return sqlite3_changes64(c.handle()) > 0;
+  return c.changes() > 0;
 }
 
 std::optional<StartProfile> start(db::Connection& c, const std::string& antidetect_profile_id,
