@@ -1,3 +1,5 @@
+#include "models/args/import_processes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -5,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "models/args/mockups.hpp"
 #include "services/import_process_service.hpp"
 #include "services/query_import_processes_service.hpp"
 #include "support/dispatch_call.hpp"

@@ -1,6 +1,7 @@
 #include "commands/images.hpp"
 
 #include "imaging/resize_image.hpp"
+#include "models/args/images.hpp"
 
 namespace kestrune::commands::images {
 

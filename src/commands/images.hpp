@@ -3,7 +3,10 @@
 // its link is brought to.
 
 #include "core/result.hpp"
-#include "models/args/images.hpp"
+
+namespace kestrune::models {
+struct LocalLinkArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::commands::images {
 

@@ -1,5 +1,6 @@
 #include "commands/import_processes.hpp"
 
+#include "models/args/import_processes.hpp"
 #include "services/delete_import_processes_service.hpp"
 #include "services/query_import_processes_service.hpp"
 #include "services/query_products_service.hpp"

@@ -7,8 +7,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/import_processes.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct ImportProcessIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::commands::import_processes {
 

@@ -1,5 +1,7 @@
 #include "commands/products.hpp"
 
+#include "models/args/import_processes.hpp"
+#include "models/args/products.hpp"
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"
 

@@ -4,9 +4,14 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/import_processes.hpp"
-#include "models/args/products.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct ImportProcessIdArgs;
+struct ProductIdArgs;
+struct UpdateProductTitleArgs;
+struct UpdateProductsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::commands::products {
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "models/args/publishing.hpp"
 #include "net/http.hpp"
 #include "services/antidetect_profile_service.hpp"
 

@@ -6,8 +6,13 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/publishing.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct AntidetectProfileRowArgs;
+struct PingArgs;
+struct QueryAntidetectProfilesArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::commands::publishing {
 

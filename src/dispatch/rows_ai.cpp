@@ -1,5 +1,7 @@
 // AI prompts and generated listing texts.
 #include "dispatch/rows.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "publishing/metadata_batch.hpp"
 #include "services/ai_prompts_service.hpp"
 #include "services/amz_product_metadata_service.hpp"

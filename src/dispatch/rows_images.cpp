@@ -4,6 +4,8 @@
 #include "imaging/dominant_color.hpp"
 #include "imaging/find_and_remove_duplicate_design.hpp"
 #include "imaging/resize_image.hpp"
+#include "models/args/images.hpp"
+#include "models/args/products.hpp"
 #include "publishing/watermark.hpp"
 
 namespace kestrune::dispatch {

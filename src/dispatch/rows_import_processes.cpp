@@ -1,6 +1,8 @@
 // Import processes (the folders of the catalogue).
 #include "commands/import_processes.hpp"
 #include "dispatch/rows.hpp"
+#include "models/args/import_processes.hpp"
+#include "models/args/mockups.hpp"
 #include "services/import_process_service.hpp"
 #include "services/query_import_processes_service.hpp"
 

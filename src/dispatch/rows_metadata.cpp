@@ -1,6 +1,9 @@
 // Listing texts per marketplace.
 #include "commands/metadata.hpp"
 #include "dispatch/rows.hpp"
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
+#include "models/args/publishing.hpp"
 #include "publishing/metadata.hpp"
 #include "services/amz_product_metadata_service.hpp"
 #include "services/merch_product_metadata_service.hpp"

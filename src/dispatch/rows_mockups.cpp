@@ -1,5 +1,8 @@
 // Mockup templates and mockup runs.
 #include "dispatch/rows.hpp"
+#include "models/args/import_processes.hpp"
+#include "models/args/mockups.hpp"
+#include "models/args/products.hpp"
 #include "publishing/mockup_runs.hpp"
 #include "publishing/mockups.hpp"
 #include "services/import_process_service.hpp"

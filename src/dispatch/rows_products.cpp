@@ -1,6 +1,10 @@
 // Products: their titles, colours, tags, categories and images.
 #include "commands/products.hpp"
 #include "dispatch/rows.hpp"
+#include "models/args/import_processes.hpp"
+#include "models/args/mockups.hpp"
+#include "models/args/products.hpp"
+#include "models/args/publishing.hpp"
 #include "services/delete_products_service.hpp"
 #include "services/product_categories_service.hpp"
 #include "services/product_images_service.hpp"

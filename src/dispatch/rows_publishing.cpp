@@ -1,6 +1,9 @@
 // Browser profiles, Merch upload settings, upload marks and uploads.
 #include "commands/publishing.hpp"
 #include "dispatch/rows.hpp"
+#include "models/args/metadata.hpp"
+#include "models/args/products.hpp"
+#include "models/args/publishing.hpp"
 #include "net/upload_server.hpp"
 #include "publishing/batch_upload.hpp"
 #include "publishing/merch.hpp"

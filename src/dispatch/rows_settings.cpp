@@ -1,6 +1,7 @@
 // The settings row.
 #include "commands/settings.hpp"
 #include "dispatch/rows.hpp"
+#include "models/args/settings.hpp"
 #include "services/settings_service.hpp"
 
 namespace kestrune::dispatch {

@@ -8,6 +8,7 @@
 
 #include "core/console.hpp"
 #include "imaging/image_core.hpp"
+#include "models/args/images.hpp"
 
 // The palette comes from median cut. Every visible pixel (fully transparent ones are skipped)
 // is counted in a histogram of 32 levels per channel. Starting from one box around all

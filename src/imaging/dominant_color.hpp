@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "models/args/images.hpp"
+
+namespace kestrune::models {
+struct ImagePathArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::helpers::dominant_color {
 

@@ -24,6 +24,7 @@
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
 #include "imaging/worker_threads.hpp"
+#include "models/args/images.hpp"
 
 namespace kestrune::helpers::find_and_remove_duplicate_design {
 namespace {

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "models/args/images.hpp"
+
+namespace kestrune::models {
+struct InputFolderArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::helpers::find_and_remove_duplicate_design {
 

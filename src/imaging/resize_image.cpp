@@ -6,6 +6,7 @@
 #include "core/console.hpp"
 #include "imaging/image_core.hpp"
 #include "imaging/resampler.hpp"
+#include "models/args/images.hpp"
 #include "services/query_products_service.hpp"
 
 namespace kestrune::helpers::resize_image {

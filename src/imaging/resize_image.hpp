@@ -7,7 +7,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/images.hpp"
+
+namespace kestrune::models {
+struct StartResizeImagesArgs;
+struct StartResizeImagesByImportProcessIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::helpers::resize_image {
 

@@ -16,6 +16,7 @@
 #include "core/deleter.hpp"
 #include "core/text.hpp"
 #include "import_reading/csv_reader.hpp"
+#include "models/args/design_import.hpp"
 
 namespace kestrune::helpers::folder_helper {
 namespace {

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "models/args/design_import.hpp"
 #include "models/inputs.hpp"
+
+namespace kestrune::models {
+struct FilePathArgs;
+struct FolderPathArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::helpers::folder_helper {
 

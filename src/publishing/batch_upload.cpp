@@ -9,6 +9,7 @@
 
 #include "core/console.hpp"
 #include "imaging/background_color.hpp"
+#include "models/args/products.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/import_process_service.hpp"

@@ -23,6 +23,7 @@
 #include "core/json_text.hpp"
 #include "core/text.hpp"
 #include "import_reading/csv_reader.hpp"
+#include "models/args/publishing.hpp"
 #include "net/http.hpp"
 #include "net/peers.hpp"
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "models/args/publishing.hpp"
+
+namespace kestrune::models {
+struct CreateMerchExcelArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::helpers::merch {
 

@@ -1,5 +1,7 @@
 #include "publishing/metadata.hpp"
 
+#include "models/args/metadata.hpp"
+#include "models/args/publishing.hpp"
 #include "services/merch_product_metadata_service.hpp"
 #include "services/query_products_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"

@@ -6,9 +6,12 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/metadata.hpp"
-#include "models/args/publishing.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct MetadataImportProcessArgs;
+struct UploadedCountArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::metadata {
 

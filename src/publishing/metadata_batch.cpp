@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "models/args/ai.hpp"
 #include "services/merch_product_metadata_service.hpp"
 #include "services/query_products_service.hpp"
 #include "services/redbubble_product_metadata_service.hpp"

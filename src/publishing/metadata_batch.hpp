@@ -6,7 +6,10 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
+
+namespace kestrune::models {
+struct GenImportProcessMetadataArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::metadata_batch {
 

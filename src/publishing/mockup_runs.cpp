@@ -10,6 +10,8 @@
 #include "core/text.hpp"
 #include "imaging/background_color.hpp"
 #include "imaging/mockup.hpp"
+#include "models/args/mockups.hpp"
+#include "models/args/products.hpp"
 #include "publishing/mockups.hpp"
 #include "services/mockups_service.hpp"
 #include "services/product_images_service.hpp"

@@ -7,7 +7,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/mockups.hpp"
+
+namespace kestrune::models {
+struct CreateMockupImagesForImportProcessArgs;
+struct CreateProductMockupArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::mockups {
 

@@ -1,5 +1,6 @@
 #include "publishing/mockups.hpp"
 
+#include "models/args/mockups.hpp"
 #include "services/mockups_service.hpp"
 
 namespace kestrune::controllers::mockups {

@@ -9,10 +9,14 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/mockups.hpp"
 #include "models/inputs.hpp"
 #include "models/mockup_lists.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct CreateMockupSettingArgs;
+struct UpdateMockupArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::mockups {
 

@@ -6,6 +6,7 @@
 
 #include "core/console.hpp"
 #include "core/json_text.hpp"
+#include "models/args/publishing.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/merch_product_metadata_service.hpp"

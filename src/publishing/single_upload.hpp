@@ -10,7 +10,12 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/publishing.hpp"
+
+namespace kestrune::models {
+struct MerchUploadArgs;
+struct SingleUploadArgs;
+struct TeepublicUploadArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::single_upload {
 

@@ -1,5 +1,6 @@
 #include "publishing/watermark.hpp"
 
+#include "models/args/products.hpp"
 #include "net/upload_server.hpp"
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"

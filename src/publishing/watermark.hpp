@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
+
+namespace kestrune::models {
+struct ProductIdArgs;
+struct ProductIdsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::controllers::watermark {
 

@@ -4,6 +4,7 @@
 
 #include "core/console.hpp"
 #include "db/connection.hpp"
+#include "models/args/ai.hpp"
 #include "models/query.hpp"
 #include "services/settings_service.hpp"
 

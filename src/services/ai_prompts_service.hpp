@@ -10,8 +10,14 @@
 #include "ai/metadata_generator.hpp"
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct AiPromptIdArgs;
+struct CreateAiPromptArgs;
+struct TestAiPromptArgs;
+struct UpdateAiPromptArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::ai_prompts_service {
 

@@ -1,5 +1,7 @@
 #include "services/amz_product_metadata_service.hpp"
 
+#include "models/args/ai.hpp"
+#include "models/args/metadata.hpp"
 #include "services/metadata_rows.hpp"
 
 namespace kestrune::services::amz_product_metadata_service {

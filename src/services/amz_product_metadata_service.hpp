@@ -7,11 +7,14 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
-#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
+
+namespace kestrune::models {
+struct CreateAmzMetadataArgs;
+struct GenAmzMetadataArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::amz_product_metadata_service {
 

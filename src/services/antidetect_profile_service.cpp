@@ -8,6 +8,7 @@
 #include "antidetect/omnilogin.hpp"
 #include "core/console.hpp"
 #include "db/connection.hpp"
+#include "models/args/publishing.hpp"
 #include "models/query.hpp"
 #include "net/peers.hpp"
 

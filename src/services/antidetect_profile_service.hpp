@@ -11,8 +11,12 @@
 #include "antidetect/manager.hpp"
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/publishing.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct AntidetectProfileIdArgs;
+struct SyncAntidetectProfilesArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::antidetect_profile_service {
 

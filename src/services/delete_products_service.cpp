@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "db/statement.hpp"
+#include "models/args/products.hpp"
 
 namespace kestrune::services::delete_products_service {
 

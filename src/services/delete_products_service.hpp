@@ -4,7 +4,10 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
+
+namespace kestrune::models {
+struct ProductIdsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::delete_products_service {
 

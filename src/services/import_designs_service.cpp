@@ -5,6 +5,7 @@
 
 #include "core/console.hpp"
 #include "core/text.hpp"
+#include "models/args/design_import.hpp"
 #include "services/catalogue_import.hpp"
 #include "services/query_import_processes_service.hpp"
 

@@ -6,7 +6,10 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/design_import.hpp"
+
+namespace kestrune::models {
+struct ImportDesignsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::import_designs_service {
 

@@ -7,6 +7,8 @@
 #include "core/console.hpp"
 #include "db/connection.hpp"
 #include "db/datetime.hpp"
+#include "models/args/import_processes.hpp"
+#include "models/args/mockups.hpp"
 #include "models/query.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/query_import_processes_service.hpp"

@@ -9,9 +9,13 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/import_processes.hpp"
-#include "models/args/mockups.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct DeleteProductImportProcessArgs;
+struct UpdateImportProgressArgs;
+struct UpdateMockupSettingToImportProcessArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::import_process_service {
 

@@ -1,5 +1,6 @@
 #include "services/import_products_service.hpp"
 
+#include "models/args/design_import.hpp"
 #include "services/catalogue_import.hpp"
 
 namespace kestrune::services::import_products_service {

@@ -5,7 +5,10 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/design_import.hpp"
+
+namespace kestrune::models {
+struct ImportProductsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::import_products_service {
 

@@ -4,6 +4,7 @@
 
 #include "core/console.hpp"
 #include "core/text.hpp"
+#include "models/args/ai.hpp"
 #include "services/ai_prompts_service.hpp"
 #include "services/query_products_service.hpp"
 #include "services/settings_service.hpp"

@@ -8,12 +8,16 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
-#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
 #include "services/query_products_service.hpp"
+
+namespace kestrune::models {
+struct CreateMerchMetadataArgs;
+struct GenMetadataArgs;
+struct UpdateMerchMetadataArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::merch_product_metadata_service {
 

@@ -1,6 +1,7 @@
 #include "services/merch_upload_setting_service.hpp"
 
 #include "db/connection.hpp"
+#include "models/args/publishing.hpp"
 #include "models/query.hpp"
 
 namespace kestrune::services::merch_upload_setting_service {

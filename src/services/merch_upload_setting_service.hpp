@@ -10,8 +10,13 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/publishing.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct CreateMerchUploadSettingArgs;
+struct MerchUploadSettingIdArgs;
+struct UpdateMerchUploadSettingArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::merch_upload_setting_service {
 

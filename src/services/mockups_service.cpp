@@ -1,6 +1,7 @@
 #include "services/mockups_service.hpp"
 
 #include "db/connection.hpp"
+#include "models/args/mockups.hpp"
 #include "models/query.hpp"
 
 namespace kestrune::services::mockups_service {

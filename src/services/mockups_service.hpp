@@ -8,8 +8,12 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/mockups.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct MockupIdArgs;
+struct MockupSettingIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::mockups_service {
 

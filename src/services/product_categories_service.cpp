@@ -1,5 +1,6 @@
 #include "services/product_categories_service.hpp"
 
+#include "models/args/products.hpp"
 #include "services/name_links.hpp"
 
 namespace kestrune::services::product_categories_service {

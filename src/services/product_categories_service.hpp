@@ -7,7 +7,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
+
+namespace kestrune::models {
+struct CreateProductCategoriesArgs;
+struct ProductIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::product_categories_service {
 

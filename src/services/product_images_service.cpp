@@ -1,6 +1,8 @@
 #include "services/product_images_service.hpp"
 
 #include "db/connection.hpp"
+#include "models/args/mockups.hpp"
+#include "models/args/products.hpp"
 #include "models/query.hpp"
 
 namespace kestrune::services::product_images_service {

@@ -4,9 +4,12 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/mockups.hpp"
-#include "models/args/products.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct DeleteImageArgs;
+struct ProductIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::product_images_service {
 

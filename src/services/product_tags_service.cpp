@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "db/statement.hpp"
+#include "models/args/products.hpp"
 #include "services/name_links.hpp"
 
 namespace kestrune::services::product_tags_service {

@@ -7,7 +7,12 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
+
+namespace kestrune::models {
+struct CreateProductTagsArgs;
+struct ProductIdArgs;
+struct ProductTagIdArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::product_tags_service {
 

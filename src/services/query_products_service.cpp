@@ -5,6 +5,7 @@
 
 #include "core/console.hpp"
 #include "db/connection.hpp"
+#include "models/args/products.hpp"
 #include "models/query.hpp"
 
 namespace kestrune::services::query_products_service {

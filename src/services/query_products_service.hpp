@@ -9,8 +9,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct QueryProductsArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::query_products_service {
 

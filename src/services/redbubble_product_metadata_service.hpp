@@ -8,11 +8,15 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
-#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
+
+namespace kestrune::models {
+struct CreateRedbubbleMetadataArgs;
+struct GenMetadataArgs;
+struct UpdateRedbubbleMetadataArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::redbubble_product_metadata_service {
 

@@ -2,6 +2,7 @@
 
 #include "core/key_protection.hpp"
 #include "db/connection.hpp"
+#include "models/args/settings.hpp"
 #include "models/query.hpp"
 
 namespace kestrune::services::settings_service {

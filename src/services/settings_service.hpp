@@ -6,8 +6,11 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/settings.hpp"
 #include "models/models.hpp"
+
+namespace kestrune::models {
+struct UpdateSettingArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::settings_service {
 

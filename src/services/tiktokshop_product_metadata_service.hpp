@@ -8,11 +8,14 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/ai.hpp"
-#include "models/args/metadata.hpp"
 #include "models/gen_data.hpp"
 #include "models/models.hpp"
 #include "services/listing_generation.hpp"
+
+namespace kestrune::models {
+struct GenMetadataArgs;
+struct TiktokShopMetadataArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::tiktokshop_product_metadata_service {
 

@@ -2,6 +2,8 @@
 
 #include "db/connection.hpp"
 #include "db/statement.hpp"
+#include "models/args/products.hpp"
+#include "models/args/publishing.hpp"
 #include "models/field.hpp"
 #include "services/merch_product_metadata_service.hpp"
 #include "services/teepublic_product_metadata_service.hpp"

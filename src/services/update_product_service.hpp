@@ -8,8 +8,13 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
-#include "models/args/products.hpp"
-#include "models/args/publishing.hpp"
+
+namespace kestrune::models {
+struct MerchUploadedArgs;
+struct RedbubbleUploadedArgs;
+struct TeepublicUploadedArgs;
+struct UpdateProductsDesignColorArgs;
+}  // namespace kestrune::models
 
 namespace kestrune::services::update_product_service {
 
