@@ -206,6 +206,99 @@ std::string gif_damage(Reader& in) {
   }
 }
 
+bool read_at(int fd, uint64_t offset, unsigned char* into, size_t size) {
+  while (size > 0) {
+    ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+    if (got <= 0) return false;
+    into += got;
+    size -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+// The first directory of a classic or big TIFF: where its pictures' pieces lie.
+class TiffDirectory {
+ public:
+  TiffDirectory(int fd, uint64_t file_size) : fd_(fd), file_size_(file_size) {}
+
+  // Reads the header and the first directory; false when either lies past the end.
+  bool read() {
+    std::array<unsigned char, 16> head{};
+    if (!read_at(fd_, 0, head.data(), 8)) return false;
+    little_ = head[0] == 'I';
+    big_ = number(head.data() + 2, 2) == 43;
+    uint64_t directory = number(head.data() + 4, 4);
+    if (big_) {
+      if (!read_at(fd_, 8, head.data() + 8, 8)) return false;
+      directory = number(head.data() + 8, 8);
+    }
+    const size_t count_size = big_ ? 8 : 2, entry_size = big_ ? 20 : 12;
+    std::array<unsigned char, 8> count{};
+    if (!read_at(fd_, directory, count.data(), count_size)) return false;
+    const uint64_t entries = number(count.data(), count_size);
+    if (entries > file_size_ / entry_size) return false;
+    entries_.resize(entries * entry_size);
+    return read_at(fd_, directory + count_size, entries_.data(), entries_.size());
+  }
+
+  // The values of `tag` (integers only), or nothing when the directory lacks it or they lie
+  // past the end.
+  std::optional<std::vector<uint64_t>> values(unsigned tag) const {
+    const size_t entry_size = big_ ? 20 : 12, field = big_ ? 8 : 4;
+    for (size_t at = 0; at + entry_size <= entries_.size(); at += entry_size) {
+      const unsigned char* entry = entries_.data() + at;
+      if (number(entry, 2) != tag) continue;
+      const unsigned type = unsigned(number(entry + 2, 2));
+      const size_t width = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+      const uint64_t count = number(entry + 4, field);
+      if (width == 0 || count > file_size_ / width) return std::nullopt;
+      std::vector<unsigned char> raw(count * width);
+      if (raw.size() <= field)
+        std::memcpy(raw.data(), entry + 4 + field, raw.size());
+      else if (!read_at(fd_, number(entry + 4 + field, field), raw.data(), raw.size()))
+        return std::nullopt;
+      std::vector<uint64_t> out(count);
+      for (uint64_t i = 0; i < count; ++i) out[i] = number(raw.data() + i * width, width);
+      return out;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  uint64_t number(const unsigned char* p, size_t width) const {
+    uint64_t n = 0;
+    for (size_t i = 0; i < width; ++i) n = n << 8 | p[little_ ? width - 1 - i : i];
+    return n;
+  }
+
+  int fd_;
+  uint64_t file_size_;
+  bool little_ = true, big_ = false;
+  std::vector<unsigned char> entries_;
+};
+
+// Every strip or tile of the first picture (the one decoded) lies within the file.
+std::string tiff_damage(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "";
+  const auto file_size = static_cast<uint64_t>(st.st_size);
+  TiffDirectory directory(fd, file_size);
+  if (!directory.read()) return "TIFF file cut short before the end of its first directory";
+  for (auto [offsets_tag, counts_tag] : {std::pair{273u, 279u}, std::pair{324u, 325u}}) {
+    auto offsets = directory.values(offsets_tag);
+    auto counts = directory.values(counts_tag);
+    if (!offsets || !counts) continue;
+    if (offsets->size() != counts->size()) return "TIFF file is damaged: its piece lists differ";
+    for (size_t i = 0; i < offsets->size(); ++i)
+      if ((*offsets)[i] > file_size || (*counts)[i] > file_size - (*offsets)[i])
+        return "TIFF file cut short: piece " + std::to_string(i) + " of its picture lies past " +
+               "the end of the file";
+    return "";
+  }
+  return "";  // a picture without piece lists is the decoder's to judge
+}
+
 }  // namespace
 
 std::string damage_in(int fd, const char* loader) {
@@ -215,6 +308,7 @@ std::string damage_in(int fd, const char* loader) {
   if (name == "jpegload_source") return jpeg_damage(in);
   if (name == "webpload_source") return webp_damage(in);
   if (name == "gifload_source") return gif_damage(in);
+  if (name == "tiffload_source") return tiff_damage(fd);
   return "";
 }
 

@@ -7,9 +7,10 @@
 
 namespace kestrune::image_files {
 
-// Why the PNG, JPEG, WebP or GIF content read from `fd` is damaged, or "" when its structure is
-// whole: every chunk, segment or block lies within the file, PNG chunks' CRCs match and the file
-// reaches its end marker. The descriptor's offset is left where it is. Other formats answer "".
+// Why the PNG, JPEG, WebP, GIF or TIFF content read from `fd` (as `loader` named it) is damaged,
+// or "" when its structure is whole: every chunk, segment, block, strip or tile lies within the
+// file, PNG chunks' CRCs match and the file reaches its end marker. The descriptor's offset is
+// left where it is. Other formats answer "".
 std::string damage_in(int fd, const char* loader);
 
 }  // namespace kestrune::image_files
