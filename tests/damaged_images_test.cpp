@@ -228,18 +228,28 @@ TEST_F(DamagedImages, EachFormatCutAnywhereIsRefused) {
   }
 }
 
-// Pictures of more than four bands (colour and alpha) are refused before their pixels are read;
-// a 128-band TIFF would otherwise take 128 bytes a pixel.
-TEST_F(DamagedImages, ImagesOfMoreThanFourBandsAreRefused) {
-  const std::pair<int, bool> cases[] = {{4, true}, {5, false}, {128, false}};
-  for (const auto& [bands, opens] : cases) {
+// Pictures of more than five bands (CMYK and alpha) are refused before their pixels are read; a
+// 128-band TIFF would otherwise take 128 bytes a pixel.
+TEST_F(DamagedImages, ImagesOfMoreThanFiveBandsAreRefused) {
+  const struct {
+    int bands;
+    VipsInterpretation kind;
+    bool opens;
+  } cases[] = {{4, VIPS_INTERPRETATION_sRGB, true},
+               {5, VIPS_INTERPRETATION_CMYK, true},
+               {6, VIPS_INTERPRETATION_MULTIBAND, false},
+               {128, VIPS_INTERPRETATION_MULTIBAND, false}};
+  for (const auto& [bands, kind, opens] : cases) {
     SCOPED_TRACE(std::to_string(bands) + " bands");
     auto path = dir_.path() / ("bands-" + std::to_string(bands) + ".tif");
     VipsImage* black = nullptr;
     ASSERT_EQ(vips_black(&black, 64, 64, "bands", bands, nullptr), 0);
     VipsImage* eight_bit = nullptr;
     ASSERT_EQ(vips_cast_uchar(black, &eight_bit, nullptr), 0);
-    ASSERT_EQ(vips_tiffsave(eight_bit, path.c_str(), nullptr), 0) << vips_error_buffer();
+    VipsImage* typed = nullptr;
+    ASSERT_EQ(vips_copy(eight_bit, &typed, "interpretation", kind, nullptr), 0);
+    ASSERT_EQ(vips_tiffsave(typed, path.c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(typed);
     g_object_unref(eight_bit);
     g_object_unref(black);
     auto before = bytes_of(path);
