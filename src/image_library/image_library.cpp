@@ -5,9 +5,13 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "image_library/file_checks.hpp"
 
 namespace kestrune {
 namespace {
@@ -22,10 +26,21 @@ struct SourceUnref {
 };
 using SourceHandle = std::unique_ptr<VipsSource, SourceUnref>;
 
-// The library's last error text, taken out of its shared buffer.
+struct RegionUnref {
+  void operator()(VipsRegion* region) const { g_object_unref(region); }
+};
+using RegionHandle = std::unique_ptr<VipsRegion, RegionUnref>;
+
+struct GFree {
+  void operator()(void* buffer) const { g_free(buffer); }
+};
+using Buffer = std::unique_ptr<unsigned char, GFree>;
+
+// The library's last error text, taken out of its shared buffer in one step, so that no other
+// thread can clear it between the reading and the clearing.
 std::string library_error() {
-  std::string text = vips_error_buffer();
-  vips_error_clear();
+  std::unique_ptr<char, GFree> copy(vips_error_buffer_copy());
+  std::string text = copy ? copy.get() : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text.empty() ? "unknown image library error" : text;
 }
@@ -76,9 +91,27 @@ const char* loader_for(VipsSource* source) {
   return nullptr;
 }
 
-// Only the header is read here. A truncated file is an error rather than an image whose
-// missing rows are filled with black.
-ImageHandle open_image(int fd, uint64_t max_pixels, std::string& failure) {
+// Refuses images beyond `limits` from their header alone. Counting bytes as well as pixels
+// keeps an image of many bands (a TIFF may have hundreds) or of wide samples from taking
+// gigabytes.
+std::string beyond_limits(const VipsImage* image, const KestruneDecodeLimits& limits) {
+  const uint64_t pixels = uint64_t(image->Xsize) * uint64_t(image->Ysize);
+  if (pixels > limits.pixels)
+    return "the image has " + std::to_string(image->Xsize) + "x" + std::to_string(image->Ysize) +
+           " pixels, more than the limit of " + std::to_string(limits.pixels);
+  if (uint64_t(image->Bands) > limits.bands)
+    return "the image has " + std::to_string(image->Bands) + " bands, more than the limit of " +
+           std::to_string(limits.bands);
+  const uint64_t bytes = pixels * uint64_t(image->Bands) * vips_format_sizeof(image->BandFmt);
+  if (bytes > limits.sample_bytes)
+    return "the image's samples take " + std::to_string(bytes) + " bytes, more than the limit of " +
+           std::to_string(limits.sample_bytes);
+  return "";
+}
+
+// Only the header is read here, and the file's structure is walked. A truncated file is an
+// error rather than an image whose missing rows are filled with black.
+ImageHandle open_image(int fd, const KestruneDecodeLimits& limits, std::string& failure) {
   // The source reads through its own copy of the descriptor.
   SourceHandle source(vips_source_new_from_descriptor(fd));
   const char* loader = source ? loader_for(source.get()) : nullptr;
@@ -93,13 +126,9 @@ ImageHandle open_image(int fd, uint64_t max_pixels, std::string& failure) {
     return nullptr;
   }
   ImageHandle image(raw);
-  uint64_t pixels = uint64_t(image->Xsize) * uint64_t(image->Ysize);
-  if (pixels > max_pixels) {
-    failure = "the image has " + std::to_string(image->Xsize) + "x" + std::to_string(image->Ysize) +
-              " pixels, more than the limit of " + std::to_string(max_pixels);
-    return nullptr;
-  }
-  return image;
+  failure = beyond_limits(image.get(), limits);
+  if (failure.empty()) failure = image_files::damage_in(fd, loader);
+  return failure.empty() ? std::move(image) : nullptr;
 }
 
 bool is_rgb_or_grey(const VipsImage* image) {
@@ -160,10 +189,39 @@ ImageHandle to_rgba8(ImageHandle image) {
   });
 }
 
-int decode(int fd, int layout, uint64_t max_pixels, KestruneRawPixels* out, char** error) {
+// Computes every pixel on the calling thread, a strip of rows at a time, into one buffer. The
+// library's own thread pool (behind its write-to-memory call) can report success before its
+// last worker has reported a failure, handing out a buffer part of which was never written;
+// here a strip that fails ends the decode before anything is handed out.
+Buffer compute_pixels(VipsImage* image, size_t& size, std::string& failure) {
+  const size_t row = VIPS_IMAGE_SIZEOF_LINE(image);
+  size = row * size_t(image->Ysize);
+  Buffer pixels(static_cast<unsigned char*>(g_try_malloc(std::max<size_t>(size, 1))));
+  RegionHandle region(pixels ? vips_region_new(image) : nullptr);
+  if (!region) {
+    failure = pixels ? library_error() : "out of memory for " + std::to_string(size) + " bytes";
+    return nullptr;
+  }
+  // Strips of about a megabyte: the decoders deliver rows in order, so a strip is read once.
+  const int strip = int(
+      std::clamp<size_t>((size_t{1} << 20) / std::max<size_t>(row, 1), 1, size_t(image->Ysize)));
+  for (int top = 0; top < image->Ysize; top += strip) {
+    const VipsRect rect{0, top, image->Xsize, std::min(strip, image->Ysize - top)};
+    if (vips_region_prepare(region.get(), &rect) != 0) {
+      failure = library_error();
+      return nullptr;
+    }
+    for (int y = top; y < top + rect.height; ++y)
+      std::memcpy(pixels.get() + size_t(y) * row, VIPS_REGION_ADDR(region.get(), 0, y), row);
+  }
+  return pixels;
+}
+
+int decode(int fd, int layout, const KestruneDecodeLimits* limits, KestruneRawPixels* out,
+           char** error) {
   std::string failure;
   if (!library_started(failure)) return failed(failure, error);
-  ImageHandle image = open_image(fd, max_pixels, failure);
+  ImageHandle image = open_image(fd, *limits, failure);
   if (!image) return failed(failure, error);
   image = layout == kestrune_rgba8 ? to_rgba8(std::move(image))
                                    : to_png_depth(to_rgb_unless_rgb_or_grey(std::move(image)));
@@ -175,8 +233,9 @@ int decode(int fd, int layout, uint64_t max_pixels, KestruneRawPixels* out, char
   out->sixteen_bit = image->BandFmt == VIPS_FORMAT_USHORT;
   out->has_alpha = vips_image_hasalpha(image.get());
   out->interpretation = image->Type;
-  out->data = static_cast<unsigned char*>(vips_image_write_to_memory(image.get(), &out->size));
-  if (!out->data) return failed(library_error(), error);
+  Buffer pixels = compute_pixels(image.get(), out->size, failure);
+  if (!pixels) return failed(failure, error);
+  out->data = pixels.release();
   return 0;
 }
 

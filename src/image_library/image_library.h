@@ -27,11 +27,21 @@ enum KestruneDecodeLayout {
   kestrune_rgba8 = 1,        // 8-bit RGBA, opaque where the file has no alpha
 };
 
+// The largest image a decode takes: its pixel count, its bands (channels, alpha included), and
+// the bytes of its samples as the file holds them (pixels x bands x bytes per sample).
+struct KestruneDecodeLimits {
+  uint64_t pixels;
+  uint32_t bands;
+  uint64_t sample_bytes;
+};
+
 struct KestruneImageLibrary {
   // Decodes the image read from `fd` (an open regular file, left open). Answers 0 and fills
-  // `out`, or -1 and sets `*error` (free with `free_buffer`). Images of more than `max_pixels`
-  // pixels are refused before their pixels are read.
-  int (*decode)(int fd, int layout, uint64_t max_pixels, KestruneRawPixels* out, char** error);
+  // `out`, or -1 and sets `*error` (free with `free_buffer`). Images beyond `limits` are refused
+  // before their pixels are read; a file cut short or otherwise damaged is always an error,
+  // never an image with rows missing.
+  int (*decode)(int fd, int layout, const KestruneDecodeLimits* limits, KestruneRawPixels* out,
+                char** error);
   // PNG-encodes `pixels` of any layout the library can write, converting it where PNG cannot
   // hold it. Answers 0 and the file in `*png` (from the same allocator as decoded pixels), or
   // -1 and `*error`.

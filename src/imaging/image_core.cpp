@@ -62,7 +62,8 @@ Result<Pixels> open_image(const std::filesystem::path& path, KestruneDecodeLayou
   if (!file) return std::move(file).take_error();
   KestruneRawPixels raw{};
   char* error = nullptr;
-  if ((*library)->decode(file->get(), layout, max_pixels, &raw, &error) != 0)
+  const KestruneDecodeLimits limits{max_pixels, max_bands, max_sample_bytes};
+  if ((*library)->decode(file->get(), layout, &limits, &raw, &error) != 0)
     return library_failure(**library, error);
   Pixels pixels;
   pixels.width = raw.width;

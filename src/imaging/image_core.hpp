@@ -16,6 +16,11 @@ namespace kestrune::helpers::image_core {
 
 // Larger images are refused: their decoded pixels alone would take gigabytes.
 inline constexpr uint64_t max_pixels = uint64_t{1} << 28;
+// CMYK with alpha is the most a design has: a file of more bands (a TIFF may hold hundreds) is
+// refused, as is one whose samples, as the file holds them, would take more than the largest
+// ordinary image at the pixel limit, 16-bit RGB with alpha.
+inline constexpr uint32_t max_bands = 5;
+inline constexpr uint64_t max_sample_bytes = max_pixels * 4 * 2;
 
 // Frees a buffer of the image library's allocator.
 void free_library_buffer(void* buffer);
