@@ -5,6 +5,8 @@
 # exit, and of CPU time (user + system), which moves less on a busy machine. Not part of CI;
 # needs ImageMagick (apt-get install -y imagemagick).
 # Usage: bench/image_startup_bench.sh [ROUNDS]   (default 41)
+# With BEFORE_BIN=DIR, DIR/kestrune-invoke (an earlier build, with its modules beside it) runs
+# the same image command in each round as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/bin
@@ -29,22 +31,24 @@ run() {
 }
 image='{"image_path": "'"$work/red.png"'"}'
 for _ in $(seq "$rounds"); do
-  for job in $(printf '%s\n' image identify design | shuf); do
+  for job in $(printf '%s\n' image identify design ${BEFORE_BIN:+before} | shuf); do
     case $job in
       image) run image "$bin/kestrune-invoke" extract_dominant_color "$image" ;;
       identify) run identify identify "$work/red.png" ;;
       design) run design "$bin/kestrune-invoke" get_design '{"design_id":1}' ;;
+      before) run before "$BEFORE_BIN/kestrune-invoke" extract_dominant_color "$image" ;;
     esac
   done
 done
 median_ms() { printf '%s\n' $1 | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
 echo "$rounds rounds, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-44s %10s %10s\n' "" "wall" "cpu"
-for label in image identify design; do
+for label in image identify design ${BEFORE_BIN:+before}; do
   case $label in
     image) name="kestrune-invoke extract_dominant_color:" ;;
     identify) name="identify (same 8 x 8 PNG):" ;;
     design) name="kestrune-invoke get_design (no image):" ;;
+    before) name="the same image command, earlier build:" ;;
   esac
   printf '%-44s %7s ms %7s ms\n' "$name" "$(median_ms "${wall[$label]}")" "$(median_ms "${cpu[$label]}")"
 done
