@@ -74,6 +74,14 @@ struct Hashed {
   Digest state;        // the digest before its end, to go on reading from where it stopped
 };
 
+// Room for two blocks, one set per thread for the whole run: a fresh buffer of this size for
+// each file would be mapped, zeroed and unmapped every time, and in a process with many
+// threads each unmapping interrupts the other cores.
+unsigned char* read_blocks() {
+  thread_local const auto blocks = std::make_unique_for_overwrite<unsigned char[]>(2 * read_size);
+  return blocks.get();
+}
+
 std::function<void(const std::filesystem::path&)>& before_removal() {
   static std::function<void(const std::filesystem::path&)> hook;
   return hook;
@@ -133,14 +141,14 @@ Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Has
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
       return Error{"cannot start a SHA-256 digest"};
   }
-  auto buffer = std::make_unique<unsigned char[]>(read_size);
+  unsigned char* const buffer = read_blocks();
   for (uintmax_t at = from, left = limit; left > 0;) {
-    ssize_t n = ::pread(fd.get(), buffer.get(), std::min<uintmax_t>(read_size, left),
-                        static_cast<off_t>(at));
+    ssize_t n =
+        ::pread(fd.get(), buffer, std::min<uintmax_t>(read_size, left), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Error{unreadable + std::strerror(errno)};
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
+    EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n));
     at += static_cast<uintmax_t>(n);
     left -= static_cast<uintmax_t>(n);
   }
@@ -260,9 +268,8 @@ ssize_t read_block(int fd, unsigned char* into, size_t length, off_t at) {
 // the first difference.
 Result<bool> same_bytes(const OpenFile& a, const std::filesystem::path& a_path, const OpenFile& b,
                         const std::filesystem::path& b_path) {
-  auto buffers = std::make_unique<unsigned char[]>(2 * read_size);
-  unsigned char* const a_block = buffers.get();
-  unsigned char* const b_block = buffers.get() + read_size;
+  unsigned char* const a_block = read_blocks();
+  unsigned char* const b_block = a_block + read_size;
   auto unreadable = [](const std::filesystem::path& path) {
     return Error{"Failed to read file " + path.string() + ": " + std::strerror(errno)};
   };
