@@ -2,7 +2,8 @@
 # `remove_duplicate_files` through kestrune-invoke against `jdupes -d -N` on the same folder:
 # FILES files of 50-150 kB, every tenth a copy of an earlier one. Before each run the folder is
 # restored from a template (not timed; the page cache stays warm for both). Each round runs
-# both, in random order; medians. Not part of CI; needs jdupes (apt-get install -y jdupes).
+# both on one core (taskset -c 0) and on every core, the four runs in random order; medians.
+# Not part of CI; needs jdupes (apt-get install -y jdupes).
 # Usage: bench/duplicates_bench.sh [FILES] [ROUNDS]   (defaults 5000 and 9)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,35 +32,46 @@ expected=$(( files - $(find "$template" -type f -exec sha256sum {} + | cut -c1-6
 now() { date +%s%N; }
 restore() { rm -rf "$work/run"; cp -r "$template" "$work/run"; cat "$work/run"/* >/dev/null; }
 removed() { echo $(( files - $(ls "$work/run" | wc -l) )); }
-ours=() theirs=() empty=() ours_removed=0 theirs_removed=0
+all_cores=0-$(( $(nproc) - 1 ))
+declare -A times removed_by
 mkdir -p "$work/empty"
-# The same program on an empty folder: its start-up, the part of its time that is not the work.
-run_empty() {
-  local start=$(now)
-  "$bin/kestrune-invoke" remove_duplicate_files "{\"input_folder\": \"$work/empty\"}" >/dev/null
-  empty+=($(( ($(now) - start) / 1000 )))
-}
-run_ours() {
-  restore
-  local start=$(now)
-  "$bin/kestrune-invoke" remove_duplicate_files "{\"input_folder\": \"$work/run\"}" >/dev/null
-  ours+=($(( ($(now) - start) / 1000 ))) && ours_removed=$(removed)
-}
-run_jdupes() {
-  restore
-  local start=$(now)
-  jdupes -q -d -N "$work/run" >/dev/null
-  theirs+=($(( ($(now) - start) / 1000 ))) && theirs_removed=$(removed)
+# One timed run: $1 is the label (ours or jdupes), $2 the cores it may use.
+run() {
+  local what=$1 cores=$2 start
+  if [[ $what == empty ]]; then
+    start=$(now)
+    taskset -c "$cores" "$bin/kestrune-invoke" remove_duplicate_files \
+      "{\"input_folder\": \"$work/empty\"}" >/dev/null
+  else
+    restore
+    start=$(now)
+    if [[ $what == ours ]]; then
+      taskset -c "$cores" "$bin/kestrune-invoke" remove_duplicate_files \
+        "{\"input_folder\": \"$work/run\"}" >/dev/null
+    else
+      taskset -c "$cores" jdupes -q -d -N "$work/run" >/dev/null
+    fi
+  fi
+  times[$what@$cores]+="$(( ($(now) - start) / 1000 )) "
+  [[ $what == empty ]] || removed_by[$what]=$(removed)
 }
 for _ in $(seq "$rounds"); do
-  if (( RANDOM % 2 )); then run_ours; run_jdupes; else run_jdupes; run_ours; fi
-  run_empty
+  for job in $(printf '%s\n' ours@0 jdupes@0 empty@0 "ours@$all_cores" "jdupes@$all_cores" \
+               "empty@$all_cores" | shuf); do
+    run "${job%@*}" "${job#*@}"
+  done
 done
-median_ms() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
-a=$(median_ms "${ours[@]}") b=$(median_ms "${theirs[@]}") c=$(median_ms "${empty[@]}")
+median_ms() { printf '%s\n' $1 | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
 echo "$files files ($(du -sm "$template" | cut -f1) MB, $expected copies), $rounds rounds, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "kestrune remove_duplicate_files:  $a ms   ($ours_removed removed)"
-echo "jdupes -d -N:                     $b ms   ($theirs_removed removed)"
-echo "kestrune on an empty folder:      $c ms   (start-up)"
-awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
-  printf "ratio:                            %.2fx (%.2fx without the start-up)\n", a / b, (a - c) / b }'
+echo "removed: kestrune ${removed_by[ours]}, jdupes ${removed_by[jdupes]}"
+for cores in 0 "$all_cores"; do
+  a=$(median_ms "${times[ours@$cores]}") b=$(median_ms "${times[jdupes@$cores]}")
+  c=$(median_ms "${times[empty@$cores]}")
+  label=$([[ $cores == 0 ]] && echo "one core" || echo "$(nproc) cores")
+  echo "$label:"
+  echo "  kestrune remove_duplicate_files:  $a ms"
+  echo "  jdupes -d -N:                     $b ms"
+  echo "  kestrune on an empty folder:      $c ms   (start-up)"
+  awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
+    printf "  ratio:                            %.2fx (%.2fx without the start-up)\n", a / b, (a - c) / b }'
+done

@@ -1,5 +1,6 @@
 // Resizing, duplicate removal and the colour report, through the commands and the files they
 // leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -619,6 +620,10 @@ TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
       {"small same size", "abd"},
       {"small copy", "abc"},
       {"empty", ""},
+      {"pair one", head + "pair-one"},  // alone in their size, differ in the last bytes
+      {"pair two", head + "pair-two"},
+      {"short one", "pq12"},
+      {"short two", "pq13"},
   };
   for (const auto& [name, bytes] : files) put(d / name, bytes);
   auto before = listing(d);
@@ -660,6 +665,67 @@ TEST(RemoveDuplicateFiles, LeavesAFileRewrittenAfterItWasHashed) {
   EXPECT_EQ(err,
             "Not removed, changed since it was hashed: " + kestrune::quoted(later.string()) + "\n");
   EXPECT_EQ(slurp(later), "new content");
+}
+
+// The file kept, or the copy, changed between the reading and the removal: both stay, and the
+// line on standard error names the copy that was not removed. The copy rewritten with its
+// modification time put back has the size and the times it was read with.
+TEST(RemoveDuplicateFiles, NeverRemovesACopyWhoseTwinChangedAfterReading) {
+  struct Case {
+    const char* what;
+    int copies;  // of the same content: a pair is compared directly, three or more hashed
+    bool kept_gone;
+    std::function<void(const fs::path& kept, const fs::path& copy)> change;
+  } cases[] = {
+      {"kept rewritten", 1, false, [](auto& kept, auto&) { put(kept, "other content"); }},
+      {"kept rewritten, three of them", 2, false,
+       [](auto& kept, auto&) { put(kept, "other content"); }},
+      {"kept removed", 1, true, [](auto& kept, auto&) { fs::remove(kept); }},
+      {"kept removed, three of them", 2, true, [](auto& kept, auto&) { fs::remove(kept); }},
+      {"copy rewritten, modification time put back", 1, false,
+       [](auto&, auto& copy) {
+         struct stat before {};
+         ASSERT_EQ(::stat(copy.c_str(), &before), 0);
+         put(copy, "SAME CONTENT!");
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<fs::path> twins;
+    for (int k = 0; k <= c.copies; ++k) {
+      twins.push_back(dir.path() / ("twin " + std::to_string(k)));
+      put(twins.back(), "same content!");
+    }
+    put(dir.path() / "unrelated", "other bytes");
+    auto order = listing(dir.path());
+    std::erase_if(order, [](const fs::path& p) { return p.filename() == "unrelated"; });
+    const fs::path kept = order.front();
+    std::set<fs::path> offered;
+    helpers::find_and_remove_duplicate_design::set_before_removal_hook([&](const fs::path& copy) {
+      if (offered.insert(copy).second && offered.size() == 1) c.change(kept, copy);
+    });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto answer = call("remove_duplicate_files", {{"input_folder", dir.path().string()}});
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    helpers::find_and_remove_duplicate_design::set_before_removal_hook({});
+    ASSERT_TRUE(answer.resolved) << answer.error();
+
+    EXPECT_EQ(out, "");
+    std::string expected_err;
+    for (size_t k = 1; k < order.size(); ++k) {
+      expected_err +=
+          "Not removed, changed since it was hashed: " + kestrune::quoted(order[k].string()) + "\n";
+      EXPECT_TRUE(fs::exists(order[k])) << order[k];
+    }
+    EXPECT_EQ(err, expected_err);
+    EXPECT_EQ(fs::exists(kept), !c.kept_gone);
+    EXPECT_TRUE(fs::exists(dir.path() / "unrelated"));
+  }
 }
 
 TEST(QuotedText, EscapesQuotesBackslashesAndControlCharacters) {

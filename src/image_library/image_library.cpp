@@ -56,6 +56,11 @@ bool library_started(std::string& failure) {
   static std::once_flag once;
   static std::string start_failure;
   std::call_once(once, [] {
+    // The library loads every module in "<prefix>/lib/.../vips-modules-X.Y" when it starts
+    // (ImageMagick, HEIF, PDF and others, each with its own tree of libraries), which is most
+    // of its start-up time; none of them is ever asked to decode. A prefix under a file holds
+    // no such folder. The library would otherwise set this variable itself, to its real prefix.
+    g_setenv("VIPSHOME", "/dev/null", TRUE);
     if (VIPS_INIT("kestrune") != 0) {
       start_failure = "cannot start the image library: " + library_error();
       return;

@@ -12,7 +12,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -47,19 +46,24 @@ struct Listed {
   uintmax_t size = 0;
 };
 
-// What tells that a file is still the one that was hashed.
+// What tells that a file is still the one that was read. The change time is there because a
+// writer can put the modification time back, but not the change time.
 struct Identity {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  timespec changed{};
 
   static Identity of(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
   }
   bool operator==(const Identity& other) const {
+    auto same_time = [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
     return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+           same_time(modified, other.modified) && same_time(changed, other.changed);
   }
 };
 
@@ -70,6 +74,14 @@ struct Hashed {
   Identity identity;   // what the file was when it was first opened
   Digest state;        // the digest before its end, to go on reading from where it stopped
 };
+
+// Room for two blocks, one set per thread for the whole run: a fresh buffer of this size for
+// each file would be mapped, zeroed and unmapped every time, and in a process with many
+// threads each unmapping interrupts the other cores.
+unsigned char* read_blocks() {
+  thread_local const auto blocks = std::make_unique_for_overwrite<unsigned char[]>(2 * read_size);
+  return blocks.get();
+}
 
 std::function<void(const std::filesystem::path&)>& before_removal() {
   static std::function<void(const std::filesystem::path&)> hook;
@@ -130,14 +142,14 @@ Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Has
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
       return Error{"cannot start a SHA-256 digest"};
   }
-  auto buffer = std::make_unique<unsigned char[]>(read_size);
+  unsigned char* const buffer = read_blocks();
   for (uintmax_t at = from, left = limit; left > 0;) {
-    ssize_t n = ::pread(fd.get(), buffer.get(), std::min<uintmax_t>(read_size, left),
-                        static_cast<off_t>(at));
+    ssize_t n =
+        ::pread(fd.get(), buffer, std::min<uintmax_t>(read_size, left), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Error{unreadable + std::strerror(errno)};
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
+    EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n));
     at += static_cast<uintmax_t>(n);
     left -= static_cast<uintmax_t>(n);
   }
@@ -150,12 +162,6 @@ Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Has
   EVP_DigestFinal_ex(ending.get(), digest, &length);
   Identity identity = from == 0 ? Identity::of(info) : earlier.identity;
   return Hashed{hex_text(digest, length), identity, std::move(ctx)};
-}
-
-// Whether the file at `path` is still the one that was hashed, unchanged.
-bool unchanged_since_hashing(const std::filesystem::path& path, const Identity& hashed) {
-  struct stat now {};
-  return ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && Identity::of(now) == hashed;
 }
 
 // `hash` of every position of `which`, in the same order; or the error of the first of them,
@@ -187,29 +193,27 @@ std::vector<size_t> sharing_a_key(const std::vector<size_t>& which, KeyOf key_of
   return out;
 }
 
-// What each file's content is known by: its size and the digest of all of it, for every file
-// that may have a copy; empty for a file that has none. Files are compared by size first, then
-// by their first part, and only files equal so far are read whole: the same copies are found
-// as by hashing every file in full, reading far less. The identity is the one the file had
-// when it was first opened.
+// What each file's content is known by: its size and the digest of all of it, for the files
+// of `which` that may have a copy; empty for the others and for a file that has none. Files
+// are compared by their first part first, and only files equal so far are read whole: the same
+// copies are found as by hashing every file in full, reading far less. The identity is the one
+// the file had when it was first opened.
 struct Contents {
   std::vector<std::string> keys;
   std::vector<Identity> identities;
 };
 
-Result<Contents> contents_of(const std::vector<Listed>& files) {
-  std::vector<size_t> all(files.size());
-  std::iota(all.begin(), all.end(), size_t{0});
-  auto same_size = sharing_a_key(all, [&](size_t i) { return files[i].size; });
-  auto heads = hash_each(same_size,
-                         [&](size_t k) { return hash_file(files[same_size[k]].path, kHeadBytes); });
+Result<Contents> hash_in_stages(const std::vector<Listed>& files,
+                                const std::vector<size_t>& which) {
+  auto heads =
+      hash_each(which, [&](size_t k) { return hash_file(files[which[k]].path, kHeadBytes); });
   if (!heads) return std::move(heads).take_error();
 
   Contents contents{std::vector<std::string>(files.size()), std::vector<Identity>(files.size())};
   std::vector<Hashed*> head_of(files.size(), nullptr);
   std::vector<size_t> larger;
-  for (size_t k = 0; k < same_size.size(); ++k) {
-    size_t i = same_size[k];
+  for (size_t k = 0; k < which.size(); ++k) {
+    size_t i = which[k];
     // The size the file had when it was opened, not when it was listed: what was read.
     const Identity& opened = (*heads)[k].identity;
     contents.identities[i] = opened;
@@ -233,6 +237,160 @@ Result<Contents> contents_of(const std::vector<Listed>& files) {
   return contents;
 }
 
+// An open file and what it was when it was opened.
+struct OpenFile {
+  kestrune::UniqueFd fd;
+  Identity identity;
+};
+
+Result<OpenFile> open_file(const std::filesystem::path& path) {
+  kestrune::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Error{"Failed to open file " + path.string() + ": " + std::strerror(errno)};
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0)
+    return Error{"Failed to read file " + path.string() + ": " + std::strerror(errno)};
+  return OpenFile{std::move(fd), Identity::of(info)};
+}
+
+// Up to `length` bytes from `at` on, fewer only where the file ends; -1 on a read error.
+ssize_t read_block(int fd, unsigned char* into, size_t length, off_t at) {
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = ::pread(fd, into + got, length - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Whether the two files hold the same bytes from their start to their end. Reading stops at
+// the first difference.
+Result<bool> same_bytes(const OpenFile& a, const std::filesystem::path& a_path, const OpenFile& b,
+                        const std::filesystem::path& b_path) {
+  unsigned char* const a_block = read_blocks();
+  unsigned char* const b_block = a_block + read_size;
+  auto unreadable = [](const std::filesystem::path& path) {
+    return Error{"Failed to read file " + path.string() + ": " + std::strerror(errno)};
+  };
+  for (off_t at = 0;;) {
+    ssize_t a_got = read_block(a.fd.get(), a_block, read_size, at);
+    if (a_got < 0) return unreadable(a_path);
+    ssize_t b_got = read_block(b.fd.get(), b_block, read_size, at);
+    if (b_got < 0) return unreadable(b_path);
+    if (a_got != b_got || std::memcmp(a_block, b_block, static_cast<size_t>(a_got)) != 0)
+      return false;
+    if (static_cast<size_t>(a_got) < read_size) return true;
+    at += a_got;
+  }
+}
+
+// Two files of the same size compared byte for byte: whether they are equal, and what each was
+// when it was opened.
+struct ComparedPair {
+  bool equal = false;
+  Identity first;
+  Identity second;
+};
+
+Result<ComparedPair> compare_pair(const std::filesystem::path& first,
+                                  const std::filesystem::path& second) {
+  auto a = open_file(first);
+  if (!a) return std::move(a).take_error();
+  auto b = open_file(second);
+  if (!b) return std::move(b).take_error();
+  auto equal = same_bytes(*a, first, *b, second);
+  if (!equal) return std::move(equal).take_error();
+  return ComparedPair{*equal, a->identity, b->identity};
+}
+
+// The positions of the files of each size that more than one file has, each group in listing
+// order. A file whose size no other file has cannot have a copy and is never read.
+std::vector<std::vector<size_t>> groups_of_equal_size(const std::vector<Listed>& files) {
+  std::unordered_map<uintmax_t, size_t> group_of_size;
+  std::vector<std::vector<size_t>> groups;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto [at, added] = group_of_size.emplace(files[i].size, groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(i);
+  }
+  std::erase_if(groups, [](const auto& group) { return group.size() < 2; });
+  return groups;
+}
+
+// For each file that repeats an earlier file of the listing, the position of the first file
+// with that content (the one kept); and what each file read was when it was opened. Two files
+// alone in their size are compared directly; larger groups are hashed, which needs one reading
+// of each file instead of one per pair.
+struct Copies {
+  std::vector<std::optional<size_t>> kept;
+  std::vector<Identity> identities;
+};
+
+Result<Copies> find_copies(const std::vector<Listed>& files) {
+  std::vector<std::pair<size_t, size_t>> pairs;
+  std::vector<size_t> in_larger_groups;
+  for (const auto& group : groups_of_equal_size(files)) {
+    if (group.size() == 2)
+      pairs.emplace_back(group[0], group[1]);
+    else
+      in_larger_groups.insert(in_larger_groups.end(), group.begin(), group.end());
+  }
+  std::sort(in_larger_groups.begin(), in_larger_groups.end());
+
+  std::vector<std::optional<Result<ComparedPair>>> compared(pairs.size());
+  std::atomic<size_t> next{0};
+  run_workers(pairs.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < pairs.size();)
+      compared[k] = compare_pair(files[pairs[k].first].path, files[pairs[k].second].path);
+  });
+  Copies copies{std::vector<std::optional<size_t>>(files.size()),
+                std::vector<Identity>(files.size())};
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    auto& pair = *compared[k];
+    if (!pair) return std::move(pair).take_error();
+    auto [first, second] = pairs[k];
+    copies.identities[first] = pair->first;
+    copies.identities[second] = pair->second;
+    if (pair->equal) copies.kept[second] = first;
+  }
+
+  auto contents = hash_in_stages(files, in_larger_groups);
+  if (!contents) return std::move(contents).take_error();
+  std::unordered_map<std::string_view, size_t> first_with;
+  for (size_t i : in_larger_groups) {
+    copies.identities[i] = contents->identities[i];
+    const std::string& key = contents->keys[i];
+    if (key.empty()) continue;
+    auto [first, added] = first_with.emplace(key, i);
+    if (!added) copies.kept[i] = first->second;
+  }
+  return copies;
+}
+
+bool same_identity(int fd, const Identity& expected) {
+  struct stat now {};
+  return ::fstat(fd, &now) == 0 && Identity::of(now) == expected;
+}
+
+// Whether `copy` still repeats `kept` byte for byte, just before it is removed: both are still
+// the files that were read (same device, inode, size, modification and change time), their
+// bytes are equal now, nothing wrote to them while they were compared, and the copy's name
+// still leads to the file compared. Anything else leaves both files in place.
+bool still_a_copy(const std::filesystem::path& kept, const Identity& kept_was,
+                  const std::filesystem::path& copy, const Identity& copy_was) {
+  auto a = open_file(kept);
+  auto b = open_file(copy);
+  if (!a || !b || !(a->identity == kept_was) || !(b->identity == copy_was)) return false;
+  auto equal = same_bytes(*a, kept, *b, copy);
+  if (!equal || !*equal) return false;
+  struct stat named {};
+  return same_identity(a->fd.get(), kept_was) && same_identity(b->fd.get(), copy_was) &&
+         ::lstat(copy.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == copy_was.device && named.st_ino == copy_was.inode;
+}
+
 }  // namespace
 
 Result<std::string> calculate_hash(const std::filesystem::path& path) {
@@ -248,15 +406,14 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
 Status main(const models::InputFolderArgs& args) {
   auto files = list_files(args.input_folder);
   if (!files) return std::move(files).take_error();
-  auto contents = contents_of(*files);
-  if (!contents) return std::move(contents).take_error();
-  std::unordered_map<std::string_view, size_t> first_with;
+  auto copies = find_copies(*files);
+  if (!copies) return std::move(copies).take_error();
   for (size_t i = 0; i < files->size(); ++i) {
-    const std::string& key = contents->keys[i];
-    if (key.empty() || first_with.emplace(key, i).second) continue;
+    if (!copies->kept[i]) continue;
+    size_t kept = *copies->kept[i];
     const auto& path = (*files)[i].path;
     if (before_removal()) before_removal()(path);
-    if (!unchanged_since_hashing(path, contents->identities[i])) {
+    if (!still_a_copy((*files)[kept].path, copies->identities[kept], path, copies->identities[i])) {
       kestrune::print_error_line("Not removed, changed since it was hashed: " +
                                  kestrune::quoted(path.string()));
       continue;

@@ -18,11 +18,14 @@ kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 
 // Among the regular files directly in `input_folder` (symbolic links left out: removing a
 // link's target would leave the link dangling), removes each file whose content equals a file
-// earlier in the listing, printing "Removed duplicate file: " and its quoted path. Only files
-// whose size another file shares are hashed (first their first 64 KiB, then in full where that
-// is shared too), which finds the same copies as hashing every file; nothing is removed unless
-// each of them was hashed. A file whose size, modification time or inode is no
-// longer what was hashed is left in place, with one line naming it on standard error.
+// earlier in the listing, printing "Removed duplicate file: " and its quoted path. A file whose
+// size no other file has is not read; two files alone in their size are compared byte for
+// byte; where three or more share a size they are hashed (first their first 64 KiB, then in
+// full where that is shared too). This finds the same copies as hashing every file, and
+// nothing is removed before every candidate was read. Just before a copy is removed, it and
+// the file kept are compared byte for byte once more and must still be the files that were
+// read (device, inode, size, modification and change time); otherwise both stay, with one
+// line on standard error naming the copy.
 kestrune::Status main(const models::InputFolderArgs& args);
 
 // Called with each duplicate just before it is checked and removed; for tests that change a
