@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/statement.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
@@ -43,12 +44,16 @@ std::vector<WriteCase> write_cases() {
       {"create_merch_metadata",
        {{"product_id", 7}, {"title_value", "Held"}},
        "merch_product_metadata"},
-      {"create_amz_metadata", {{"product_id", 7}, {"title_value", "Held"}}, "amz_product_metadata"},
+      {"create_amz_metadata", {{"product_id", 7}, {"title", "Held"}}, "amz_product_metadata"},
       {"create_tiktokshop_metadata",
-       {{"product_id", 7}, {"title_value", "Held"}},
+       {{"product_id", 7},
+        {"title", "Held"},
+        {"brand", "b"},
+        {"category", "c"},
+        {"product_description_generator", "g"}},
        "tiktok_shop_product_metadata"},
       {"create_teepublic_metadata",
-       {{"product_id", 7}, {"title_value", "Held"}},
+       {{"product_id", 7}, {"title", "Held"}},
        "teepublic_product_metadata"},
       {"create_redbubble_metadata",
        {{"product_id", 7}, {"title", "Held"}},
@@ -95,7 +100,7 @@ class SharedCatalogue : public testing_support::MigratedDb {
       const std::string marker = answer.value.contains("name") ? "name" : "title";
       EXPECT_EQ(scalar("SELECT " + marker + " FROM " + cases[i].table +
                        " WHERE id = " + answer.value["id"].dump()),
-                answer.value[marker].get<std::string>())
+                answer.value[marker].is_string() ? answer.value[marker].get<std::string>() : "NULL")
           << cases[i].command << " answered a row that is not stored: " << answer.value.dump();
     }
   }

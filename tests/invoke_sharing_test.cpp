@@ -33,19 +33,19 @@ extern char** environ;
 
 namespace {
 
-std::string shell_query(const std::string& file, const std::string& sql) {
+std::string sqlite_output(const std::string& file, const std::string& sql) {
   auto r = run_process({"/usr/bin/sqlite3", file, sql});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
 
 // A migrated catalogue in a scratch directory, and the environment that runs commands on it.
-struct Catalogue {
+struct InvokedCatalogue {
   TempDir dir;
   std::string file = (dir.path() / "c.sqlite").string();
   std::vector<std::string> env = {"DATABASE_URL=" + file, "XDG_DATA_HOME=" + dir.path().string()};
 
-  Catalogue() {
+  InvokedCatalogue() {
     auto migrated = run_process({bin("kestrune-invoke"), "--migrate"}, env);
     EXPECT_EQ(migrated.exit_code, 0) << migrated.err;
   }
@@ -61,7 +61,7 @@ struct Catalogue {
   }
 };
 
-nlohmann::json last_line(const std::string& out) {
+nlohmann::json answer_line(const std::string& out) {
   auto start = out.rfind('\n', out.size() - 2);
   return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr,
                                false);
@@ -135,8 +135,8 @@ class UnreadChild {
 // is stored and answered before the read ends, so none of them waited for it.
 TEST(InvokeSharing, WritersOfManyProcessesGoThroughWhileAReadIsOpen) {
   constexpr int kWriters = 8;
-  Catalogue catalogue;
-  EXPECT_EQ(shell_query(catalogue.file, "PRAGMA journal_mode"), "wal\n");
+  InvokedCatalogue catalogue;
+  EXPECT_EQ(sqlite_output(catalogue.file, "PRAGMA journal_mode"), "wal\n");
   std::vector<ProcessResult> results(kWriters);
   {
     auto reader = catalogue.open_reader();
@@ -155,32 +155,33 @@ TEST(InvokeSharing, WritersOfManyProcessesGoThroughWhileAReadIsOpen) {
   }
   for (int i = 0; i < kWriters; ++i) {
     ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
-    auto row = last_line(results[i].out);
+    auto row = answer_line(results[i].out);
     ASSERT_TRUE(row.is_object()) << results[i].out;
     EXPECT_EQ(
-        shell_query(catalogue.file, "SELECT name FROM ai_prompts WHERE id = " + row["id"].dump()),
+        sqlite_output(catalogue.file, "SELECT name FROM ai_prompts WHERE id = " + row["id"].dump()),
         "writer " + std::to_string(i) + "\n");
   }
 }
 
 // A run that wrote leaves the catalogue as one file: its last connection folds the log back in.
 TEST(InvokeSharing, ARunLeavesNoWriteAheadLogBehind) {
-  Catalogue catalogue;
+  InvokedCatalogue catalogue;
   auto created =
       catalogue.invoke("create_ai_prompt",
                        {{"llm", "openai"}, {"model", "m"}, {"platform", "MERCH"}, {"name", "K"}});
   ASSERT_EQ(created.exit_code, 0) << created.err;
   EXPECT_FALSE(std::filesystem::exists(catalogue.file + "-wal"));
   EXPECT_FALSE(std::filesystem::exists(catalogue.file + "-shm"));
-  EXPECT_EQ(shell_query(catalogue.file, "SELECT COUNT(*) FROM ai_prompts WHERE name = 'K'"), "1\n");
+  EXPECT_EQ(sqlite_output(catalogue.file, "SELECT COUNT(*) FROM ai_prompts WHERE name = 'K'"),
+            "1\n");
 }
 
 // A file in rollback mode that a reader holds when the program starts still comes up (its
 // journal mode is left for a later launch), and the next launch switches it.
 TEST(InvokeSharing, StartingBesideAReaderLeavesTheModeForALaterLaunch) {
-  Catalogue catalogue;
-  shell_query(catalogue.file, "PRAGMA journal_mode = DELETE");
-  ASSERT_EQ(shell_query(catalogue.file, "PRAGMA journal_mode"), "delete\n");
+  InvokedCatalogue catalogue;
+  sqlite_output(catalogue.file, "PRAGMA journal_mode = DELETE");
+  ASSERT_EQ(sqlite_output(catalogue.file, "PRAGMA journal_mode"), "delete\n");
   {
     auto reader = catalogue.open_reader();
     auto started = run_process({bin("kestrune-invoke"), "--migrate"}, catalogue.env);
@@ -189,17 +190,18 @@ TEST(InvokeSharing, StartingBesideAReaderLeavesTheModeForALaterLaunch) {
   }
   auto again = run_process({bin("kestrune-invoke"), "--migrate"}, catalogue.env);
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  EXPECT_EQ(shell_query(catalogue.file, "PRAGMA journal_mode"), "wal\n");
+  EXPECT_EQ(sqlite_output(catalogue.file, "PRAGMA journal_mode"), "wal\n");
 }
 
 // A long search written into a pipe that nobody reads is cut once the reader has taken nothing
 // for a while, as a list that fails part-way, which ends its read of the catalogue.
 TEST(InvokeSharing, ALongAnswerNobodyReadsIsCut) {
-  Catalogue catalogue;
-  shell_query(catalogue.file,
-              "WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 5000) "
-              "INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || "
-              "i, printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
+  InvokedCatalogue catalogue;
+  sqlite_output(
+      catalogue.file,
+      "WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 5000) "
+      "INSERT INTO products (id, title, description, created_at) SELECT i, 'design ' || "
+      "i, printf('%.300c', 'x'), datetime('2024-01-01', '+' || i || ' hours') FROM seq");
   auto err_file = catalogue.dir.path() / "err";
   UnreadChild search({bin("kestrune-invoke"), "query_products",
                       R"({"search_term": "", "from_created_at": "", "tag_ids": []})"},
