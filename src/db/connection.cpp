@@ -49,20 +49,20 @@ struct KeptConnection {
 class KeptConnections {
  public:
   sqlite3* take(const std::string& url) {
-    sqlite3* found = nullptr;
+    std::optional<KeptConnection> found;
     {
       std::lock_guard lock(mutex_);
       auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptConnection& k) {
         return k.thread == std::this_thread::get_id() && k.url == url;
       });
       if (it == kept_.end()) return nullptr;
-      found = it->handle;
-      auto identity = identity_of(found);
-      if (!identity || *identity != it->file) found = nullptr;
-      if (!found) sqlite3_close_v2(it->handle);
+      found = std::move(*it);
       kept_.erase(it);
     }
-    return found;
+    auto identity = identity_of(found->handle);
+    if (identity && *identity == found->file) return found->handle;
+    sqlite3_close_v2(found->handle);
+    return nullptr;
   }
 
   void keep_or_close(const std::string& url, sqlite3* handle) {
