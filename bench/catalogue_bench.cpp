@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -115,13 +116,27 @@ int bench_tags() {
   return 0;
 }
 
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+double median_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The 600 counts run in rounds, ours and the shell's one after the other in each round, so that
+// a change of load on a shared machine falls on both; medians over the rounds.
 int bench_dashboard() {
   const char* counts[] = {"count_uploaded_teepublic_by_import_progress_id",
                           "count_uploaded_merch_by_import_progress_id",
                           "count_products_by_import_progress_id"};
   int refused = 0;
   std::string refusal;
-  double ours = median_seconds(3, [&] {
+  auto run_ours = [&] {
     refused = 0;
     for (int folder = 1; folder <= 200; ++folder) {
       for (const char* name : counts) {
@@ -132,8 +147,7 @@ int bench_dashboard() {
         }
       }
     }
-  });
-  if (refused) std::cout << refused << " of 600 calls refused, e.g. " << refusal << "\n";
+  };
   std::string sql;
   for (int folder = 1; folder <= 200; ++folder) {
     std::string f = std::to_string(folder);
@@ -145,8 +159,17 @@ int bench_dashboard() {
     sql += "SELECT count(DISTINCT p.id) " + of_folder + " AND p.merch_uploaded; ";
     sql += "SELECT count(*) " + of_folder + "; ";
   }
-  double shell = median_seconds(3, [&] { sqlite_shell("", sql, 600); });
-  report("dashboard, 200 folders x 3 counts:", ours, "same counts (sqlite3)", shell);
+  constexpr int kRounds = 11;
+  std::cout << "load before: " << load_average() << "\n";
+  std::vector<double> ours, shell;
+  for (int round = 0; round < kRounds; ++round) {
+    ours.push_back(seconds_of(run_ours));
+    shell.push_back(seconds_of([&] { sqlite_shell("", sql, 600); }));
+  }
+  if (refused) std::cout << refused << " of 600 calls refused, e.g. " << refusal << "\n";
+  report("dashboard, 200 folders x 3 counts:", median_of(ours), "same counts (sqlite3)",
+         median_of(shell));
+  std::cout << "load after: " << load_average() << "\n";
   return 0;
 }
 

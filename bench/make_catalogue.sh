@@ -9,7 +9,7 @@ set -euo pipefail
 out=${1:?usage: make_catalogue.sh OUT.sqlite [N] [kestrune-invoke]}
 n=${2:-100000}
 invoke=${3:-$(dirname "$0")/../build/bin/kestrune-invoke}
-rm -f "$out" "$out-journal"
+rm -f "$out" "$out-journal" "$out-wal" "$out-shm"
 DATABASE_URL="$out" XDG_DATA_HOME="$(mktemp -d)" "$invoke" --migrate >/dev/null
 sqlite3 "$out" <<SQL
 PRAGMA foreign_keys = OFF;

@@ -86,7 +86,11 @@ int main(int argc, char** argv) {
   if (auto saved = store.save_if_open(); !saved) kestrune::print_error_line(saved.error());
   kestrune::print_line("[RunEvent] App is quitting");
   kill_upload_servers(server);
-  db::Connection catalogue(db::configured_location());
-  app::clear_uploading_flags(catalogue);
+  {
+    db::Connection catalogue(db::configured_location());
+    app::clear_uploading_flags(catalogue);
+  }
+  // The last connection to close folds the write-ahead log back into the catalogue file.
+  db::close_kept_connections();
   end_process(0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "shell/app_files.hpp"
@@ -144,3 +145,24 @@ TEST(AppFiles, WritesAndReplacesARegularFile) {
 }
 
 }  // namespace
+
+// A catalogue that DATABASE_URL places in the directory under a name of its own keeps its
+// log and shared-memory files out of the page's reach, as the default catalogue does.
+TEST(AppFiles, RefusesTheNamedCataloguesOwnFiles) {
+  TempDir dir;
+  const char* before = std::getenv("DATABASE_URL");
+  const std::string saved = before ? before : "";
+  for (const std::string& url : {(dir.path() / "shop.sqlite").string(),
+                                 "sqlite://" + (dir.path() / "shop.sqlite").string()}) {
+    setenv("DATABASE_URL", url.c_str(), 1);
+    for (const char* name : {"shop.sqlite", "shop.sqlite-wal", "shop.sqlite-shm"})
+      EXPECT_FALSE(shell::write_app_file(dir.path(), name, "x")) << url << " " << name;
+    EXPECT_TRUE(shell::write_app_file(dir.path(), "shop.png", "x")) << url;
+  }
+  if (before) {
+    setenv("DATABASE_URL", saved.c_str(), 1);
+  } else {
+    unsetenv("DATABASE_URL");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "shop.sqlite-wal"));
+}

@@ -1,8 +1,15 @@
 #include "db/connection.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/text.hpp"
 #include "db/dotenv.hpp"
@@ -17,7 +24,135 @@ bool names_a_file(sqlite3* handle) {
   return file && *file;
 }
 
+// The file a connection has open, to tell whether the catalogue's path still names it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(sqlite3* handle) {
+  const char* file = sqlite3_db_filename(handle, "main");
+  struct stat info {};
+  if (!file || !*file || ::stat(file, &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+struct KeptConnection {
+  std::thread::id thread;
+  std::string url;
+  sqlite3* handle;
+  FileIdentity file;
+};
+
+// The idle connections of every thread, so that the exit step can close them all.
+class KeptConnections {
+ public:
+  sqlite3* take(const std::string& url) {
+    std::optional<KeptConnection> found;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptConnection& k) {
+        return k.thread == std::this_thread::get_id() && k.url == url;
+      });
+      if (it == kept_.end()) return nullptr;
+      found = std::move(*it);
+      kept_.erase(it);
+    }
+    auto identity = identity_of(found->handle);
+    if (identity && *identity == found->file) return found->handle;
+    sqlite3_close_v2(found->handle);
+    return nullptr;
+  }
+
+  void keep_or_close(const std::string& url, sqlite3* handle) {
+    auto identity = is_idle(handle) ? identity_of(handle) : std::nullopt;
+    sqlite3* closing = handle;
+    {
+      std::lock_guard lock(mutex_);
+      if (identity && !closed_) {
+        auto it = std::find_if(kept_.begin(), kept_.end(), [](const KeptConnection& k) {
+          return k.thread == std::this_thread::get_id();
+        });
+        if (it == kept_.end()) {
+          kept_.push_back({std::this_thread::get_id(), url, handle, *identity});
+          closing = nullptr;
+        } else {
+          // The thread keeps the catalogue it used last.
+          closing = it->handle;
+          *it = {std::this_thread::get_id(), url, handle, *identity};
+        }
+      }
+    }
+    if (closing) sqlite3_close_v2(closing);
+  }
+
+  void close_all() {
+    std::vector<KeptConnection> closing;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      closing.swap(kept_);
+    }
+    for (const auto& k : closing) sqlite3_close_v2(k.handle);
+  }
+
+  // A thread that ends closes its idle connection.
+  void close_thread(std::thread::id thread) {
+    sqlite3* closing = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(kept_.begin(), kept_.end(),
+                             [&](const KeptConnection& k) { return k.thread == thread; });
+      if (it == kept_.end()) return;
+      closing = it->handle;
+      kept_.erase(it);
+    }
+    sqlite3_close_v2(closing);
+  }
+
+ private:
+  // No transaction left open (one is rolled back first) and no statement left unfinalized.
+  static bool is_idle(sqlite3* handle) {
+    if (!sqlite3_get_autocommit(handle))
+      sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return sqlite3_get_autocommit(handle) && !sqlite3_next_stmt(handle, nullptr);
+  }
+
+  std::mutex mutex_;
+  std::vector<KeptConnection> kept_;
+  bool closed_ = false;
+};
+
+KeptConnections& kept_connections() {
+  // Never destroyed: threads may still hand connections back while the process ends.
+  static KeptConnections& kept = *std::make_unique<KeptConnections>().release();
+  return kept;
+}
+
+struct ThreadEnd {
+  ~ThreadEnd() { kept_connections().close_thread(std::this_thread::get_id()); }
+};
+
+void close_kept_at_thread_end() {
+  thread_local ThreadEnd end;
+  (void)end;
+}
+
 }  // namespace
+
+sqlite3* take_kept_connection(const std::string& url) {
+  return kept_connections().take(url);
+}
+
+void keep_or_close(const std::string& url, sqlite3* handle) {
+  close_kept_at_thread_end();
+  kept_connections().keep_or_close(url, handle);
+}
+
+void close_kept_connections() {
+  kept_connections().close_all();
+}
 
 Location configured_location() {
   load_dotenv_once();
@@ -39,6 +174,10 @@ Status Connection::open() {
   std::string name = url;
   if (name.rfind("sqlite://", 0) == 0) name = "file:" + name.substr(9);
 
+  if (sqlite3* kept = take_kept_connection(url)) {
+    db_ = std::unique_ptr<sqlite3, Close>(kept, Close{url});
+    return {};
+  }
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(
       name.c_str(), &handle,
@@ -49,7 +188,7 @@ Status Connection::open() {
   if (sqlite3_exec(handle, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return Error{"Error connecting to " + url};
   }
-  db_ = std::move(opened);
+  db_ = std::unique_ptr<sqlite3, Close>(opened.release(), Close{url});
   return {};
 }
 

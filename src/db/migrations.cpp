@@ -57,6 +57,20 @@ bool all_recorded(Connection& connection, const std::vector<const Migration*>& o
          });
 }
 
+// The catalogue's journal mode: in write-ahead-log mode readers and the one writer never wait
+// for each other, so a long read (a large list being written out) holds up no write. The mode
+// is kept in the file; switching needs a moment without other users, so a file that is busy
+// now stays in its old mode until a later launch.
+Status use_write_ahead_log(Connection& connection) {
+  auto mode = connection.prepare("PRAGMA journal_mode");
+  if (!mode) return std::move(mode).take_error();
+  auto row = mode->step();
+  if (!row) return std::move(row).take_error();
+  if (*row && mode->column_text_view(0) == "wal") return mode->run();
+  if (auto done = mode->run(); !done) return done;
+  return connection.run("PRAGMA journal_mode = WAL");
+}
+
 }  // namespace
 
 std::string Migration::version() const {
@@ -76,6 +90,9 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
   for (const auto& m : migrations) ordered.push_back(&m);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](auto* a, auto* b) { return a->version() < b->version(); });
+  kestrune::best_effort(use_write_ahead_log(connection),
+                        "a file left in rollback mode works, with readers and writers waiting for "
+                        "each other");
   if (all_recorded(connection, ordered)) return std::vector<std::string>{};
 
   std::optional<Transaction> tx;

@@ -23,7 +23,8 @@ inline constexpr const char* kMigrationsTable = "__kestrune_migrations";
 
 // Applies every migration whose version is not recorded yet, in version order, all in one write
 // transaction with a savepoint each: a failure takes back only the failing migration and names
-// it; the ones before it stay applied and recorded. Answers the versions applied.
+// it; the ones before it stay applied and recorded. Answers the versions applied. Before that it
+// puts the file in write-ahead-log mode, where the file keeps it.
 Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
                                                         const std::vector<Migration>& migrations);
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "db/connection.hpp"
+
 namespace kestrune::db {
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const {
@@ -11,7 +13,11 @@ void Statement::Finalize::operator()(sqlite3_stmt* s) const {
 }
 
 void Connection::Close::operator()(sqlite3* d) const {
-  sqlite3_close_v2(d);
+  if (url.empty()) {
+    sqlite3_close_v2(d);
+  } else {
+    keep_or_close(url, d);
+  }
 }
 
 int Statement::column_count() const {

@@ -91,7 +91,10 @@ class Connection {
   sqlite3* handle() const { return db_.get(); }
 
  private:
+  // Hands an open catalogue back to the thread's kept connections (see connection.hpp) when it
+  // came from the catalogue named by `url`; closes it otherwise.
   struct Close {
+    std::string url;
     void operator()(sqlite3* d) const;
   };
   std::unique_ptr<sqlite3, Close> db_;

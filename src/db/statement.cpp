@@ -45,7 +45,11 @@ Result<int64_t> read_int64(Connection& c, const std::string& sql,
   if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
   auto row = stmt->step();
   if (!row) return std::move(row).take_error();
-  return *row ? stmt->column_int64(0) : int64_t{0};
+  if (!*row) return int64_t{0};
+  const int64_t value = stmt->column_int64(0);
+  // An insert with RETURNING commits at its last step, whose failure means nothing was stored.
+  if (auto done = stmt->run(); !done) return std::move(done).take_error();
+  return value;
 }
 
 Result<int64_t> count_all(Connection& c, std::string_view table) {

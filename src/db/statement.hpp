@@ -37,7 +37,8 @@ Condition operator&&(Condition a, Condition b);
 // " WHERE (" condition ")"
 std::string where_clause(const Condition& condition);
 
-// Runs a statement and reads one 64-bit integer from its first row (0 when there is none).
+// Runs a statement to its end and reads one 64-bit integer from its first row (0 when there is
+// none).
 Result<int64_t> read_int64(Connection& c, const std::string& sql, const std::vector<Value>& values);
 
 // SELECT COUNT(*) FROM `table`

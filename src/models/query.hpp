@@ -155,7 +155,11 @@ StreamedListOf<R> stream_rows(db::Connection connection, db::Statement statement
   auto open = std::make_shared<OpenStatement>(OpenStatement{std::move(connection), {}});
   open->statement.emplace(std::move(statement));
   return StreamedListOf<R>(StreamedList([open](JsonWriter& w) -> std::optional<ListFailure> {
-    auto failed = [](const std::string& text) { return ListFailure{false, text, text}; };
+    // A list cut short ends its read at once, not when the list is dropped.
+    auto failed = [&open](const std::string& text) {
+      open->statement->reset();
+      return ListFailure{false, text, text};
+    };
     RowReader<R> rows(*open->statement);
     w.raw('[');
     for (bool first = true;; first = false) {
@@ -181,6 +185,9 @@ Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const st
   return stream_rows<R>(std::move(connection), std::move(*stmt));
 }
 
+// The first row, after which the statement is stepped to its end. A write with RETURNING hands
+// out its rows before it commits, and only the last step reports whether the commit held: a
+// statement dropped after its first row would commit (or roll back) unseen.
 template <class R>
 Result<std::optional<R>> read_first(db::Statement& stmt) {
   auto more = stmt.step();
@@ -188,6 +195,7 @@ Result<std::optional<R>> read_first(db::Statement& stmt) {
   if (!*more) return std::optional<R>{};
   auto row = read_row<R>(stmt);
   if (!row) return std::move(row).take_error();
+  if (auto done = stmt.run(); !done) return std::move(done).take_error();
   return std::optional<R>(std::move(*row));
 }
 
@@ -306,12 +314,6 @@ Result<Row> insert_returning(db::StatementCache& cache, const N& record) {
   if (!stmt) return std::move(stmt).take_error();
   if (auto st = (*stmt)->bind_all(values); !st) return std::move(st).take_error();
   auto row = read_first<Row>(**stmt);
-  // Step to the end so the insert is complete before the statement is reused.
-  if (row && *row) {
-    kestrune::best_effort((*stmt)->run(),
-                          "the row is read; a failure to step past it shows on the "
-                          "statement's next use");
-  }
   if (!row) return std::move(row).take_error();
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);

@@ -52,7 +52,7 @@ kestrune::Result<MerchUploadSetting> update(db::Connection& c,
 
 bool delete_(db::Connection& c, const models::MerchUploadSettingIdArgs& args) {
   if (!c.open()) return false;
-  // RETURNING tells whether a row was there; the delete is complete at the first step.
+  // RETURNING tells whether a row was there.
   auto gone = models::fetch_optional<MerchUploadSetting>(
       c,
       "DELETE FROM " + db::quote(MerchUploadSetting::table) + " WHERE " + db::quote("id") +

@@ -25,21 +25,6 @@ std::string products_of_process_sql(const db::Condition& condition) {
          db::qualified("product_import_processes", "product_id") + " DESC";
 }
 
-int64_t count_or_zero(kestrune::Result<int64_t> count) {
-  return count ? *count : 0;
-}
-
-int64_t count_all_products(db::Connection& c) {
-  if (!c.open()) return 0;
-  return count_or_zero(db::count_all(c, Product::table));
-}
-
-int64_t count_flagged(db::Connection& c, const char* column) {
-  if (!c.open()) return 0;
-  return count_or_zero(
-      db::count_where(c, Product::table, db::eq(Product::table, column, models::bind_value(true))));
-}
-
 std::string search_from_products() {
   return "SELECT `p`.* FROM `products` AS `p` INNER JOIN `products_fts` AS `f` ON `p`.`id` = "
          "`f`.`rowid`";
@@ -85,7 +70,8 @@ struct WalkFailure {
 };
 
 // The connection and both statements, bound; a failure here is the error. A product statement
-// that cannot be prepared is left empty, as a product read that fails.
+// that cannot be prepared is left empty, as a product read that fails, and then the image
+// statement is not prepared either: it reads the same links, and the answer is the empty list.
 kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection& c,
                                                                  int32_t import_process_id,
                                                                  Keep keep) {
@@ -96,6 +82,7 @@ kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection&
   if (auto products = rows->connection->prepare(products_of_process_sql(condition))) {
     if (products->bind_all(condition.values)) rows->products.emplace(std::move(*products));
   }
+  if (!rows->products) return rows;
   auto images = rows->connection->prepare(images_of_process_sql());
   if (!images) return std::move(images).take_error();
   if (auto st = images->bind(1, int64_t{import_process_id}); !st) return std::move(st).take_error();
@@ -178,13 +165,27 @@ kestrune::Result<models::StreamedListOf<models::Product>> query_products(
   return models::fetch_all_streamed<Product>(std::move(c), sql, values);
 }
 
+// The five counts in one pass over the products; a flag counts where it equals true as bound.
 models::ProductsCount get_all_products_count(db::Connection& c) {
   models::ProductsCount counts;
-  counts.total = count_all_products(c);
-  counts.total_teepublic_uploaded = count_flagged(c, "teepublic_uploaded");
-  counts.total_merch_uploaded = count_flagged(c, "merch_uploaded");
-  counts.total_tiktok_uploaded = count_flagged(c, "tiktokshop_uploaded");
-  counts.total_redbubble_uploaded = count_flagged(c, "redbubble_uploaded");
+  if (!c.open()) return counts;
+  const char* flags[] = {"teepublic_uploaded", "merch_uploaded", "tiktokshop_uploaded",
+                         "redbubble_uploaded"};
+  std::string sql = "SELECT COUNT(*)";
+  for (const char* flag : flags) {
+    sql += ", COUNT(CASE WHEN " + db::qualified(Product::table, flag) + " = ?1 THEN " +
+           db::qualified(Product::table, "id") + " END)";
+  }
+  sql += " FROM " + db::quote(Product::table);
+  auto stmt = c.prepare(sql);
+  if (!stmt || !stmt->bind(1, models::bind_value(true))) return counts;
+  auto row = stmt->step();
+  if (!row || !*row) return counts;
+  counts.total = stmt->column_int64(0);
+  counts.total_teepublic_uploaded = stmt->column_int64(1);
+  counts.total_merch_uploaded = stmt->column_int64(2);
+  counts.total_tiktok_uploaded = stmt->column_int64(3);
+  counts.total_redbubble_uploaded = stmt->column_int64(4);
   return counts;
 }
 
@@ -226,6 +227,9 @@ kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_i
           w.raw(']');
           return std::nullopt;
         }
+        // A list cut short ends its read at once, not when the list is dropped.
+        if (rows->products) rows->products->reset();
+        if (rows->images) rows->images->reset();
         if (failure->in_products) {
           return models::ListFailure{true, models::json::array(), failure->text};
         }

@@ -26,7 +26,7 @@ using ProductWithImages = models::ProductWithImages;
 kestrune::Result<models::StreamedListOf<models::Product>> query_products(
     db::Connection& c, const models::QueryProductsArgs& args);
 
-// Each count on a connection of its own; one that fails is 0 and the others stand.
+// The five counts in one statement; when it fails every count is 0.
 models::ProductsCount get_all_products_count(db::Connection& c);
 
 kestrune::Result<std::optional<models::Product>> get_detail(db::Connection& c, int32_t product_id);

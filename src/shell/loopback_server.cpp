@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/stalled_write.hpp"
 #include "net/status_text.hpp"
 
 namespace kestrune::shell {
@@ -157,7 +158,8 @@ bool read_body(int fd, Incoming& incoming, Clock::time_point deadline) {
 }
 
 // Sends the pieces as one message (one segment where they fit), whatever the socket takes at a
-// time.
+// time. A peer that takes no byte for kStalledReaderLimit is given up: a streamed body holds a
+// read of the catalogue open while it is sent.
 bool send_pieces(int fd, std::initializer_list<std::string_view> pieces) {
   std::vector<iovec> parts;
   for (auto piece : pieces)
@@ -167,8 +169,11 @@ bool send_pieces(int fd, std::initializer_list<std::string_view> pieces) {
     msghdr message{};
     message.msg_iov = parts.data() + first;
     message.msg_iovlen = parts.size() - first;
-    ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+        kestrune::wait_writable(fd, kestrune::kStalledReaderLimit))
+      continue;
     if (n <= 0) return false;
     for (auto left = static_cast<size_t>(n); left > 0;) {
       size_t taken = std::min(left, parts[first].iov_len);

@@ -3,7 +3,6 @@
 // rejection goes to standard error with exit status 1.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -13,6 +12,8 @@
 #include "app/setup.hpp"
 #include "core/huge_pages.hpp"
 #include "core/json_text.hpp"
+#include "core/stalled_write.hpp"
+#include "db/connection.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
 
@@ -32,15 +33,10 @@ std::string printable(const dispatch::json& value) {
 }
 
 // A long list's blocks go out as they are written, after whatever the command printed first.
+// A reader that stops taking them cuts the list, which ends its read of the catalogue.
 bool write_to_standard_output(std::string_view block) {
   std::cout.flush();
-  while (!block.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    block.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return kestrune::write_unless_stalled(STDOUT_FILENO, block);
 }
 
 int run_command(const std::string& name, const std::string& args_text) {
@@ -87,9 +83,14 @@ int main(int argc, char** argv) {
     std::cerr << ready.error() << std::endl;
     return 1;
   }
-  if (std::strcmp(argv[1], "--migrate") == 0) return 0;
+  if (std::strcmp(argv[1], "--migrate") == 0) {
+    db::close_kept_connections();
+    return 0;
+  }
   int status = run_command(argv[1], argc == 3 ? argv[2] : "{}");
   std::cout.flush();
+  // The last connection to close folds the write-ahead log back into the catalogue file.
+  db::close_kept_connections();
   // Workers of other tasks may still run; nothing is waited for.
   std::_Exit(status);
 }
