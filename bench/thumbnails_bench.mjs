@@ -2,6 +2,7 @@
 //
 //   node bench/thumbnails_bench.mjs [BUILD_BIN] [DESIGNS]
 //
+// BENCH_SCREENS="dominant colours" (comma-separated) runs only the screens named.
 // Makes one 4500x5400 design and copies it DESIGNS times (100 by default), then runs three
 // screens twice, each run in a fresh test host and a fresh browser:
 //   - "whole files": every local-file request the page makes is answered with the whole file,
@@ -170,7 +171,12 @@ async function run(mode, screen, designs, work) {
     }
     if (screen === "dominant colours") {
       const started = performance.now();
-      await page.getByRole("button", { name: "Lấy màu Dominant 0%" }).click();
+      // Clicked from the page itself: the reading keeps the page too busy for a driven click.
+      await page.evaluate(() =>
+        [...document.querySelectorAll("button")]
+          .find((b) => b.textContent?.startsWith("Lấy màu Dominant"))
+          ?.click(),
+      );
       await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor({ timeout: 1_200_000 });
       seconds = (performance.now() - started) / 1000;
     }
@@ -198,7 +204,12 @@ try {
   const mb = (kb) => `${(kb / 1024).toFixed(0)} MB`;
   console.log(`${count} designs of 4500x5400 pixels`);
   console.log("screen            | page asks for | images | renderer peak | host peak | colours");
-  for (const screen of ["folder detail", "import preview", "dominant colours"]) {
+  const screens = process.env.BENCH_SCREENS?.split(",") ?? [
+    "folder detail",
+    "import preview",
+    "dominant colours",
+  ];
+  for (const screen of screens) {
     for (const mode of ["whole files", "thumbnails"]) {
       const r = await run(mode, screen, designs, work);
       console.log(

@@ -37,11 +37,13 @@ constexpr size_t kAfterHeaderChunk = 8 + 4 + 4 + 13 + 4;
 constexpr std::string_view kSourceSizeKey = "Source size";
 constexpr std::chrono::hours kAbandonedWriteAge{1};
 
-// Decoding a print-size design keeps a core busy for a while; a page asking for a hundred at
-// once must not take every core of the machine, nor the memory of a hundred decoders.
+// A page may ask for a hundred thumbnails at once. Each one being made holds about 90 MB while
+// a print-size PNG streams through the library (measured with a 4500x5400 design), and the
+// library spreads each one over several threads already: two at a time keep the program's
+// peak near 200 MB and still use the machine.
 std::counting_semaphore<64>& making_slots() {
   static std::counting_semaphore<64> slots(
-      std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 2, 1, 4));
+      std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 4, 1, 2));
   return slots;
 }
 
