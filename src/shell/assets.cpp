@@ -153,7 +153,7 @@ ServedFile serve_local_file(const std::string& path, std::optional<uint32_t> min
                                                        std::to_string(thumbnail->source_height));
       return sealed(std::move(file));
     }
-    // The file itself, read again from its start.
+    // The file itself, read on after its first bytes.
     if (::lseek(fd.get(), static_cast<off_t>(head.size()), SEEK_SET) < 0)
       return sealed(not_found());
   }
