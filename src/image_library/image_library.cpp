@@ -3,10 +3,12 @@
 
 #include "image_library/image_library.h"
 
+#include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -272,12 +274,68 @@ void free_buffer(void* buffer) {
   g_free(buffer);
 }
 
+bool rewound(int fd) {
+  return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+// What a web view draws without surprises: 8-bit samples, sRGB or grey.
+ImageHandle to_display_8bit(ImageHandle image) {
+  const bool display_space =
+      image->Type == VIPS_INTERPRETATION_sRGB || image->Type == VIPS_INTERPRETATION_B_W;
+  if (image->BandFmt == VIPS_FORMAT_UCHAR && display_space) return image;
+  if (vips_colourspace_issupported(image.get())) {
+    const VipsInterpretation space = image->Bands - vips_image_hasalpha(image.get()) == 1
+                                         ? VIPS_INTERPRETATION_B_W
+                                         : VIPS_INTERPRETATION_sRGB;
+    image = run_step(image, [space](VipsImage* in, VipsImage** out) {
+      return vips_colourspace(in, out, space, nullptr);
+    });
+  }
+  if (!image || image->BandFmt == VIPS_FORMAT_UCHAR) return image;
+  return run_step(image, [](VipsImage* in, VipsImage** out) {
+    return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+  });
+}
+
+int thumbnail_png(int fd, uint32_t min_side, uint64_t max_pixels, unsigned char** png,
+                  size_t* length, uint32_t* width, uint32_t* height, char** error) {
+  std::string failure;
+  if (!library_started(failure)) return failed(failure, error);
+  if (min_side == 0) return failed("a thumbnail needs a size", error);
+  if (!rewound(fd)) return failed("cannot read the file from its start", error);
+  // The header alone tells the size, and that one of the trusted loaders owns the content.
+  ImageHandle header = open_image(fd, max_pixels, failure);
+  if (!header) return failed(failure, error);
+  *width = static_cast<uint32_t>(header->Xsize);
+  *height = static_cast<uint32_t>(header->Ysize);
+  header.reset();
+  const uint32_t shorter = std::min(*width, *height);
+  if (shorter <= min_side) return 1;
+  const double scale = double(min_side) / shorter;
+  const int box_width = std::max(1, int(std::lround(*width * scale)));
+  const int box_height = std::max(1, int(std::lround(*height * scale)));
+  if (!rewound(fd)) return failed("cannot read the file from its start", error);
+  SourceHandle source(vips_source_new_from_descriptor(fd));
+  VipsImage* raw = nullptr;
+  if (!source || vips_thumbnail_source(source.get(), &raw, box_width, "height", box_height, "size",
+                                       VIPS_SIZE_DOWN, nullptr) != 0)
+    return failed(library_error(), error);
+  ImageHandle image = to_display_8bit(ImageHandle(raw));
+  if (!image) return failed(library_error(), error);
+  void* buffer = nullptr;
+  if (vips_pngsave_buffer(image.get(), &buffer, length, "compression", 4, "strip", TRUE, nullptr) !=
+      0)
+    return failed(library_error(), error);
+  *png = static_cast<unsigned char*>(buffer);
+  return 0;
+}
+
 }  // namespace
 }  // namespace kestrune
 
 extern "C" __attribute__((visibility("default"))) const KestruneImageLibrary*
 kestrune_image_library() {
   static const KestruneImageLibrary table{kestrune::decode, kestrune::encode_png,
-                                          kestrune::free_buffer};
+                                          kestrune::free_buffer, kestrune::thumbnail_png};
   return &table;
 }

@@ -48,6 +48,14 @@ struct KestruneImageLibrary {
   int (*encode_png)(const KestruneRawPixels* pixels, unsigned char** png, size_t* length,
                     char** error);
   void (*free_buffer)(void* buffer);
+  // Makes a PNG copy of the image read from `fd` (an open regular file, left open; read from
+  // its start) scaled down so that its shorter side is `min_side` pixels, shrinking while it
+  // loads where the format allows. 8-bit sRGB or grey, alpha kept. `*width` and `*height` get
+  // the image's own size. Answers 0 and the PNG in `*png` (free with `free_buffer`); 1 when the
+  // shorter side is already at most `min_side`, with nothing made; -1 and `*error` on failure.
+  // Images of more than `max_pixels` pixels are refused before their pixels are read.
+  int (*thumbnail_png)(int fd, uint32_t min_side, uint64_t max_pixels, unsigned char** png,
+                       size_t* length, uint32_t* width, uint32_t* height, char** error);
 };
 
 // The module's one entry point.

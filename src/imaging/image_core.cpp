@@ -146,4 +146,20 @@ kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pi
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));
 }
 
+Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side) {
+  auto library = image_library();
+  if (!library) return std::move(library).take_error();
+  unsigned char* png = nullptr;
+  size_t length = 0;
+  Thumbnail thumbnail;
+  char* error = nullptr;
+  int made = (*library)->thumbnail_png(fd, min_side, max_pixels, &png, &length,
+                                       &thumbnail.source_width, &thumbnail.source_height, &error);
+  if (made < 0) return library_failure(**library, error);
+  if (made > 0) return std::optional<Thumbnail>();
+  PixelBuffer owned(png);
+  thumbnail.png.assign(reinterpret_cast<const char*>(owned.get()), length);
+  return std::optional<Thumbnail>(std::move(thumbnail));
+}
+
 }  // namespace kestrune::helpers::image_core

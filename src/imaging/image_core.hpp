@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/deleter.hpp"
@@ -61,5 +62,17 @@ kestrune::Result<std::string> encode_png(const Pixels& pixels);
 // user may not write is refused and left as it is; a replaced file keeps its mode, a new one
 // follows the process's file-creation mask.
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels);
+
+// A smaller PNG copy of an image for display, with the size of the image it was made from.
+struct Thumbnail {
+  std::string png;
+  uint32_t source_width = 0;
+  uint32_t source_height = 0;
+};
+
+// Scales the image read from `fd` (an open regular file; read from its start) down so that its
+// shorter side is `min_side` pixels. Answers nullopt when the image is no larger than that, so
+// the file itself is the better answer. Only the trusted formats open, as for `decode`.
+kestrune::Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side);
 
 }  // namespace kestrune::helpers::image_core

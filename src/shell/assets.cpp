@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "shell/loopback_server.hpp"
+#include "shell/thumbnails.hpp"
 #include "shell/unique_fd.hpp"
 
 namespace kestrune::shell {
@@ -131,7 +132,7 @@ bool is_local_file_path(std::string_view path) {
 }
 
 // Checked and read through one open descriptor, so the file checked is the file served.
-ServedFile serve_local_file(const std::string& path) {
+ServedFile serve_local_file(const std::string& path, std::optional<uint32_t> min_side) {
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
     return sealed(not_found());
   // Non-blocking, so that a FIFO named here cannot hold the caller.
@@ -145,15 +146,27 @@ ServedFile serve_local_file(const std::string& path) {
   head.resize(n > 0 ? static_cast<size_t>(n) : 0);
   std::string type = image_type_of(head);
   if (type.empty()) return sealed(not_found());
+  if (min_side) {
+    if (auto thumbnail = thumbnails::thumbnail_for(fd.get(), path, info, *min_side)) {
+      ServedFile file{200, "image/png", std::move(thumbnail->png), false, {}};
+      file.headers.emplace_back(kSourceSizeHeader, std::to_string(thumbnail->source_width) + "x" +
+                                                       std::to_string(thumbnail->source_height));
+      return sealed(std::move(file));
+    }
+    // The file itself, read on after its first bytes.
+    if (::lseek(fd.get(), static_cast<off_t>(head.size()), SEEK_SET) < 0)
+      return sealed(not_found());
+  }
   head.reserve(static_cast<size_t>(info.st_size) + 1);
   auto body = read_rest(fd.get(), std::move(head));
   if (!body) return sealed(not_found());
   return sealed(ServedFile{200, std::move(type), std::move(*body), false, {}});
 }
 
-ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip) {
+ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip, std::string_view query) {
   if (is_local_file_path(raw_path))
-    return serve_local_file(percent_decode(raw_path.substr(kLocalFilePrefix.size()), false));
+    return serve_local_file(percent_decode(raw_path.substr(kLocalFilePrefix.size()), false),
+                            thumbnails::requested_side(query));
   std::string path = asset_path_for(percent_decode(raw_path, false));
   const EmbeddedFile* file = find_embedded(path);
   if (!file) return not_found();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,12 +52,19 @@ inline constexpr uintmax_t kMaxLocalFileSize = 256ull * 1024 * 1024;
 // Whether `path` (of the app's origin, as the page or the transport sees it) names a local file.
 bool is_local_file_path(std::string_view path);
 
-// Answers a path of the app's origin (still percent-encoded, without query or fragment).
-// `keep_gzip`: hand embedded files over compressed, for a client that accepts gzip.
-ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip);
+// The header of a thumbnail answer that gives the size of the image it was made from, as
+// "<width>x<height>"; the page shows that size where it shows an image's size.
+inline constexpr std::string_view kSourceSizeHeader = "X-Source-Size";
+
+// Answers a path of the app's origin (still percent-encoded, without query or fragment) and
+// its query (still percent-encoded). `keep_gzip`: hand embedded files over compressed, for a
+// client that accepts gzip. A local file's query may ask for a size ("size=N").
+ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip, std::string_view query = {});
 
 // A regular local file named by its absolute path, served as an image that can never run as a
-// page: anything but a PNG, JPEG or WebP image within the size limit answers 404.
-ServedFile serve_local_file(const std::string& path);
+// page: anything but a PNG, JPEG or WebP image within the size limit answers 404. With
+// `min_side`, an image larger than that answers a PNG thumbnail whose shorter side is
+// `min_side` pixels instead of the file itself.
+ServedFile serve_local_file(const std::string& path, std::optional<uint32_t> min_side = {});
 
 }  // namespace kestrune::shell

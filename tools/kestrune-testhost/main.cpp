@@ -226,7 +226,7 @@ class TestHost {
   static HttpResponse serve(const HttpRequest& request) {
     auto accept = request.header("Accept-Encoding");
     bool gzip = accept && accept->find("gzip") != std::string::npos;
-    shell::ServedFile file = shell::serve_app_path(request.path, gzip);
+    shell::ServedFile file = shell::serve_app_path(request.path, gzip, request.query);
     HttpResponse response{file.status,
                           {{"Content-Type", file.mime},
                            {"Cache-Control", "no-store"},

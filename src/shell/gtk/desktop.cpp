@@ -1,7 +1,15 @@
 #include "shell/gtk/desktop.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/console.hpp"
@@ -25,10 +33,13 @@ std::string request_path(const std::string& uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
-  std::string path = request_path(webkit_uri_scheme_request_get_uri(request));
-  ServedFile file = path.empty() ? ServedFile{404, "text/plain", "not found", false, {}}
-                                 : serve_app_path(path, false);
+std::string request_query(const std::string& uri) {
+  std::string query = uri.substr(0, uri.find('#'));
+  size_t mark = query.find('?');
+  return mark == std::string::npos ? std::string() : query.substr(mark + 1);
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, ServedFile file) {
   auto body = std::make_unique<std::string>(std::move(file.body));
   const char* data = body->data();
   size_t size = body->size();
@@ -48,6 +59,82 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
   }
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Local files are read, and thumbnails made, away from the main loop: a page showing a
+// hundred print-size designs would otherwise hold the window still until every one is done.
+// The request is finished, and released, back on the main loop.
+void serve_local_file_request(WebKitURISchemeRequest* request, std::string path,
+                              std::string query) {
+  g_object_ref(request);
+  auto serve = [request, path = std::move(path), query = std::move(query)]() {
+    ServedFile file = serve_app_path(path, false, query);
+    post_to_main_loop([request, file = std::move(file)]() mutable {
+      finish_scheme_request(request, std::move(file));
+      g_object_unref(request);
+    });
+  };
+  try {
+    std::thread(serve).detach();
+  } catch (const std::system_error&) {
+    serve();  // no thread to be had: served here, late but served
+  }
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string path = request_path(uri);
+  if (path.empty())
+    return finish_scheme_request(request, ServedFile{404, "text/plain", "not found", false, {}});
+  if (is_local_file_path(path))
+    return serve_local_file_request(request, std::move(path), request_query(uri));
+  finish_scheme_request(request, serve_app_path(path, false));
+}
+
+// Display adapters of virtual machines and stand-in kernel drivers: a render node of theirs
+// has no 3D engine behind it (or a slow emulated one), and GL there runs on the CPU.
+constexpr std::string_view kVirtualAdapters[] = {
+    "virtio_gpu",  "vmwgfx",    "qxl",        "bochs-drm", "bochs", "cirrus",
+    "cirrus-qemu", "vboxvideo", "hyperv_drm", "simpledrm", "vkms"};
+
+bool is_virtual_adapter(const std::filesystem::path& node) {
+  std::error_code ec;
+  auto driver = std::filesystem::read_symlink(
+      std::filesystem::path("/sys/class/drm") / node.filename() / "device" / "driver", ec);
+  if (ec) return false;
+  std::string name = driver.filename().string();
+  return std::ranges::find(kVirtualAdapters, name) != std::end(kVirtualAdapters);
+}
+
+// Whether a render node of a real graphics card can be opened by this user.
+bool has_hardware_gpu() {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!it->path().filename().string().starts_with("renderD")) continue;
+    if (is_virtual_adapter(it->path())) continue;
+    if (::access(it->path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+// How the page is drawn. Without a graphics card (a virtual machine, a remote desktop, a
+// virtual display) WebKit's accelerated path still composites through GL, which Mesa then runs
+// on the CPU: on such machines a folder of designs repainted 5-16 s late that way, and
+// 0.5-2.7 s late with acceleration off, where WebKit paints with its own CPU renderer. So
+// acceleration is switched off when no usable render node of a real card is found, and WebKit
+// keeps its own choice otherwise. KESTRUNE_HARDWARE_ACCELERATION ("always", "never",
+// "default") overrides the guess either way, for a machine where it is wrong.
+void choose_rendering(WebKitSettings* settings) {
+  const char* forced = std::getenv("KESTRUNE_HARDWARE_ACCELERATION");
+  std::string_view choice = forced ? forced : "";
+  if (choice == "always") {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  } else if (choice == "never" || (choice != "default" && !has_hardware_gpu())) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 // A reply the page awaits; answered once, on the main loop.
@@ -183,6 +270,7 @@ Window::Window(ShellServices& services) : services_(services) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", manager, nullptr));
   g_object_unref(manager);  // the view holds it
+  choose_rendering(webkit_web_view_get_settings(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -126,7 +126,45 @@ export const fs = {
     service<string>("plugin:fs|write_file", { name, data_base64: dataBase64 }),
 };
 
-/** An address the page can show for a file on the user's disk (served by the shell). */
-export function convertFileSrc(filePath: string): string {
+/**
+ * An address the page can show for a file on the user's disk (served by the shell). With
+ * `drawnSize`, the largest CSS size the image is drawn at, the shell answers a thumbnail whose
+ * shorter side covers that size at the screen's pixel ratio (a print-size design decodes to
+ * about 100 MB); without it, the file itself.
+ */
+export function convertFileSrc(filePath: string, drawnSize?: number): string {
+  if (drawnSize !== undefined) return thumbnailSrc(filePath, drawnSize * pixelRatio());
   return `/__file/${encodeURIComponent(filePath)}`;
+}
+
+/**
+ * The address of a thumbnail of a file on the user's disk whose shorter side is `minSide`
+ * pixels, made by the shell; the file itself when it is no larger than that.
+ */
+export function thumbnailSrc(filePath: string, minSide: number): string {
+  return `${convertFileSrc(filePath)}?size=${Math.max(1, Math.ceil(minSide))}`;
+}
+
+function pixelRatio(): number {
+  const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio;
+  return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
+/** The header of a thumbnail answer that gives the size of the image it was made from. */
+export const SOURCE_SIZE_HEADER = "X-Source-Size";
+
+/**
+ * The size of the image behind a local-file address the page has drawn: read from the shell's
+ * answer for a thumbnail, otherwise the drawn image's own size.
+ */
+export async function sourceSize(image: HTMLImageElement): Promise<[number, number]> {
+  const own: [number, number] = [image.naturalWidth, image.naturalHeight];
+  if (!image.src.includes("?size=")) return own;
+  try {
+    const res = await fetch(image.src, { method: "HEAD" });
+    const match = /^(\d+)x(\d+)$/.exec(res.headers.get(SOURCE_SIZE_HEADER) ?? "");
+    return match ? [Number(match[1]), Number(match[2])] : own;
+  } catch {
+    return own;
+  }
 }

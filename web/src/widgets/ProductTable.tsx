@@ -61,7 +61,13 @@ export function ProductTable<Row extends ProductRow>({
             style={{ background: backgroundFor(colorOf(row) || "#000000") }}
           >
             {row.link ? (
-              <img src={convertFileSrc(row.link)} width={36} height={36} loading="lazy" alt="" />
+              <img
+                src={convertFileSrc(row.link, 36)}
+                width={36}
+                height={36}
+                loading="lazy"
+                alt=""
+              />
             ) : null}
           </div>
         ),

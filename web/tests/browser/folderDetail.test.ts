@@ -4,7 +4,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
 import {
@@ -34,6 +34,7 @@ async function until(what: string, probe: () => boolean, ms = 10_000): Promise<v
 interface Product {
   id: number;
   title: string;
+  link: string;
 }
 
 describe.skipIf(missing !== null)("folder detail screen against the test host", () => {
@@ -141,6 +142,72 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     } finally {
       await standIn.stop();
     }
+  });
+
+  it("shows each product's own design through a thumbnail of the size drawn, captioned with the design's size", async () => {
+    const red = join(files, "red-print.png");
+    const blue = join(files, "blue-print.png");
+    writeFileSync(red, pngImage(900, 1080, [0xd0, 0x21, 0x2a]));
+    writeFileSync(blue, pngImage(1080, 900, [0x1e, 0x42, 0x9f]));
+    const id = await invoke<number>("import_designs", {
+      import_name: "Prints",
+      import_path: files,
+      design_params: [
+        { images: [red], title: "Red print", color: "#ffffff" },
+        { images: [blue], title: "Blue print", color: "#ffffff" },
+      ],
+      import_process_id: 0,
+    });
+    const products = await invoke<Product[]>("get_products_by_import_process", {
+      import_process_id: id,
+    });
+    const idOf = (link: string) => products.find((p) => p.link === link)?.id;
+    /** What an image element shows once drawn: its address, size and middle pixel. */
+    const drawn = (image: Locator) =>
+      image.evaluate(async (e: HTMLImageElement) => {
+        await e.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = e.naturalWidth;
+        canvas.height = e.naturalHeight;
+        const context = canvas.getContext("2d");
+        context?.drawImage(e, 0, 0);
+        const middle = context?.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+        return {
+          src: e.getAttribute("src") ?? "",
+          shorterSide: Math.min(e.naturalWidth, e.naturalHeight),
+          rgb: middle ? [middle[0], middle[1], middle[2]] : [],
+        };
+      });
+    const cases: [string, number[], string][] = [
+      [red, [0xd0, 0x21, 0x2a], "900x1080"],
+      [blue, [0x1e, 0x42, 0x9f], "1080x900"],
+    ];
+
+    await setView("DISPLAY_PRODUCT_LIST");
+    let [page] = await openFolder(id);
+    const ratio = await page.evaluate(() => window.devicePixelRatio);
+    for (const [link, rgb] of cases) {
+      const cell = page.locator(`img[src^="/__file/${encodeURIComponent(link)}?"]`);
+      await expect(drawn(cell)).resolves.toEqual({
+        src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(36 * ratio)}`,
+        shorterSide: Math.ceil(36 * ratio),
+        rgb,
+      });
+    }
+    await page.close();
+
+    await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+    [page] = await openFolder(id);
+    for (const [link, rgb, size] of cases) {
+      const card = page.locator(`.metadata-card[data-product-id="${idOf(link)}"]`);
+      await expect(drawn(card.locator(".card-design img"))).resolves.toEqual({
+        src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(220 * ratio)}`,
+        shorterSide: Math.ceil(220 * ratio),
+        rgb,
+      });
+      await card.locator(".card-caption", { hasText: `${link} (${size})` }).waitFor();
+    }
+    await page.close();
   });
 
   it("keeps the chosen view in the store and opens the folder on it again", async () => {

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
-import { pngImage } from "./support/png";
+import { pngFromPixels, pngImage } from "./support/png";
 import {
   queueDialogAnswers,
   recordCommands,
@@ -436,6 +436,78 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       .evaluateAll((els) => els.map((e) => e.getAttribute("data-color")));
     expect(colors).toEqual(["#1e429f", "#e02424"]);
     await page.close();
+  });
+
+  it("reads the same dominant colours from the back end's thumbnails as from the whole files", async () => {
+    const dir = join(files, "print-size");
+    mkdirSync(dir, { recursive: true });
+    const W = 1500;
+    const H = 1800;
+    const inCircle = (x: number, y: number, cx: number, cy: number, r: number) =>
+      (x - cx) ** 2 + (y - cy) ** 2 <= r * r;
+    // A flat design: a navy field with a yellow sun and red lettering bars.
+    writeFileSync(
+      join(dir, "flat.png"),
+      pngFromPixels(W, H, (x, y) => {
+        if (inCircle(x, y, 750, 700, 420)) return [0xf5, 0xc5, 0x18, 255];
+        if (y > 1300 && y < 1500 && x % 120 < 90) return [0xd0, 0x21, 0x2a, 255];
+        return [0x1b, 0x26, 0x4f, 255];
+      }),
+    );
+    // A gradient sky (dark blue to a lighter blue) behind an orange mountain.
+    writeFileSync(
+      join(dir, "gradient.png"),
+      pngFromPixels(W, H, (x, y) => {
+        if (y > 1100 - Math.abs(x - 750) * 0.8) return [0xe8, 0x6a, 0x17, 255];
+        const t = y / H;
+        return [Math.round(20 + 20 * t), Math.round(40 + 30 * t), Math.round(110 + 40 * t), 255];
+      }),
+    );
+    // A transparent print: a green badge with a soft edge and a black outline, nothing around.
+    writeFileSync(
+      join(dir, "transparent.png"),
+      pngFromPixels(W, H, (x, y) => {
+        const d = Math.hypot(x - 750, y - 900);
+        if (d <= 480) return [0x2e, 0x9e, 0x4f, 255];
+        if (d <= 500) return [0, 0, 0, 255];
+        if (d <= 510) return [0, 0, 0, Math.round((255 * (510 - d)) / 10)];
+        return [0, 0, 0, 0];
+      }),
+    );
+    const colours = async (wholeFiles: boolean) => {
+      const page = await openPage("/import", async (p) => {
+        if (!wholeFiles) return;
+        // Today's way, for comparison: the page is given each whole file instead.
+        await p.route(/\/__file\/[^?]*\?size=/, async (route) => {
+          const whole = route.request().url().replace(/\?.*$/, "");
+          await route.fulfill({ response: await route.fetch({ url: whole }) });
+        });
+      });
+      const asked: string[] = [];
+      page.on("request", (r) => {
+        if (r.url().includes("/__file/")) asked.push(new URL(r.url()).search);
+      });
+      await pickSource(page, dir);
+      await page.getByRole("button", { name: "Lấy màu Dominant 0%" }).click();
+      await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();
+      const found = await page
+        .locator("[data-preview-item]")
+        .evaluateAll((els) =>
+          els.map((e) => [e.getAttribute("data-preview-item"), e.getAttribute("data-color")]),
+        );
+      await page.close();
+      return { found, asked };
+    };
+    const fromThumbnails = await colours(false);
+    const fromWholeFiles = await colours(true);
+    expect(fromThumbnails.found).toEqual(fromWholeFiles.found);
+    expect(fromThumbnails.found).toEqual([
+      ["flat", "#1b264f"],
+      ["gradient", "#e86a17"],
+      ["transparent", "#2e9e4f"],
+    ]);
+    // Each colour was read from a thumbnail of at least 64,000 pixels, not from the file.
+    expect(fromThumbnails.asked).toContain("?size=253");
   });
 
   it("resizes the designs one after another and stops at the first failure", async () => {

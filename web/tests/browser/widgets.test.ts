@@ -240,8 +240,10 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await expect(thumbs.nth(1).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe(
       "rgb(255, 255, 255)",
     );
+    // A 36-pixel cell asks the shell for a thumbnail of its own size, never the whole file.
+    const ratio = await page.evaluate(() => window.devicePixelRatio);
     await expect(page.locator("img").first().getAttribute("src")).resolves.toBe(
-      "/__file/%2Ftmp%2Fa.png",
+      `/__file/%2Ftmp%2Fa.png?size=${Math.ceil(36 * ratio)}`,
     );
     await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe(
       "",

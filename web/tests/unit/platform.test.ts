@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   CommandFailure,
   convertFileSrc,
@@ -50,6 +50,18 @@ describe("command client", () => {
     expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe(
       "/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png",
     );
+  });
+
+  it.each([
+    // drawn size, pixel ratio, size asked
+    [36, 1, 36],
+    [36, 2, 72],
+    [209, 1.25, 262],
+    [40, 0, 40], // no ratio known: one pixel per CSS pixel
+  ])("asks for a thumbnail covering %i CSS pixels at ratio %d", (drawn, ratio, asked) => {
+    vi.stubGlobal("window", { devicePixelRatio: ratio });
+    expect(convertFileSrc("/d/a?b.png", drawn)).toBe(`/__file/%2Fd%2Fa%3Fb.png?size=${asked}`);
+    vi.unstubAllGlobals();
   });
 });
 

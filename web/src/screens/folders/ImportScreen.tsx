@@ -7,7 +7,7 @@ import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { Select } from "../../widgets/Select";
 import { Screen } from "../../widgets/Screen";
-import { readColorsInBatches, readDominantColor } from "./dominantColor";
+import { readColorsInBatches, readDesignColor } from "./dominantColor";
 import { editedTitle, noItemHasColor, sortedByTitle, type ImportItem } from "./importItems";
 import type { ImportProcess } from "./folderList";
 import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./previewPager";
@@ -83,7 +83,7 @@ function PreviewCell(props: {
         style={{ background: color === "" ? "transparent" : backgroundFor(color) }}
       >
         {image !== undefined && (
-          <img src={convertFileSrc(image)} height={209} loading="lazy" alt="" />
+          <img src={convertFileSrc(image, 209)} height={209} loading="lazy" alt="" />
         )}
         <Button
           variant="plain"
@@ -220,9 +220,7 @@ function Toolbar({
     setReading(true);
     setProgress(0);
     const read = (item: ImportItem) =>
-      item.images[0] === undefined
-        ? Promise.resolve(null)
-        : readDominantColor(convertFileSrc(item.images[0]));
+      item.images[0] === undefined ? Promise.resolve(null) : readDesignColor(item.images[0]);
     const next = await readColorsInBatches(items, read, setProgress);
     setItems(next);
     setProgress(100);

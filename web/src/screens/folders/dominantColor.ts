@@ -4,7 +4,15 @@
 // its pixels and its area the share of opaque pixels in it. Fully transparent pixels carry no
 // colour and are left out.
 
+import { thumbnailSrc } from "../../platform";
+
 export const MAX_SAMPLE_PIXELS = 64_000;
+/**
+ * The shorter side of the thumbnail a design's colour is read from. A thumbnail of this size
+ * holds at least MAX_SAMPLE_PIXELS pixels whatever the design's shape (a square one has the
+ * fewest), so it is then scaled down to the sample as the whole file would have been.
+ */
+export const SAMPLE_SIDE = Math.ceil(Math.sqrt(MAX_SAMPLE_PIXELS));
 /** Bits kept per channel on the counting grid. */
 const GRID_BITS = 5;
 /** Cells whose mean colours lie closer than this (RGB distance) form one group. */
@@ -114,6 +122,11 @@ export async function readDominantColor(src: string): Promise<string | null> {
   if (!context) throw new Error("no 2d canvas");
   context.drawImage(image, 0, 0, size.width, size.height);
   return dominantHex(colorGroups(context.getImageData(0, 0, size.width, size.height).data));
+}
+
+/** A design file's dominant colour, read from a thumbnail the shell makes of it. */
+export function readDesignColor(filePath: string): Promise<string | null> {
+  return readDominantColor(thumbnailSrc(filePath, SAMPLE_SIDE));
 }
 
 export const COLOR_BATCH_SIZE = 100;

@@ -6,7 +6,7 @@ import { Screen } from "../../widgets/Screen";
 import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
 import { productService } from "./productService";
-import { ColorField, Field } from "./tabParts";
+import { ColorField, DESIGN_PREVIEW_HEIGHT, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../frame/failures";
@@ -61,7 +61,9 @@ function InfoSection() {
           <div className="field">
             <span className="field-label">{T.design}</span>
             <div className="design-preview" style={{ background: backgroundFor(color) }}>
-              {productDetail?.link ? <img src={convertFileSrc(productDetail.link)} alt="" /> : null}
+              {productDetail?.link ? (
+                <img src={convertFileSrc(productDetail.link, DESIGN_PREVIEW_HEIGHT)} alt="" />
+              ) : null}
             </div>
           </div>
           <ColorField

@@ -15,6 +15,9 @@ import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { svg } from "../../widgets/icons";
 
+/** The CSS height the design preview is drawn at, at most. */
+export const DESIGN_PREVIEW_HEIGHT = 280;
+
 // The tabs' controls take the 16-pixel size of the icon set.
 const small = (body: ReactNode, className?: string) => svg(body, className, 16);
 export const SPINNER = small(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
@@ -108,7 +111,7 @@ export function DesignPreview({
         data-background={backgroundFor(color ?? "")}
         style={{ background: backgroundFor(color ?? "") }}
       >
-        {link ? <img src={convertFileSrc(link)} alt="" /> : null}
+        {link ? <img src={convertFileSrc(link, DESIGN_PREVIEW_HEIGHT)} alt="" /> : null}
       </div>
     </div>
   );

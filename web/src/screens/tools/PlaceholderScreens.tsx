@@ -142,7 +142,7 @@ export function DesignsScreen() {
           {designs.map((d) => (
             <figure key={d.id} className="design-card">
               {d.link !== null && (
-                <img src={convertFileSrc(d.link)} width={96} loading="lazy" alt="" />
+                <img src={convertFileSrc(d.link, 96)} width={96} loading="lazy" alt="" />
               )}
               <figcaption>{d.title}</figcaption>
             </figure>

@@ -86,8 +86,15 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
   mkdirSync(dataHome);
   const infoFile = join(dir, "info.json");
   const databaseFile = join(dir, "kestrune.sqlite");
+  const cacheHome = join(dir, "cache");
   const child = spawn(TESTHOST, ["--info-file", infoFile], {
-    env: { ...process.env, ...options.env, XDG_DATA_HOME: dataHome, DATABASE_URL: databaseFile },
+    env: {
+      ...process.env,
+      ...options.env,
+      XDG_DATA_HOME: dataHome,
+      XDG_CACHE_HOME: cacheHome,
+      DATABASE_URL: databaseFile,
+    },
     stdio: ["ignore", "ignore", "inherit"],
   });
   const info = await waitFor("the test host's info file", () => {

@@ -8,7 +8,7 @@ import {
   type ReactNode,
 } from "react";
 import { Link, useSearchParams } from "react-router";
-import { convertFileSrc, invoke, invokeNamed } from "../../../platform";
+import { convertFileSrc, invoke, invokeNamed, sourceSize } from "../../../platform";
 import { toast } from "../../../frame/toastStore";
 import { backgroundFor } from "../../../widgets/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
@@ -28,6 +28,9 @@ import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
 const THUMBNAILS = 6;
+/** The CSS heights the card draws its images at, for the thumbnails it asks for. */
+const DESIGN_HEIGHT = 220;
+const THUMBNAIL_HEIGHT = 40;
 
 /** The page from the address query "page", counted from 0. */
 function usePageParam(): [number, (page: number) => void] {
@@ -351,9 +354,9 @@ function CardImages({
     return (
       <Link to={`/products/${row.id}`} className="card-design" style={{ background }}>
         <img
-          src={convertFileSrc(row.link)}
+          src={convertFileSrc(row.link, DESIGN_HEIGHT)}
           alt={row.name}
-          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)}
+          onLoad={(e) => void sourceSize(e.currentTarget).then(([w, h]) => onSize(w, h))}
         />
       </Link>
     );
@@ -377,9 +380,9 @@ function CardImages({
           ‹
         </Button>
         <img
-          src={convertFileSrc(paths[index] ?? "")}
+          src={convertFileSrc(paths[index] ?? "", DESIGN_HEIGHT)}
           alt={row.name}
-          onLoad={(e) => onSize(e.currentTarget.naturalWidth, e.currentTarget.naturalHeight)}
+          onLoad={(e) => void sourceSize(e.currentTarget).then(([w, h]) => onSize(w, h))}
         />
         <Button
           variant="plain"
@@ -393,7 +396,7 @@ function CardImages({
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
           <Button key={`${p}-${i}`} variant="plain" className="thumbnail" onClick={() => show(i)}>
-            <img src={convertFileSrc(p)} alt="" height={40} />
+            <img src={convertFileSrc(p, THUMBNAIL_HEIGHT)} alt="" height={40} />
           </Button>
         ))}
         {paths.length > THUMBNAILS && (

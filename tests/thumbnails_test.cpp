@@ -1,0 +1,268 @@
+// Thumbnails of local images, asked for through the app origin's local-file path with a size,
+// and the cache files they leave under the user's cache directory.
+#include "shell/thumbnails.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vips/vips.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/deleter.hpp"
+#include "imaging/image_core.hpp"
+#include "shell/assets.hpp"
+#include "support/temp_db.hpp"
+
+namespace fs = std::filesystem;
+using namespace kestrune;
+using testing_support::TempDir;
+
+namespace {
+
+using VipsHandle = kestrune::Unique<VipsImage, &g_object_unref>;
+
+// A `width` x `height` image of two colours (left and right halves), written by the image
+// library in the format its extension names.
+void write_design(const fs::path& path, int width, int height, std::array<uint8_t, 3> left,
+                  std::array<uint8_t, 3> right) {
+  ASSERT_EQ(VIPS_INIT("kestrune-tests"), 0);
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(size_t(y) * width + x) * 3 + c] = x < width / 2 ? left[c] : right[c];
+  VipsHandle image(
+      vips_image_new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(vips_image_write_to_file(image.get(), path.c_str(), nullptr), 0) << vips_error_buffer();
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string percent_encoded(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", c);
+    out += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+  }
+  return out;
+}
+
+shell::ServedFile ask(const fs::path& path, const std::string& query) {
+  return shell::serve_app_path("/__file/" + percent_encoded(path.string()), false, query);
+}
+
+std::string header(const shell::ServedFile& file, const std::string& name) {
+  for (const auto& [key, value] : file.headers)
+    if (key == name) return value;
+  return {};
+}
+
+// Width and height of an answered image, read back with the program's decoder.
+std::pair<uint32_t, uint32_t> size_of(const std::string& image, const fs::path& scratch) {
+  std::ofstream(scratch, std::ios::binary) << image;
+  auto decoded = helpers::image_core::decode(scratch);
+  EXPECT_TRUE(decoded) << decoded.error();
+  return decoded ? std::pair{decoded->width, decoded->height} : std::pair{0u, 0u};
+}
+
+std::set<fs::path> cache_entries(const fs::path& dir) {
+  std::set<fs::path> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    entries.insert(it->path());
+  return entries;
+}
+
+// Each test gets its own cache directory through XDG_CACHE_HOME, as the programs read it.
+class Thumbnails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    saved_ = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", (dir_.path() / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_)
+      ::setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+  }
+  fs::path cache() const { return dir_.path() / "cache" / "kestrune" / "thumbnails"; }
+  fs::path file(const std::string& name) const { return dir_.path() / name; }
+
+  TempDir dir_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(Thumbnails, LargeImagesAnswerAThumbnailOfTheSizeAskedWithTheirOwnSize) {
+  struct Case {
+    std::string name;
+    int width, height;
+    std::string query;
+    std::pair<uint32_t, uint32_t> expected;
+  } cases[] = {
+      {"portrait.png", 900, 1080, "size=72", {72, 86}},
+      {"landscape.jpg", 1200, 400, "size=100", {300, 100}},
+      {"square.webp", 640, 640, "size=36", {36, 36}},
+      {"other keys.png", 900, 600, "v=2&size=150", {225, 150}},
+  };
+  for (const auto& c : cases) {
+    write_design(file(c.name), c.width, c.height, {200, 30, 30}, {20, 40, 200});
+    auto served = ask(file(c.name), c.query);
+    ASSERT_EQ(served.status, 200) << c.name;
+    EXPECT_EQ(served.mime, "image/png") << c.name;
+    EXPECT_EQ(size_of(served.body, file("answer.bin")), c.expected) << c.name;
+    EXPECT_EQ(header(served, "X-Source-Size"),
+              std::to_string(c.width) + "x" + std::to_string(c.height))
+        << c.name;
+    EXPECT_EQ(header(served, "Content-Security-Policy"), "sandbox") << c.name;
+    EXPECT_EQ(header(served, "X-Content-Type-Options"), "nosniff") << c.name;
+  }
+  EXPECT_EQ(cache_entries(cache()).size(), std::size(cases));
+}
+
+// A thumbnail is worth making only of an image larger than asked, and only a size asked in
+// whole pixels counts; anything else answers the file as it is, and caches nothing.
+TEST_F(Thumbnails, SmallImagesAndOtherQueriesAnswerTheFileItself) {
+  write_design(file("small.png"), 60, 50, {1, 2, 3}, {4, 5, 6});
+  write_design(file("large.png"), 600, 500, {1, 2, 3}, {4, 5, 6});
+  struct Case {
+    std::string name, query;
+  } cases[] = {
+      {"small.png", "size=50"},    {"small.png", "size=400"}, {"large.png", ""},
+      {"large.png", "size=0"},     {"large.png", "size=x1"},  {"large.png", "size=-5"},
+      {"large.png", "size=99999"},
+  };
+  for (const auto& c : cases) {
+    auto served = ask(file(c.name), c.query);
+    ASSERT_EQ(served.status, 200) << c.name << "?" << c.query;
+    EXPECT_EQ(served.body, read_all(file(c.name))) << c.name << "?" << c.query;
+    EXPECT_EQ(header(served, "X-Source-Size"), "") << c.name << "?" << c.query;
+  }
+  EXPECT_TRUE(cache_entries(cache()).empty());
+
+  // What may be served at all does not change with a size.
+  std::ofstream(file("page.png")) << "<html><script>alert(1)</script></html>";
+  fs::create_directory(file("folder.png"));
+  for (const char* name : {"page.png", "folder.png", "missing.png"}) {
+    auto served = ask(file(name), "size=36");
+    EXPECT_EQ(served.status, 404) << name;
+    EXPECT_EQ(header(served, "Content-Security-Policy"), "sandbox") << name;
+  }
+}
+
+TEST_F(Thumbnails, AThumbnailIsMadeOnceAndAnsweredFromItsCacheFile) {
+  write_design(file("design.png"), 800, 960, {250, 250, 250}, {10, 10, 10});
+  auto first = ask(file("design.png"), "size=40");
+  ASSERT_EQ(first.status, 200);
+  auto entries = cache_entries(cache());
+  ASSERT_EQ(entries.size(), 1u);
+  const fs::path entry = *entries.begin();
+  EXPECT_EQ(read_all(entry), first.body);
+
+  // The cache file, not the design, answers the next request: one put in its place shows.
+  write_design(file("stand-in.png"), 500, 600, {0, 200, 0}, {0, 200, 0});
+  auto stand_in = ask(file("stand-in.png"), "size=40");
+  auto stand_in_entries = cache_entries(cache());
+  stand_in_entries.erase(entry);
+  ASSERT_EQ(stand_in_entries.size(), 1u);
+  fs::copy_file(*stand_in_entries.begin(), entry, fs::copy_options::overwrite_existing);
+  auto again = ask(file("design.png"), "size=40");
+  EXPECT_EQ(again.body, stand_in.body);
+  EXPECT_EQ(header(again, "X-Source-Size"), "500x600");
+
+  // Another size is another entry.
+  auto larger = ask(file("design.png"), "size=80");
+  EXPECT_EQ(size_of(larger.body, file("answer.bin")), (std::pair<uint32_t, uint32_t>{80, 96}));
+  EXPECT_EQ(cache_entries(cache()).size(), 3u);
+}
+
+TEST_F(Thumbnails, AChangedDesignGetsANewThumbnail) {
+  const fs::path design = file("design.png");
+  write_design(design, 800, 960, {250, 0, 0}, {250, 0, 0});
+  auto before = ask(design, "size=40");
+  ASSERT_EQ(before.status, 200);
+  auto old_entries = cache_entries(cache());
+
+  struct Change {
+    std::string what;
+    int width, height;
+    std::array<uint8_t, 3> colour;
+    bool keep_time;
+  } changes[] = {
+      {"larger", 1000, 960, {0, 0, 250}, false},
+      // Another file put in its place with the old one's modification time: a copy that keeps
+      // its times (or one written within the clock's resolution) is still a new design.
+      {"replaced, old time", 1000, 960, {0, 250, 0}, true},
+  };
+  for (const auto& change : changes) {
+    struct stat old_info {};
+    ASSERT_EQ(::stat(design.c_str(), &old_info), 0);
+    write_design(file("next.png"), change.width, change.height, change.colour, change.colour);
+    fs::rename(file("next.png"), design);
+    if (change.keep_time) {
+      const struct timespec times[2] = {old_info.st_atim, old_info.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, design.c_str(), times, 0), 0);
+    }
+    auto after = ask(design, "size=40");
+    ASSERT_EQ(after.status, 200) << change.what;
+    EXPECT_NE(after.body, before.body) << change.what;
+    std::ofstream(file("answer.bin"), std::ios::binary) << after.body;
+    auto decoded = helpers::image_core::decode_rgba8(file("answer.bin"));
+    ASSERT_TRUE(decoded) << decoded.error();
+    const unsigned char* first = decoded->data.get();
+    EXPECT_EQ((std::array<int, 3>{first[0], first[1], first[2]}),
+              (std::array<int, 3>{change.colour[0], change.colour[1], change.colour[2]}))
+        << change.what;
+    EXPECT_EQ(header(after, "X-Source-Size"),
+              std::to_string(change.width) + "x" + std::to_string(change.height))
+        << change.what;
+    auto entries = cache_entries(cache());
+    EXPECT_EQ(entries.size(), old_entries.size() + 1) << change.what;
+    old_entries = entries;
+    before = after;
+  }
+}
+
+TEST_F(Thumbnails, TheCacheDropsOldEntriesThenTheLeastRecentlyUsedBeyondItsSize) {
+  fs::create_directories(cache());
+  const auto now = fs::file_time_type::clock::now();
+  struct Entry {
+    std::string name;
+    std::chrono::hours age;
+    size_t bytes;
+    bool kept;
+  } entries[] = {
+      {"a.png", std::chrono::hours(24 * 40), 10, false},  // too old
+      {"b.png", std::chrono::hours(24 * 3), 400, false},  // the oldest beyond the size limit
+      {"c.png", std::chrono::hours(24 * 2), 400, true},
+      {"d.png", std::chrono::hours(1), 400, true},
+      {".e.png.X1Y2Z3", std::chrono::hours(5), 10, false},  // an abandoned write
+      {".f.png.A1B2C3", std::chrono::hours(0), 10, true},   // a write going on
+  };
+  for (const auto& e : entries) {
+    std::ofstream(cache() / e.name) << std::string(e.bytes, 'x');
+    fs::last_write_time(cache() / e.name, now - e.age);
+  }
+  shell::thumbnails::clean_cache(cache(), std::chrono::hours(24 * 30), 1000);
+  for (const auto& e : entries) EXPECT_EQ(fs::exists(cache() / e.name), e.kept) << e.name;
+}
+
+}  // namespace
