@@ -1,16 +1,32 @@
 import { lazy, type ComponentType, type ReactNode } from "react";
 import { Route, Routes } from "react-router";
+import { AreaBoundary } from "./AreaBoundary";
 import { SettingProvider } from "./settings";
 
 /**
  * One screen of an area as a component that fetches the area's chunk on its first render, so the
- * start of the interface carries the frame alone and each area arrives on its first visit.
+ * start of the interface carries the frame alone and each area arrives on its first visit. A
+ * fetch that failed is not kept: the next render (a retry) fetches the chunk again.
  */
 function areaScreen<Area, Props extends object>(
   load: () => Promise<Area>,
   pick: (area: Area) => ComponentType<Props>,
-) {
-  return lazy(() => load().then((area) => ({ default: pick(area) })));
+): ComponentType<Props> {
+  const fetchScreen = () =>
+    lazy(() =>
+      load().then(
+        (area) => ({ default: pick(area) }),
+        (error: unknown) => {
+          current = fetchScreen();
+          throw error;
+        },
+      ),
+    );
+  let current = fetchScreen();
+  return function AreaScreen(props: Props) {
+    const Loaded = current;
+    return <Loaded {...props} />;
+  };
 }
 
 const folders = () => import("../screens/folders/screens");
@@ -87,7 +103,11 @@ export function AppRoutes() {
         <Route
           key={r.path}
           path={r.path}
-          element={r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()}
+          element={
+            <AreaBoundary>
+              {r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()}
+            </AreaBoundary>
+          }
         />
       ))}
       <Route path="*" element={null} />
