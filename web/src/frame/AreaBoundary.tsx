@@ -9,6 +9,9 @@ export const areaTexts = {
   retry: "Thử lại",
 };
 
+/** How many retries the seller asked for; an area whose chunk failed before one fetches again. */
+export const areaRetries = { count: 0 };
+
 interface AreaBoundaryState {
   failed: boolean;
 }
@@ -35,7 +38,13 @@ export class AreaBoundary extends Component<{ children: ReactNode }, AreaBoundar
         <div className="area-failed" role="alert">
           <h1 className="screen-heading">{areaTexts.failedTitle}</h1>
           <p>{areaTexts.failedText}</p>
-          <Button variant="primary" onClick={() => this.setState({ failed: false })}>
+          <Button
+            variant="primary"
+            onClick={() => {
+              areaRetries.count += 1;
+              this.setState({ failed: false });
+            }}
+          >
             {areaTexts.retry}
           </Button>
         </div>
