@@ -647,6 +647,31 @@ TEST_F(Mockups, ASecondRunReplacesTheFirstRunsRowsButNotItsFiles) {
             (std::vector<std::string>{design, folder + "/1.png", folder + "/2.png"}));
 }
 
+TEST_F(Mockups, AFailedRenderKeepsTheEarlierMockupRows) {
+  auto design = red_design(10, 10);
+  add_product(1, "Tee", design);
+  int32_t id = create_template(json::array({kBox}), json{template_});
+  ASSERT_TRUE(run_mockup(1, id).answer.resolved);
+  auto first = image_urls(1);
+  ASSERT_EQ(first.size(), 2u);
+
+  // A file where the output folder should be: no run folder can be made under it.
+  auto blocked = dir_.path() / "blocked";
+  { std::ofstream(blocked) << "a file"; }
+  for (int32_t mockup_id : {id, 0}) {
+    auto run = run_mockup(1, mockup_id, "G", blocked);
+    ASSERT_TRUE(run.answer.resolved) << run.answer.error();
+    EXPECT_EQ(image_urls(1), first) << "template " << mockup_id << ": " << run.out;
+  }
+
+  auto replaced = run_mockup(1, id);
+  ASSERT_TRUE(replaced.answer.resolved);
+  auto now = image_urls(1);
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], design);
+  EXPECT_NE(now[1], first[1]) << "a render that works replaces the earlier rows";
+}
+
 TEST_F(Mockups, WithoutATemplateEarlierMockupRowsStillGo) {
   auto design = red_design(10, 10);
   add_product(1, "Tee", design);

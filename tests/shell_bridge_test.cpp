@@ -8,6 +8,7 @@
 
 #include "app/exit_flags.hpp"
 #include "core/credential_store.hpp"
+#include "net/peers.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "support/temp_db.hpp"
@@ -92,6 +93,13 @@ TEST_F(Bridge, AnswersTheShellsOwnServices) {
       {"plugin:fs|write_file",
        {{"name", "photo.png"}, {"data_base64", "aGk="}},
        ok((dir_.path() / "photo.png").string())},
+      {"plugin:antidetect|profile_list_url",
+       {{"name", "gpm"}},
+       ok(net::base(net::Peer::gpmlogin) + "/api/v3/profiles")},
+      {"plugin:antidetect|profile_list_url",
+       {{"name", "omnilogin"}},
+       ok(net::base(net::Peer::omnilogin) + "/profiles")},
+      {"plugin:antidetect|profile_list_url", {{"name", "gologin"}}, ok(nullptr)},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.cmd, c.args), c.reply) << c.cmd << c.args;
   EXPECT_EQ(shown_, 1);

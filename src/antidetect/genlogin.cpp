@@ -130,8 +130,12 @@ void Genlogin::stop(int64_t id) const {
   kestrune::print_line(is_success(answer->status) ? "ok to stop" : "failed to stip");
 }
 
+std::string Genlogin::list_url() const {
+  return base_ + "?limit=1000";
+}
+
 std::vector<ProfileEntry> Genlogin::get_profiles() const {
-  return fetch_profiles(base_ + "?limit=1000", read_list);
+  return fetch_profiles(list_url(), read_list);
 }
 
 }  // namespace kestrune::antidetect::genlogin

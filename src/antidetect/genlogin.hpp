@@ -25,6 +25,8 @@ class Genlogin {
   // The first 1000 profiles; empty when the manager cannot be reached or read (the reason is
   // printed).
   std::vector<ProfileEntry> get_profiles() const;
+  // The address `get_profiles` reads.
+  std::string list_url() const;
 
  private:
   std::string profile_url(int64_t id) const;

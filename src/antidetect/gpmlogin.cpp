@@ -71,8 +71,12 @@ void GPMLogin::close(const std::string& id) const {
       "closing is a courtesy: the manager's answer changes nothing here");
 }
 
+std::string GPMLogin::list_url() const {
+  return base_ + "/api/v3/profiles";
+}
+
 std::vector<ProfileEntry> GPMLogin::get_profiles() const {
-  auto url = base_ + "/api/v3/profiles";
+  auto url = list_url();
   kestrune::print_line(url);
   return fetch_profiles(url, read_list);
 }

@@ -21,6 +21,8 @@ class GPMLogin {
   void close(const std::string& id) const;
   // Prints the request address first; empty when the manager cannot be reached or read.
   std::vector<ProfileEntry> get_profiles() const;
+  // The address `get_profiles` reads.
+  std::string list_url() const;
 
  private:
   std::string base_;

@@ -59,8 +59,12 @@ void Omnilogin::stop(const std::string& id) const {
                         "stopping is a courtesy: the manager's answer changes nothing here");
 }
 
+std::string Omnilogin::list_url() const {
+  return base_ + "/profiles";
+}
+
 std::vector<ProfileEntry> Omnilogin::get_profiles() const {
-  auto url = base_ + "/profiles";
+  auto url = list_url();
   kestrune::print_line(url);
   return fetch_profiles(url, read_list);
 }

@@ -52,30 +52,33 @@ class MockupRun {
         templates_(build_template_map(c, group_name)),
         random_(std::random_device{}()) {}
 
+  // The earlier mockup rows give way to the new ones only once the render has made them, all
+  // in one step; a render that fails leaves the product's images as they were. With no template
+  // to render, the earlier rows go all the same.
   kestrune::Status process(const models::Product& product) {
-    if (auto removed = remove_earlier_images(product); !removed) return removed;
+    auto earlier = earlier_images(product);
+    if (!earlier) return std::move(earlier).take_error();
     if (mockup_id_ == 0) {
-      if (const auto* chosen = pick_template(product)) {
-        auto result =
-            helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
-        kestrune::print_line(result ? result.value() : result.error());
-      }
-    } else if (auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
-               fixed && *fixed) {
-      kestrune::best_effort(
-          helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_),
-          "a product whose mockup fails is skipped; the run goes on");
+      const auto* chosen = pick_template(product);
+      if (!chosen) return replace(*earlier);
+      auto result = helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
+      kestrune::print_line(result ? result.value() : result.error());
+      return result ? replace(*earlier) : keep(*earlier);
     }
-    return {};
+    auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
+    if (!fixed || !*fixed) return replace(*earlier);
+    auto result = helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_);
+    return result ? replace(*earlier) : keep(*earlier);
   }
 
  private:
-  // Every image row but the design's own goes; files stay. Nothing goes when the design is
-  // unknown, since then nothing tells the design's row from the others.
-  kestrune::Status remove_earlier_images(const models::Product& product) {
+  // The ids of every image row but the design's own, announced as they are chosen. Nothing is
+  // chosen when the design is unknown, since then nothing tells the design's row from the others.
+  kestrune::Result<std::vector<int32_t>> earlier_images(const models::Product& product) {
+    std::vector<int32_t> ids;
     auto images =
         services::product_images_service::get_product_images(c_, {.product_id = product.id});
-    if (!images || images->empty()) return {};
+    if (!images || images->empty()) return ids;
     if (!product.link) {
       return kestrune::fail("Product " + std::to_string(product.id) +
                             " has images but no design link");
@@ -83,10 +86,20 @@ class MockupRun {
     for (const auto& image : *images) {
       if (image.url == *product.link) continue;
       kestrune::print_line("Deleting image: " + std::to_string(image.id));
-      kestrune::best_effort(
-          services::product_images_service::delete_(c_, {.image_id = image.id}),
-          "an image row that cannot be deleted stays; the new mockups are added all the same");
+      ids.push_back(image.id);
     }
+    return ids;
+  }
+
+  // Files stay; rows that cannot be deleted all stay, and the new mockups are kept all the same.
+  kestrune::Status replace(const std::vector<int32_t>& ids) {
+    kestrune::best_effort(services::product_images_service::delete_all(c_, ids),
+                          "earlier image rows that cannot be deleted stay beside the new ones");
+    return {};
+  }
+
+  static kestrune::Status keep(const std::vector<int32_t>& ids) {
+    if (!ids.empty()) kestrune::print_line("The mockup failed; the earlier images stay");
     return {};
   }
 

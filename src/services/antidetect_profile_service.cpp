@@ -183,6 +183,13 @@ std::optional<StartProfile> restart(db::Connection& c,
   return start(c, args.antidetect_profile_id, std::string(kGenlogin));
 }
 
+std::optional<std::string> profile_list_url(const std::string& antidetect_name) {
+  if (antidetect_name == kGenlogin) return antidetect::genlogin::Genlogin().list_url();
+  if (antidetect_name == kGpm) return gpm_client().list_url();
+  if (antidetect_name == kOmnilogin) return antidetect::omnilogin::Omnilogin().list_url();
+  return std::nullopt;
+}
+
 void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
   for (const auto& entry : list_of(args.antidetect_name)) write_entry(c, entry);
 }

@@ -66,4 +66,8 @@ std::optional<StartProfile> restart(db::Connection& c, const models::AntidetectP
 // is deleted; an unknown manager name sends and writes nothing.
 void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
 
+// The address whose answer `sync` stores for the named manager, at the base in use; nothing for
+// a name `sync` does not know.
+std::optional<std::string> profile_list_url(const std::string& antidetect_name);
+
 }  // namespace kestrune::services::antidetect_profile_service

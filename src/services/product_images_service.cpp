@@ -26,4 +26,17 @@ kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args)
                           db::eq(models::Image::table, "id", int64_t{args.image_id}));
 }
 
+kestrune::Status delete_all(db::Connection& c, const std::vector<int32_t>& image_ids) {
+  if (image_ids.empty()) return {};
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  auto tx = db::Transaction::begin(c);
+  if (!tx) return std::move(tx).take_error();
+  for (int32_t id : image_ids) {
+    auto deleted =
+        db::delete_where(c, models::Image::table, db::eq(models::Image::table, "id", int64_t{id}));
+    if (!deleted) return deleted;
+  }
+  return tx->commit();
+}
+
 }  // namespace kestrune::services::product_images_service

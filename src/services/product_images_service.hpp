@@ -23,4 +23,7 @@ kestrune::Status create(db::Connection& c, const models::NewImage& image);
 // Removes the row with that id; the image file is not touched.
 kestrune::Status delete_(db::Connection& c, const models::DeleteImageArgs& args);
 
+// Removes the rows with these ids together: either all of them go or none does. Files stay.
+kestrune::Status delete_all(db::Connection& c, const std::vector<int32_t>& image_ids);
+
 }  // namespace kestrune::services::product_images_service

@@ -10,6 +10,7 @@
 #include "core/json_text.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
+#include "services/antidetect_profile_service.hpp"
 #include "shell/app_files.hpp"
 #include "shell/http_client.hpp"
 
@@ -135,6 +136,12 @@ void plugin_call(ShellServices& s, const std::string& name, const Call& call) {
     return call.resolve(dir.ends_with('/') ? dir : dir + "/");
   }
   if (service == "os|platform") return call.resolve("linux");
+  if (service == "antidetect|profile_list_url") {
+    std::string manager;
+    if (!require_string(call, "name", manager)) return;
+    auto url = services::antidetect_profile_service::profile_list_url(manager);
+    return call.resolve(url ? ordered_json(*url) : ordered_json(nullptr));
+  }
   if (service == "window|show") {
     if (s.show_window) s.show_window();
     return call.resolve(nullptr);

@@ -1,16 +1,38 @@
 import { lazy, type ComponentType, type ReactNode } from "react";
 import { Route, Routes } from "react-router";
+import { AreaBoundary, areaRetries } from "./AreaBoundary";
 import { SettingProvider } from "./settings";
 
 /**
  * One screen of an area as a component that fetches the area's chunk on its first render, so the
- * start of the interface carries the frame alone and each area arrives on its first visit.
+ * start of the interface carries the frame alone and each area arrives on its first visit. A
+ * fetch that failed stays failed until the seller asks for a retry; the next render after that
+ * fetches the chunk again.
  */
 function areaScreen<Area, Props extends object>(
   load: () => Promise<Area>,
   pick: (area: Area) => ComponentType<Props>,
-) {
-  return lazy(() => load().then((area) => ({ default: pick(area) })));
+): ComponentType<Props> {
+  let failedBeforeRetry: number | null = null;
+  const fetchScreen = () =>
+    lazy(() =>
+      load().then(
+        (area) => ({ default: pick(area) }),
+        (error: unknown) => {
+          failedBeforeRetry = areaRetries.count;
+          throw error;
+        },
+      ),
+    );
+  let current = fetchScreen();
+  return function AreaScreen(props: Props) {
+    if (failedBeforeRetry !== null && areaRetries.count > failedBeforeRetry) {
+      failedBeforeRetry = null;
+      current = fetchScreen();
+    }
+    const Loaded = current;
+    return <Loaded {...props} />;
+  };
 }
 
 const folders = () => import("../screens/folders/screens");
@@ -87,7 +109,11 @@ export function AppRoutes() {
         <Route
           key={r.path}
           path={r.path}
-          element={r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()}
+          element={
+            <AreaBoundary>
+              {r.settings ? <SettingProvider>{r.screen()}</SettingProvider> : r.screen()}
+            </AreaBoundary>
+          }
         />
       ))}
       <Route path="*" element={null} />

@@ -83,6 +83,12 @@ export const os = {
   platform: () => service<string>("plugin:os|platform"),
 };
 
+export const antidetect = {
+  /** Where the back end reads a profile manager's list; null for a name it does not know. */
+  profileListUrl: (name: string) =>
+    service<string | null>("plugin:antidetect|profile_list_url", { name }),
+};
+
 export const appWindow = {
   show: () => service<null>("plugin:window|show"),
 };

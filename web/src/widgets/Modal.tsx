@@ -1,5 +1,5 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { Button } from "./Button";
 import { widgetTexts } from "./texts";
 
@@ -12,13 +12,33 @@ export interface ModalProps {
   children: ReactNode;
 }
 
-/** A modal dialog: focus stays inside, Escape and a click outside close it. */
+/**
+ * A modal dialog: focus stays inside, Escape and a click outside close it, and focus goes back
+ * to what held it when the dialog opened (the button that opened it), as it closes.
+ */
 export function Modal({ open, onOpenChange, title, hideTitle = false, children }: ModalProps) {
+  const opener = useRef<HTMLElement | null>(null);
+  // Taken before the dialog moves focus inside itself.
+  useLayoutEffect(() => {
+    if (open && document.activeElement instanceof HTMLElement)
+      opener.current = document.activeElement;
+  }, [open]);
+  const returnFocus = (event: Event) => {
+    const target = opener.current;
+    opener.current = null;
+    if (!target?.isConnected) return;
+    event.preventDefault();
+    target.focus();
+  };
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="modal-overlay" />
-        <Dialog.Content className="modal" aria-describedby={undefined}>
+        <Dialog.Content
+          className="modal"
+          aria-describedby={undefined}
+          onCloseAutoFocus={returnFocus}
+        >
           <Dialog.Title className={hideTitle ? "sr-only" : "modal-title"}>{title}</Dialog.Title>
           {children}
           <Dialog.Close asChild>

@@ -46,6 +46,11 @@ export interface ListingSchema {
   fixedArgs: Args;
   /** Whether the listing view shows the product's images. */
   withImages: boolean;
+  /**
+   * What the generate command answers, by AI answer field, when it finds no prompt or no
+   * product: texts that must never reach a listing.
+   */
+  placeholder: Readonly<Record<string, string | readonly string[]>>;
 }
 
 /** A listing the product screen also edits on its own: it reads one product's record and uploads. */
@@ -89,6 +94,13 @@ export const LISTINGS: {
     ],
     fixedArgs: {},
     withImages: false,
+    placeholder: {
+      title: "Title",
+      bullet_1: "Bullet 1",
+      bullet_2: "Bullet 2",
+      section: "Section",
+      brand: "Brand",
+    },
   },
   teepublic: {
     market: "teepublic",
@@ -112,6 +124,12 @@ export const LISTINGS: {
     ],
     fixedArgs: { print_on_front: false, width: 0, height: 0 },
     withImages: false,
+    placeholder: {
+      title: "Title",
+      description: "Description",
+      main_tag: "Main Tags",
+      supporting_tags: [],
+    },
   },
   redbubble: {
     market: "redbubble",
@@ -130,6 +148,7 @@ export const LISTINGS: {
     fields: [field("title", "title"), field("tags", "tags"), field("description", "description")],
     fixedArgs: {},
     withImages: false,
+    placeholder: { title: "Title", description: "Description", tags: [] },
   },
   tiktokshop: {
     market: "tiktokshop",
@@ -152,6 +171,12 @@ export const LISTINGS: {
     ],
     fixedArgs: {},
     withImages: true,
+    placeholder: {
+      title: "Title",
+      category: "Description",
+      brand: "Keywords",
+      product_description_generator: "Keywords",
+    },
   },
 };
 
@@ -190,4 +215,25 @@ export function recordTexts(
   const texts: Record<string, string> = {};
   for (const f of schema.fields) texts[f.key] = asText(record?.[f.record]);
   return texts;
+}
+
+/** A generated value as one comparable text; a list of tags is its items joined. */
+const generatedText = (value: unknown): string =>
+  Array.isArray(value) ? value.join(",") : typeof value === "string" ? value : "";
+
+/**
+ * What a generate command's answer holds: the placeholder texts of a prompt or product the back
+ * end could not find, no text at all (the AI service failed or wrote nothing), or listing texts.
+ */
+export function generatedKind(
+  schema: ListingSchema,
+  answer: unknown,
+): "placeholder" | "empty" | "texts" {
+  if (answer === null || typeof answer !== "object") return "empty";
+  const record = answer as Readonly<Record<string, unknown>>;
+  const fields = Object.keys(schema.placeholder);
+  if (fields.every((f) => generatedText(record[f]) === generatedText(schema.placeholder[f])))
+    return "placeholder";
+  if (schema.fields.every((f) => generatedText(record[f.ai]) === "")) return "empty";
+  return "texts";
 }

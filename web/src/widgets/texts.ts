@@ -1,5 +1,11 @@
 // Texts shown by the shared widgets.
 export const widgetTexts = {
+  aiPromptMissing: "Không tìm thấy AI Prompt",
+  aiPromptMissingWhat:
+    "Không tìm thấy AI Prompt hoặc sản phẩm này, nên thông tin hiện có được giữ nguyên. Hãy chọn một AI Prompt khác.",
+  aiGenerationFailed: "Tạo thông tin bằng AI không thành công",
+  aiGenerationFailedWhat:
+    "AI không trả về nội dung nào, nên thông tin hiện có được giữ nguyên. Hãy kiểm tra API Key và AI Prompt rồi thử lại.",
   close: "Close",
   sortAscending: "Tăng dần",
   sortDescending: "Giảm dần",

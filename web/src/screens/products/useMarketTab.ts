@@ -1,9 +1,12 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { logFailure, useBusyAttempt } from "../../frame/failures";
-import { invokeNamed, type Args } from "../../platform";
+import { attempt, logFailure, useBusyAttempt } from "../../frame/failures";
+import { toast } from "../../frame/toastStore";
+import { invoke, invokeNamed, type Args } from "../../platform";
+import { productsTexts as T } from "./texts";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
 import type { AIPromptState, PromtData } from "../../widgets/AIPromptContext";
 import { aiTexts, type ProductListingSchema } from "../../widgets/listings";
+import { usableGeneration } from "../../widgets/generatedTexts";
 import { ListingSaveQueue } from "../../widgets/listingSaves";
 import { usePendingWork } from "../../widgets/pendingWork";
 import { useListingRecord, type MetadataRow } from "./productService";
@@ -143,7 +146,9 @@ export function useMarketTab(
       }),
     );
     if (!answer.ok) return null;
-    const texts = answer.value as PromtData;
+    const usable = usableGeneration(schema, answer.value);
+    if (usable === null) return null;
+    const texts = usable as PromtData;
     setLastGenerated(texts);
     return texts;
   };
@@ -165,8 +170,20 @@ export function useMarketTab(
     void readStore();
   };
 
-  const upload = (args: Args) =>
-    runUpload(config.label, () => invokeNamed(schema.commands.upload, args));
+  // The upload answers null also when it never reached the marketplace (no profile, no listing
+  // row, a profile that did not start), so success is read from the product's uploaded mark.
+  const upload = async (args: Args) => {
+    const sent = await runUpload(config.label, () => invokeNamed(schema.commands.upload, args), {
+      title: T.uploadFailed,
+      what: T.uploadFailedWhat,
+    });
+    if (!sent.ok) return;
+    const product = await attempt("get_product", () =>
+      invoke("get_product", { product_id: productId }),
+    );
+    if (product.ok && product.value?.[schema.flag] === true) toast({ title: T.uploadDone });
+    else toast({ title: T.uploadFailed, description: T.uploadNotDone });
+  };
 
   return {
     schedule,

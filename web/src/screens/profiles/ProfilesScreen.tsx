@@ -50,16 +50,28 @@ function useReachable(url: string | null | undefined): boolean {
   return reachable;
 }
 
-/** Whether the manager answers at `url` right now; no address or a failed probe is a no. */
-function probeNow(url: string | null | undefined): Promise<boolean> {
-  if (!url) return Promise.resolve(false);
-  return antidetectService.ping(url).then(
-    (answer) => answer,
-    (error: unknown) => {
-      logFailure("ping", error);
-      return false;
-    },
-  );
+/**
+ * Whether the sync of `manager` can have read anything: a probe of the very address the sync
+ * reads, made as it starts. The settings' addresses only feed the status buttons; the sync
+ * itself always asks the manager's own port.
+ */
+function syncReaches(manager: ManagerName): Promise<boolean> {
+  return antidetectService
+    .syncedListUrl(manager)
+    .then(
+      (url) => (url ? antidetectService.ping(url) : false),
+      (error: unknown) => {
+        logFailure("plugin:antidetect|profile_list_url", manager, error);
+        return false;
+      },
+    )
+    .then(
+      (answer) => answer,
+      (error: unknown) => {
+        logFailure("ping", manager, error);
+        return false;
+      },
+    );
 }
 
 function ManagerStatus({ label, reachable }: { label: string; reachable: boolean }) {
@@ -108,18 +120,22 @@ export function ProfilesScreen() {
   const anyReachable = reachable.genlogin || reachable.gpm || reachable.omnilogin;
 
   const [starting, setStarting] = useState<ReadonlySet<number>>(new Set());
+  // Syncs whose toast has been decided, shown on the page for tools that watch it.
+  const [syncsSettled, setSyncsSettled] = useState(0);
 
-  // The sync answers null whether or not the manager was there, so only a manager whose probe
-  // answered (the last one, or one made now) gets its success toast.
+  // The sync answers null whether or not the manager was there, so its toast waits for a probe
+  // of the address the sync reads; a manager that did not answer gets no toast.
   const sync = () => {
     for (const { manager, done } of SYNCS) {
-      const answered = reachable[manager] ? Promise.resolve(true) : probeNow(probeUrls[manager]);
+      const answered = syncReaches(manager);
       const synced = antidetectService.syncAntidetectProfile(manager);
       synced.then(() => refetchList(), loggedAs("sync_antidetect_profiles", manager));
-      Promise.all([synced, answered]).then(
-        ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
-        () => undefined,
-      );
+      Promise.all([synced, answered])
+        .then(
+          ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
+          () => undefined,
+        )
+        .finally(() => setSyncsSettled((n) => n + 1));
     }
   };
 
@@ -167,7 +183,7 @@ export function ProfilesScreen() {
 
   return (
     <Screen name="profiles">
-      <div className="screen-bar">
+      <div className="screen-bar" data-syncs-settled={syncsSettled}>
         <h1 className="screen-heading">{T.heading}</h1>
         <Button variant="primary" onClick={sync}>
           {T.sync}

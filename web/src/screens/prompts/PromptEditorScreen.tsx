@@ -1,4 +1,4 @@
-import { useEffect } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLocation, useParams } from "react-router";
 import { toast } from "../../frame/toastStore";
 import { Select } from "../../widgets/Select";
@@ -175,7 +175,13 @@ function PromptEditor() {
     }, loggedAs("get_ai_prompt"));
   }, [editing, routeId, setId, setPlatform, setCommonState, setAiPlatformState]);
 
+  // A second press while the first save is on its way sends nothing: one press, one prompt.
+  const saving = useRef(false);
+  const [busy, setBusy] = useState(false);
   const save = async () => {
+    if (saving.current) return;
+    saving.current = true;
+    setBusy(true);
     const template = answerTemplate(platform);
     const fields: PromptFields = {
       prompt: commonState.prompt,
@@ -196,6 +202,9 @@ function PromptEditor() {
       }
     } catch (error) {
       logFailure(editing ? "update_ai_prompt" : "create_ai_prompt", error);
+    } finally {
+      saving.current = false;
+      setBusy(false);
     }
   };
 
@@ -203,7 +212,15 @@ function PromptEditor() {
     <Screen name="prompt-editor">
       <div className="screen-bar">
         <h1 className="screen-heading">{editing ? T.editHeading : T.newHeading}</h1>
-        <Button variant="primary" onClick={() => void save()}>
+        <Button
+          variant="primary"
+          disabled={busy}
+          onClick={(event) => {
+            // The second click of a double click is the same press.
+            if (event.detail > 1) return;
+            void save();
+          }}
+        >
           {editing ? T.update : T.create}
         </Button>
       </div>

@@ -21,9 +21,10 @@ import { LISTING_KINDS, textsOfAnswer } from "./listings";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
 import { usePendingWork } from "../../../widgets/pendingWork";
+import { usableGeneration } from "../../../widgets/generatedTexts";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
-import { attempt, loggedAs, useBusyAttempt } from "../../../frame/failures";
+import { attempt, logFailure, loggedAs, useBusyAttempt } from "../../../frame/failures";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
@@ -184,8 +185,9 @@ function AiButton() {
         additional_info: "",
       }),
     );
-    if (answer.ok && answer.value)
-      edit(textsOfAnswer(kind, answer.value as Record<string, unknown>));
+    if (!answer.ok) return;
+    const texts = usableGeneration(kind, answer.value);
+    if (texts) edit(textsOfAnswer(kind, texts));
   };
   return (
     <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />
@@ -427,23 +429,34 @@ function CardTools({
   const createMockup = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    await runMockup(
+    const readImages = () =>
+      invoke("get_product_images", { product_id: row.id }).then(
+        (list) => (Array.isArray(list) ? list : []),
+        (error: unknown) => {
+          logFailure("get_product_images", error);
+          return null;
+        },
+      );
+    // The command answers null whether or not a mockup was made: the product's images tell.
+    const before = await readImages();
+    const ran = await runMockup(
       "create_product_mockup",
-      async () => {
-        await invoke("create_product_mockup", {
+      () =>
+        invoke("create_product_mockup", {
           product_id: row.id,
           mockup_id: choice.mockupId,
           output_path: choice.folder,
           mockup_group_name: choice.group,
-        });
-        toast({ title: T.mockupDone });
-      },
+        }),
       { title: T.mockupFailed, what: T.mockupFailedWhat },
     );
-    invoke("get_product_images", { product_id: row.id }).then(
-      (list) => onImages(Array.isArray(list) ? list : []),
-      loggedAs("get_product_images"),
-    );
+    const after = await readImages();
+    if (after !== null) onImages(after);
+    if (!ran.ok) return;
+    const known = new Set((before ?? []).map((image) => image.id));
+    const made = (after ?? []).some((image) => !known.has(image.id) && image.url !== row.link);
+    if (made) toast({ title: T.mockupDone });
+    else toast({ title: T.mockupFailed, description: T.mockupNotCreated });
   };
 
   const removeWatermark = () =>

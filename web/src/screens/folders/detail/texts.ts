@@ -53,6 +53,11 @@ export const detailTexts = {
   aiExtraPlaceholder: "Thông tin của designs cần tạo metadata. Ví dụ: nội dung, tags...",
   cancel: "Hủy",
   aiDone: "Tạo thông tin thành công!",
+  aiWritten: (count: number) => `Đã ghi thông tin cho ${count} sản phẩm.`,
+  aiNoneWritten: "Không tạo được thông tin nào",
+  aiNoneWrittenWhat:
+    "AI không trả về nội dung cho sản phẩm nào, nên chưa có thông tin nào được ghi. Hãy kiểm tra API Key và AI Prompt rồi thử lại.",
+  mockupNotCreated: "Không có ảnh mockup mới nào được tạo; các ảnh cũ vẫn được giữ.",
 
   autoUpload: "Autoupload ",
   merchTemplateLabel: "Chọn Cài đặt Merch Upload",
