@@ -7,8 +7,8 @@
 #include <vips/vips.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -297,14 +297,16 @@ ImageHandle to_display_8bit(ImageHandle image) {
   });
 }
 
-int thumbnail_png(int fd, uint32_t min_side, uint64_t max_pixels, unsigned char** png,
-                  size_t* length, uint32_t* width, uint32_t* height, char** error) {
+int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
+                  unsigned char** png, size_t* length, uint32_t* width, uint32_t* height,
+                  char** error) {
   std::string failure;
   if (!library_started(failure)) return failed(failure, error);
   if (min_side == 0) return failed("a thumbnail needs a size", error);
   if (!rewound(fd)) return failed("cannot read the file from its start", error);
-  // The header alone tells the size, and that one of the trusted loaders owns the content.
-  ImageHandle header = open_image(fd, max_pixels, failure);
+  // The header tells the size and that one of the trusted loaders owns the content, and the
+  // file's structure is walked: a file cut short makes no thumbnail.
+  ImageHandle header = open_image(fd, *limits, failure);
   if (!header) return failed(failure, error);
   *width = static_cast<uint32_t>(header->Xsize);
   *height = static_cast<uint32_t>(header->Ysize);

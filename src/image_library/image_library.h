@@ -53,9 +53,11 @@ struct KestruneImageLibrary {
   // loads where the format allows. 8-bit sRGB or grey, alpha kept. `*width` and `*height` get
   // the image's own size. Answers 0 and the PNG in `*png` (free with `free_buffer`); 1 when the
   // shorter side is already at most `min_side`, with nothing made; -1 and `*error` on failure.
-  // Images of more than `max_pixels` pixels are refused before their pixels are read.
-  int (*thumbnail_png)(int fd, uint32_t min_side, uint64_t max_pixels, unsigned char** png,
-                       size_t* length, uint32_t* width, uint32_t* height, char** error);
+  // Images beyond `limits`, and files whose structure is damaged, are refused before their
+  // pixels are read.
+  int (*thumbnail_png)(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
+                       unsigned char** png, size_t* length, uint32_t* width, uint32_t* height,
+                       char** error);
 };
 
 // The module's one entry point.

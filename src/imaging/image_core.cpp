@@ -153,7 +153,8 @@ Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side) {
   size_t length = 0;
   Thumbnail thumbnail;
   char* error = nullptr;
-  int made = (*library)->thumbnail_png(fd, min_side, max_pixels, &png, &length,
+  const KestruneDecodeLimits limits{max_pixels, max_bands, max_sample_bytes};
+  int made = (*library)->thumbnail_png(fd, min_side, &limits, &png, &length,
                                        &thumbnail.source_width, &thumbnail.source_height, &error);
   if (made < 0) return library_failure(**library, error);
   if (made > 0) return std::optional<Thumbnail>();
