@@ -55,13 +55,13 @@ class MockupRun {
     if (mockup_id_ == 0) {
       if (const auto* chosen = pick_template(product)) {
         auto result =
-            helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
+            helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_, photos_);
         kestrune::print_line(result ? result.value() : result.error());
       }
     } else if (auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
                fixed && *fixed) {
       kestrune::best_effort(
-          helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_),
+          helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_),
           "a product whose mockup fails is skipped; the run goes on");
     }
     return {};
@@ -100,6 +100,7 @@ class MockupRun {
   std::string output_path_;
   TemplateMap templates_;
   std::mt19937_64 random_;
+  helpers::mockup::TemplatePhotos photos_;  // decoded once for all products of the run
 };
 
 }  // namespace
