@@ -1,7 +1,9 @@
-// Renders mockups the way the mockup commands do (products one after another; per product the
-// design decoded once, per box the template photo decoded, the design composed onto it and the
-// result written as PNG) and compares the wall time with the same compositions done one after
-// another by ImageMagick 6's convert, one process per composition.
+// Renders mockups in one process (products one after another; per product the design decoded
+// once, per box the template photo decoded, the design composed onto it and the result written
+// as PNG) and compares the wall time with the same compositions done one after another by
+// ImageMagick 6's convert, one process per composition. The mockup commands themselves, which
+// decode each template photo once per run, are measured by bench/mockups_bench.py with the
+// inputs and the ImageMagick side made here.
 //
 // Usage: kestrune-bench-mockups [PRODUCTS [IMAGEMAGICK_PRODUCTS]]
 // (defaults 100 and 100; with fewer ImageMagick products its time is scaled up to PRODUCTS, with

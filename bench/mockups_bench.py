@@ -74,7 +74,7 @@ def main():
                      "background_color_value": "#FFFFFF", "crop_list": boxes,
                      "file_list": templates})],
         env=env, check=True, capture_output=True, text=True)
-    mockup_id = json.loads(created.stdout)["id"]
+    mockup_id = json.loads(created.stdout.splitlines()[-1])["id"]  # after the path line
     with sqlite3.connect(catalogue) as db:
         db.execute("INSERT INTO import_processes (id, note, import_path) VALUES (1, 'bench', '/')")
         for i in range(args.products):
