@@ -5,6 +5,7 @@
 //
 // Usage: kestrune-bench-images [SMALL_DESIGNS LARGE_DESIGNS DUPLICATE_FILES]
 // (defaults 100 50 10000; the work folder is $TMPDIR/kestrune-bench-images).
+// bench/png_bench.py runs the resize comparison in interleaved rounds on inputs made here.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,8 +62,10 @@ Run run(const std::vector<std::string>& argv) {
 }
 
 // A design: a transparent sheet with a shaded, lightly grained round motif and bands of
-// lettering-like strokes, the kind of artwork the shops print.
-helpers::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed) {
+// lettering-like strokes, the kind of artwork the shops print. Without grain (`flat`) it stands
+// for flat vector artwork.
+helpers::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed,
+                                   bool flat = false) {
   helpers::image_core::Pixels like;
   like.bands = 4;
   like.has_alpha = true;
@@ -80,7 +83,7 @@ helpers::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t see
         std::memset(p, 0, 4);
         continue;
       }
-      int grain = int(random() % 9) - 4;
+      int grain = flat ? 0 : int(random() % 9) - 4;
       p[0] = static_cast<unsigned char>(std::clamp(int(200 - 120 * d) + grain, 0, 255));
       p[1] = static_cast<unsigned char>(std::clamp(int(60 + 150 * dy * dy) + grain, 0, 255));
       p[2] = static_cast<unsigned char>(std::clamp(int(90 + seed % 60 + 80 * dx) + grain, 0, 255));
@@ -89,7 +92,8 @@ helpers::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t see
   return std::move(pixels).value();
 }
 
-void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t height) {
+void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t height,
+                  bool flat = false) {
   fs::create_directories(folder);
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < std::thread::hardware_concurrency(); ++t)
@@ -97,7 +101,8 @@ void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t he
       for (int i = int(t); i < count; i += int(std::thread::hardware_concurrency())) {
         auto path = folder / ("design-" + std::to_string(i) + ".png");
         if (fs::exists(path)) continue;
-        if (!helpers::image_core::write_png(path, design(width, height, uint32_t(i)))) std::exit(1);
+        if (!helpers::image_core::write_png(path, design(width, height, uint32_t(i), flat)))
+          std::exit(1);
       }
     });
   for (auto& t : threads) t.join();
@@ -214,6 +219,12 @@ void compare_duplicates(const fs::path& work, int count, const std::string& self
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--libvips") return libvips_resize(argv[2], argv[3]);
+  // --make textured|flat COUNT WIDTH HEIGHT FOLDER: only the input designs (bench/png_bench.py).
+  if (argc == 7 && std::string(argv[1]) == "--make") {
+    make_designs(argv[6], std::atoi(argv[3]), uint32_t(std::atoi(argv[4])),
+                 uint32_t(std::atoi(argv[5])), std::string(argv[2]) == "flat");
+    return 0;
+  }
   int small = argc > 1 ? std::atoi(argv[1]) : 100;
   int large = argc > 2 ? std::atoi(argv[2]) : 50;
   int files = argc > 3 ? std::atoi(argv[3]) : 10'000;

@@ -1,7 +1,9 @@
-// Renders mockups the way the mockup commands do (products one after another; per product the
-// design decoded once, per box the template photo decoded, the design composed onto it and the
-// result written as PNG) and compares the wall time with the same compositions done one after
-// another by ImageMagick 6's convert, one process per composition.
+// Renders mockups in one process (products one after another; per product the design decoded
+// once, per box the template photo decoded, the design composed onto it and the result written
+// as PNG) and compares the wall time with the same compositions done one after another by
+// ImageMagick 6's convert, one process per composition. The mockup commands themselves, which
+// decode each template photo once per run, are measured by bench/mockups_bench.py with the
+// inputs and the ImageMagick side made here.
 //
 // Usage: kestrune-bench-mockups [PRODUCTS [IMAGEMAGICK_PRODUCTS]]
 // (defaults 100 and 100; with fewer ImageMagick products its time is scaled up to PRODUCTS, with
@@ -200,16 +202,10 @@ fs::path fresh_folder(const fs::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const size_t products = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-  const size_t magick_products =
-      std::min(products, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : products);
-  const char* tmp = std::getenv("TMPDIR");
-  const fs::path work = fs::path(tmp ? tmp : "/tmp") / "kestrune-bench-mockups";
+// The inputs of `products` products in `work`/inputs: five template photos and the designs.
+void make_inputs(const fs::path& work, size_t products, std::vector<fs::path>& templates,
+                 std::vector<fs::path>& designs) {
   fs::create_directories(work / "inputs");
-  if (VIPS_INIT("kestrune-bench-mockups") != 0) give_up("cannot start libvips");
-
-  std::vector<fs::path> templates, designs;
   for (size_t i = 0; i < std::size(kBoxes); ++i) {
     templates.push_back(work / "inputs" / ("template-" + std::to_string(i + 1) + ".jpg"));
     if (!fs::exists(templates.back())) make_template(templates.back(), uint32_t(i));
@@ -218,6 +214,39 @@ int main(int argc, char** argv) {
     designs.push_back(work / "inputs" / ("design-" + std::to_string(i) + ".png"));
     if (!fs::exists(designs.back())) make_design(designs.back(), uint32_t(i));
   }
+}
+
+// The parts bench/mockups_bench.py runs as processes of their own, in interleaved rounds:
+//   --make PRODUCTS WORK             the inputs, and the boxes as the template's crop list
+//   --imagemagick PRODUCTS WORK OUT  ImageMagick's side into OUT
+int run_part(const std::string& part, size_t products, const fs::path& work, const char* out) {
+  if (VIPS_INIT("kestrune-bench-mockups") != 0) give_up("cannot start libvips");
+  std::vector<fs::path> templates, designs;
+  make_inputs(work, products, templates, designs);
+  if (part == "--make") {
+    for (const auto& box : kBoxes)
+      std::cout << box.x << " " << box.y << " " << box.width << " " << box.height << " "
+                << box.angle << "\n";
+    return 0;
+  }
+  fresh_folder(out);
+  render_imagemagick(templates, designs, products, out);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && (std::string(argv[1]) == "--make" || std::string(argv[1]) == "--imagemagick"))
+    return run_part(argv[1], std::strtoul(argv[2], nullptr, 10), argv[3],
+                    argc > 4 ? argv[4] : "/tmp/kestrune-bench-mockups-imagemagick");
+  const size_t products = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
+  const size_t magick_products =
+      std::min(products, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : products);
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path work = fs::path(tmp ? tmp : "/tmp") / "kestrune-bench-mockups";
+  if (VIPS_INIT("kestrune-bench-mockups") != 0) give_up("cannot start libvips");
+
+  std::vector<fs::path> templates, designs;
+  make_inputs(work, products, templates, designs);
   std::cout << products << " products x " << std::size(kBoxes) << " boxes, template "
             << kTemplateSide << "x" << kTemplateSide << " JPEG, design " << kDesignWidth << "x"
             << kDesignHeight << " PNG, " << std::thread::hardware_concurrency() << " cores\n";

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   libre2-dev libboost-dev libxlsxwriter-dev libvips-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev zlib1g-dev libx11-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev zlib1g-dev libdeflate-dev libx11-dev
   clang-format xvfb xauth imagemagick unzip
   chromium nodejs npm
 )

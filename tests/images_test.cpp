@@ -313,6 +313,63 @@ TEST(PngWriter, EveryLayoutAndDepthDecodesToTheSamePixelsUnderEveryRowFilter) {
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
+// The chunk types of a PNG file in order; a chunk whose checksum is wrong shows as "bad CRC".
+std::vector<std::string> chunk_types(const std::string& png) {
+  std::vector<std::string> types;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+                      (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    if (at + 12 + length > png.size()) break;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+    const auto* stored = reinterpret_cast<const uint8_t*>(png.data() + at + 8 + length);
+    uint32_t expected = (uint32_t(stored[0]) << 24) | (uint32_t(stored[1]) << 16) |
+                        (uint32_t(stored[2]) << 8) | stored[3];
+    types.push_back(crc == expected ? png.substr(at + 4, 4) : "bad CRC");
+    at += 12 + length;
+  }
+  return types;
+}
+
+TEST(PngWriter, ImagesOfManyBandsMakeOneStreamWhateverEachBandEndsOn) {
+  // Stretches of rows that compress very differently (noise that deflate stores as it is, runs
+  // of one value, ramps), so that bands end in blocks of every kind; images of several MiB, so
+  // that they are cut into several bands, one of them with rows of over 1 MiB each.
+  auto sample = [](uint32_t x, uint32_t y, uint32_t b) -> unsigned {
+    switch ((y / 97) % 3) {
+      case 0:
+        return (x * 2654435761u + y * 40503u + b * 97u) >> 11;
+      case 1:
+        return 200 + b;
+      default:
+        return x / 3 + y + b * 40;
+    }
+  };
+  TempDir dir;
+  for (Shape shape :
+       {Shape{1024, 1700, 4}, Shape{2311, 900, 3}, Shape{140001, 7, 4, true}, Shape{3, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+    unsigned mask = shape.sixteen_bit ? 0xffff : 0xff;
+    auto pixels = make_pixels(shape, [&](auto x, auto y, auto b) {
+      unsigned v = sample(x, y, b);
+      return (shape.sixteen_bit ? v * 257 + (x & 255) : v) & mask;
+    });
+    auto path = dir.path() / "bands.png";
+    write_image(path, pixels);
+    auto png = slurp(path);
+    auto types = chunk_types(png);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types.front(), "IHDR");
+    EXPECT_EQ(types.back(), "IEND");
+    EXPECT_TRUE(std::all_of(types.begin() + 1, types.end() - 1,
+                            [](const std::string& t) { return t == "IDAT"; }));
+    EXPECT_EQ(row_filters(png, pixels).size(), shape.height) << "the IDAT data inflates whole";
+    auto back = read_image(path);
+    ASSERT_EQ(back.width, shape.width);
+    ASSERT_EQ(back.height, shape.height);
+    EXPECT_EQ(std::memcmp(back.data.get(), pixels.data.get(), pixels.byte_count()), 0);
+  }
+}
+
 TEST(Resampler, ConstantStaysConstantAndAStepRingsLikeLanczos3) {
   TempDir dir;
   auto flat = dir.path() / "flat.png";

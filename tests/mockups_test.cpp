@@ -711,6 +711,35 @@ TEST_F(Mockups, OnlyAMissingProductOrAProductWithImagesButNoLinkIsAnError) {
   EXPECT_NE(bare.out.find("Design link is empty.\n"), std::string::npos);
 }
 
+TEST_F(Mockups, EveryBoxOfEveryProductInABatchIsDrawnOnTheUntouchedPhoto) {
+  // Two boxes on one photo in different places, two products: each file shows its own paste
+  // only, however the photo is kept from one box and product to the next.
+  int32_t id =
+      create_template(json::array({box(true, 0, 0, 100, 100, 0), box(true, 300, 200, 100, 100, 0)}),
+                      json{template_, template_});
+  add_product(1, "One", red_design(10, 10));
+  auto blue = (dir_.path() / "blue.png").string();
+  write_flat(blue, 10, 10, kBlue);
+  add_product(3, "Three", blue);
+  exec(
+      "INSERT INTO import_processes (id, note, import_path) VALUES (5, 'F', '/f');"
+      "INSERT INTO product_import_processes (import_process_id, product_id) VALUES (5, 1), (5, 3)");
+  testing::internal::CaptureStdout();
+  auto answer =
+      call("create_mockup_images_for_import_process", json{{"import_process_id", 5},
+                                                           {"group", "G"},
+                                                           {"mockup_id", id},
+                                                           {"output_path", out_.string()}});
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  // Scale 2: the boxes are 200x200 at (0,0) and at (600,400).
+  for (auto [title, colour] : {std::pair{"One", kRed}, std::pair{"Three", kBlue}}) {
+    SCOPED_TRACE(title);
+    expect_rectangle(read_image(out_ / title / "1.png"), 0, 200, 0, 200, colour);
+    expect_rectangle(read_image(out_ / title / "2.png"), 600, 800, 400, 600, colour);
+  }
+}
+
 TEST_F(Mockups, ImportProcessRendersItsProductsHighestIdFirstAndStopsAtABrokenOne) {
   int32_t id = create_template(json::array({kBox}), json{template_});
   add_product(1, "One", red_design(10, 10));

@@ -1,15 +1,19 @@
 #include "core/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/unique_fd.hpp"
 
@@ -45,23 +49,37 @@ std::string temp_pattern(const std::filesystem::path& target) {
   return (target.parent_path() / (name + ".XXXXXX")).string();
 }
 
-Status write_all(int fd, std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Writes the pieces in order with as few calls as the kernel allows, going on after a short
+// write from where it stopped.
+Status write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (auto piece : pieces)
+    if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  for (size_t first = 0; first < left.size();) {
+    const int count = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Error{last_error()};
-    done += static_cast<size_t>(n);
+    for (auto done = static_cast<size_t>(n); done > 0;) {
+      iovec& piece = left[first];
+      const size_t taken = std::min(done, piece.iov_len);
+      piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      done -= taken;
+      if (piece.iov_len == 0) ++first;
+    }
   }
   return {};
 }
 
-Result<TempFile> write_temp_file(const std::filesystem::path& target, std::string_view bytes,
-                                 mode_t mode) {
+Result<TempFile> write_temp_file(const std::filesystem::path& target,
+                                 std::span<const std::string_view> pieces, mode_t mode) {
   std::string pattern = temp_pattern(target);
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd) return Error{"cannot create " + pattern + ": " + last_error()};
   TempFile temp(std::move(pattern));
-  auto written = write_all(fd.get(), bytes);
+  auto written = write_all(fd.get(), pieces);
   if (written && (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0))
     written = Error{last_error()};
   if (written && ::close(fd.release()) != 0) written = Error{last_error()};
@@ -85,7 +103,12 @@ mode_t new_file_mode() {
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              mode_t mode) {
-  auto temp = write_temp_file(target, bytes, mode);
+  return write_file_atomically(target, std::span(&bytes, 1), mode);
+}
+
+Status write_file_atomically(const std::filesystem::path& target,
+                             std::span<const std::string_view> pieces, mode_t mode) {
+  auto temp = write_temp_file(target, pieces, mode);
   if (!temp) return std::move(temp).take_error();
   if (::rename(temp->path().c_str(), target.c_str()) != 0)
     return Error{"cannot replace " + target.string() + ": " + last_error()};
@@ -95,7 +118,7 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 
 Result<bool> create_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                     mode_t mode) {
-  auto temp = write_temp_file(target, bytes, mode);
+  auto temp = write_temp_file(target, std::span(&bytes, 1), mode);
   if (!temp) return std::move(temp).take_error();
   if (::link(temp->path().c_str(), target.c_str()) == 0) return true;
   if (errno == EEXIST) return false;

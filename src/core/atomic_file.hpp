@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -18,6 +19,9 @@ mode_t new_file_mode();
 // Writes `bytes` to `target`, replacing any file of that name. `mode` is the new file's mode.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              mode_t mode = 0644);
+// The same for a file made of `pieces` in order, gathered by the kernel instead of joined first.
+Status write_file_atomically(const std::filesystem::path& target,
+                             std::span<const std::string_view> pieces, mode_t mode = 0644);
 
 // Creates `target` holding `bytes`, but never replaces an existing file: the finished file is
 // linked into place. Answers false, leaving the file that is there untouched, when `target`

@@ -141,6 +141,10 @@ Result<std::string> encode_png(const Pixels& pixels) {
 kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pixels) {
   auto real = real_target(target);
   if (auto writable = check_writable(real); !writable) return writable;
+  if (auto pieces = png_writer::encode_pieces(pixels)) {
+    const auto views = pieces->views();
+    return kestrune::write_file_atomically(real, views, mode_of(real));
+  }
   auto encoded = encode_png(pixels);
   if (!encoded) return std::move(encoded).take_error();
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));

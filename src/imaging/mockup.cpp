@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -98,11 +100,66 @@ kestrune::Status render_box(image_core::Pixels& canvas, DesignOnce& design, cons
   return {};
 }
 
+image_core::Pixels copy_of(const image_core::Pixels& pixels, image_core::Pixels&& room) {
+  std::memcpy(room.data.get(), pixels.data.get(), pixels.byte_count());
+  return std::move(room);
+}
+
 }  // namespace
+
+bool TemplatePhotos::FileIdentity::operator==(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+Result<image_core::Pixels> TemplatePhotos::canvas(const std::string& path) {
+  struct stat st {};
+  const bool known = ::stat(path.c_str(), &st) == 0;
+  const FileIdentity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  if (auto found = kept_.find(path); known && found != kept_.end()) {
+    if (found->second.identity == identity) {
+      found->second.last_use = ++uses_;
+      const auto& pixels = found->second.pixels;
+      auto room = image_core::allocate_like(pixels, pixels.width, pixels.height);
+      if (!room) return room;
+      return copy_of(pixels, std::move(room).value());
+    }
+    bytes_ -= found->second.pixels.byte_count();
+    kept_.erase(found);
+  }
+  auto decoded = image_core::decode(path);
+  if (decoded && known) keep(path, identity, *decoded);
+  return decoded;
+}
+
+void TemplatePhotos::keep(const std::string& path, const FileIdentity& identity,
+                          const image_core::Pixels& pixels) {
+  const size_t size = pixels.byte_count();
+  if (size > budget_) return;
+  while (bytes_ + size > budget_ && !kept_.empty()) {
+    auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+      return a.second.last_use < b.second.last_use;
+    });
+    bytes_ -= oldest->second.pixels.byte_count();
+    kept_.erase(oldest);
+  }
+  auto room = image_core::allocate_like(pixels, pixels.width, pixels.height);
+  if (!room) return;  // not kept: the next render decodes the photo again
+  kept_[path] = Kept{identity, copy_of(pixels, std::move(room).value()), ++uses_};
+  bytes_ += size;
+}
 
 Result<std::string> create_mockup_for_product(db::Connection& c, const models::Product& product,
                                               const models::Mockup& mockup,
                                               const std::string& output_folder) {
+  TemplatePhotos photos;
+  return create_mockup_for_product(c, product, mockup, output_folder, photos);
+}
+
+Result<std::string> create_mockup_for_product(db::Connection& c, const models::Product& product,
+                                              const models::Mockup& mockup,
+                                              const std::string& output_folder,
+                                              TemplatePhotos& photos) {
   if (!product.link || product.link->empty()) {
     print_err("Design link is empty");
     return std::string("Design link is empty.");
@@ -126,7 +183,7 @@ Result<std::string> create_mockup_for_product(db::Connection& c, const models::P
     if (i >= files.size()) break;
     print_out(files[i]);
     print_out(std::to_string(i));
-    auto canvas = image_core::decode(files[i]);
+    auto canvas = photos.canvas(files[i]);
     if (!canvas) return kestrune::fail("Failed to open image 1: " + canvas.error());
     if (auto rendered = render_box(*canvas, design, box, output); !rendered) {
       print_out("Mockup image__ error: '" + rendered.error() + "'.");

@@ -187,7 +187,13 @@ Result<Pixels> transparent_rgba8(uint32_t width, uint32_t height) {
   like.has_alpha = true;
   like.interpretation = VIPS_INTERPRETATION_sRGB;
   auto pixels = image_core::allocate_like(like, width, height);
-  if (pixels) std::memset(pixels->data.get(), 0, pixels->byte_count());
+  if (!pixels) return pixels;
+  // Cleared on all cores: a turned design's square is several times the design's size.
+  unsigned char* bytes = pixels->data.get();
+  const size_t row_bytes = size_t{width} * 4;
+  for_rows(height, [&](uint32_t first, uint32_t end) {
+    std::memset(bytes + first * row_bytes, 0, (end - first) * row_bytes);
+  });
   return pixels;
 }
 
@@ -201,10 +207,12 @@ Result<Pixels> centre_on_square(const Pixels& resized, uint32_t side, const Targ
   const uint32_t columns = std::min(resized.width, side - left);
   const uint32_t rows = std::min(resized.height, side - top);
   const Samples from(resized), to(out);
-  for (uint32_t row = 0; row < rows; ++row)
-    for (uint32_t column = 0; column < columns; ++column)
-      to.write(size_t{top + row} * side + left + column,
-               from.read(size_t{row} * resized.width + column));
+  for_rows(rows, [&](uint32_t first, uint32_t end) {
+    for (uint32_t row = first; row < end; ++row)
+      for (uint32_t column = 0; column < columns; ++column)
+        to.write(size_t{top + row} * side + left + column,
+                 from.read(size_t{row} * resized.width + column));
+  });
   return square;
 }
 

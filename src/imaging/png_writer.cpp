@@ -1,5 +1,6 @@
 #include "imaging/png_writer.hpp"
 
+#include <libdeflate.h>
 #include <vips/vips.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/deleter.hpp"
@@ -19,9 +21,6 @@ namespace kestrune::helpers::png_writer {
 namespace {
 
 using image_core::Pixels;
-
-constexpr size_t window = 32 * 1024;  // deflate's history: what a band is primed with
-constexpr uint32_t min_band_rows = 16;
 
 std::optional<uint8_t> colour_type(const Pixels& p) {
   bool rgb =
@@ -47,9 +46,7 @@ void put_chunk(std::string& out, const char* type, std::string_view data) {
   size_t start = out.size();
   out.append(type, 4);
   out.append(data);
-  uLong crc =
-      crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(out.size() - start));
-  put32(out, static_cast<uint32_t>(crc));
+  put32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
 // Row `y` as bytes in file order: the pixels themselves for 8-bit samples, else converted into
@@ -154,107 +151,321 @@ void filter_row(const uint8_t* row, const uint8_t* prior, size_t n, size_t bpp, 
   apply_filter(best, row + head, row, prior + head, prior, n - head, out + 1 + head);
 }
 
+// Reads a raw deflate stream bit by bit, least significant bit first, as the format packs it.
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t bytes) : data_(data), bytes_(bytes) {}
+
+  size_t position() const { return at_; }
+  bool overrun() const { return at_ > bytes_ * 8; }
+
+  // The next `count` bits (at most 24) without consuming them; beyond the end they read as 0.
+  uint32_t peek(unsigned count) const {
+    const size_t byte = at_ / 8;
+    uint32_t value = 0;
+    if (byte + 4 <= bytes_) {
+      std::memcpy(&value, data_ + byte, 4);  // little-endian machines only, as the build is
+    } else {
+      for (size_t i = 0; byte + i < bytes_ && i < 4; ++i)
+        value |= uint32_t(data_[byte + i]) << (8 * i);
+    }
+    return (value >> (at_ % 8)) & ((uint32_t{1} << count) - 1);
+  }
+  uint32_t take(unsigned count) {
+    const uint32_t value = peek(count);
+    at_ += count;
+    return value;
+  }
+  void skip(size_t count) { at_ += count; }
+  void to_byte_boundary() { at_ = (at_ + 7) / 8 * 8; }
+
+ private:
+  const uint8_t* data_;
+  size_t bytes_;
+  size_t at_ = 0;
+};
+
+// A canonical Huffman code as a lookup table over the next 15 bits: symbol and code length.
+class HuffmanTable {
+ public:
+  static constexpr unsigned max_bits = 15;
+
+  // False for lengths that are no prefix code (over-subscribed).
+  bool build(const uint8_t* lengths, size_t symbols) {
+    std::array<uint32_t, max_bits + 1> count{};
+    for (size_t s = 0; s < symbols; ++s) ++count[lengths[s]];
+    count[0] = 0;
+    std::array<uint32_t, max_bits + 1> next{};
+    uint32_t code = 0;
+    for (unsigned bits = 1; bits <= max_bits; ++bits) {
+      code = (code + count[bits - 1]) << 1;
+      next[bits] = code;
+      if (code + count[bits] > (uint32_t{1} << bits)) return false;
+    }
+    entries_.assign(size_t{1} << max_bits, 0);
+    for (size_t s = 0; s < symbols; ++s) {
+      const unsigned bits = lengths[s];
+      if (bits == 0) continue;
+      const uint32_t reversed = reverse(next[bits]++, bits);
+      for (size_t fill = reversed; fill < entries_.size(); fill += size_t{1} << bits)
+        entries_[fill] = uint16_t(s << 4 | bits);
+    }
+    return true;
+  }
+
+  // The next symbol, or -1 where no code matches.
+  int decode(BitReader& in) const {
+    const uint16_t entry = entries_[in.peek(max_bits)];
+    if ((entry & 15) == 0) return -1;
+    in.skip(entry & 15);
+    return entry >> 4;
+  }
+
+ private:
+  static uint32_t reverse(uint32_t code, unsigned bits) {
+    uint32_t out = 0;
+    for (unsigned i = 0; i < bits; ++i) out |= ((code >> i) & 1) << (bits - 1 - i);
+    return out;
+  }
+
+  std::vector<uint16_t> entries_;
+};
+
+// Where the last block of a raw deflate stream begins and where its end-of-block code ends, in
+// bits from the start of the stream.
+struct LastBlock {
+  size_t header = 0;
+  size_t end = 0;
+};
+
+// Walks the blocks of a complete raw deflate stream without producing its output, just far
+// enough to find where each block ends.
+class BlockWalker {
+ public:
+  BlockWalker(const uint8_t* data, size_t bytes) : in_(data, bytes) {}
+
+  std::optional<LastBlock> last_block() {
+    for (;;) {
+      const size_t header = in_.position();
+      const bool final = in_.take(1) != 0;
+      const uint32_t type = in_.take(2);
+      const bool walked = type == 0   ? skip_stored()
+                          : type == 1 ? use_fixed_codes() && skip_coded()
+                          : type == 2 ? read_dynamic_codes() && skip_coded()
+                                      : false;
+      if (!walked || in_.overrun()) return std::nullopt;
+      if (final) return LastBlock{header, in_.position()};
+    }
+  }
+
+ private:
+  bool skip_stored() {
+    in_.to_byte_boundary();
+    const uint32_t length = in_.take(16);
+    if ((in_.take(16) ^ 0xffff) != length) return false;
+    in_.skip(size_t{length} * 8);
+    return true;
+  }
+
+  bool use_fixed_codes() {
+    std::array<uint8_t, 288 + 32> lengths{};
+    std::fill(lengths.begin(), lengths.begin() + 144, 8);
+    std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
+    std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
+    std::fill(lengths.begin() + 280, lengths.begin() + 288, 8);
+    std::fill(lengths.begin() + 288, lengths.end(), 5);
+    return literals_.build(lengths.data(), 288) && distances_.build(lengths.data() + 288, 32);
+  }
+
+  bool read_dynamic_codes() {
+    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
+    const uint32_t literal_count = in_.take(5) + 257, distance_count = in_.take(5) + 1;
+    const uint32_t length_code_count = in_.take(4) + 4;
+    std::array<uint8_t, 19> length_lengths{};
+    for (uint32_t i = 0; i < length_code_count; ++i)
+      length_lengths[order[i]] = uint8_t(in_.take(3));
+    HuffmanTable length_code;
+    if (!length_code.build(length_lengths.data(), length_lengths.size())) return false;
+    std::array<uint8_t, 288 + 32> lengths{};
+    const uint32_t total = literal_count + distance_count;
+    for (uint32_t at = 0; at < total;) {
+      const int symbol = length_code.decode(in_);
+      if (symbol < 0 || in_.overrun()) return false;
+      if (symbol < 16) {
+        lengths[at++] = uint8_t(symbol);
+        continue;
+      }
+      if (symbol == 16 && at == 0) return false;
+      const uint8_t value = symbol == 16 ? lengths[at - 1] : 0;
+      const uint32_t repeat = symbol == 16   ? 3 + in_.take(2)
+                              : symbol == 17 ? 3 + in_.take(3)
+                                             : 11 + in_.take(7);
+      if (at + repeat > total) return false;
+      std::fill_n(lengths.begin() + at, repeat, value);
+      at += repeat;
+    }
+    return literals_.build(lengths.data(), literal_count) &&
+           distances_.build(lengths.data() + literal_count, distance_count);
+  }
+
+  // Literals, and lengths with their distances, up to the end-of-block code.
+  bool skip_coded() {
+    for (;;) {
+      const int symbol = literals_.decode(in_);
+      if (symbol < 0 || symbol > 285 || in_.overrun()) return false;
+      if (symbol < 256) continue;
+      if (symbol == 256) return true;
+      const int length_code = symbol - 257;
+      in_.skip(length_code < 8 || length_code == 28 ? 0 : size_t(length_code - 4) / 4);
+      const int distance_code = distances_.decode(in_);
+      if (distance_code < 0 || distance_code > 29) return false;
+      in_.skip(distance_code < 4 ? 0 : size_t(distance_code - 2) / 2);
+    }
+  }
+
+  BitReader in_;
+  HuffmanTable literals_, distances_;
+};
+
+// Turns a complete raw deflate stream into one that another can follow: its last block no longer
+// closes the stream, and an empty stored block brings the end to a byte boundary (the ending a
+// zlib sync flush writes).
+bool leave_open(std::string& stream) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+  const auto last = BlockWalker(bytes, stream.size()).last_block();
+  if (!last) return false;
+  stream[last->header / 8] = char(bytes[last->header / 8] & ~(1u << (last->header % 8)));
+  // After the end-of-block code: a stored block's three header bits (zero), zeros up to the
+  // byte boundary, then its empty length and the length's complement.
+  const size_t kept = (last->end + 3 + 7) / 8;
+  stream.resize(kept, '\0');
+  if (last->end % 8 != 0) {
+    char& partial = stream[last->end / 8];
+    partial = char(uint8_t(partial) & ((1u << (last->end % 8)) - 1));
+  }
+  for (size_t at = last->end / 8 + (last->end % 8 != 0); at < kept; ++at) stream[at] = '\0';
+  stream.append("\x00\x00\xff\xff", 4);
+  return true;
+}
+
+// One band of rows as an IDAT chunk: length, type, compressed rows and (once closed) checksum.
 struct Band {
-  std::string compressed;  // raw deflate, ending on a byte boundary
-  uLong adler = 0;         // of the filtered bytes
-  size_t size = 0;         // of the filtered bytes
+  std::string chunk;
+  uint32_t adler = 1;  // of the filtered bytes
+  size_t size = 0;     // of the filtered bytes
   bool ok = false;
 };
 
-// Z_FILTERED at level 7 with matches searched twice as far (level 7 looks at 256 earlier
-// places; level 8 at 1024 takes twice the time for 2 % less): files come out no larger than
-// those of common encoders at their defaults, where the default strategy at level 6 gave 5 to
-// 12 % more on textured and large designs. The other settings are level 7's own.
-constexpr int kLevel = 7;
-constexpr int kMaxChain = 512;
+// libdeflate's level 8: on resized designs 3 % smaller files than zlib's level 7 with a 512-place
+// match search, in three quarters of its time (level 9 takes a further third for 1.5 % less,
+// level 7 half the time for 4 % more).
+constexpr int kLevel = 8;
 
-// The zlib stream header for kLevel: deflate, 32 KiB window, the level's speed class.
-constexpr std::array<char, 2> zlib_header() {
-  return kLevel >= 7 ? std::array<char, 2>{0x78, char(0xda)}
-                     : std::array<char, 2>{0x78, char(0x9c)};
-}
+struct Compressor {
+  kestrune::Unique<libdeflate_compressor, &libdeflate_free_compressor> handle{
+      libdeflate_alloc_compressor(kLevel)};
+};
 
-// Compresses one band's filtered `data` through `scratch`; `history` is the filtered end of the
-// band before (empty for the first).
-bool compress(Band& band, std::string_view data, std::string_view history, bool last,
+constexpr std::string_view zlib_header{"\x78\xda", 2};  // deflate, 32 KiB window, best class
+
+// Compresses one band's filtered `data` into `band` through `scratch`. The first band carries
+// the zlib stream's header; every band but the last leaves the stream open.
+bool compress(Band& band, std::string_view data, bool first, bool last, Compressor& compressor,
               Room& scratch) {
-  z_stream z{};
-  if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return false;
-  kestrune::Unique<z_stream, &deflateEnd> guard(&z);
-  if (deflateTune(&z, 8, 32, 128, kMaxChain) != Z_OK) return false;
-  if (!history.empty() && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(history.data()),
-                                               uInt(history.size())) != Z_OK)
-    return false;
-  size_t room = deflateBound(&z, uLong(data.size())) + 16;
+  if (!compressor.handle) return false;
+  const size_t room = libdeflate_deflate_compress_bound(compressor.handle.get(), data.size());
   uint8_t* out = scratch.get(room);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = uInt(data.size());
-  z.next_out = out;
-  z.avail_out = uInt(room);
-  int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  if (result != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) return false;
-  // Copied out at its real size: the worst-case room is as large as the raw band.
-  band.compressed.assign(reinterpret_cast<const char*>(out), room - z.avail_out);
-  band.adler = adler32(1, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+  const size_t written =
+      libdeflate_deflate_compress(compressor.handle.get(), data.data(), data.size(), out, room);
+  if (written == 0) return false;
+  std::string stream(reinterpret_cast<const char*>(out), written);
+  if (!last && !leave_open(stream)) return false;
+  std::string& chunk = band.chunk;
+  chunk.reserve(8 + zlib_header.size() + stream.size() + 8);
+  chunk.assign(4, '\0');
+  chunk += "IDAT";
+  if (first) chunk += zlib_header;
+  chunk += stream;
+  band.adler = libdeflate_adler32(1, data.data(), data.size());
   band.size = data.size();
   return true;
 }
 
+// Fills in the chunk's length and appends its checksum (over type and data).
+void close_chunk(std::string& chunk) {
+  const auto length = static_cast<uint32_t>(chunk.size() - 8);
+  for (size_t i = 0; i < 4; ++i) chunk[i] = char(length >> (24 - 8 * i));
+  put32(chunk, libdeflate_crc32(0, chunk.data() + 4, chunk.size() - 4));
+}
+
+// Rows per band: about one band per core, since each band starts without deflate's history and
+// so compresses its first rows worse; at least 1 MiB, so that small images are not cut up for
+// little gain, and at most 16 MiB, so that a worker's buffers stay small.
+uint32_t rows_per_band(const Pixels& p, size_t row_bytes) {
+  const size_t total = row_bytes * p.height;
+  const size_t wanted =
+      std::clamp<size_t>(total / usable_cores(), size_t{1} << 20, size_t{16} << 20);
+  return uint32_t(std::clamp<size_t>(wanted / row_bytes, 1, p.height));
+}
+
 }  // namespace
 
-std::optional<std::string> encode(const Pixels& p) {
+std::vector<std::string_view> Encoded::views() const {
+  return {pieces.begin(), pieces.end()};
+}
+
+std::string Encoded::joined() const {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  std::string all;
+  all.reserve(total);
+  for (const auto& piece : pieces) all += piece;
+  return all;
+}
+
+std::optional<Encoded> encode_pieces(const Pixels& p) {
   auto type = colour_type(p);
   if (!type || p.width == 0 || p.height == 0) return std::nullopt;
   const size_t bpp = size_t{p.bands} * (p.sixteen_bit ? 2 : 1);
   const size_t row_bytes = bpp * p.width;
-  // Bands of at most ~1 MiB of rows, so every core has several.
-  const uint32_t band_rows =
-      std::max<uint32_t>(min_band_rows, uint32_t(std::max<size_t>(1, (1 << 20) / row_bytes)));
+  const uint32_t band_rows = rows_per_band(p, row_bytes);
   const uint32_t band_count = (p.height + band_rows - 1) / band_rows;
   std::vector<Band> bands(band_count);
 
-  // Each band filters the rows before it that deflate's history reaches as well (filtering
-  // depends on the raw rows only, so they come out as the band before produced them): bands
-  // never wait for each other and only compressed data is kept.
+  // Filtering depends on the raw rows only, so a band needs nothing of the band before but its
+  // last raw row: bands never wait for each other.
   const size_t filtered_row = row_bytes + 1;
-  const auto history_rows = static_cast<uint32_t>((window + filtered_row - 1) / filtered_row);
   std::atomic<uint32_t> next{0};
   const std::vector<uint8_t> zero_row(row_bytes, 0);
   run_workers(band_count, [&] {
     std::vector<uint8_t> converted[2];  // 16-bit rows in file order
     Room filtered, scratch;
+    Compressor compressor;
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
-      uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
-      uint32_t from = y0 > history_rows ? y0 - history_rows : 0;
-      uint8_t* rows = filtered.get(size_t{y1 - from} * filtered_row);
-      const uint8_t* prior = from > 0 ? file_row(p, from - 1, converted[1]) : zero_row.data();
-      for (uint32_t y = from; y < y1; ++y) {
+      const uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
+      uint8_t* rows = filtered.get(size_t{y1 - y0} * filtered_row);
+      const uint8_t* prior = y0 > 0 ? file_row(p, y0 - 1, converted[1]) : zero_row.data();
+      for (uint32_t y = y0; y < y1; ++y) {
         // Converted rows alternate between the two buffers, so the row above stays intact.
-        const uint8_t* row = file_row(p, y, converted[(y - from) & 1]);
-        filter_row(row, prior, row_bytes, bpp, rows + size_t{y - from} * filtered_row);
+        const uint8_t* row = file_row(p, y, converted[(y - y0) & 1]);
+        filter_row(row, prior, row_bytes, bpp, rows + size_t{y - y0} * filtered_row);
         prior = row;
       }
-      std::string_view all(reinterpret_cast<const char*>(rows), size_t{y1 - from} * filtered_row);
-      size_t before = size_t{y0 - from} * filtered_row;
-      std::string_view history =
-          all.substr(before - std::min(window, before), std::min(window, before));
-      bands[b].ok = compress(bands[b], all.substr(before), history, b + 1 == band_count, scratch);
+      std::string_view data(reinterpret_cast<const char*>(rows), size_t{y1 - y0} * filtered_row);
+      bands[b].ok = compress(bands[b], data, b == 0, b + 1 == band_count, compressor, scratch);
+      if (bands[b].ok && b + 1 < band_count) close_chunk(bands[b].chunk);
     }
   });
 
-  const auto opening = zlib_header();
-  std::string zlib_stream(opening.begin(), opening.end());
-  size_t total = 6;
-  for (const auto& band : bands) total += band.compressed.size();
-  zlib_stream.reserve(total);
   uLong adler = adler32(0, nullptr, 0);
-  for (auto& band : bands) {
+  for (const auto& band : bands) {
     if (!band.ok) return std::nullopt;
-    zlib_stream += band.compressed;
     adler = adler32_combine(adler, band.adler, z_off_t(band.size));
-    band = Band{};
   }
-  put32(zlib_stream, static_cast<uint32_t>(adler));
+  std::string& last = bands.back().chunk;
+  put32(last, static_cast<uint32_t>(adler));
+  close_chunk(last);
 
   std::string header;
   put32(header, p.width);
@@ -262,13 +473,20 @@ std::optional<std::string> encode(const Pixels& p) {
   header += char(p.sixteen_bit ? 16 : 8);
   header += char(*type);
   header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
-  std::string png = "\x89PNG\r\n\x1a\n";
-  put_chunk(png, "IHDR", header);
-  constexpr size_t max_chunk = size_t{1} << 26;
-  for (size_t at = 0; at < zlib_stream.size(); at += max_chunk)
-    put_chunk(png, "IDAT", std::string_view(zlib_stream).substr(at, max_chunk));
-  put_chunk(png, "IEND", {});
+  Encoded png;
+  png.pieces.reserve(size_t{band_count} + 2);
+  png.pieces.emplace_back("\x89PNG\r\n\x1a\n");
+  put_chunk(png.pieces.back(), "IHDR", header);
+  for (auto& band : bands) png.pieces.push_back(std::move(band.chunk));
+  png.pieces.emplace_back();
+  put_chunk(png.pieces.back(), "IEND", {});
   return png;
+}
+
+std::optional<std::string> encode(const Pixels& p) {
+  auto pieces = encode_pieces(p);
+  if (!pieces) return std::nullopt;
+  return pieces->joined();
 }
 
 }  // namespace kestrune::helpers::png_writer

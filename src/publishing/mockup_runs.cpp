@@ -61,13 +61,15 @@ class MockupRun {
     if (mockup_id_ == 0) {
       const auto* chosen = pick_template(product);
       if (!chosen) return replace(*earlier);
-      auto result = helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_);
+      auto result =
+          helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_, photos_);
       kestrune::print_line(result ? result.value() : result.error());
       return result ? replace(*earlier) : keep(*earlier);
     }
     auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
     if (!fixed || !*fixed) return replace(*earlier);
-    auto result = helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_);
+    auto result =
+        helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_);
     return result ? replace(*earlier) : keep(*earlier);
   }
 
@@ -115,6 +117,7 @@ class MockupRun {
   std::string output_path_;
   TemplateMap templates_;
   std::mt19937_64 random_;
+  helpers::mockup::TemplatePhotos photos_;  // decoded once for all products of the run
 };
 
 }  // namespace
