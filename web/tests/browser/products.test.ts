@@ -192,30 +192,35 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const saves = () => named(sent, "create_redbubble_metadata", "update_redbubble_metadata");
     // The page's clock stands still from here and moves only as far as the test moves it.
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
-    const field = page.getByPlaceholder("Nhập title");
-    // Each keystroke comes 300 ms after the one before: inside the quiet time, which starts anew.
-    for (const key of ["a", "b", "c"]) {
-      if (key !== "a") await page.clock.runFor(300);
-      await field.press(key);
+    try {
+      const field = page.getByPlaceholder("Nhập title");
+      // Each keystroke comes 300 ms after the one before: inside the quiet time, which starts anew.
+      for (const key of ["a", "b", "c"]) {
+        if (key !== "a") await page.clock.runFor(300);
+        await field.press(key);
+      }
+      await page.clock.runFor(499);
+      // An absence: 499 ms after the last keystroke nothing may have been saved yet.
+      await sleep(300);
+      expect(saves()).toEqual([]);
+      await page.clock.runFor(1);
+      const save = await until("the save", () => named(sent, "create_redbubble_metadata")[0]);
+      expect(save.args).toEqual({
+        product_id: id,
+        title: "abc",
+        tags: "",
+        description: "",
+        width: 0,
+        height: 0,
+      });
+      await page.clock.runFor(2_000);
+      // An absence: no second save follows.
+      await sleep(300);
+      expect(saves()).toHaveLength(1);
+    } finally {
+      // The clock is the whole browser context's: the suite's later pages need it running.
+      await page.clock.resume();
     }
-    await page.clock.runFor(499);
-    // An absence: 499 ms after the last keystroke nothing may have been saved yet.
-    await sleep(300);
-    expect(saves()).toEqual([]);
-    await page.clock.runFor(1);
-    const save = await until("the save", () => named(sent, "create_redbubble_metadata")[0]);
-    expect(save.args).toEqual({
-      product_id: id,
-      title: "abc",
-      tags: "",
-      description: "",
-      width: 0,
-      height: 0,
-    });
-    await page.clock.runFor(2_000);
-    // An absence: no second save follows.
-    await sleep(300);
-    expect(saves()).toHaveLength(1);
     await page.close();
   });
 

@@ -130,21 +130,24 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
         w.__toast(d === null ? { title: "Mặc định" } : { title: "Riêng", duration: d });
       }, duration ?? null);
     const openToasts = () => page.locator('.toast[data-state="open"]').count();
-    await show();
-    await page.locator(".toast").waitFor();
-    await page.clock.runFor(4_900);
-    // An absence: the fake clock has not reached the closing time yet.
-    expect(await openToasts()).toBe(1);
-    await page.clock.runFor(200);
-    await page.waitForFunction(
-      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
-    );
-    await show(2_000);
-    await page.locator('.toast[data-state="open"]').waitFor();
-    await page.clock.runFor(2_100);
-    await page.waitForFunction(
-      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
-    );
+    // The clock stands still from here and moves only as far as the test moves it.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+    try {
+      await show();
+      await page.locator(".toast").waitFor();
+      await page.clock.runFor(4_900);
+      // An absence: the fake clock has not reached the closing time yet.
+      expect(await openToasts()).toBe(1);
+      await page.clock.runFor(200);
+      await eventually(openToasts).toBe(0);
+      await show(2_000);
+      await page.locator('.toast[data-state="open"]').waitFor();
+      await page.clock.runFor(2_100);
+      await eventually(openToasts).toBe(0);
+    } finally {
+      // The clock is the whole browser context's: the shared page needs it running.
+      await page.clock.resume();
+    }
     await page.close();
     page = shared;
   });
