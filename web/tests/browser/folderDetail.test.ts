@@ -200,10 +200,10 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [page] = await openFolder(id);
     await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
     await page.getByRole("button", { name: "Tạo thông tin bằng AI", exact: true }).click();
-    await page.getByRole("dialog", { name: "Thiếu cài đặt AI API Key" }).waitFor({ timeout: 5000 });
+    await page.getByRole("dialog", { name: "Thiếu cài đặt AI API Key" }).waitFor();
     await eventually(() => page.getByRole("dialog").count()).toBe(1);
     await page.getByRole("dialog").getByRole("button", { name: "Close" }).click();
-    await page.getByRole("dialog", { name: "Tạo thông tin bằng AI" }).waitFor({ timeout: 5000 });
+    await page.getByRole("dialog", { name: "Tạo thông tin bằng AI" }).waitFor();
     await eventually(() => page.getByRole("dialog").count()).toBe(1);
     await page.close();
   });
@@ -435,24 +435,39 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [id] = await seedFolder("Retry", 2);
       const [page, sent] = await openWithScript(id, () => "boom");
       await page.getByTestId("auto-upload").waitFor();
-      await startRun(page);
+      let answered = 0;
+      page.on("requestfinished", (request) => {
+        const cmd = (request.postDataJSON() as SentCommand | null)?.cmd;
+        if (cmd === "upload_import_process_to_teepublic") answered += 1;
+      });
       const batches = () => named(sent, "upload_import_process_to_teepublic").length;
-      await until("the first try", () => batches() === 1);
-      for (const expected of [2, 3, 4]) {
-        await page.clock.runFor(59_000);
-        // An absence: no try may come before the full 60 s.
+      try {
+        // The clock stands still from here, so that only the test's steps count towards the
+        // 60 s and not how long the machine takes between them.
+        await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
+        await startRun(page);
+        await until("the first try", () => batches() === 1);
+        for (const expected of [2, 3, 4]) {
+          // The next try is timed from the failed answer, so the clock moves only after it.
+          await until(`answer ${expected - 1}`, () => answered === expected - 1);
+          await page.clock.runFor(59_000);
+          // An absence: no try may come before the full 60 s.
+          await sleep(200);
+          expect(batches()).toBe(expected - 1);
+          await page.clock.runFor(1_000);
+          await until(`try ${expected}`, () => batches() === expected);
+        }
+        await page
+          .locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." })
+          .waitFor();
+        await page.clock.runFor(120_000);
+        // An absence: no fifth try comes.
         await sleep(200);
-        expect(batches()).toBe(expected - 1);
-        await page.clock.runFor(1_000);
-        await until(`try ${expected}`, () => batches() === expected);
+        expect(batches()).toBe(4);
+      } finally {
+        // The clock is the whole browser context's: the suite's later pages need it running.
+        await page.clock.resume();
       }
-      await page
-        .locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." })
-        .waitFor();
-      await page.clock.runFor(120_000);
-      // An absence: no fifth try comes.
-      await sleep(200);
-      expect(batches()).toBe(4);
       expect(named(sent, "start_antidetect_profile").map((c) => c.args)).toEqual([
         { antidetect_profile_id: "abc" },
       ]);

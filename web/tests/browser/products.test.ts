@@ -190,9 +190,9 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const id = await seedProduct();
     const { page, sent } = await openTab(id, "RedBubble", (p) => p.clock.install());
     const saves = () => named(sent, "create_redbubble_metadata", "update_redbubble_metadata");
-    // The page's clock stands still from here and moves only as far as the test moves it.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     try {
+      // The page's clock stands still from here and moves only as far as the test moves it.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
       const field = page.getByPlaceholder("Nhập title");
       // Each keystroke comes 300 ms after the one before: inside the quiet time, which starts anew.
       for (const key of ["a", "b", "c"]) {

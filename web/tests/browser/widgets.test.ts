@@ -130,9 +130,9 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
         w.__toast(d === null ? { title: "Mặc định" } : { title: "Riêng", duration: d });
       }, duration ?? null);
     const openToasts = () => page.locator('.toast[data-state="open"]').count();
-    // The clock stands still from here and moves only as far as the test moves it.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     try {
+      // The clock stands still from here and moves only as far as the test moves it.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
       await show();
       await page.locator(".toast").waitFor();
       await page.clock.runFor(4_900);
