@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import { startHarness } from "./support/harness";
+import { FIRST_LOAD_MS, loadHarnessOnce, startHarness } from "./support/harness";
 import { eventually } from "./support/wait";
 import { present } from "../present";
 
@@ -23,7 +23,8 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     server = started.server;
     base = started.url;
     browser = await launchChromium();
-  });
+    await loadHarnessOnce(browser.context, `${base}/`);
+  }, FIRST_LOAD_MS + 60_000);
 
   afterAll(async () => {
     await browser?.close();
