@@ -15,6 +15,7 @@ import {
   type SentCommand,
   type StandIn,
 } from "./support/testhost";
+import { eventually } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -89,7 +90,7 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
 
     // The run has ended once the folder's record has been read again after the batch answered.
     await teepublicTag.filter({ hasText: "Teepublic 2" }).waitFor({ timeout: 20_000 });
-    await expect.poll(() => teepublicTag.locator("svg.pulse").count()).toBe(0);
+    await eventually(() => teepublicTag.locator("svg.pulse").count()).toBe(0);
     await page.locator('[data-quick="teepublic"]', { hasText: "Shop GPM" }).waitFor();
 
     const uploads = (await present(upload, "the upload stand-in").requests()).filter(

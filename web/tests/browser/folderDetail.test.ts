@@ -16,6 +16,7 @@ import {
   type StandIn,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually, PAGE_DEADLINE_MS } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -23,7 +24,7 @@ if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what: string, probe: () => boolean, ms = 10_000): Promise<void> {
+async function until(what: string, probe: () => boolean, ms = PAGE_DEADLINE_MS): Promise<void> {
   const end = Date.now() + ms;
   while (!probe()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
@@ -110,7 +111,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       });
       await page.getByTestId("product-count").filter({ hasText: "7" }).waitFor();
       for (const name of ["Tạo mockup", "Xoá watermark", "Resize ảnh"]) {
-        await expect(page.getByRole("button", { name, exact: true }).count()).resolves.toBe(1);
+        await eventually(() => page.getByRole("button", { name, exact: true }).count()).toBe(1);
       }
       await page.getByRole("button", { name: "Xoá watermark", exact: true }).click();
       await until(
@@ -245,10 +246,13 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     await page.keyboard.press("Escape");
     await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
     await page.waitForURL(/[?&]page=0(&|$)/);
-    const shown = await page
-      .locator(".metadata-card")
-      .evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id"))));
-    expect(shown.sort()).toEqual(
+    const shown = async () =>
+      (
+        await page
+          .locator(".metadata-card")
+          .evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id"))))
+      ).sort();
+    await eventually(shown).toEqual(
       products
         .slice(0, 3)
         .map((p) => p.id)
@@ -263,11 +267,11 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [page] = await openFolder(id);
     await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
     await page.getByRole("button", { name: "Tạo thông tin bằng AI", exact: true }).click();
-    await page.getByRole("dialog", { name: "Thiếu cài đặt AI API Key" }).waitFor({ timeout: 5000 });
-    await expect(page.getByRole("dialog").count()).resolves.toBe(1);
+    await page.getByRole("dialog", { name: "Thiếu cài đặt AI API Key" }).waitFor();
+    await eventually(() => page.getByRole("dialog").count()).toBe(1);
     await page.getByRole("dialog").getByRole("button", { name: "Close" }).click();
-    await page.getByRole("dialog", { name: "Tạo thông tin bằng AI" }).waitFor({ timeout: 5000 });
-    await expect(page.getByRole("dialog").count()).resolves.toBe(1);
+    await page.getByRole("dialog", { name: "Tạo thông tin bằng AI" }).waitFor();
+    await eventually(() => page.getByRole("dialog").count()).toBe(1);
     await page.close();
   });
 
@@ -280,12 +284,11 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [page, sent] = await openFolder(id);
       await titleField(page).pressSequentially("Hello");
       await until("the create", () => named(sent, "create_merch_metadata").length === 1);
-      for (let i = 0; i < 100 && (await stored(id)).length === 0; i++) await sleep(50);
+      await eventually(async () => (await stored(id)).length).toBe(1);
       await titleField(page).press("End");
       await titleField(page).pressSequentially("!");
       await until("the update", () => named(sent, "update_merch_metadata").length === 1);
-      for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hello!"; i++) await sleep(50);
-      expect((await stored(id)).map((r) => r.title)).toEqual(["Hello!"]);
+      await eventually(async () => (await stored(id)).map((r) => r.title)).toEqual(["Hello!"]);
       expect(named(sent, "create_merch_metadata").map((c) => c.args.title_value)).toEqual([
         "Hello",
       ]);
@@ -308,12 +311,11 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
         });
       });
       await titleField(page).press("A");
-      await sleep(600);
+      await until("the create", () => named(sent, "create_merch_metadata").length === 1);
       await titleField(page).press("B");
       await until("the update", () => events.includes("update sent"));
       expect(events).toEqual(["create answered", "update sent"]);
-      for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "AB"; i++) await sleep(50);
-      expect((await stored(id)).map((r) => r.title)).toEqual(["AB"]);
+      await eventually(async () => (await stored(id)).map((r) => r.title)).toEqual(["AB"]);
       expect(named(sent, "create_merch_metadata")).toHaveLength(1);
       expect(named(sent, "update_merch_metadata")).toHaveLength(1);
       await page.close();
@@ -325,9 +327,12 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [id] = await seedFolder("Redraw", 2);
     const [page, sent] = await openFolder(id);
     const title = page.getByPlaceholder("Nhập title").first();
+    const created = page.waitForResponse(
+      (res) =>
+        (res.request().postDataJSON() as SentCommand | null)?.cmd === "create_merch_metadata",
+    );
     await title.fill("Hi");
-    await until("the create", () => named(sent, "create_merch_metadata").length === 1);
-    await sleep(300);
+    await created;
     // Filtering every row out and back in draws the cards anew from their rows.
     await page.getByRole("button", { name: "Lọc (2 kết quả)" }).click();
     await page.getByRole("combobox", { name: "Lọc (" }).click();
@@ -340,12 +345,11 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const card = page.locator(".metadata-card", {
       has: page.locator('input[placeholder="Nhập title"]:not([value=""])'),
     });
-    await expect(card.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Hi");
+    await eventually(() => card.getByPlaceholder("Nhập title").inputValue()).toBe("Hi");
     await card.getByPlaceholder("Nhập title").fill("Hi!");
     await until("the update", () => named(sent, "update_merch_metadata").length === 1);
     expect(named(sent, "create_merch_metadata")).toHaveLength(1);
-    for (let i = 0; i < 100 && (await stored(id))[0]?.title !== "Hi!"; i++) await sleep(50);
-    expect((await stored(id)).map((r) => r.title)).toEqual(["Hi!"]);
+    await eventually(async () => (await stored(id)).map((r) => r.title)).toEqual(["Hi!"]);
     await page.close();
   });
 
@@ -356,7 +360,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const long = "x".repeat(61);
     await page.getByPlaceholder("Nhập title").fill(long);
     await page.getByText("Title phải có độ dài không lớn hơn 60 ký tự.").waitFor();
-    await expect(page.getByText("Title (61/60)").count()).resolves.toBe(1);
+    await eventually(() => page.getByText("Title (61/60)").count()).toBe(1);
     await until("the save", () => named(sent, "create_merch_metadata").length === 1);
     expect(named(sent, "create_merch_metadata")[0]?.args.title_value).toBe(long);
     await page.close();
@@ -385,11 +389,12 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       }),
     );
     await page.locator(".thumbnail").first().waitFor();
-    await expect(page.locator(".thumbnail").count()).resolves.toBe(6);
-    await expect(page.locator(".thumbnail-more").textContent()).resolves.toBe("+3");
+    await eventually(() => page.locator(".thumbnail").count()).toBe(6);
+    await eventually(() => page.locator(".thumbnail-more").textContent()).toBe("+3");
     await page.getByPlaceholder("Category").pressSequentially("abc");
+    // An absence: typing gets time to show and save, which it must not.
     await sleep(800);
-    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("");
+    expect(await page.getByPlaceholder("Category").inputValue()).toBe("");
     expect(sent.filter((c) => c.cmd.endsWith("_tiktokshop_metadata"))).toEqual([]);
     await page.getByRole("button", { name: "AI", exact: true }).click();
     await until("the save", () => named(sent, "create_tiktokshop_metadata").length === 1);
@@ -403,7 +408,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       category: "Tops",
       product_description_generator: "Soft",
     });
-    await expect(page.getByPlaceholder("Category").inputValue()).resolves.toBe("Tops");
+    await eventually(() => page.getByPlaceholder("Category").inputValue()).toBe("Tops");
     await page.close();
   });
 
@@ -412,17 +417,16 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const [id, products] = await seedFolder("Many", 76);
     const [page, sent] = await openFolder(id, "?page=2");
     const cards = page.locator(".metadata-card");
-    await cards.first().waitFor();
-    const shown = await cards.evaluateAll((els) =>
-      els.map((e) => Number(e.getAttribute("data-product-id"))),
-    );
-    expect(shown).toEqual(products.slice(50, 75).map((p) => p.id));
+    await eventually(() =>
+      cards.evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-product-id")))),
+    ).toEqual(products.slice(50, 75).map((p) => p.id));
 
     const first = present(products[50], "the 51st product");
     await page.getByLabel("Design Name").first().fill("Renamed");
     await page.getByRole("button", { name: "Back" }).click();
     await page.waitForURL(/page=1/);
     await until("the title save", () => named(sent, "update_product_title").length > 0);
+    // An absence: a rename of another product would have been sent by now.
     await sleep(600);
     expect(named(sent, "update_product_title").map((c) => c.args)).toEqual([
       { product_id: first.id, new_title: "Renamed" },
@@ -480,8 +484,9 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [id] = await seedFolder("Panel", 1);
       const [page] = await openWithScript(id, () => null);
       await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
+      // An absence: the first failed check gets time to show a panel that must not come.
       await sleep(300);
-      await expect(page.getByTestId("auto-upload").count()).resolves.toBe(0);
+      expect(await page.getByTestId("auto-upload").count()).toBe(0);
       standIn = await startStandIn();
       await page.clock.runFor(10_000);
       await page.getByTestId("auto-upload").waitFor();
@@ -497,22 +502,39 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       const [id] = await seedFolder("Retry", 2);
       const [page, sent] = await openWithScript(id, () => "boom");
       await page.getByTestId("auto-upload").waitFor();
-      await startRun(page);
+      let answered = 0;
+      page.on("requestfinished", (request) => {
+        const cmd = (request.postDataJSON() as SentCommand | null)?.cmd;
+        if (cmd === "upload_import_process_to_teepublic") answered += 1;
+      });
       const batches = () => named(sent, "upload_import_process_to_teepublic").length;
-      await until("the first try", () => batches() === 1);
-      for (const expected of [2, 3, 4]) {
-        await page.clock.runFor(59_000);
+      try {
+        // The clock stands still from here, so that only the test's steps count towards the
+        // 60 s and not how long the machine takes between them.
+        await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
+        await startRun(page);
+        await until("the first try", () => batches() === 1);
+        for (const expected of [2, 3, 4]) {
+          // The next try is timed from the failed answer, so the clock moves only after it.
+          await until(`answer ${expected - 1}`, () => answered === expected - 1);
+          await page.clock.runFor(59_000);
+          // An absence: no try may come before the full 60 s.
+          await sleep(200);
+          expect(batches()).toBe(expected - 1);
+          await page.clock.runFor(1_000);
+          await until(`try ${expected}`, () => batches() === expected);
+        }
+        await page
+          .locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." })
+          .waitFor();
+        await page.clock.runFor(120_000);
+        // An absence: no fifth try comes.
         await sleep(200);
-        expect(batches()).toBe(expected - 1);
-        await page.clock.runFor(1_000);
-        await until(`try ${expected}`, () => batches() === expected);
+        expect(batches()).toBe(4);
+      } finally {
+        // The clock is the whole browser context's: the suite's later pages need it running.
+        await page.clock.resume();
       }
-      await page
-        .locator(".toast-title", { hasText: "Tải lên thất bại sau nhiều lần thử." })
-        .waitFor();
-      await page.clock.runFor(120_000);
-      await sleep(200);
-      expect(batches()).toBe(4);
       expect(named(sent, "start_antidetect_profile").map((c) => c.args)).toEqual([
         { antidetect_profile_id: "abc" },
       ]);
@@ -539,6 +561,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
         .locator(".toast-title", { hasText: "Tài khoản đạt giới hạn đăng sản phẩm hằng ngày!" })
         .waitFor();
       await page.clock.runFor(240_000);
+      // An absence: no second batch comes after the limit.
       await sleep(200);
       expect(named(sent, "upload_import_process_to_teepublic")).toHaveLength(1);
       await page.close();

@@ -15,6 +15,7 @@ import {
   testHostMissing,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder screen tests: ${missing}`);
@@ -76,26 +77,26 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     it("counts, filters, searches case-sensitively, and keeps the chosen sort in the store over a reload", async () => {
       const page = await openPage("/");
       await page.locator(".folder-card").first().waitFor();
-      await expect(page.locator(".folder-count").textContent()).resolves.toBe("5 folders");
+      await eventually(() => page.locator(".folder-count").textContent()).toBe("5 folders");
       // With no stored choice the folders are in name order.
-      await expect(cardTitles(page)).resolves.toEqual(["Beta", "beta shop", "Gamma"]);
+      await eventually(() => cardTitles(page)).toEqual(["Beta", "beta shop", "Gamma"]);
       await page.getByRole("button", { name: "Đã xoá" }).click();
-      await expect(cardTitles(page)).resolves.toEqual(["Delta", "Zeta"]);
-      await expect(page.locator(".folder-card.deleted").count()).resolves.toBe(2);
+      await eventually(() => cardTitles(page)).toEqual(["Delta", "Zeta"]);
+      await eventually(() => page.locator(".folder-card.deleted").count()).toBe(2);
       await page.getByRole("button", { name: "Active" }).click();
 
       await page.getByRole("button", { name: "Hiển thị" }).click();
       await page.getByPlaceholder("Nhập folder name").fill("beta");
-      await expect(cardTitles(page)).resolves.toEqual(["beta shop"]);
+      await eventually(() => cardTitles(page)).toEqual(["beta shop"]);
       await page.getByPlaceholder("Nhập folder name").fill("");
       await page.getByRole("combobox", { name: "Sắp xếp" }).click();
       await page.getByRole("option", { name: "Cũ nhất" }).click();
-      await expect(cardTitles(page)).resolves.toEqual(["Gamma", "beta shop", "Beta"]);
+      await eventually(() => cardTitles(page)).toEqual(["Gamma", "beta shop", "Beta"]);
       await expect(invoke("plugin:store|get", { key: "folderDisplay" })).resolves.toBe("id-asc");
 
       await page.reload();
       await page.locator(".folder-card").first().waitFor();
-      await expect(cardTitles(page)).resolves.toEqual(["Gamma", "beta shop", "Beta"]);
+      await eventually(() => cardTitles(page)).toEqual(["Gamma", "beta shop", "Beta"]);
       await page.close();
     });
 
@@ -118,13 +119,13 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       await page.waitForFunction(
         () => document.querySelector(".folder-card .tag")?.textContent === "Merch 4",
       );
-      await expect(beta.locator(".tag").allTextContents()).resolves.toEqual([
+      await eventually(() => beta.locator(".tag").allTextContents()).toEqual([
         "Merch 4",
         "Teepublic 2",
         "Redbubble 0",
       ]);
-      await expect(beta.locator(".folder-card-count").textContent()).resolves.toBe("0 design");
-      await expect(beta.getAttribute("href")).resolves.toBe(`/import_processes/${ids.Beta}`);
+      await eventually(() => beta.locator(".folder-card-count").textContent()).toBe("0 design");
+      await eventually(() => beta.getAttribute("href")).toBe(`/import_processes/${ids.Beta}`);
       const countsFor = (cmd: string) =>
         sent
           .filter((c) => c.cmd === cmd)
@@ -136,7 +137,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
         "count_uploaded_merch_by_import_progress_id",
         "count_uploaded_teepublic_by_import_progress_id",
       ]) {
-        expect(countsFor(cmd)).toEqual(active);
+        await eventually(() => countsFor(cmd)).toEqual(active);
       }
       await page.close();
     });
@@ -144,8 +145,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     it("the folder list shows every folder and opens one from its row menu", async () => {
       const page = await openPage("/import_processes");
       await page.locator("[data-row]").first().waitFor();
-      await expect(page.locator("h1").textContent()).resolves.toBe("Quản lý import");
-      await expect(page.locator("[data-row]").count()).resolves.toBe(5);
+      await eventually(() => page.locator("h1").textContent()).toBe("Quản lý import");
+      await eventually(() => page.locator("[data-row]").count()).toBe(5);
       await page.locator(`[data-row-menu="${ids.Delta}"]`).click();
       await page.getByRole("menuitem", { name: "Chi tiết" }).click();
       await page.waitForURL(`${session.host.url}/import_processes/${ids.Delta}`);
@@ -170,19 +171,20 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
         return route.fallback();
       });
     });
+    await eventually(() => page.locator('[data-screen="home"]').count()).toBe(1);
+    // An absence: the held sort choice gets time to let something draw that must not.
     await page.waitForTimeout(500);
-    await expect(page.locator('[data-screen="home"]').count()).resolves.toBe(1);
-    await expect(page.locator('[data-screen="home"] *').count()).resolves.toBe(0);
+    expect(await page.locator('[data-screen="home"] *').count()).toBe(0);
     release();
     await page.getByText("Thiếu cài đặt AI API Key").waitFor();
     await page.getByText("Đồng bộ danh sách profile từ GPM, Genlogin, Omnilogin").waitFor();
-    await expect(page.getByRole("link", { name: "Cài đặt" }).getAttribute("href")).resolves.toBe(
+    await eventually(() => page.getByRole("link", { name: "Cài đặt" }).getAttribute("href")).toBe(
       "/setting",
     );
-    await expect(page.getByRole("link", { name: "Đồng bộ" }).getAttribute("href")).resolves.toBe(
+    await eventually(() => page.getByRole("link", { name: "Đồng bộ" }).getAttribute("href")).toBe(
       "/antidetect_profiles",
     );
-    await expect(page.locator(".counter").allTextContents()).resolves.toEqual([
+    await eventually(() => page.locator(".counter").allTextContents()).toEqual([
       "0 designs",
       "0 Teepublic Uploaded",
       "0 Merch Uploaded",
@@ -192,8 +194,8 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     const pill = page.getByRole("button", {
       name: "Kestrune Upload (GPM, Omnilogin, Genlogin v.131)",
     });
-    await expect(pill.isDisabled()).resolves.toBe(true);
-    await expect(pill.locator(".spin").count()).resolves.toBe(1);
+    await eventually(() => pill.isDisabled()).toBe(true);
+    await eventually(() => pill.locator(".spin").count()).toBe(1);
     await page.close();
   });
 
@@ -202,12 +204,21 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     ["only the Flux Pro key", { flux_pro_api_key: "flux-key", open_api_key: null }, true],
     ["the Gemini key", { gemini_api_key: "gem-key" }, false],
   ])("with %s from the settings the AI key alert shows: %s", async (_, answer, shown) => {
+    let answered = () => {};
+    const read = new Promise<void>((done) => (answered = done));
     const page = await openPage("/", (p) =>
-      scriptCommands(p, { get_setting: () => ({ ok: true, value: answer }) }),
+      scriptCommands(p, { get_setting: () => (answered(), { ok: true, value: answer }) }),
     );
     await page.locator(".counters").waitFor();
-    await page.waitForTimeout(300);
-    await expect(page.getByText("Thiếu cài đặt AI API Key").count()).resolves.toBe(shown ? 1 : 0);
+    const alert = page.getByText("Thiếu cài đặt AI API Key");
+    if (shown) {
+      await alert.waitFor();
+    } else {
+      await read;
+      // An absence: the answer gets time to draw an alert that must not come.
+      await page.waitForTimeout(300);
+      expect(await alert.count()).toBe(0);
+    }
     await page.close();
   });
 
@@ -245,18 +256,18 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       }),
     );
     const sent = recordCommands(page);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Tạo folder");
-    await expect(
+    await eventually(() => page.locator("h1").textContent()).toBe("Tạo folder");
+    await eventually(() =>
       page.getByText("Import Thiết kế / Sản phẩm từ file CSV / Folder").count(),
-    ).resolves.toBe(1);
+    ).toBe(1);
     await page.getByPlaceholder("Nhập tên folder").fill("Summer");
     await pickSource(page, dir);
-    await expect(itemTitles(page)).resolves.toEqual(["cat", "dog"]);
+    await eventually(() => itemTitles(page)).toEqual(["cat", "dog"]);
 
     const confirm = page.getByRole("button", { name: "Xác nhận lưu 2 sản phẩm" });
     await confirm.click();
     await page.locator(".toast-title", { hasText: "Lỗi!" }).waitFor();
-    await expect(page.locator(".toast-description").textContent()).resolves.toBe(
+    await eventually(() => page.locator(".toast-description").textContent()).toBe(
       "Lấy màu chủ đạo của thiết kế hoặc đặt màu",
     );
     expect(sent.some((c) => c.cmd === "import_designs")).toBe(false);
@@ -268,7 +279,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.getByRole("dialog").locator(".color-swatch").click();
     await page.locator('[data-swatch="#1e429f"]').click();
     await page.getByRole("button", { name: "Lưu" }).click();
-    await expect(itemTitles(page)).resolves.toEqual([" cat Tee", " dog Tee"]);
+    await eventually(() => itemTitles(page)).toEqual([" cat Tee", " dog Tee"]);
 
     await confirm.click();
     await page.waitForURL(/\/import_processes\/\d+$/);
@@ -302,16 +313,16 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       const page = await openPage(`/import_processes/${folderId}/import/`);
       const sent = recordCommands(page);
       await page.locator("h1", { hasText: `Thêm design vào folder Autumn ${kind}` }).waitFor();
-      await expect(
+      await eventually(() =>
         page.getByText("Thêm thiết kế / Sản phẩm từ file CSV / Folder").count(),
-      ).resolves.toBe(1);
-      await expect(page.getByLabel("Tên folder").inputValue()).resolves.toBe(`Autumn ${kind}`);
-      await expect(page.getByLabel("Tên folder").isEditable()).resolves.toBe(false);
+      ).toBe(1);
+      await eventually(() => page.getByLabel("Tên folder").inputValue()).toBe(`Autumn ${kind}`);
+      await eventually(() => page.getByLabel("Tên folder").isEditable()).toBe(false);
       if (kind === "Product") {
         await page.getByRole("combobox", { name: "Loại" }).click();
         await page.getByRole("option", { name: "Product" }).click();
       }
-      await expect(page.getByText(`Import ${kind} từ Folder`).count()).resolves.toBe(1);
+      await eventually(() => page.getByText(`Import ${kind} từ Folder`).count()).toBe(1);
       await pickSource(page, dir);
       if (kind === "Design") {
         await page.getByRole("button", { name: "Đặt màu" }).click();
@@ -356,6 +367,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.getByRole("button", { name: "Lưu" }).click();
     await page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).dblclick();
     await page.waitForURL(/\/import_processes\/\d+$/);
+    // An absence: a second import would have been sent by now.
     await page.waitForTimeout(800);
     expect(sent.filter((c) => c.cmd === "import_designs")).toHaveLength(1);
     const folders = await invoke<[{ note: string }, number][]>("query_import_processes", {});
@@ -391,13 +403,14 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       } finally {
         execFileSync("sqlite3", [session.host.databaseFile, "DROP TRIGGER refuse_imports"]);
       }
+      // An absence: no navigation and no success toast follow the refusal.
       await page.waitForTimeout(300);
       expect(new URL(page.url()).pathname).toBe("/import");
-      await expect(page.locator(".toast-title").allTextContents()).resolves.toEqual(["Lỗi!"]);
-      await expect(itemTitles(page)).resolves.toEqual([" bee Kept"]);
-      await expect(
+      expect(await page.locator(".toast-title").allTextContents()).toEqual(["Lỗi!"]);
+      await eventually(() => itemTitles(page)).toEqual([" bee Kept"]);
+      await eventually(() =>
         page.getByRole("button", { name: "Xác nhận lưu 1 sản phẩm" }).isEnabled(),
-      ).resolves.toBe(true);
+      ).toBe(true);
       await page.close();
     },
   );
@@ -411,13 +424,13 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await page.getByRole("button", { name: "Sửa title" }).click();
     await page.getByLabel("Thêm từ đầu tên design").fill("Night");
     await page.getByRole("button", { name: "Lưu" }).click();
-    await expect(itemTitles(page)).resolves.toEqual(["Night owl "]);
+    await eventually(() => itemTitles(page)).toEqual(["Night owl "]);
     await page.getByRole("button", { name: "Quay lại" }).click();
     await page.locator("h1", { hasText: "Tạo folder" }).waitFor();
     await pickSource(page, dir);
-    await expect(itemTitles(page)).resolves.toEqual(["owl"]);
+    await eventually(() => itemTitles(page)).toEqual(["owl"]);
     await page.getByRole("button", { name: "Sửa title" }).click();
-    await expect(page.getByLabel("Thêm từ đầu tên design").inputValue()).resolves.toBe("Night");
+    await eventually(() => page.getByLabel("Thêm từ đầu tên design").inputValue()).toBe("Night");
     await page.close();
   });
 
@@ -431,10 +444,11 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await pickSource(page, dir);
     await page.getByRole("button", { name: "Lấy màu Dominant 0%" }).click();
     await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();
-    const colors = await page
-      .locator("[data-preview-item]")
-      .evaluateAll((els) => els.map((e) => e.getAttribute("data-color")));
-    expect(colors).toEqual(["#1e429f", "#e02424"]);
+    await eventually(() =>
+      page
+        .locator("[data-preview-item]")
+        .evaluateAll((els) => els.map((e) => e.getAttribute("data-color"))),
+    ).toEqual(["#1e429f", "#e02424"]);
     await page.close();
   });
 
@@ -534,10 +548,11 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     await pickSource(page, dir);
     await page.getByRole("button", { name: "Resize" }).click();
     await page.waitForFunction(() => !document.querySelector(".toolbar .spin"));
+    // An absence: no third resize and no toast come after the failure.
     await page.waitForTimeout(300);
     expect(asked).toEqual([join(dir, "x1.png"), join(dir, "x2.png")]);
     expect(most).toBe(1);
-    await expect(page.locator(".toast").count()).resolves.toBe(0);
+    expect(await page.locator(".toast").count()).toBe(0);
     await page.close();
   });
 
@@ -557,27 +572,27 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       writeFileSync(csv, ["title,image,color", ...rows].join("\n") + "\n");
       const page = await openPage("/import");
       await pickSource(page, csv, "CSV");
-      await expect(page.locator("[data-preview-item]").count()).resolves.toBe(30);
+      await eventually(() => page.locator("[data-preview-item]").count()).toBe(30);
       for (const click of clicks) {
         if (click === "next") await page.getByRole("button", { name: "Trang sau" }).click();
         else await page.locator(`[data-page-mark="${click}"]`).click();
       }
       if (clicks.length === 0) await page.locator('[data-page-mark="3"]').click();
-      await expect(
+      await eventually(() =>
         page
           .locator("[data-page-mark]")
           .evaluateAll((els) => els.map((e) => e.textContent).join(" ")),
-      ).resolves.toBe(marks);
-      await expect(
+      ).toBe(marks);
+      await eventually(() =>
         page.locator('[aria-current="page"][data-page-mark]').textContent(),
-      ).resolves.toBe(String(page_));
-      await expect(page.locator("[data-preview-item]").count()).resolves.toBe(onPage);
+      ).toBe(String(page_));
+      await eventually(() => page.locator("[data-preview-item]").count()).toBe(onPage);
       // A page moved to from the pager under the grid starts at the top.
       await page.locator('[data-page-mark="1"]').click();
       await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-      await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
+      await eventually(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
       await page.getByRole("button", { name: "Trang sau" }).click();
-      await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(0);
+      await eventually(() => page.evaluate(() => window.scrollY)).toBe(0);
       await page.close();
     },
   );

@@ -16,6 +16,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -79,7 +80,7 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
 
   /** Waits until the canvas shows a photo of this height (in canvas pixels). */
   const canvasHeight = (page: Page, height: number) =>
-    expect.poll(async () => (await canvas(page).boundingBox())?.height).toBe(height);
+    eventually(async () => (await canvas(page).boundingBox())?.height).toBe(height);
 
   const sentTemplate = (sent: SentCommand[], cmd: string, nth = 0) =>
     sent.filter((c) => c.cmd === cmd)[nth]?.args as SentTemplate | undefined;
@@ -98,11 +99,10 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     ]);
     await slot(page, 2).getByRole("button", { name: "Chọn file" }).click();
     await page.locator(".toast-title", { hasText: "File không phải là ảnh" }).waitFor();
-    await expect(page.locator(".toast-description").textContent()).resolves.toContain("notes.txt");
-    await expect(slot(page, 2).getByText("notes.txt").count()).resolves.toBe(0);
-    await expect(slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).resolves.toBe(
-      0,
-    );
+    await eventually(() => page.locator(".toast-description").textContent()).toContain("notes.txt");
+    // Absences, read once the toast has told of the refused file.
+    expect(await slot(page, 2).getByText("notes.txt").count()).toBe(0);
+    expect(await slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).count()).toBe(0);
     await page.close();
   });
 
@@ -114,18 +114,21 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
       }),
     );
     const sent = recordCommands(page);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Tạo mới Mockup");
-    await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#ffffff");
+    await eventually(() => page.locator("h1").textContent()).toBe("Tạo mới Mockup");
+    await eventually(() => page.locator(".color-swatch").getAttribute("data-color")).toBe(
+      "#ffffff",
+    );
     await page.getByLabel("Tên Mock").fill("Tees");
     await page.getByLabel("Group").fill("shirts");
 
     await choosePhoto(page, 1, "photo.final.JPG");
     await canvasHeight(page, 400);
-    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
+    await eventually(() => page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).toBe(1);
     // Another slot's photo waits behind its edit icon while slot 1 is edited.
     await choosePhoto(page, 3, "photo");
-    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
-    await expect(boxField(page, "X")).resolves.toBe("");
+    // The editor does not move to slot 3: read once its photo's name is shown.
+    expect(await page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).toBe(1);
+    expect(await boxField(page, "X")).toBe("");
 
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
     await page.waitForURL(`${session.host.url}/mockup_settings`);
@@ -156,7 +159,7 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     );
     const sent = recordCommands(page);
     await choosePhoto(page, 2, "photo.final.JPG");
-    await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
+    await eventually(() => page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).toBe(1);
     // A 1200 × 800 photo is shown 600 × 400; the 200 × 200 box starts at the top-left corner.
     await canvasHeight(page, 400);
     const at = present(await canvas(page).boundingBox(), "the canvas box");
@@ -165,10 +168,11 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await page.mouse.move(at.x + 200, at.y + 150, { steps: 5 });
     await page.mouse.move(at.x + 300, at.y + 200, { steps: 5 });
     await page.mouse.up();
-    await expect.poll(() => boxField(page, "X")).toBe("200");
-    await expect(boxField(page, "Y")).resolves.toBe("100");
-    await expect(boxField(page, "Width")).resolves.toBe("200");
-    await expect(page.getByLabel("Angle", { exact: true }).count()).resolves.toBe(0);
+    await eventually(() => boxField(page, "X")).toBe("200");
+    await eventually(() => boxField(page, "Y")).toBe("100");
+    await eventually(() => boxField(page, "Width")).toBe("200");
+    // An absence, read once the box fields show the moved box.
+    expect(await page.getByLabel("Angle", { exact: true }).count()).toBe(0);
 
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
     await page.waitForURL(`${session.host.url}/mockup_settings`);
@@ -198,31 +202,32 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     );
     const sent = recordCommands(page);
     await slot(page, 2).getByText("mug.png", { exact: true }).waitFor();
-    await expect(slot(page, 1).getByText("photo.final.JPG", { exact: true }).count()).resolves.toBe(
-      1,
+    await eventually(() =>
+      slot(page, 1).getByText("photo.final.JPG", { exact: true }).count(),
+    ).toBe(1);
+    // An absence, read once the slots show the stored photos' names.
+    expect(await slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).toBe(0);
+    await eventually(() => page.locator("h1").textContent()).toBe("Mug set");
+    await eventually(() => page.locator(".color-swatch").getAttribute("data-color")).toBe(
+      "#1e429f",
     );
-    await expect(slot(page, 3).getByRole("button", { name: "Sửa Mock 3" }).count()).resolves.toBe(
-      0,
-    );
-    await expect(page.locator("h1").textContent()).resolves.toBe("Mug set");
-    await expect(page.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
-    await expect(page.getByLabel("Group").inputValue()).resolves.toBe("mugs");
-    await expect(page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).resolves.toBe(1);
+    await eventually(() => page.getByLabel("Group").inputValue()).toBe("mugs");
+    await eventually(() => page.getByText("Đang sửa mock 1 (1200px x 1200px)").count()).toBe(1);
     await canvasHeight(page, 400);
-    await expect(boxField(page, "X")).resolves.toBe("11");
-    await expect(boxField(page, "Angle")).resolves.toBe("30");
+    await eventually(() => boxField(page, "X")).toBe("11");
+    await eventually(() => boxField(page, "Angle")).toBe("30");
 
     await slot(page, 2).getByRole("button", { name: "Sửa Mock 2" }).click();
-    await expect(page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).resolves.toBe(1);
+    await eventually(() => page.getByText("Đang sửa mock 2 (1200px x 1200px)").count()).toBe(1);
     await canvasHeight(page, 600);
-    await expect(boxField(page, "X")).resolves.toBe("33");
+    await eventually(() => boxField(page, "X")).toBe("33");
 
     // The heading follows the name as it is typed.
     await page.getByLabel("Tên Mock").fill("Mug set 2");
-    await expect(page.locator("h1").textContent()).resolves.toBe("Mug set 2");
+    await eventually(() => page.locator("h1").textContent()).toBe("Mug set 2");
     for (const nth of [0, 1]) {
       await page.getByRole("button", { name: "Lưu", exact: true }).click();
-      await expect.poll(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
+      await eventually(() => sentTemplate(sent, "update_mockup", nth)).toBeDefined();
     }
     const [first, second] = [
       present(sentTemplate(sent, "update_mockup", 0), "the first save"),
@@ -269,10 +274,10 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await page.getByRole("button", { name: "Lưu", exact: true }).click();
     const busy = page.getByRole("button", { name: "Đang lưu mockup setting..." });
     await busy.waitFor();
-    await expect(busy.isDisabled()).resolves.toBe(true);
+    await eventually(() => busy.isDisabled()).toBe(true);
     release();
     await page.getByRole("button", { name: "Lưu", exact: true }).waitFor();
-    await expect(page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).resolves.toBe(
+    await eventually(() => page.getByRole("button", { name: "Lưu", exact: true }).isEnabled()).toBe(
       true,
     );
     expect(sent.some((c) => c.cmd === "create_mockup_setting")).toBe(false);
@@ -292,22 +297,24 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
         get_mockup_setting: () => ({ ok: true, value: null }),
       }),
     );
-    const sent = recordCommands(page);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Danh sách Mockup");
+    await eventually(() => page.locator("h1").textContent()).toBe("Danh sách Mockup");
     const row = page.locator("[data-row]").filter({ hasText: "Tote" });
     await row.waitFor();
-    await expect(row.locator("td").allTextContents()).resolves.toEqual([
+    // Counted from here: the first reading of the list is not one of the commands the delete sends.
+    const sent = recordCommands(page);
+    await eventually(() => row.locator("td").allTextContents()).toEqual([
       "5",
       "Tote",
       "bags",
       "",
       "SửaXoá",
     ]);
-    await expect(row.locator(".color-swatch").getAttribute("data-color")).resolves.toBe("#1e429f");
+    await eventually(() => row.locator(".color-swatch").getAttribute("data-color")).toBe("#1e429f");
     await row.getByRole("button", { name: "Xoá" }).click();
-    await expect
-      .poll(() => sent.map((c) => c.cmd))
-      .toEqual(["delete_mockup", "query_mockup_settings"]);
+    await eventually(() => sent.map((c) => c.cmd)).toEqual([
+      "delete_mockup",
+      "query_mockup_settings",
+    ]);
     expect(sent[0]?.args).toEqual({ mockup_id: 5 });
 
     const loaded = page.waitForEvent("load");

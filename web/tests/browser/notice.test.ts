@@ -3,7 +3,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import { startHarness } from "./support/harness";
+import { FIRST_LOAD_MS, loadHarnessOnce, startHarness } from "./support/harness";
+import { eventually } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing();
@@ -22,7 +23,8 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     server = started.server;
     base = started.url;
     browser = await launchChromium();
-  });
+    await loadHarnessOnce(browser.context, `${base}/`);
+  }, FIRST_LOAD_MS + 60_000);
 
   afterAll(async () => {
     await browser?.close();
@@ -53,7 +55,7 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     });
     await page.goto(`${base}/`);
     await page.locator(".counters").waitFor();
-    await page.waitForTimeout(300);
+    await eventually(() => headers.length).toBeGreaterThan(0);
     return { page, headers };
   }
 
@@ -72,9 +74,10 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     ["an empty title", notice({ title: "" })],
     ["a failed request", null],
   ])("with %s no banner shows", async (_, record) => {
-    const { page, headers } = await homeWithNotice(record);
-    expect(headers.length).toBeGreaterThan(0);
-    await expect(page.locator("[data-notice]").count()).resolves.toBe(0);
+    const { page } = await homeWithNotice(record);
+    // An absence: the answer gets time to draw a banner that must not come.
+    await page.waitForTimeout(300);
+    expect(await page.locator("[data-notice]").count()).toBe(0);
     await page.close();
   });
 
@@ -83,11 +86,11 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     const banner = page.locator('[data-notice="info"]');
     await banner.waitFor();
     expect(headers[0]?.["content-type"]).toBe("application/json");
-    await expect(banner.locator(".alert-title").textContent()).resolves.toBe("Bản mới");
-    await expect(banner.locator(".alert-text").textContent()).resolves.toBe("Có bản cập nhật");
+    await eventually(() => banner.locator(".alert-title").textContent()).toBe("Bản mới");
+    await eventually(() => banner.locator(".alert-text").textContent()).toBe("Có bản cập nhật");
     const link = banner.getByRole("link", { name: "Tải về" });
-    await expect(link.getAttribute("href")).resolves.toBe("https://example.com/tai");
-    await expect(link.getAttribute("target")).resolves.toBe("_blank");
+    await eventually(() => link.getAttribute("href")).toBe("https://example.com/tai");
+    await eventually(() => link.getAttribute("target")).toBe("_blank");
     await page.close();
   });
 
@@ -97,7 +100,7 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     );
     const banner = page.locator('[data-notice="warning"]');
     await banner.waitFor();
-    await expect(banner.getAttribute("class")).resolves.toContain("alert-warning");
+    await eventually(() => banner.getAttribute("class")).toContain("alert-warning");
     await banner.getByRole("link", { name: "Mở" }).click();
     await page.locator('[data-screen="settings"]').waitFor();
     expect(new URL(page.url()).pathname).toBe("/setting");
@@ -109,7 +112,8 @@ describe.skipIf(missing !== null)("home notice banner", () => {
     async (link) => {
       const { page } = await homeWithNotice(notice({ link }));
       await page.locator('[data-notice="info"]').waitFor();
-      await expect(page.locator('[data-notice="info"] a').count()).resolves.toBe(0);
+      // An absence, read once the banner that would hold the link is drawn.
+      expect(await page.locator('[data-notice="info"] a').count()).toBe(0);
       await page.close();
     },
   );

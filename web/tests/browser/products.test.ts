@@ -12,6 +12,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually, PAGE_DEADLINE_MS } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -20,22 +21,11 @@ if (missing) console.warn(`Skipping the product screen tests: ${missing}`);
 const ISO_UTC = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-interface Timed extends SentCommand {
-  at: number;
-}
-
-/** The commands the page sends, each with the moment it went out. */
-function recordTimed(page: Page): Timed[] {
-  const sent: Timed[] = [];
-  page.on("request", (request) => {
-    if (request.method() !== "POST" || new URL(request.url()).pathname !== "/__invoke") return;
-    const body = request.postDataJSON() as SentCommand | null;
-    if (body) sent.push({ ...body, at: Date.now() });
-  });
-  return sent;
-}
-
-async function until<T>(what: string, probe: () => T | undefined, ms = 10_000): Promise<T> {
+async function until<T>(
+  what: string,
+  probe: () => T | undefined,
+  ms = PAGE_DEADLINE_MS,
+): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const value = probe();
@@ -94,7 +84,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     prepare?: (page: Page) => unknown,
   ) {
     const page = await openPage(`/products/${id}`, prepare);
-    const sent = recordTimed(page);
+    const sent = recordCommands(page);
     if (tab !== "Merch") await page.getByRole("tab", { name: tab }).click();
     await page.locator(".market-tab input:not([disabled])").first().waitFor();
     return { page, sent };
@@ -103,17 +93,21 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
   it("searches with the button only: first quote doubled, no tags, one calendar year up to now", async () => {
     await seedProduct();
     const page = await openPage("/products");
-    const sent = recordCommands(page);
     await page.locator("[data-row]").first().waitFor();
+    // Counted from here: the list's first reading is no search.
+    const sent = recordCommands(page);
     const field = page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm");
-    await expect(page.evaluate(() => document.activeElement?.id)).resolves.toBe("product-search");
+    await eventually(() => page.evaluate(() => document.activeElement?.id)).toBe("product-search");
     await field.fill("it's o'clock");
     await field.press("Enter");
+    // An absence: a search on Enter would have been sent by now.
     await sleep(400);
     expect(named(sent, "query_products")).toEqual([]);
 
+    const clickedAt = Date.now();
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
     const query = await until("query_products", () => named(sent, "query_products")[0]);
+    const seenAt = Date.now();
     expect(query.args).toMatchObject({ search_term: "it''s o'clock", tag_ids: [] });
     const { from_created_at: from, to_created_at: to } = query.args as {
       from_created_at: string;
@@ -121,7 +115,9 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     };
     expect(from).toMatch(ISO_UTC);
     expect(to).toMatch(ISO_UTC);
-    expect(Math.abs(Date.parse(to) - Date.now())).toBeLessThan(60_000);
+    // "Now" is when the button was pressed: between the click and the query's arrival here.
+    expect(Date.parse(to)).toBeGreaterThanOrEqual(clickedAt - 1_000);
+    expect(Date.parse(to)).toBeLessThanOrEqual(seenAt + 1_000);
     expect(from).toBe(`${Number(to.slice(0, 4)) - 1}${to.slice(4)}`);
     await page.close();
   });
@@ -152,7 +148,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm").fill("Needle");
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
     await page.locator(".pager-status", { hasText: "1 / 1" }).waitFor();
-    await expect(page.locator("[data-row]").allTextContents()).resolves.toEqual([
+    await eventually(() => page.locator("[data-row]").allTextContents()).toEqual([
       expect.stringContaining("Needle in the list"),
     ]);
     await page.close();
@@ -166,7 +162,8 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.getByPlaceholder("Nhập tên design mà bạn muốn tìm kiếm").fill("nothing");
     await page.getByRole("button", { name: "Tìm kiếm" }).click();
     await page.getByText("Danh sách design trống,").waitFor({ state: "detached" });
-    await expect(page.getByRole("link", { name: "Tạo folder mới" }).count()).resolves.toBe(0);
+    // An absence, read once the empty state that holds the link is gone.
+    expect(await page.getByRole("link", { name: "Tạo folder mới" }).count()).toBe(0);
     await page.close();
   });
 
@@ -185,27 +182,45 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     expect(named(sent, "update_products").map((c) => c.args)).toEqual(
       ["", "C", "Ca", "Cat"].map((t) => ({ product_ids: [id], new_title: t })),
     );
-    await expect(page.locator("h1").textContent()).resolves.toBe("Cat");
+    await eventually(() => page.locator("h1").textContent()).toBe("Cat");
     await page.close();
   });
 
   it("makes three fast Redbubble keystrokes one save, 500 ms after the last", async () => {
     const id = await seedProduct();
-    const { page, sent } = await openTab(id, "RedBubble");
-    await page.getByPlaceholder("Nhập title").pressSequentially("abc", { delay: 30 });
-    const typedAt = Date.now();
-    const save = await until("the save", () => named(sent, "create_redbubble_metadata")[0]);
-    expect(save.at - typedAt).toBeGreaterThanOrEqual(450);
-    expect(save.args).toEqual({
-      product_id: id,
-      title: "abc",
-      tags: "",
-      description: "",
-      width: 0,
-      height: 0,
-    });
-    await sleep(700);
-    expect(named(sent, "create_redbubble_metadata", "update_redbubble_metadata")).toHaveLength(1);
+    const { page, sent } = await openTab(id, "RedBubble", (p) => p.clock.install());
+    const saves = () => named(sent, "create_redbubble_metadata", "update_redbubble_metadata");
+    try {
+      // The page's clock stands still from here and moves only as far as the test moves it.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
+      const field = page.getByPlaceholder("Nhập title");
+      // Each keystroke comes 300 ms after the one before: inside the quiet time, which starts anew.
+      for (const key of ["a", "b", "c"]) {
+        if (key !== "a") await page.clock.runFor(300);
+        await field.press(key);
+      }
+      await page.clock.runFor(499);
+      // An absence: 499 ms after the last keystroke nothing may have been saved yet.
+      await sleep(300);
+      expect(saves()).toEqual([]);
+      await page.clock.runFor(1);
+      const save = await until("the save", () => named(sent, "create_redbubble_metadata")[0]);
+      expect(save.args).toEqual({
+        product_id: id,
+        title: "abc",
+        tags: "",
+        description: "",
+        width: 0,
+        height: 0,
+      });
+      await page.clock.runFor(2_000);
+      // An absence: no second save follows.
+      await sleep(300);
+      expect(saves()).toHaveLength(1);
+    } finally {
+      // The clock is the whole browser context's: the suite's later pages need it running.
+      await page.clock.resume();
+    }
     await page.close();
   });
 
@@ -327,7 +342,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
         ai_prompt_id: { Merch: 1, TeePublic: 2, RedBubble: 3 }[tab],
         additional_info: "",
       });
-      await expect(page.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("T");
+      await eventually(() => page.getByPlaceholder("Nhập title").inputValue()).toBe("T");
       await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "false" });
       await page.close();
     },
@@ -353,9 +368,9 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
       await page.getByRole("button", { name: "Upload", exact: true }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByText("Chọn cài đặt đăng sản phẩm").waitFor();
-      await expect(
+      await eventually(() =>
         dialog.getByRole("button", { name: "Upload sản phẩm" }).isDisabled(),
-      ).resolves.toBe(true);
+      ).toBe(true);
       await page.getByTestId("profile-picker").click();
       await page.getByRole("option", { name: "[genlogin] Shop A" }).click();
       await dialog.getByRole("button", { name: "Upload sản phẩm" }).click();
@@ -402,7 +417,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     const stored = () => invoke<Record<string, unknown>>("get_merch_metadata", { product_id: id });
     const before = await stored();
     const { page, sent } = await openTab(id, "Merch");
-    await expect.poll(() => page.locator("#merch-title").inputValue()).toBe("Hand title");
+    await eventually(() => page.locator("#merch-title").inputValue()).toBe("Hand title");
     const openDialog = async () => {
       await page.getByRole("button", { name: "Thêm" }).click();
       await page.getByRole("menuitem", { name: "Chọn AI Prompt" }).click();
@@ -412,10 +427,11 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     let dialog = await openDialog();
     await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
+    // An absence: an empty dialog gets time to save or change a field, which it must not.
     await sleep(500);
     expect(named(sent, "update_merch_metadata", "create_merch_metadata")).toEqual([]);
     await expect(stored()).resolves.toEqual(before);
-    await expect(page.locator("#merch-bullet1").inputValue()).resolves.toBe("Hand bullet 1");
+    expect(await page.locator("#merch-bullet1").inputValue()).toBe("Hand bullet 1");
 
     dialog = await openDialog();
     await dialog.locator("#ai-title").fill("Typed in the dialog");
@@ -428,8 +444,8 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
       description: "Hand section",
       brand: "Hand brand",
     });
-    await expect(page.locator("#merch-title").inputValue()).resolves.toBe("Typed in the dialog");
-    await expect(page.locator("#merch-brand").inputValue()).resolves.toBe("Hand brand");
+    await eventually(() => page.locator("#merch-title").inputValue()).toBe("Typed in the dialog");
+    await eventually(() => page.locator("#merch-brand").inputValue()).toBe("Hand brand");
     await page.close();
   });
 
@@ -446,7 +462,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
     await page.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
     const dialog = page.getByRole("dialog");
     const title = dialog.locator("#ai-title");
-    await expect.poll(() => title.inputValue()).toBe("Gen");
+    await eventually(() => title.inputValue()).toBe("Gen");
     await title.fill("Edited");
     await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
     const saved = await until("the save", () => named(sent, "create_merch_metadata")[0]);
@@ -457,7 +473,7 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
       bullet2: "2",
       description: "S",
     });
-    await expect(page.getByPlaceholder("Nhập title").inputValue()).resolves.toBe("Edited");
+    await eventually(() => page.getByPlaceholder("Nhập title").inputValue()).toBe("Edited");
     await page.close();
   });
 });

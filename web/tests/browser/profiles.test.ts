@@ -15,6 +15,7 @@ import {
 } from "./support/testhost";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the profiles screen tests: ${missing}`);
@@ -90,9 +91,9 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     clearProfiles();
     seedProfile("Late", "gpm", "gpm-late", "2024-12-31 23:30:00");
     const { page } = await openProfiles({ ping: () => ({ ok: true, value: false }) });
-    await expect(page.evaluate(() => new Date().getTimezoneOffset())).resolves.toBe(-420);
+    await eventually(() => page.evaluate(() => new Date().getTimezoneOffset())).toBe(-420);
     const row = rowOf(page, "Late");
-    await expect(row.locator("td").allTextContents()).resolves.toEqual([
+    await eventually(() => row.locator("td").allTextContents()).toEqual([
       "",
       expect.stringMatching(/^\d+$/),
       "Late",
@@ -149,33 +150,32 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     const { page, sent, syncAnswers } = await openReal();
     await page.getByText(NO_MANAGER_TITLE).waitFor();
     const emptyStateSync = page.locator(".profiles-empty").getByRole("button", { name: "Đồng bộ" });
-    await expect(emptyStateSync.isDisabled()).resolves.toBe(true);
+    await eventually(() => emptyStateSync.isDisabled()).toBe(true);
     for (const manager of ["Genlogin", "GPM", "Omni"]) {
-      await expect(
+      await eventually(() =>
         page.getByRole("button", { name: manager, exact: true }).isDisabled(),
-      ).resolves.toBe(true);
+      ).toBe(true);
     }
     // An empty GenLogin address is not probed.
-    await expect
-      .poll(() =>
-        sent
-          .filter((c) => c.cmd === "ping")
-          .map((c) => c.args.url)
-          .sort(),
-      )
-      .toEqual([absentGpm, OMNI_PROBE].sort());
+    await eventually(() =>
+      sent
+        .filter((c) => c.cmd === "ping")
+        .map((c) => c.args.url)
+        .sort(),
+    ).toEqual([absentGpm, OMNI_PROBE].sort());
 
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
-    await expect.poll(syncAnswers).toBe(3);
+    await eventually(syncAnswers).toBe(3);
     expect(
       sent
         .filter((c) => c.cmd === "sync_antidetect_profiles")
         .map((c) => c.args.antidetect_name)
         .sort(),
     ).toEqual(["genlogin", "gpm", "omnilogin"]);
+    // An absence: the answers get time to show a toast or a row, which they must not.
     await page.waitForTimeout(500);
     await expect(shownToasts(page)).resolves.toEqual([]);
-    await expect(page.locator("[data-row]").count()).resolves.toBe(0);
+    expect(await page.locator("[data-row]").count()).toBe(0);
     await page.close();
   });
 
@@ -196,21 +196,23 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
       .waitFor();
     await page.getByText(SYNC_TITLE).waitFor();
     for (const manager of ["Genlogin", "Omni"]) {
-      await expect(
+      await eventually(() =>
         page.getByRole("button", { name: manager, exact: true }).isDisabled(),
-      ).resolves.toBe(true);
+      ).toBe(true);
     }
 
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await rowOf(page, "From GPM").waitFor();
     await rowOf(page, "Second GPM").waitFor();
-    await expect.poll(syncAnswers).toBe(3);
+    await eventually(syncAnswers).toBe(3);
     expect(
       sent
         .filter((c) => c.cmd === "sync_antidetect_profiles")
         .map((c) => c.args.antidetect_name)
         .sort(),
     ).toEqual(["genlogin", "gpm", "omnilogin"]);
+    await eventually(() => shownToasts(page)).toContain("Đồng bộ thành công GPM Profiles!");
+    // An absence: the failed syncs get time to show a toast, which they must not.
     await page.waitForTimeout(500);
     await expect(shownToasts(page)).resolves.toEqual(["Đồng bộ thành công GPM Profiles!"]);
     expect(gpm.requests()).toContain("GET /api/v3/profiles");
@@ -225,16 +227,14 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
       sync_antidetect_profiles: () => ({ ok: false, error: "manager not running" }),
     });
     await page.getByText(SYNC_TITLE).waitFor();
-    await expect(
+    await eventually(() =>
       page.getByRole("button", { name: "Genlogin", exact: true }).isEnabled(),
-    ).resolves.toBe(true);
-    await expect(page.getByRole("button", { name: "GPM", exact: true }).isDisabled()).resolves.toBe(
-      true,
-    );
+    ).toBe(true);
+    await eventually(() =>
+      page.getByRole("button", { name: "GPM", exact: true }).isDisabled(),
+    ).toBe(true);
     await page.locator(".profiles-empty").getByRole("button", { name: "Đồng bộ" }).click();
-    await expect
-      .poll(() => sent.filter((c) => c.cmd === "sync_antidetect_profiles").length)
-      .toBe(3);
+    await eventually(() => sent.filter((c) => c.cmd === "sync_antidetect_profiles").length).toBe(3);
     await page.close();
   });
 
@@ -256,13 +256,13 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     });
 
     await rowOf(page, "Drop").getByRole("button", { name: "Xoá" }).click();
-    await expect.poll(() => rowOf(page, "Drop").count()).toBe(0);
+    await eventually(() => rowOf(page, "Drop").count()).toBe(0);
     expect(sent.find((c) => c.cmd === "delete_antidetect_profile")?.args).toEqual({
       antidetect_profile_id: "gpm-9",
     });
-    await expect(
+    await eventually(() =>
       rowOf(page, "Keep").getByRole("button", { name: "Đang bật" }).count(),
-    ).resolves.toBe(1);
+    ).toBe(1);
     await page.close();
   });
 });

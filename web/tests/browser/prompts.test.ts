@@ -9,6 +9,7 @@ import {
   type ScriptedAnswer,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the prompt screen tests: ${missing}`);
@@ -48,12 +49,13 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     const sent = recordCommands(page);
     await rowOf(page, long.id).waitFor();
     for (const id of [1, 2, 3]) {
-      await expect(rowOf(page, id).getByRole("button", { name: "Xóa" }).count()).resolves.toBe(0);
-      await expect(
+      // An absence, read once the rows are drawn.
+      expect(await rowOf(page, id).getByRole("button", { name: "Xóa" }).count()).toBe(0);
+      await eventually(() =>
         rowOf(page, id).getByRole("link", { name: "Sửa" }).getAttribute("href"),
-      ).resolves.toBe(`/ai_prompts/${id}`);
+      ).toBe(`/ai_prompts/${id}`);
     }
-    await expect(rowOf(page, long.id).locator("td:nth-child(5)").textContent()).resolves.toBe(
+    await eventually(() => rowOf(page, long.id).locator("td:nth-child(5)").textContent()).toBe(
       `${"p".repeat(100)}...`,
     );
 
@@ -62,14 +64,14 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await reloaded;
     expect(sent.find((c) => c.cmd === "delete_ai_prompt")?.args).toEqual({ prompt_id: long.id });
     await rowOf(page, 1).waitFor();
-    await expect(rowOf(page, long.id).count()).resolves.toBe(0);
+    await eventually(() => rowOf(page, long.id).count()).toBe(0);
     await page.close();
   });
 
   it("creates prompts with the marketplace's answer template and the chosen provider", async () => {
     const page = await openPage("/ai_prompts/new");
     const sent = recordCommands(page);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Tạo mới AI Prompt");
+    await eventually(() => page.locator("h1").textContent()).toBe("Tạo mới AI Prompt");
     await page.getByPlaceholder("Nhập tên sản phẩm").fill("Tee writer");
     await page.getByPlaceholder("Nhập prompt").fill("Write a listing");
     await page.getByRole("combobox", { name: "Metadata" }).click();
@@ -81,11 +83,11 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await page.getByRole("combobox", { name: "LLM" }).click();
     await page.getByRole("option", { name: "Claude AI" }).click();
     // The select shows the model a save sends, also when the new provider does not offer it.
-    await expect(page.getByRole("combobox", { name: "Model" }).textContent()).resolves.toContain(
+    await eventually(() => page.getByRole("combobox", { name: "Model" }).textContent()).toContain(
       "gpt-3.5-turbo",
     );
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
-    await expect.poll(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
+    await eventually(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
 
     const stored = (await invoke<StoredPrompt[]>("query_ai_prompts"))
       .filter((p) => p.name === "Tee writer")
@@ -101,20 +103,21 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
       .getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt")
       .fill("Cat mom");
     await page.getByRole("button", { name: "Test" }).click();
+    // An absence: a test of the unsaved prompt would have been sent by now.
     await page.waitForTimeout(300);
     expect(sent.some((c) => c.cmd === "test_ai_prompt")).toBe(false);
-    await expect(page.getByRole("button", { name: "Test" }).isEnabled()).resolves.toBe(true);
+    await eventually(() => page.getByRole("button", { name: "Test" }).isEnabled()).toBe(true);
     await page.close();
   });
 
   it("keeps a lower-case platform and saves the matching template on update", async () => {
     const prompt = await seedPrompt("Lower", "text", "merch");
     const page = await openPage(`/ai_prompts/${prompt.id}`);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Sửa AI Prompt");
-    await expect(page.getByPlaceholder("Nhập tên sản phẩm").inputValue()).resolves.toBe("Lower");
-    await expect(page.getByRole("combobox", { name: "Metadata" }).textContent()).resolves.toContain(
-      "Merch",
-    );
+    await eventually(() => page.locator("h1").textContent()).toBe("Sửa AI Prompt");
+    await eventually(() => page.getByPlaceholder("Nhập tên sản phẩm").inputValue()).toBe("Lower");
+    await eventually(() =>
+      page.getByRole("combobox", { name: "Metadata" }).textContent(),
+    ).toContain("Merch");
     await page.getByRole("button", { name: "Cập nhật" }).click();
     await page.locator(".toast-title", { hasText: "Cập nhật AI Prompt thành công!" }).waitFor();
     await expect(
@@ -137,23 +140,21 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
       scriptCommands(p, { test_ai_prompt: () => answer }),
     );
     const sent = recordCommands(page);
-    await expect(page.getByRole("button", { name: "Test" }).isDisabled()).resolves.toBe(true);
+    await eventually(() => page.getByRole("button", { name: "Test" }).isDisabled()).toBe(true);
     await page.getByText("Nhập tiêu đề thiết kế để có thể kiểm tra prompt").waitFor();
     await page
       .getByPlaceholder("Nhập tiêu đề thiết mẫu để kiểm tra kết quả AI từ Prompt")
       .fill("Cat mom");
     await page.getByRole("button", { name: "Test" }).click();
-    await expect
-      .poll(() => sent.find((c) => c.cmd === "test_ai_prompt")?.args)
-      .toEqual({
-        prompt_id: prompt.id,
-        test_title: "Cat mom",
-        additional_info: "",
-      });
+    await eventually(() => sent.find((c) => c.cmd === "test_ai_prompt")?.args).toEqual({
+      prompt_id: prompt.id,
+      test_title: "Cat mom",
+      additional_info: "",
+    });
     if (toastText) await page.locator(".toast-title", { hasText: toastText }).waitFor();
-    else await expect.poll(() => page.getByLabel("Tags").inputValue()).toBe("a,b");
-    await expect(page.getByLabel("Title", { exact: true }).inputValue()).resolves.toBe(shownTitle);
-    await expect.poll(() => page.getByRole("button", { name: "Test" }).isEnabled()).toBe(true);
+    else await eventually(() => page.getByLabel("Tags").inputValue()).toBe("a,b");
+    await eventually(() => page.getByLabel("Title", { exact: true }).inputValue()).toBe(shownTitle);
+    await eventually(() => page.getByRole("button", { name: "Test" }).isEnabled()).toBe(true);
     await page.close();
   });
 });

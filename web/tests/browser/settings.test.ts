@@ -11,6 +11,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing() ?? testHostMissing();
@@ -81,15 +82,15 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     page.on("console", (message) => logged.push(message.text()));
 
     const key = page.getByLabel("Open API Key");
-    await expect.poll(() => key.isEnabled()).toBe(true);
-    await expect(key.getAttribute("type")).resolves.toBe("password");
+    await eventually(() => key.isEnabled()).toBe(true);
+    await eventually(() => key.getAttribute("type")).toBe("password");
     await key.pressSequentially("abc");
     await page.getByRole("tab", { name: "Antidetect" }).click();
     const gpm = page.getByLabel("GPM", { exact: true });
-    await expect(gpm.inputValue()).resolves.toBe(before.gpm_url);
+    await eventually(() => gpm.inputValue()).toBe(before.gpm_url);
     await gpm.fill("");
     await gpm.pressSequentially("10.0.0.9");
-    await expect.poll(() => updates(sent).length).toBe(12);
+    await eventually(() => updates(sent).length).toBe(12);
 
     const sentKeys = SETTING_KEYS;
     expect(
@@ -114,7 +115,7 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       gpm_url: "10.0.0.9",
     });
 
-    await expect.poll(() => invoke<Setting>("get_setting").then((s) => s.gpm_url)).toBe("10.0.0.9");
+    await eventually(() => invoke<Setting>("get_setting").then((s) => s.gpm_url)).toBe("10.0.0.9");
     expect(pick(await invoke<Setting>("get_setting"), sentKeys)).toEqual({
       ...pick(before, sentKeys),
       open_api_key: "abc",
@@ -138,6 +139,7 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     );
     const sent = recordCommands(page);
     await read;
+    // An absence: the answer gets time to enable the fields, which it must not.
     await page.waitForTimeout(300);
     for (const label of [
       "Open API Key",
@@ -146,10 +148,11 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       "perplexity API Key",
       "Deepseek API Key",
     ]) {
-      await expect(page.getByLabel(label).isDisabled()).resolves.toBe(true);
+      expect(await page.getByLabel(label).isDisabled()).toBe(true);
     }
     await page.getByRole("tab", { name: "Antidetect" }).click();
-    await expect(page.getByLabel("Genlogin").isDisabled()).resolves.toBe(true);
+    await page.getByLabel("Genlogin").waitFor();
+    expect(await page.getByLabel("Genlogin").isDisabled()).toBe(true);
     expect(updates(sent)).toEqual([]);
     await page.close();
   });
@@ -180,11 +183,11 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       .getByRole("group", { name: FOR_LIGHT_DESIGNS })
       .getByRole("checkbox", { name: "black", exact: true })
       .check();
-    await expect(tumbler.getByPlaceholder("Nhập giá").inputValue()).resolves.toBe("21.99");
+    await eventually(() => tumbler.getByPlaceholder("Nhập giá").inputValue()).toBe("21.99");
     await page.getByRole("button", { name: "Lưu" }).click();
 
     await templateRow(page, "T").waitFor();
-    await expect(templateRow(page, "T").locator("td:nth-child(3)").textContent()).resolves.toBe(
+    await eventually(() => templateRow(page, "T").locator("td:nth-child(3)").textContent()).toBe(
       "1",
     );
     const stored = present(
@@ -216,9 +219,9 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       merch_upload_setting_id: 1,
     });
     const { page, sent } = await openMerchTab();
-    await expect(
+    await eventually(() =>
       templateRow(page, "Standard Tshirt").locator("td:nth-child(3)").textContent(),
-    ).resolves.toBe("1");
+    ).toBe("1");
     await templateRow(page, "Standard Tshirt").getByRole("button", { name: "Sửa" }).click();
     await page.getByRole("heading", { name: "Cập nhật Standard Tshirt" }).waitFor();
     const tshirt = productType(page, "STANDARD TSHIRT");
@@ -233,17 +236,17 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       );
     expect(ticked.sort()).toEqual(["asphalt", "black", "dark_heather", "navy", "slate"]);
     // A swatch shows only its colour: the colour name is the checkbox's name, not text on the screen.
-    await expect(forLight.innerText()).resolves.toBe(FOR_LIGHT_DESIGNS);
-    await expect(
+    await eventually(() => forLight.innerText()).toBe(FOR_LIGHT_DESIGNS);
+    await eventually(() =>
       tshirt
         .getByRole("group", { name: FOR_DARK_DESIGNS })
         .getByRole("checkbox", { checked: true })
         .count(),
-    ).resolves.toBeGreaterThan(0);
+    ).toBeGreaterThan(0);
 
     await page.getByRole("button", { name: "Lưu" }).click();
     await page.getByRole("heading", { name: "Merch Setting" }).waitFor();
-    await expect.poll(() => sent.some((c) => c.cmd === "update_merch_upload_setting")).toBe(true);
+    await eventually(() => sent.some((c) => c.cmd === "update_merch_upload_setting")).toBe(true);
     const after = await invoke<Template>("get_merch_upload_setting", {
       merch_upload_setting_id: 1,
     });
@@ -254,13 +257,13 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
     // After an edit, "Thêm mới" starts from an empty template again.
     await page.getByRole("button", { name: "Thêm mới" }).click();
     await page.getByRole("heading", { name: "Tạo mới cài đặt Merch" }).waitFor();
-    await expect(page.getByPlaceholder("Nhập tên").inputValue()).resolves.toBe("");
-    await expect(
+    await eventually(() => page.getByPlaceholder("Nhập tên").inputValue()).toBe("");
+    await eventually(() =>
       page
         .getByRole("group")
         .filter({ has: page.getByRole("checkbox", { checked: true }) })
         .count(),
-    ).resolves.toBe(0);
+    ).toBe(0);
     await page.close();
   });
 
@@ -270,16 +273,20 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
       dark_design_setting: "not json",
       light_design_setting: "{}",
     });
-    const { page, sent } = await openMerchTab();
-    await expect(
+    const { page } = await openMerchTab();
+    await eventually(() =>
       templateRow(page, "Doomed").locator("td:nth-child(3)").textContent(),
-    ).resolves.toBe("0");
+    ).toBe("0");
+    // Counted from here: the list's first reading is not one the delete causes.
+    const sent = recordCommands(page);
     await templateRow(page, "Doomed").getByRole("button", { name: "Xóa" }).click();
-    await expect.poll(() => templateRow(page, "Doomed").count()).toBe(0);
+    await eventually(() => templateRow(page, "Doomed").count()).toBe(0);
     expect(sent.find((c) => c.cmd === "delete_merch_upload_setting")?.args).toEqual({
       merch_upload_setting_id: doomed.id,
     });
-    expect(sent.filter((c) => c.cmd === "query_merch_upload_settings")).toHaveLength(2);
+    await eventually(() => sent.filter((c) => c.cmd === "query_merch_upload_settings").length).toBe(
+      1,
+    );
     await page.close();
   });
 });

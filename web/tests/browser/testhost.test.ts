@@ -11,6 +11,7 @@ import {
   type StandIn,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the test-host browser tests: ${missing}`);
@@ -62,9 +63,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     ] as const) {
       await page.locator(`.sidebar-link[data-target="${target}"]`).click();
       await page.locator(`[data-screen="${screen}"]`).waitFor({ state: "attached" });
-      await expect(
+      await eventually(() =>
         page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target"),
-      ).resolves.toBe(target);
+      ).toBe(target);
     }
     await page.close();
   });
@@ -73,9 +74,9 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const page = await openPage("/index.html");
     await page.locator('[data-screen="home"]').waitFor({ state: "attached" });
     expect(new URL(page.url()).pathname).toBe("/");
-    await expect(
+    await eventually(() =>
       page.locator('.sidebar-link[data-active="true"]').getAttribute("data-target"),
-    ).resolves.toBe("/");
+    ).toBe("/");
     await page.close();
   });
 
@@ -103,10 +104,10 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     standIn = await startStandIn();
     const page = await openPage("/");
     await waitStatus(page, "true");
-    await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
+    await eventually(() => status(page)).toEqual({ available: "true", starting: "false" });
     const pill = page.locator(".upload-pill");
-    await expect(pill.isEnabled()).resolves.toBe(true);
-    await expect(pill.locator(".spin").count()).resolves.toBe(0);
+    await eventually(() => pill.isEnabled()).toBe(true);
+    await eventually(() => pill.locator(".spin").count()).toBe(0);
     await page.close();
   });
 
@@ -120,6 +121,7 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
     const page = await openPage("/", true);
     await waitStatus(page, "true");
     await page.clock.runFor(10_000);
+    // An absence: the checks' answers get time to mark the server unavailable, which they must not.
     await page.waitForTimeout(500);
     await expect(status(page)).resolves.toEqual({ available: "true", starting: "false" });
     await page.close();
@@ -145,12 +147,13 @@ describe.skipIf(missing !== null)("interface against the test host", () => {
       if (m.text().startsWith("failedAttempts")) failures.push(m.text());
     });
     await page.clock.runFor(120_000);
-    const deadline = Date.now() + 15_000;
-    while (failures.length < 13 && Date.now() < deadline) await page.waitForTimeout(100);
+    await eventually(() => failures.length).toBe(13);
+    const ran = async () => (await runs()).slice(before).map((r) => r.name);
+    await eventually(ran).toEqual(["pkill", "bin/api/kestrune-upload"]);
+    // An absence: no further failed check and no second restart come.
     await page.waitForTimeout(1000);
-    const ran = (await runs()).slice(before).map((r) => r.name);
     expect(failures).toHaveLength(13);
-    expect(ran).toEqual(["pkill", "bin/api/kestrune-upload"]);
+    await expect(ran()).resolves.toEqual(["pkill", "bin/api/kestrune-upload"]);
     await page.close();
   });
 });

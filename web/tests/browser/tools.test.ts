@@ -24,6 +24,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the tool screen tests: ${missing}`);
@@ -76,9 +77,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
     async function chooseFolders(page: Page, folders: string[]) {
       await queuePicks(folders);
       await page.getByLabel("Input folder", { exact: true }).click();
-      await expect
-        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
-        .toBe(folders.join(","));
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        folders.join(","),
+      );
     }
 
     it("keeps a typed key in the credential store only and offers it when the screen opens again", async () => {
@@ -86,7 +87,7 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await page.getByRole("button", { name: "Copilot Keys" }).click();
       await page.getByLabel("Key 3").fill("k");
       await page.getByRole("button", { name: "Lưu" }).click();
-      await expect.poll(() => invoke("plugin:secrets|get", { name: "copilotkey3" })).toBe("k");
+      await eventually(() => invoke("plugin:secrets|get", { name: "copilotkey3" })).toBe("k");
       await page.close();
 
       const settingsFile = join(session.host.dataDir, ".settings.json");
@@ -97,15 +98,15 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       expect(Object.values(stored)).not.toContain("k");
 
       const reopened = await openPage("/merch");
-      await expect(keyField(reopened).inputValue()).resolves.toBe("");
+      await eventually(() => keyField(reopened).inputValue()).toBe("");
       await reopened.getByRole("combobox", { name: "Chọn từ danh sách Copilot Keys" }).click();
       await reopened.getByRole("option", { name: "Copilot Key 3" }).waitFor();
-      await expect(reopened.getByRole("option").allTextContents()).resolves.toEqual([
+      await eventually(() => reopened.getByRole("option").allTextContents()).toEqual([
         "Chọn key",
         "Copilot Key 3",
       ]);
       await reopened.getByRole("option", { name: "Copilot Key 3" }).click();
-      await expect(keyField(reopened).inputValue()).resolves.toBe("k");
+      await eventually(() => keyField(reopened).inputValue()).toBe("k");
       await reopened.close();
     });
 
@@ -118,7 +119,8 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       if (folders.length > 0) await chooseFolders(page, folders);
       await keyField(page).fill(key);
       await createButton(page).click();
-      await expect.poll(() => log(page)).toBe(message);
+      await eventually(() => log(page)).toBe(message);
+      // An absence: a job would have been sent by now.
       await page.waitForTimeout(300);
       expect(jobs(sent)).toEqual([]);
       await page.close();
@@ -139,15 +141,16 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await createButton(page).click();
 
       // The log names the spreadsheet at once; nothing else starts while the resize runs.
-      await expect.poll(() => log(page)).toBe("Đang tạo file tại /designs/first/merch.xlsx");
+      await eventually(() => log(page)).toBe("Đang tạo file tại /designs/first/merch.xlsx");
+      // An absence: a second job would have been sent by now.
       await page.waitForTimeout(300);
       expect(jobs(sent).map((c) => c.cmd)).toEqual(["start_resize_images"]);
 
       // A failed resize does not stop the chain.
       resized.resolve({ ok: false, error: "resize failed" });
-      await expect
-        .poll(() => log(page))
-        .toBe("Tạo file Excel thành công! \n Folder /designs/first/merch.xlsx");
+      await eventually(() => log(page)).toBe(
+        "Tạo file Excel thành công! \n Folder /designs/first/merch.xlsx",
+      );
       expect(jobs(sent)).toEqual([
         {
           cmd: "start_resize_images",
@@ -163,7 +166,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
           args: { input_folder: "/designs/first", copilot_key: "sk-1" },
         },
       ]);
-      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        "",
+      );
       await page.close();
     });
 
@@ -202,12 +207,12 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await chooseFolders(page, ["/designs/c"]);
       await keyField(page).fill("sk-2");
       await createButton(page).click();
-      await expect.poll(() => jobs(sent).map((c) => c.cmd)).toEqual(commands);
+      await eventually(() => jobs(sent).map((c) => c.cmd)).toEqual(commands);
       if (!spreadsheet.ok)
         await page
           .locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" })
           .waitFor();
-      await expect.poll(() => log(page)).toBe(finalLog);
+      await eventually(() => log(page)).toBe(finalLog);
       await page.close();
     });
   });
@@ -221,25 +226,25 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const output = otherOutput ? folderWith({}) : input;
       const page = await openPage("/image_resize");
       const sent = recordCommands(page);
-      await expect(
+      await eventually(() =>
         page.getByLabel("Kích thước chiều rộng của ảnh (px)").inputValue(),
-      ).resolves.toBe("4500");
+      ).toBe("4500");
       await queuePicks([input]);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect
-        .poll(() => page.getByLabel("Output folder", { exact: true }).inputValue())
-        .toBe(input);
+      await eventually(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(
+        input,
+      );
       if (otherOutput) {
         await queuePicks([output]);
         await page.getByRole("button", { name: "Chọn folder: Output folder" }).click();
-        await expect
-          .poll(() => page.getByLabel("Output folder", { exact: true }).inputValue())
-          .toBe(output);
+        await eventually(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(
+          output,
+        );
       }
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("50");
       await page.getByRole("button", { name: "Resize" }).click();
 
-      await expect.poll(() => log(page)).toBe(`Resize ảnh thành công! Folder ${output}`);
+      await eventually(() => log(page)).toBe(`Resize ảnh thành công! Folder ${output}`);
       expect(jobs(sent)).toEqual([
         {
           cmd: "start_resize_images",
@@ -248,8 +253,10 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       ]);
       expect(pngWidth(join(output, "wide.png"))).toBe(50);
       if (otherOutput) expect(pngWidth(join(input, "wide.png"))).toBe(200);
-      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
-      await expect(page.getByLabel("Output folder", { exact: true }).inputValue()).resolves.toBe(
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        "",
+      );
+      await eventually(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(
         "",
       );
       await page.close();
@@ -260,26 +267,26 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const sent = recordCommands(page);
       const resize = page.getByRole("button", { name: "Resize" });
       await resize.click();
-      await expect.poll(() => log(page)).toBe("Thêm Input Folder trước khi tiến hành resize!!!");
+      await eventually(() => log(page)).toBe("Thêm Input Folder trước khi tiến hành resize!!!");
       expect(jobs(sent)).toEqual([]);
 
       const input = folderWith({ "wide.png": pngImage(200, 100, RED) });
       await queuePicks([input]);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect
-        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
-        .toBe(input);
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        input,
+      );
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("");
       await resize.click();
       await page.locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" }).waitFor();
       // What failed in Vietnamese, then the back end's own words.
-      await expect(page.locator(".toast-description").textContent()).resolves.toBe(
+      await eventually(() => page.locator(".toast-description").textContent()).toBe(
         "Không resize được ảnh trong folder.",
       );
-      await expect(page.locator(".toast-cause").textContent()).resolves.toContain("max_width");
-      await expect.poll(() => resize.isEnabled()).toBe(true);
+      await eventually(() => page.locator(".toast-cause").textContent()).toContain("max_width");
+      await eventually(() => resize.isEnabled()).toBe(true);
       expect(jobs(sent).map((c) => c.args.max_width)).toEqual([null]);
-      await expect(log(page)).resolves.toBe("Đang resize...");
+      await eventually(() => log(page)).toBe("Đang resize...");
       expect(pngWidth(join(input, "wide.png"))).toBe(200);
       await page.close();
     });
@@ -294,22 +301,24 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const sent = recordCommands(page);
       await queuePicks(chosen);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
-      await expect
-        .poll(() => page.getByLabel("Input folder", { exact: true }).inputValue())
-        .toBe(chosen.join(","));
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        chosen.join(","),
+      );
       await page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).click();
 
-      await expect
-        .poll(() => log(page))
-        .toBe(`Xoá các files trùng nhau thành công! Folder ${chosen[0]}`);
+      await eventually(() => log(page)).toBe(
+        `Xoá các files trùng nhau thành công! Folder ${chosen[0]}`,
+      );
       expect(jobs(sent)).toEqual([
         { cmd: "remove_duplicate_files", args: { input_folder: chosen[0] } },
       ]);
       expect(chosen.map((dir) => readdirSync(dir).length)).toEqual([1, 2, 2]);
-      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe("");
-      await expect(
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        "",
+      );
+      await eventually(() =>
         page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).isEnabled(),
-      ).resolves.toBe(true);
+      ).toBe(true);
       await page.close();
     });
 
@@ -317,7 +326,7 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const page = await openPage("/remove_duplicate_files");
       const sent = recordCommands(page);
       await page.getByRole("button", { name: "Tìm và xoá file trùng nhau" }).click();
-      await expect.poll(() => log(page)).toBe("Thêm Input Folder trước khi tiến hành xoá!!!");
+      await eventually(() => log(page)).toBe("Thêm Input Folder trước khi tiến hành xoá!!!");
       expect(jobs(sent)).toEqual([]);
       await page.close();
     });
@@ -331,27 +340,23 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const page = await openPage("/designs", (p) => {
         sent = recordCommands(p);
       });
-      await expect
-        .poll(() => commandsOf(sent))
-        .toEqual([
-          { cmd: "get_all_ai_prompts", args: {} },
-          { cmd: "query_products", args: { search_term: "" } },
-        ]);
+      await eventually(() => commandsOf(sent)).toEqual([
+        { cmd: "get_all_ai_prompts", args: {} },
+        { cmd: "query_products", args: { search_term: "" } },
+      ]);
       await page.getByLabel("Tìm theo tên design").fill("it's o'k");
       await page.getByPlaceholder("Nhập tag").fill("cats");
       await page.getByRole("button", { name: "Tìm kiếm" }).click();
       await page.getByRole("button", { name: "Sau" }).click();
-      await expect
-        .poll(() => commandsOf(sent).slice(2))
-        .toEqual([
-          { cmd: "query_products", args: { search_term: "it''s o'k" } },
-          { cmd: "query_products", args: { search_term: "it''s o'k" } },
-        ]);
-      await expect(page.locator("[data-counter]").textContent()).resolves.toBe(
+      await eventually(() => commandsOf(sent).slice(2)).toEqual([
+        { cmd: "query_products", args: { search_term: "it''s o'k" } },
+        { cmd: "query_products", args: { search_term: "it''s o'k" } },
+      ]);
+      await eventually(() => page.locator("[data-counter]").textContent()).toBe(
         "Hiển thị 200 - 400 design (0 products)",
       );
       for (const name of ["Tạo mockup", "Upload sản phẩm"]) {
-        await expect(page.getByRole("button", { name }).isDisabled()).resolves.toBe(true);
+        await eventually(() => page.getByRole("button", { name }).isDisabled()).toBe(true);
       }
       await page.getByRole("button", { name: "Đồng bộ danh sách / Import" }).click();
       await page.locator('[data-screen="import"]').waitFor({ state: "attached" });
@@ -363,10 +368,10 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       const sent = recordCommands(page);
       await queuePicks(["/designs/p1", "/designs/p2"]);
       await page.getByRole("button", { name: "Tạo file Excel" }).click();
-      await expect
-        .poll(() => page.locator("[data-output]").textContent())
-        .toBe("Output /designs/p1,/designs/p2");
-      await expect(page.getByLabel("Input folder", { exact: true }).inputValue()).resolves.toBe(
+      await eventually(() => page.locator("[data-output]").textContent()).toBe(
+        "Output /designs/p1,/designs/p2",
+      );
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
         "/designs/p1,/designs/p2",
       );
       expect(commandsOf(sent)).toEqual([]);

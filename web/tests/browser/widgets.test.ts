@@ -3,7 +3,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
-import { startHarness } from "./support/harness";
+import { FIRST_LOAD_MS, loadHarnessOnce, startHarness } from "./support/harness";
+import { eventually } from "./support/wait";
 import { present } from "../present";
 
 const missing = chromiumMissing();
@@ -21,8 +22,9 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     server = started.server;
     base = started.url;
     browser = await launchChromium();
+    await loadHarnessOnce(browser.context, `${base}/`);
     page = await browser.context.newPage();
-  });
+  }, FIRST_LOAD_MS + 60_000);
 
   afterAll(async () => {
     await browser?.close();
@@ -58,14 +60,15 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     ["/excel_generators", "merch-excel", []],
   ])("%s shows the %s screen and marks %j active", async (path, screen, active) => {
     await open(path);
-    await expect(page.locator(`[data-screen="${screen}"]`).count()).resolves.toBe(1);
-    await expect(activeTargets()).resolves.toEqual(active);
+    await eventually(() => page.locator(`[data-screen="${screen}"]`).count()).toBe(1);
+    await eventually(() => activeTargets()).toEqual(active);
   });
 
   it("a path with no route shows the sidebar and an empty content area", async () => {
     await open("/no/such/place");
-    await expect(page.locator(".sidebar").count()).resolves.toBe(1);
-    await expect(page.locator("[data-screen]").count()).resolves.toBe(0);
+    await eventually(() => page.locator(".sidebar").count()).toBe(1);
+    // An absence, read once the frame around the content area is drawn.
+    expect(await page.locator("[data-screen]").count()).toBe(0);
   });
 
   it("sidebar links navigate and carry the active mark", async () => {
@@ -73,11 +76,11 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.locator('.sidebar-link[data-target="/ai_prompts"]').click();
     await page.locator('[data-screen="prompt-list"]').waitFor();
     expect(page.url()).toBe(`${base}/ai_prompts`);
-    await expect(page.locator("h1").textContent()).resolves.toBe("Danh sách Prompt");
-    await expect(activeTargets()).resolves.toEqual(["/ai_prompts"]);
+    await eventually(() => page.locator("h1").textContent()).toBe("Danh sách Prompt");
+    await eventually(() => activeTargets()).toEqual(["/ai_prompts"]);
     await page.locator('.sidebar-link[data-target="/"]').click();
     await page.locator('[data-screen="home"]').waitFor();
-    await expect(activeTargets()).resolves.toEqual(["/"]);
+    await eventually(() => activeTargets()).toEqual(["/"]);
   });
 
   it("the start of the interface reads the platform and shows the window, and the watchdog checks the server", async () => {
@@ -95,7 +98,7 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
       headers: { Connection: "close" },
       timeout_ms: 2000,
     });
-    await expect(page.locator(".app").getAttribute("data-upload-api-available")).resolves.toBe(
+    await eventually(() => page.locator(".app").getAttribute("data-upload-api-available")).toBe(
       "false",
     );
   });
@@ -110,8 +113,9 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
       w.__toast({ title: "Thứ hai", description: "Mô tả" });
     });
     await page.locator(".toast-title", { hasText: "Thứ hai" }).waitFor();
-    await expect(page.locator(".toast").count()).resolves.toBe(1);
-    await expect(page.locator(".toast-description").textContent()).resolves.toBe("Mô tả");
+    // "At once": read as soon as the second shows, the first is already gone.
+    expect(await page.locator(".toast").count()).toBe(1);
+    await eventually(() => page.locator(".toast-description").textContent()).toBe("Mô tả");
   });
 
   it("a toast closes after 5000 ms unless it sets its own time", async () => {
@@ -127,20 +131,24 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
         w.__toast(d === null ? { title: "Mặc định" } : { title: "Riêng", duration: d });
       }, duration ?? null);
     const openToasts = () => page.locator('.toast[data-state="open"]').count();
-    await show();
-    await page.locator(".toast").waitFor();
-    await page.clock.runFor(4_900);
-    expect(await openToasts()).toBe(1);
-    await page.clock.runFor(200);
-    await page.waitForFunction(
-      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
-    );
-    await show(2_000);
-    await page.locator('.toast[data-state="open"]').waitFor();
-    await page.clock.runFor(2_100);
-    await page.waitForFunction(
-      () => document.querySelectorAll('.toast[data-state="open"]').length === 0,
-    );
+    try {
+      // The clock stands still from here and moves only as far as the test moves it.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
+      await show();
+      await page.locator(".toast").waitFor();
+      await page.clock.runFor(4_900);
+      // An absence: the fake clock has not reached the closing time yet.
+      expect(await openToasts()).toBe(1);
+      await page.clock.runFor(200);
+      await eventually(openToasts).toBe(0);
+      await show(2_000);
+      await page.locator('.toast[data-state="open"]').waitFor();
+      await page.clock.runFor(2_100);
+      await eventually(openToasts).toBe(0);
+    } finally {
+      // The clock is the whole browser context's: the shared page needs it running.
+      await page.clock.resume();
+    }
     await page.close();
     page = shared;
   });
@@ -156,15 +164,15 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.waitForFunction(
       () => document.querySelector("[data-loader]")?.getAttribute("data-loading") === "false",
     );
-    expect(await state()).toEqual({ text: "1", loading: "false", error: "" });
+    await eventually(state).toEqual({ text: "1", loading: "false", error: "" });
     await page.getByRole("button", { name: "next" }).click();
     await page.waitForFunction(
       () => document.querySelector("[data-loader]")?.getAttribute("data-error") !== "",
     );
-    expect(await state()).toEqual({ text: "1", loading: "false", error: "lỗi thử" });
+    await eventually(state).toEqual({ text: "1", loading: "false", error: "lỗi thử" });
     await page.getByRole("button", { name: "refetch" }).click();
     await page.waitForFunction(() => document.querySelector("[data-loader]")?.textContent === "2");
-    expect(await state()).toEqual({ text: "2", loading: "false", error: "" });
+    await eventually(state).toEqual({ text: "2", loading: "false", error: "" });
   });
 
   const rowsShown = () => page.locator("tbody tr[data-row]").count();
@@ -174,50 +182,47 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("owner-paged: 26 rows show 25, then 1 on page 2; typed pages out of range change nothing", async () => {
     await open("/?widget=table-owner-26");
-    expect(await rowsShown()).toBe(25);
-    expect(await footer()).toBe("1 / 2");
-    expect([
+    const pagerButtons = async () => [
       await disabled("Back"),
       await disabled("Newest"),
       await disabled("Next"),
       await disabled("Oldest"),
-    ]).toEqual([true, true, false, false]);
+    ];
+    await eventually(rowsShown).toBe(25);
+    await eventually(footer).toBe("1 / 2");
+    await eventually(pagerButtons).toEqual([true, true, false, false]);
     await page.getByRole("button", { name: "Next", exact: true }).click();
-    expect(await rowsShown()).toBe(1);
-    expect(await footer()).toBe("2 / 2");
-    expect([
-      await disabled("Back"),
-      await disabled("Newest"),
-      await disabled("Next"),
-      await disabled("Oldest"),
-    ]).toEqual([false, false, true, true]);
+    await eventually(rowsShown).toBe(1);
+    await eventually(footer).toBe("2 / 2");
+    await eventually(pagerButtons).toEqual([false, false, true, true]);
     await page.getByRole("button", { name: "Newest", exact: true }).click();
-    expect(await footer()).toBe("1 / 2");
+    await eventually(footer).toBe("1 / 2");
     for (const typed of ["3", "0"]) {
       await page.locator(".page-field").fill(typed);
+      // An absence: a page out of range leaves the pager where it is.
       expect(await footer()).toBe("1 / 2");
     }
     await page.locator(".page-field").fill("2");
-    expect(await footer()).toBe("2 / 2");
-    expect(await rowsShown()).toBe(1);
+    await eventually(footer).toBe("2 / 2");
+    await eventually(rowsShown).toBe(1);
   });
 
   it("self-paged: 11 rows show 10, then 1", async () => {
     await open("/?widget=table-self-11");
-    expect(await rowsShown()).toBe(10);
+    await eventually(rowsShown).toBe(10);
     await page.getByRole("button", { name: "Oldest", exact: true }).click();
-    expect(await rowsShown()).toBe(1);
-    await expect(page.locator("tbody td").first().textContent()).resolves.toBe("11");
+    await eventually(rowsShown).toBe(1);
+    await eventually(() => page.locator("tbody td").first().textContent()).toBe("11");
   });
 
   it("header menu sorts over all rows and hides a column", async () => {
     await open("/?widget=table-self-11");
     await page.getByRole("button", { name: /^ID/ }).click();
     await page.getByRole("menuitem", { name: "Giảm dần" }).click();
-    await expect(page.locator("tbody td").first().textContent()).resolves.toBe("11");
+    await eventually(() => page.locator("tbody td").first().textContent()).toBe("11");
     await page.getByRole("button", { name: /^Name/ }).click();
     await page.getByRole("menuitem", { name: "Ẩn" }).click();
-    await expect(page.locator("thead th").allTextContents()).resolves.toEqual([
+    await eventually(() => page.locator("thead th").allTextContents()).toEqual([
       expect.stringMatching(/^ID/),
       "Actions",
     ]);
@@ -225,39 +230,40 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("an empty table shows one empty row across all columns", async () => {
     await open("/?widget=table-empty");
-    await expect(page.locator("tbody tr[data-empty-row] td").getAttribute("colspan")).resolves.toBe(
-      "3",
-    );
-    expect(await footer()).toBe("1 / 1");
+    await eventually(() =>
+      page.locator("tbody tr[data-empty-row] td").getAttribute("colspan"),
+    ).toBe("3");
+    await eventually(footer).toBe("1 / 1");
   });
 
   it("product table: backgrounds by the rule, and a chosen colour sends one update", async () => {
     await open("/?widget=product-table");
     const thumbs = page.locator(".product-thumb");
-    await expect(thumbs.nth(0).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe(
+    await eventually(() => thumbs.nth(0).evaluate((e) => getComputedStyle(e).backgroundColor)).toBe(
       "rgb(255, 255, 255)",
     );
-    await expect(thumbs.nth(1).evaluate((e) => getComputedStyle(e).backgroundColor)).resolves.toBe(
+    await eventually(() => thumbs.nth(1).evaluate((e) => getComputedStyle(e).backgroundColor)).toBe(
       "rgb(255, 255, 255)",
     );
     // A 36-pixel cell asks the shell for a thumbnail of its own size, never the whole file.
     const ratio = await page.evaluate(() => window.devicePixelRatio);
-    await expect(page.locator("img").first().getAttribute("src")).resolves.toBe(
+    await eventually(() => page.locator("img").first().getAttribute("src")).toBe(
       `/__file/%2Ftmp%2Fa.png?size=${Math.ceil(36 * ratio)}`,
     );
-    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe(
+    await eventually(() => page.locator(".color-swatch").first().getAttribute("data-color")).toBe(
       "",
     );
     await page.locator(".color-swatch").first().click();
     await page.locator('[data-swatch="#e3a008"]').click();
-    await expect(page.locator(".color-swatch").first().getAttribute("data-color")).resolves.toBe(
+    await eventually(() => page.locator(".color-swatch").first().getAttribute("data-color")).toBe(
       "#e3a008",
     );
-    const updates = (await calls()).filter((c) => c.cmd === "update_products_design_color");
-    expect(updates).toEqual([
+    const updates = async () =>
+      (await calls()).filter((c) => c.cmd === "update_products_design_color");
+    await eventually(updates).toEqual([
       { cmd: "update_products_design_color", args: { product_ids: [11], design_color: "#e3a008" } },
     ]);
-    await expect(page.locator("thead th").allTextContents()).resolves.toEqual([
+    await eventually(() => page.locator("thead th").allTextContents()).toEqual([
       "",
       expect.stringMatching(/^Ảnh/),
       expect.stringMatching(/^Tên design\/sản phẩm/),
@@ -273,25 +279,27 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("AI panel for TEEPUBLIC: prompt 7 chosen, box cleared, Tạo stores the choices and hands over the texts", async () => {
     await open("/?widget=ai-panel");
-    await expect(page.getByPlaceholder("Nhập support tags").inputValue()).resolves.toBe("a,b");
+    await eventually(() => page.getByPlaceholder("Nhập support tags").inputValue()).toBe("a,b");
     await page.getByTestId("ai-prompt-picker").click();
     await page.getByPlaceholder("Tìm kiếm prompt...").fill("7");
     await page.getByRole("option", { name: "TeePublic riêng" }).click();
-    await expect(page.getByTestId("ai-prompt-picker").textContent()).resolves.toContain(
+    await eventually(() => page.getByTestId("ai-prompt-picker").textContent()).toContain(
       "TeePublic riêng",
     );
     await page.getByPlaceholder("Nhập title").fill("Tiêu đề mới");
     await page.getByLabel("Tự động lưu").uncheck();
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await page.locator("[data-panel-hidden]").waitFor();
-    const stored = await page.evaluate(
-      () => (window as unknown as { __store: Record<string, unknown> }).__store,
-    );
-    expect(stored).toEqual({ aiPromptAutoSave: "false", teePublicAiPromptDefaultId: "7" });
-    expect(await reports()).toEqual([
+    const stored = () =>
+      page.evaluate(() => (window as unknown as { __store: Record<string, unknown> }).__store);
+    await eventually(stored).toEqual({
+      aiPromptAutoSave: "false",
+      teePublicAiPromptDefaultId: "7",
+    });
+    await eventually(reports).toEqual([
       { title: "Tiêu đề mới", description: "D", main_tag: "m", supporting_tags: ["a", "b"] },
     ]);
-    expect((await calls()).map((c) => c.cmd)).toEqual([
+    await eventually(async () => (await calls()).map((c) => c.cmd)).toEqual([
       "query_ai_prompts",
       "plugin:store|set",
       "plugin:store|set",
@@ -304,30 +312,32 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await page.waitForFunction(
       () => (window as unknown as { __calls: unknown[] }).__calls.length > 0,
     );
-    await expect(
+    await eventually(() =>
       page.getByTestId("merch-template-picker").locator(".picker-label").textContent(),
-    ).resolves.toBe("");
-    expect(await reports()).toEqual([1]);
+    ).toBe("");
+    await eventually(reports).toEqual([1]);
     await page.getByTestId("merch-template-picker").click();
     await page.getByPlaceholder("Tìm kiếm cài đặt Merch...").fill("không có");
     await page.getByText("Không tìm thấy cài đặt.").waitFor();
     await page.getByPlaceholder("Tìm kiếm cài đặt Merch...").fill("ba");
     await page.getByRole("option", { name: "Mẫu ba" }).click();
-    expect(await reports()).toEqual([1, 3]);
+    await eventually(reports).toEqual([1, 3]);
   });
 
   it("profile picker reports the empty choice, then the chosen manager profile id", async () => {
     await open("/?widget=profile-picker");
-    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain(
+    await eventually(() => page.getByTestId("profile-picker").textContent()).toContain(
       "Lựa chọn antidetect profile...",
     );
     await page.getByTestId("profile-picker").click();
     await page.getByRole("option", { name: "[gpmlogin] Hồ sơ B" }).click();
-    await expect(page.getByTestId("profile-picker").textContent()).resolves.toContain(
+    await eventually(() => page.getByTestId("profile-picker").textContent()).toContain(
       "[gpmlogin] Hồ sơ B",
     );
-    expect(await reports()).toEqual(["", "gpm-b"]);
-    expect((await calls()).find((c) => c.cmd === "query_antidetect_profiles")?.args).toEqual({
+    await eventually(reports).toEqual(["", "gpm-b"]);
+    await eventually(
+      async () => (await calls()).find((c) => c.cmd === "query_antidetect_profiles")?.args,
+    ).toEqual({
       search_term: "genlogin",
     });
   });
