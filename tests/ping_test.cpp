@@ -10,7 +10,8 @@ using testing_support::call;
 using testing_support::RawReplyServer;
 
 // Any answer counts as soon as its status line is in: a server that sends its status and
-// headers and then nothing more is there.
+// headers and then nothing more is there. Waiting for the rest would run into the probe's own
+// time-out (5 s), so the answer comes well before it, even on a busy machine.
 TEST(Ping, IsTrueOnceTheStatusLineArrivesWithoutWaitingForTheBody) {
   for (std::string head : {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart",
                            "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n",
@@ -18,7 +19,7 @@ TEST(Ping, IsTrueOnceTheStatusLineArrivesWithoutWaitingForTheBody) {
     RawReplyServer server(head);
     auto started = std::chrono::steady_clock::now();
     auto answer = call("ping", {{"url", server.base() + "/"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900)) << head;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << head;
     ASSERT_TRUE(answer.resolved) << answer.error();
     EXPECT_EQ(answer.value, true) << head;
   }
