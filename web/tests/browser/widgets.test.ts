@@ -231,6 +231,26 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     expect(await footer()).toBe("1 / 1");
   });
 
+  it.each([
+    [639, false],
+    [640, true],
+    [1024, true],
+  ])("at %i px wide the first and last page buttons show: %s", async (width, shown) => {
+    await open("/?widget=table-owner-26");
+    await page.setViewportSize({ width, height: 780 });
+    try {
+      const visible = (label: string) =>
+        page.getByRole("button", { name: label, exact: true }).isVisible();
+      await expect.poll(() => visible("Newest")).toBe(shown);
+      await expect.poll(() => visible("Oldest")).toBe(shown);
+      // The page steps stay in every window.
+      await expect.poll(() => visible("Back")).toBe(true);
+      await expect.poll(() => visible("Next")).toBe(true);
+    } finally {
+      await page.setViewportSize({ width: 1350, height: 780 });
+    }
+  });
+
   it("product table: backgrounds by the rule, and a chosen colour sends one update", async () => {
     await open("/?widget=product-table");
     const thumbs = page.locator(".product-thumb");

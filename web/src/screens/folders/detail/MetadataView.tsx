@@ -374,7 +374,7 @@ function CardImages({
           aria-label={T.previousImage}
           onClick={() => show(index - 1)}
         >
-          ‹
+          {Icon.chevronLeft}
         </Button>
         <img
           src={convertFileSrc(paths[index] ?? "")}
@@ -387,7 +387,7 @@ function CardImages({
           aria-label={T.nextImage}
           onClick={() => show(index + 1)}
         >
-          ›
+          {Icon.chevronRight}
         </Button>
       </div>
       <div className="thumbnails">
