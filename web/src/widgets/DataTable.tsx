@@ -35,7 +35,8 @@ export interface DataColumn<Row> {
   /**
    * The narrowest a column may become, in pixels; for columns that share what is left (or have a
    * width in percent). When the window is too narrow for every column's minimum, the table
-   * scrolls sideways inside its own box instead of squeezing a column to nothing.
+   * scrolls sideways inside its own box instead of squeezing a column to nothing. Columns that
+   * share what is left share it equally, so they all get the largest minimum among them.
    */
   minWidth?: number;
 }
@@ -74,11 +75,25 @@ function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
 
 const PIXELS = /^(\d+(?:\.\d+)?)px$/;
 
-/** The least room a column needs: its minimum, or else its fixed width in pixels. */
-function columnFloor(look: ColumnLook | undefined): number {
-  if (look?.minWidth !== undefined) return look.minWidth;
-  const fixed = look?.width !== undefined ? PIXELS.exec(look.width) : null;
-  return fixed ? Number(fixed[1]) : 0;
+/**
+ * The least width of the whole table. Columns without a width share what is left in equal parts,
+ * so each of them is given the largest minimum among them; a column with a width in percent
+ * counts with its own minimum.
+ */
+function tableFloor(looks: (ColumnLook | undefined)[]): number {
+  let fixed = 0;
+  let sharing = 0;
+  let largestShare = 0;
+  for (const look of looks) {
+    if (look?.width === undefined) {
+      sharing += 1;
+      largestShare = Math.max(largestShare, look?.minWidth ?? 0);
+      continue;
+    }
+    const pixels = PIXELS.exec(look.width);
+    fixed += pixels ? Number(pixels[1]) : (look.minWidth ?? 0);
+  }
+  return fixed + sharing * largestShare;
 }
 
 /** Plain cell values break at spaces, underscores and slashes rather than inside a word. */
@@ -233,12 +248,12 @@ export function DataTable<Row>({
   const visibleRows = table.getRowModel().rows;
   const visibleColumns = table.getVisibleLeafColumns();
   const columnCount = visibleColumns.length;
-  const tableFloor = visibleColumns.reduce((sum, c) => sum + columnFloor(c.columnDef.meta), 0);
+  const floor = tableFloor(visibleColumns.map((c) => c.columnDef.meta));
 
   return (
     <div className="data-table">
       <div className="data-table-scroll">
-        <table style={tableFloor > 0 ? { minWidth: `${tableFloor}px` } : undefined}>
+        <table style={floor > 0 ? { minWidth: `${floor}px` } : undefined}>
           <thead>
             {table.getHeaderGroups().map((group) => (
               <tr key={group.id}>
