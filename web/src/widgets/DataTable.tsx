@@ -107,7 +107,7 @@ function SortableHeader<Row>({ column, title }: { column: Column<Row>; title: st
   return (
     <DropdownMenu.Root>
       <DropdownMenu.Trigger asChild>
-        <Button variant="plain" className="header-button">
+        <Button variant="plain" className="header-button" title={title}>
           <span className="header-title">{title}</span>
           <SortIndicator direction={column.getIsSorted()} />
         </Button>

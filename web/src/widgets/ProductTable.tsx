@@ -21,7 +21,7 @@ export interface ProductRow {
 }
 
 // The flag columns are as narrow as their headers allow, so the name keeps the rest of the row.
-const FLAG_WIDTH = "104px";
+const FLAG_WIDTH = "96px";
 /** The product name never gets narrower than this; a narrower window scrolls the table instead. */
 export const TITLE_MIN_WIDTH = 200;
 
@@ -53,11 +53,11 @@ export function ProductTable<Row extends ProductRow>({
   const columns = useMemo<DataColumn<Row>[]>(() => {
     const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
     return [
-      { accessorKey: "id", cell: () => null, width: "24px" },
+      { accessorKey: "id", cell: () => null, width: "16px" },
       {
         accessorKey: "link",
         title: T.productImage,
-        width: "64px",
+        width: "56px",
         cell: (row) => (
           <div
             className="product-thumb"
@@ -113,7 +113,7 @@ export function ProductTable<Row extends ProductRow>({
       {
         accessorKey: "design_color",
         title: T.productColor,
-        width: "72px",
+        width: "64px",
         cell: (row) => {
           const color = colorOf(row);
           return (
@@ -134,7 +134,7 @@ export function ProductTable<Row extends ProductRow>({
       },
       {
         id: "actions",
-        width: "104px",
+        width: "96px",
         cell: (row) => (
           <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),
