@@ -62,6 +62,14 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await expect(activeTargets()).resolves.toEqual(active);
   });
 
+  it("sidebar icon links are named, and show the name as a tooltip on hover", async () => {
+    await open("/");
+    for (const name of ["Trang chủ", "Danh sách Prompt", "Cài đặt"]) {
+      await page.locator(".sidebar").getByRole("link", { name, exact: true }).hover();
+      await page.getByRole("tooltip", { name }).waitFor();
+    }
+  });
+
   it("a path with no route shows the sidebar and an empty content area", async () => {
     await open("/no/such/place");
     await expect(page.locator(".sidebar").count()).resolves.toBe(1);
