@@ -60,7 +60,7 @@ const TOP: SidebarLink[] = [
 
 const BOTTOM: SidebarLink[] = [
   { to: "/products", icon: "products", label: "Quản lý Design" },
-  { to: "/setting", icon: "settings", label: "Cài đặt ứng dụng" },
+  { to: "/setting", icon: "settings", label: "Thiết lập" },
 ];
 
 const TOOLTIP_DELAY_MS = 300;

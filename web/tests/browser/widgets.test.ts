@@ -64,7 +64,7 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
 
   it("sidebar icon links are named, and show the name as a tooltip on hover", async () => {
     await open("/");
-    for (const name of ["Trang chủ", "Danh sách Prompt", "Cài đặt ứng dụng"]) {
+    for (const name of ["Trang chủ", "Danh sách Prompt", "Thiết lập"]) {
       await page.locator(".sidebar").getByRole("link", { name, exact: true }).hover();
       await page.getByRole("tooltip", { name }).waitFor();
     }
