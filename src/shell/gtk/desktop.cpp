@@ -216,6 +216,14 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   run->done(answer);
 }
 
+// The page may name a picker itself; otherwise it gets a title in the interface's language.
+std::string dialog_title(const ordered_json& args, const char* fallback) {
+  auto title = args.find("title");
+  if (title != args.end() && title->is_string() && !title->get_ref<const std::string&>().empty())
+    return title->get<std::string>();
+  return fallback;
+}
+
 void show_dialog(GtkFileChooserNative* native, bool multiple, Done done) {
   auto run = std::make_unique<DialogRun>(DialogRun{native, multiple, std::move(done)});
   g_signal_connect(native, "response", G_CALLBACK(on_dialog_response), run.release());
@@ -227,7 +235,9 @@ void show_dialog(GtkFileChooserNative* native, bool multiple, Done done) {
 void FileDialogs::open(const ordered_json& args, Done done) {
   bool directory = args.value("directory", false);
   bool multiple = args.value("multiple", false);
-  std::string title = args.value("title", directory ? "Open Folder" : "Open File");
+  std::string title = dialog_title(args, directory  ? "Chọn thư mục"
+                                         : multiple ? "Chọn các tệp"
+                                                    : "Chọn tệp");
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       title.c_str(), parent_,
       directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
@@ -238,7 +248,7 @@ void FileDialogs::open(const ordered_json& args, Done done) {
 }
 
 void FileDialogs::save(const ordered_json& args, Done done) {
-  std::string title = args.value("title", "Save File");
+  std::string title = dialog_title(args, "Lưu tệp");
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);

@@ -2,6 +2,7 @@ import { Link, useLocation } from "react-router";
 import type { ReactNode } from "react";
 import { isLinkActive } from "./activeLink";
 import { svg } from "../widgets/svg";
+import { Tooltip } from "../widgets/Tooltip";
 
 const icon = (d: ReactNode) => svg(d, undefined, 22);
 
@@ -46,19 +47,23 @@ const ICONS = {
 interface SidebarLink {
   to: string;
   icon: keyof typeof ICONS;
+  /** The link's accessible name, also shown as its tooltip. */
+  label: string;
 }
 
 const TOP: SidebarLink[] = [
-  { to: "/", icon: "home" },
-  { to: "/antidetect_profiles", icon: "profiles" },
-  { to: "/ai_prompts", icon: "sparkles" },
-  { to: "/mockup_settings", icon: "shirt" },
+  { to: "/", icon: "home", label: "Trang chủ" },
+  { to: "/antidetect_profiles", icon: "profiles", label: "Quản lý Profiles" },
+  { to: "/ai_prompts", icon: "sparkles", label: "Danh sách Prompt" },
+  { to: "/mockup_settings", icon: "shirt", label: "Danh sách Mockup" },
 ];
 
 const BOTTOM: SidebarLink[] = [
-  { to: "/products", icon: "products" },
-  { to: "/setting", icon: "settings" },
+  { to: "/products", icon: "products", label: "Quản lý Design" },
+  { to: "/setting", icon: "settings", label: "Thiết lập" },
 ];
+
+const TOOLTIP_DELAY_MS = 300;
 
 /** Icon links only, fixed at the left edge over the full window height. */
 export function Sidebar() {
@@ -67,16 +72,18 @@ export function Sidebar() {
   const item = (link: SidebarLink) => {
     const active = isLinkActive(link.to, path);
     return (
-      <Link
-        key={link.to}
-        to={link.to}
-        className={active ? "sidebar-link active" : "sidebar-link"}
-        data-active={active}
-        aria-current={active ? "page" : undefined}
-        data-target={link.to}
-      >
-        {ICONS[link.icon]}
-      </Link>
+      <Tooltip key={link.to} text={link.label} side="right" delay={TOOLTIP_DELAY_MS}>
+        <Link
+          to={link.to}
+          className={active ? "sidebar-link active" : "sidebar-link"}
+          data-active={active}
+          aria-current={active ? "page" : undefined}
+          aria-label={link.label}
+          data-target={link.to}
+        >
+          {ICONS[link.icon]}
+        </Link>
+      </Tooltip>
     );
   };
   return (

@@ -7,7 +7,10 @@ import {
   type ToastItem,
 } from "./toastStore";
 import { Button } from "../widgets/Button";
+import { svg } from "../widgets/svg";
 import { widgetTexts } from "../widgets/texts";
+
+const CLOSE_ICON = svg(<path d="M6 6l12 12M18 6L6 18" />, undefined, 16);
 
 /** The toast region: swipe right to close, F8 to focus, timers pause on hover and focus. */
 export function Toaster() {
@@ -34,7 +37,7 @@ export function Toaster() {
           )}
           <Toast.Close asChild>
             <Button variant="plain" className="toast-close" aria-label={widgetTexts.close}>
-              ×
+              {CLOSE_ICON}
             </Button>
           </Toast.Close>
         </Toast.Root>

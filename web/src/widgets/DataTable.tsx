@@ -17,6 +17,8 @@ import { useEffect, useEffectEvent, useMemo, useRef, useState, type ReactNode } 
 import { enabledButtons, OWNER_PAGE_SIZE, pageCount, SELF_PAGE_SIZE, typedPage } from "./pager";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
+import { Icon } from "./icons";
+import { breakable } from "./breakable";
 
 export interface DataColumn<Row> {
   /** The record field the column reads; a column without one is an actions column. */
@@ -30,6 +32,13 @@ export interface DataColumn<Row> {
    * every page, whatever the rows hold.
    */
   width?: string;
+  /**
+   * The narrowest a column may become, in pixels; for columns that share what is left (or have a
+   * width in percent). When the window is too narrow for every column's minimum, the table
+   * scrolls sideways inside its own box instead of squeezing a column to nothing. Columns that
+   * share what is left share it equally, so they all get the largest minimum among them.
+   */
+  minWidth?: number;
 }
 
 // A column's fixed width travels to its header cell in the table's own column metadata.
@@ -38,6 +47,7 @@ declare module "@tanstack/react-table" {
   // eslint-disable-next-line @typescript-eslint/no-unused-vars -- see above
   interface ColumnMeta<TData extends RowData, TValue> {
     width?: string;
+    minWidth?: number;
   }
 }
 
@@ -54,20 +64,52 @@ export interface DataTableProps<Row> {
 }
 
 function SortIndicator({ direction }: { direction: false | "asc" | "desc" }) {
-  const glyph = direction === "asc" ? "↑" : direction === "desc" ? "↓" : "↕";
+  const icon =
+    direction === "asc" ? Icon.arrowUp : direction === "desc" ? Icon.arrowDown : Icon.arrowUpDown;
   return (
     <span className="sort-indicator" data-direction={direction || "none"} aria-hidden="true">
-      {glyph}
+      {icon}
     </span>
   );
+}
+
+const PIXELS = /^(\d+(?:\.\d+)?)px$/;
+
+/**
+ * The least width of the whole table. Columns without a width share what is left in equal parts,
+ * so each of them is given the largest minimum among them; a column with a width in percent
+ * counts with its own minimum.
+ */
+function tableFloor(looks: (ColumnLook | undefined)[]): number {
+  let fixed = 0;
+  let sharing = 0;
+  let largestShare = 0;
+  for (const look of looks) {
+    if (look?.width === undefined) {
+      sharing += 1;
+      largestShare = Math.max(largestShare, look?.minWidth ?? 0);
+      continue;
+    }
+    const pixels = PIXELS.exec(look.width);
+    fixed += pixels ? Number(pixels[1]) : (look.minWidth ?? 0);
+  }
+  return fixed + sharing * largestShare;
+}
+
+/** Plain cell values break at spaces, underscores and slashes rather than inside a word. */
+function plainCell({ getValue }: { getValue: () => unknown }) {
+  const value = getValue();
+  if (typeof value === "string") return breakable(value);
+  return typeof value === "number" || typeof value === "boolean" ? String(value) : null;
 }
 
 function SortableHeader<Row>({ column, title }: { column: Column<Row>; title: string }) {
   return (
     <DropdownMenu.Root>
       <DropdownMenu.Trigger asChild>
-        <Button variant="plain" className="header-button">
-          {title} <SortIndicator direction={column.getIsSorted()} />
+        <Button variant="plain" className="header-button" title={title}>
+          <span className="header-title">{title}</span>
+          <SortIndicator direction={column.getIsSorted()} />
         </Button>
       </DropdownMenu.Trigger>
       <DropdownMenu.Portal>
@@ -136,7 +178,10 @@ export function DataTable<Row>({
         const render = cell
           ? ({ row }: { row: { original: Row } }) => cell(row.original)
           : undefined;
-        const meta: ColumnLook = c.width !== undefined ? { width: c.width } : {};
+        const meta: ColumnLook = {
+          ...(c.width !== undefined ? { width: c.width } : {}),
+          ...(c.minWidth !== undefined ? { minWidth: c.minWidth } : {}),
+        };
         if (c.accessorKey !== undefined) {
           const title = c.title;
           return {
@@ -148,7 +193,7 @@ export function DataTable<Row>({
                 : () => null,
             enableSorting: true,
             meta,
-            ...(render ? { cell: render } : {}),
+            cell: render ?? plainCell,
           };
         }
         return {
@@ -201,40 +246,46 @@ export function DataTable<Row>({
 
   const buttons = enabledButtons(currentPage, pages);
   const visibleRows = table.getRowModel().rows;
-  const columnCount = table.getVisibleLeafColumns().length;
+  const visibleColumns = table.getVisibleLeafColumns();
+  const columnCount = visibleColumns.length;
+  const floor = tableFloor(visibleColumns.map((c) => c.columnDef.meta));
 
   return (
     <div className="data-table">
-      <table>
-        <thead>
-          {table.getHeaderGroups().map((group) => (
-            <tr key={group.id}>
-              {group.headers.map((header) => (
-                <th key={header.id} style={{ width: header.column.columnDef.meta?.width }}>
-                  {header.isPlaceholder
-                    ? null
-                    : flexRender(header.column.columnDef.header, header.getContext())}
-                </th>
-              ))}
-            </tr>
-          ))}
-        </thead>
-        <tbody>
-          {visibleRows.length > 0 ? (
-            visibleRows.map((row) => (
-              <tr key={row.id} data-row="">
-                {row.getVisibleCells().map((cell) => (
-                  <td key={cell.id}>{flexRender(cell.column.columnDef.cell, cell.getContext())}</td>
+      <div className="data-table-scroll">
+        <table style={floor > 0 ? { minWidth: `${floor}px` } : undefined}>
+          <thead>
+            {table.getHeaderGroups().map((group) => (
+              <tr key={group.id}>
+                {group.headers.map((header) => (
+                  <th key={header.id} style={{ width: header.column.columnDef.meta?.width }}>
+                    {header.isPlaceholder
+                      ? null
+                      : flexRender(header.column.columnDef.header, header.getContext())}
+                  </th>
                 ))}
               </tr>
-            ))
-          ) : (
-            <tr data-empty-row="">
-              <td colSpan={columnCount} />
-            </tr>
-          )}
-        </tbody>
-      </table>
+            ))}
+          </thead>
+          <tbody>
+            {visibleRows.length > 0 ? (
+              visibleRows.map((row) => (
+                <tr key={row.id} data-row="">
+                  {row.getVisibleCells().map((cell) => (
+                    <td key={cell.id}>
+                      {flexRender(cell.column.columnDef.cell, cell.getContext())}
+                    </td>
+                  ))}
+                </tr>
+              ))
+            ) : (
+              <tr data-empty-row="">
+                <td colSpan={columnCount} />
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
       <div className="pager">
         <span className="pager-status">
           {currentPage + 1}
@@ -247,14 +298,14 @@ export function DataTable<Row>({
           disabled={!buttons.first}
           onClick={() => move(0)}
         >
-          «
+          {Icon.chevronsLeft}
         </Button>
         <Button
           aria-label={T.previousPage}
           disabled={!buttons.previous}
           onClick={() => move(currentPage - 1)}
         >
-          ‹
+          {Icon.chevronLeft}
         </Button>
         <PageField page={currentPage} pages={pages} onPage={move} />
         <Button
@@ -262,7 +313,7 @@ export function DataTable<Row>({
           disabled={!buttons.next}
           onClick={() => move(currentPage + 1)}
         >
-          ›
+          {Icon.chevronRight}
         </Button>
         <Button
           className="pager-wide"
@@ -270,7 +321,7 @@ export function DataTable<Row>({
           disabled={!buttons.last}
           onClick={() => move(pages - 1)}
         >
-          »
+          {Icon.chevronsRight}
         </Button>
       </div>
     </div>

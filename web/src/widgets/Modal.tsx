@@ -1,6 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { Button } from "./Button";
+import { Icon } from "./icons";
 import { widgetTexts } from "./texts";
 
 export interface ModalProps {
@@ -43,7 +44,7 @@ export function Modal({ open, onOpenChange, title, hideTitle = false, children }
           {children}
           <Dialog.Close asChild>
             <Button variant="plain" className="modal-close" aria-label={widgetTexts.close}>
-              ×
+              {Icon.close}
             </Button>
           </Dialog.Close>
         </Dialog.Content>

@@ -20,7 +20,10 @@ export interface ProductRow {
   redbubble_uploaded: boolean | null;
 }
 
-const FLAG_WIDTH = "128px";
+// The flag columns are as narrow as their headers allow, so the name keeps the rest of the row.
+const FLAG_WIDTH = "96px";
+/** The product name never gets narrower than this; a narrower window scrolls the table instead. */
+export const TITLE_MIN_WIDTH = 200;
 
 export interface ProductTableProps<Row extends ProductRow> {
   rows: Row[];
@@ -50,11 +53,11 @@ export function ProductTable<Row extends ProductRow>({
   const columns = useMemo<DataColumn<Row>[]>(() => {
     const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
     return [
-      { accessorKey: "id", cell: () => null, width: "24px" },
+      { accessorKey: "id", cell: () => null, width: "16px" },
       {
         accessorKey: "link",
         title: T.productImage,
-        width: "64px",
+        width: "56px",
         cell: (row) => (
           <div
             className="product-thumb"
@@ -75,7 +78,12 @@ export function ProductTable<Row extends ProductRow>({
       {
         accessorKey: "title",
         title: T.productTitle,
-        cell: (row) => <Link to={`/products/${row.id}`}>{row.title}</Link>,
+        minWidth: TITLE_MIN_WIDTH,
+        cell: (row) => (
+          <Link className="row-title" to={`/products/${row.id}`}>
+            {row.title}
+          </Link>
+        ),
       },
       {
         accessorKey: "merch_uploaded",
@@ -111,7 +119,7 @@ export function ProductTable<Row extends ProductRow>({
       {
         accessorKey: "design_color",
         title: T.productColor,
-        width: "80px",
+        width: "64px",
         cell: (row) => {
           const color = colorOf(row);
           return (
@@ -132,7 +140,7 @@ export function ProductTable<Row extends ProductRow>({
       },
       {
         id: "actions",
-        width: "112px",
+        width: "96px",
         cell: (row) => (
           <Button onClick={() => void navigate(`/products/${row.id}`)}>{T.productDetail}</Button>
         ),

@@ -76,6 +76,14 @@ export const Icon = {
     </>,
   ),
   chevronDown: svg(<path d="M6 9l6 6 6-6" />),
+  chevronLeft: svg(<path d="M15 6l-6 6 6 6" />, undefined, 16),
+  chevronRight: svg(<path d="M9 6l6 6-6 6" />, undefined, 16),
+  chevronsLeft: svg(<path d="M12 6l-6 6 6 6M18 6l-6 6 6 6" />, undefined, 16),
+  chevronsRight: svg(<path d="M6 6l6 6-6 6M12 6l6 6-6 6" />, undefined, 16),
+  close: svg(<path d="M6 6l12 12M18 6L6 18" />, undefined, 16),
+  arrowUp: svg(<path d="M12 19V5M6 11l6-6 6 6" />, undefined, 14),
+  arrowDown: svg(<path d="M12 5v14M6 13l6 6 6-6" />, undefined, 14),
+  arrowUpDown: svg(<path d="M8 20V4M4 8l4-4 4 4M16 4v16M12 16l4 4 4-4" />, undefined, 14),
   arrowLeft: svg(<path d="M19 12H5M11 6l-6 6 6 6" />),
   more: svg(
     <>

@@ -113,4 +113,51 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
     expect(record.uploading_teepublic).not.toBe(true);
     await page.close();
   });
+
+  it("a TikTok Shop run asks for a clone product instead of a number of products", async () => {
+    const design = join(files, "tiktok.png");
+    writeFileSync(design, pngImage(8, 8, [0, 0, 0]));
+    const id = await invoke<number>("import_designs", {
+      import_name: "TikTok",
+      import_path: files,
+      import_process_id: 0,
+      design_params: [{ images: [design], title: "Gamma", color: "#000000" }],
+    });
+    await invoke("sync_antidetect_profiles", { antidetect_name: "gpm" });
+    let sent: SentCommand[] = [];
+    const page = await session.openPage(`/import_processes/${id}`, (p) => {
+      sent = recordCommands(p);
+    });
+    await page.getByTestId("auto-upload").waitFor();
+    await page.getByRole("button", { name: "Autoupload" }).click();
+    const dialog = page.getByRole("dialog");
+    const count = dialog.getByLabel("So san pham upload");
+    const clone = dialog.getByLabel("Chọn clone product");
+    const choose = async (market: string) => {
+      await dialog.getByRole("combobox", { name: "Chọn thị trường" }).click();
+      await page.getByRole("option", { name: market, exact: true }).click();
+    };
+    await count.waitFor();
+    for (const [market, counted] of [
+      ["TiktokShop", false],
+      ["Merch", true],
+      ["Redbubble", true],
+      ["TiktokShop", false],
+    ] as const) {
+      await choose(market);
+      await expect.poll(() => count.count()).toBe(counted ? 1 : 0);
+      await expect.poll(() => clone.count()).toBe(counted ? 0 : 1);
+    }
+    await page.getByTestId("profile-picker").click();
+    await page.getByRole("option", { name: "[gpm] Shop GPM" }).click();
+    await page.getByRole("button", { name: "Upload sản phẩm" }).click();
+    await expect
+      .poll(() => sent.find((c) => c.cmd === "upload_import_process_to_tiktokshop")?.args)
+      .toMatchObject({
+        import_process_id: id,
+        antidetect_profile_id: "gpm-shop",
+        clone_url: "https://seller-us.tiktok.com/product/create",
+      });
+    await page.close();
+  });
 });

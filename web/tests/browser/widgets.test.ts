@@ -64,6 +64,14 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     await eventually(() => activeTargets()).toEqual(active);
   });
 
+  it("sidebar icon links are named, and show the name as a tooltip on hover", async () => {
+    await open("/");
+    for (const name of ["Trang chủ", "Danh sách Prompt", "Thiết lập"]) {
+      await page.locator(".sidebar").getByRole("link", { name, exact: true }).hover();
+      await page.getByRole("tooltip", { name }).waitFor();
+    }
+  });
+
   it("a path with no route shows the sidebar and an empty content area", async () => {
     await open("/no/such/place");
     await eventually(() => page.locator(".sidebar").count()).toBe(1);
@@ -234,6 +242,26 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
       page.locator("tbody tr[data-empty-row] td").getAttribute("colspan"),
     ).toBe("3");
     await eventually(footer).toBe("1 / 1");
+  });
+
+  it.each([
+    [639, false],
+    [640, true],
+    [1024, true],
+  ])("at %i px wide the first and last page buttons show: %s", async (width, shown) => {
+    await open("/?widget=table-owner-26");
+    await page.setViewportSize({ width, height: 780 });
+    try {
+      const visible = (label: string) =>
+        page.getByRole("button", { name: label, exact: true }).isVisible();
+      await expect.poll(() => visible("Newest")).toBe(shown);
+      await expect.poll(() => visible("Oldest")).toBe(shown);
+      // The page steps stay in every window.
+      await expect.poll(() => visible("Back")).toBe(true);
+      await expect.poll(() => visible("Next")).toBe(true);
+    } finally {
+      await page.setViewportSize({ width: 1350, height: 780 });
+    }
   });
 
   it("product table: backgrounds by the rule, and a chosen colour sends one update", async () => {

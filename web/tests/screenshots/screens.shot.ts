@@ -1,9 +1,10 @@
-// Screenshots of the busiest screens at 1280 × 800, against kestrune-testhost with a few seeded
-// rows, for looking at by eye: `npm run screenshots` (inside a private network namespace, like
+// Screenshots of the busiest screens at 1280 × 800, and of the table screens also at 1024 and
+// 600 pixels wide, against kestrune-testhost with a few seeded rows, for looking at by eye: `npm run screenshots` (inside a private network namespace, like
 // the browser suite). The pictures go to $KESTRUNE_SCREENSHOT_DIR, or a fresh folder under the
 // system's temporary directory; they are not kept in the repository.
 // Each shot also checks what can be checked without eyes: nothing wider than the window, and
 // every button drawn by the shared button widget (or a widget library's styled trigger).
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -20,6 +21,7 @@ if (missing) console.warn(`Skipping the screenshots: ${missing}`);
 
 const WIDTH = 1280;
 const HEIGHT = 800;
+const NARROW_WIDTHS = [1024, 600];
 // One unbroken word: nowhere for the browser to break the line by itself.
 const LONG_URL = "https://example.com/reference?ids=".padEnd(200, "0123456789");
 
@@ -29,6 +31,7 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
   const outDir =
     process.env.KESTRUNE_SCREENSHOT_DIR ?? mkdtempSync(join(tmpdir(), "kestrune-screenshots-"));
   let productId = 0;
+  let folderId = 0;
 
   beforeAll(async () => {
     mkdirSync(outDir, { recursive: true });
@@ -46,11 +49,25 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
         i === 0 ? `Retro sunset ${"supercalifragilistic".repeat(4)} tee` : `Design number ${i + 1}`;
       return { images: [path], title, color: ["#ffffff", "#000000", "#e02424", "#1e429f"][i % 4] };
     });
-    const folder = await invoke<number>("import_designs", {
+    const folder = (folderId = await invoke<number>("import_designs", {
       import_name: "Screenshots",
       import_path: files,
       design_params,
       import_process_id: 0,
+    }));
+    await invoke("plugin:store|set", {
+      key: "DISPLAY_PRODUCTS_LIST",
+      value: "DISPLAY_PRODUCT_LIST",
+    });
+    execFileSync("sqlite3", [
+      session.host.databaseFile,
+      "INSERT INTO antidetect_profiles (profile_id, name, created_at, antidetect_name, antidetect_profile_id) " +
+        "VALUES (0, 'Shop with a long profile name', '2026-01-02 03:04:05', 'genlogin', 'gl-0001')",
+    ]);
+    await invoke("create_merch_upload_setting", {
+      name: "Summer template",
+      dark_design_setting: "{}",
+      light_design_setting: "{}",
     });
     const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
       import_process_id: folder,
@@ -67,13 +84,13 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
     });
   });
 
-  async function open(path: string): Promise<Page> {
+  async function open(path: string, width = WIDTH): Promise<Page> {
     const page = await session.openPage(path);
-    await page.setViewportSize({ width: WIDTH, height: HEIGHT });
+    await page.setViewportSize({ width, height: HEIGHT });
     return page;
   }
 
-  async function shoot(page: Page, name: string): Promise<void> {
+  async function shoot(page: Page, name: string, width = WIDTH): Promise<void> {
     await page.waitForTimeout(300);
     writeFileSync(join(outDir, `${name}.png`), await page.screenshot());
     const overflow = await page.evaluate(
@@ -91,10 +108,11 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
         [...document.querySelectorAll("button, a, th")]
           .filter((e) => {
             const r = e.getBoundingClientRect();
-            return r.width > 0 && r.right > width;
+            // A control inside a table's own scroll box is reached by scrolling that box.
+            return r.width > 0 && r.right > width && !e.closest(".data-table-scroll");
           })
           .map((e) => e.textContent),
-      WIDTH,
+      width,
     );
     expect(offScreen, `${name} has controls past the right edge`).toEqual([]);
   }
@@ -121,6 +139,37 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
     await page.getByRole("dialog").waitFor();
     await shoot(page, "ai-dialog");
     await page.close();
+  });
+
+  const TABLE_SCREENS: [string, () => string, (page: Page) => Promise<void>][] = [
+    ["product-list", () => "/products", (page) => page.locator("[data-row]").first().waitFor()],
+    [
+      "folder-detail",
+      () => `/import_processes/${folderId}`,
+      (page) => page.locator("[data-row]").first().waitFor(),
+    ],
+    [
+      "profiles",
+      () => "/antidetect_profiles",
+      (page) => page.locator("[data-row]").first().waitFor(),
+    ],
+    [
+      "settings",
+      () => "/setting",
+      async (page) => {
+        await page.getByRole("tab", { name: "Merch" }).click();
+        await page.locator("[data-row]").first().waitFor();
+      },
+    ],
+  ];
+
+  it.each(NARROW_WIDTHS)("the table screens at %i px", async (width) => {
+    for (const [name, path, ready] of TABLE_SCREENS) {
+      const page = await open(path(), width);
+      await ready(page);
+      await shoot(page, `${name}-${width}`, width);
+      await page.close();
+    }
   });
 
   it("the Merch spreadsheet tool", async () => {

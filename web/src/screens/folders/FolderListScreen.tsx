@@ -41,8 +41,8 @@ export function FolderListScreen() {
   const columns = useMemo<DataColumn<ImportProcess>[]>(
     () => [
       { accessorKey: "id", title: T.columnId, width: "72px" },
-      { accessorKey: "note", title: T.columnNote },
-      { accessorKey: "import_path", title: T.columnImportPath },
+      { accessorKey: "note", title: T.columnNote, minWidth: 160 },
+      { accessorKey: "import_path", title: T.columnImportPath, minWidth: 200 },
       { id: "actions", width: "64px", cell: (folder) => <RowMenu folder={folder} /> },
     ],
     [],

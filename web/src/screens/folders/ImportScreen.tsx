@@ -41,7 +41,7 @@ function PreviewPager({
   return (
     <nav className="preview-pager" aria-label={T.previewPager}>
       <Button aria-label={T.previousPage} disabled={page <= 1} onClick={() => onPage(page - 1)}>
-        ‹
+        {Icon.chevronLeft}
       </Button>
       {previewPageMarks(page, last).map((mark, i) =>
         mark === "gap" ? (
@@ -62,7 +62,7 @@ function PreviewPager({
         ),
       )}
       <Button aria-label={T.nextPage} disabled={page >= last} onClick={() => onPage(page + 1)}>
-        ›
+        {Icon.chevronRight}
       </Button>
     </nav>
   );
@@ -91,7 +91,7 @@ function PreviewCell(props: {
           aria-label={T.removeItem}
           onClick={props.onRemove}
         >
-          ×
+          {Icon.close}
         </Button>
       </div>
       <div className="preview-title">{item.title}</div>

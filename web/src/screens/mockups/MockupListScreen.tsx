@@ -19,17 +19,19 @@ export function MockupListScreen() {
       mockupService.remove(id).catch(loggedAs("delete_mockup")).finally(load);
     };
     return [
-      { accessorKey: "id", title: T.columnId },
-      { accessorKey: "name", title: T.columnName },
-      { accessorKey: "group_name", title: T.columnGroup },
+      { accessorKey: "id", title: T.columnId, width: "64px" },
+      { accessorKey: "name", title: T.columnName, minWidth: 160 },
+      { accessorKey: "group_name", title: T.columnGroup, minWidth: 120 },
       // A colour picked here is only shown; the editor is where a template's colour changes.
       {
         accessorKey: "background_color",
         title: T.columnColor,
+        width: "144px",
         cell: (row) => <ColorPicker color={row.background_color} onChange={() => {}} />,
       },
       {
         id: "actions",
+        width: "136px",
         cell: (row) => (
           <div className="row-actions">
             <Button onClick={() => window.location.assign(`/mockup_settings/${row.id}`)}>

@@ -19,6 +19,8 @@ import { Button } from "../../widgets/Button";
 import { logFailure, loggedAs } from "../../frame/failures";
 
 const SYNC_TOAST_MS = 1000;
+/** A profile name never gets narrower than this; a narrower window scrolls the table instead. */
+const PROFILE_NAME_MIN_WIDTH = 140;
 
 const SYNCS: { manager: ManagerName; done: string }[] = [
   { manager: "genlogin", done: T.syncedGenlogin },
@@ -157,18 +159,18 @@ export function ProfilesScreen() {
     return [
       { id: "select", cell: () => null, width: "32px" },
       { accessorKey: "id", title: T.columnId, width: "64px" },
-      { accessorKey: "name", title: T.columnName },
-      { accessorKey: "antidetect_name", title: T.columnManager },
-      { accessorKey: "antidetect_profile_id", title: T.columnProfileId },
+      { accessorKey: "name", title: T.columnName, minWidth: PROFILE_NAME_MIN_WIDTH },
+      { accessorKey: "antidetect_name", title: T.columnManager, minWidth: 120 },
+      { accessorKey: "antidetect_profile_id", title: T.columnProfileId, minWidth: 140 },
       {
         accessorKey: "created_at",
         title: T.columnCreatedAt,
-        width: "120px",
+        width: "112px",
         cell: (row) => createdAtDate(row.created_at),
       },
       {
         id: "actions",
-        width: "180px",
+        width: "176px",
         cell: (row) => (
           <div className="row-actions">
             <Button onClick={() => start(row)}>

@@ -5,6 +5,7 @@ import { Screen } from "../../widgets/Screen";
 import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { breakable } from "../../widgets/breakable";
 import { loggedAs } from "../../frame/failures";
 import { useCommandList } from "../../frame/useCommand";
 
@@ -28,9 +29,14 @@ export function PromptListScreen() {
     () => [
       { id: "select", cell: () => null, width: "32px" },
       { accessorKey: "id", title: T.columnId, width: "64px" },
-      { accessorKey: "name", title: T.columnName, width: "16%" },
+      { accessorKey: "name", title: T.columnName, width: "16%", minWidth: 120 },
       { accessorKey: "platform", title: T.columnPlatform, width: "120px" },
-      { accessorKey: "prompt", title: T.columnPrompt, cell: (row) => promptPreview(row.prompt) },
+      {
+        accessorKey: "prompt",
+        title: T.columnPrompt,
+        minWidth: 200,
+        cell: (row) => breakable(promptPreview(row.prompt)),
+      },
       { accessorKey: "llm", title: T.columnLlm, width: "96px" },
       { accessorKey: "model", title: T.columnModel, width: "150px" },
       {

@@ -39,11 +39,12 @@ export function MerchTemplateList() {
         .then(() => read(), loggedAs("delete_merch_upload_setting"));
     };
     return [
-      { accessorKey: "id", title: T.columnId },
-      { accessorKey: "name", title: T.columnName },
-      { accessorKey: "product_count", title: T.columnProductCount },
+      { accessorKey: "id", title: T.columnId, width: "64px" },
+      { accessorKey: "name", title: T.columnName, minWidth: 160 },
+      { accessorKey: "product_count", title: T.columnProductCount, minWidth: 120 },
       {
         id: "actions",
+        width: "136px",
         cell: (row) => (
           <div className="row-actions">
             <Button onClick={() => openEditor(row.id)}>{T.edit}</Button>

@@ -7,6 +7,7 @@ import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { Icon } from "../../widgets/icons";
 import { loggedAs } from "../../frame/failures";
 
 export function PrintervalScreen() {
@@ -127,13 +128,13 @@ export function DesignsScreen() {
             disabled={start === 0}
             onClick={() => setStart((s) => Math.max(0, s - DESIGNS_PAGE))}
           >
-            ‹
+            {Icon.chevronLeft}
           </Button>
           <span data-counter>
             {`${T.shownPrefix}${start}${T.shownJoin}${start + DESIGNS_PAGE}${T.shownDesigns}${designs.length}${T.shownProducts}`}
           </span>
           <Button aria-label={T.next} onClick={() => setStart((s) => s + DESIGNS_PAGE)}>
-            ›
+            {Icon.chevronRight}
           </Button>
           <Button disabled={none}>{T.createMockup}</Button>
           <Button disabled={none}>{T.uploadProducts}</Button>

@@ -152,16 +152,19 @@ export function AutoUploadPanel(props: AutoUploadPanelProps) {
             <input id="clone-url" value={cloneUrl} onChange={(e) => setCloneUrl(e.target.value)} />
           </div>
         )}
-        <div className="field">
-          <label htmlFor="per-run">{T.perRun}</label>
-          <input
-            id="per-run"
-            type="number"
-            placeholder={T.perRun}
-            value={perRun}
-            onChange={(e) => setPerRun(e.target.value)}
-          />
-        </div>
+        {/* A TikTok Shop run tries every product once and takes no count. */}
+        {market !== "tiktokshop" && (
+          <div className="field">
+            <label htmlFor="per-run">{T.perRun}</label>
+            <input
+              id="per-run"
+              type="number"
+              placeholder={T.perRun}
+              value={perRun}
+              onChange={(e) => setPerRun(e.target.value)}
+            />
+          </div>
+        )}
         <div className="field">
           <label>{T.profileLabel}</label>
           <ProfilePicker onChange={setProfileId} />

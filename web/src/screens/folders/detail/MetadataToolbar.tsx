@@ -13,6 +13,9 @@ import {
 } from "./toolbar";
 import { detailTexts as T, SEARCH_OPTIONS, SORT_OPTIONS, STATUS_OPTIONS } from "./texts";
 import { Button } from "../../../widgets/Button";
+import { Tooltip } from "../../../widgets/Tooltip";
+
+const TOOLTIP_DELAY_MS = 300;
 
 /** Toolbar changes are applied once the user has paused this long. */
 export const TOOLBAR_QUIET_MS = 180;
@@ -28,11 +31,13 @@ function ToolPopover({
 }) {
   return (
     <Popover.Root>
-      <Popover.Trigger asChild>
-        <Button variant="icon" aria-label={label}>
-          {icon}
-        </Button>
-      </Popover.Trigger>
+      <Tooltip text={label} delay={TOOLTIP_DELAY_MS}>
+        <Popover.Trigger asChild>
+          <Button variant="icon" aria-label={label}>
+            {icon}
+          </Button>
+        </Popover.Trigger>
+      </Tooltip>
       <Popover.Portal>
         <Popover.Content
           className="popover toolbar-popover"
@@ -88,7 +93,7 @@ export function MetadataToolbar() {
           options={SORT_OPTIONS}
           onChange={(v) => change({ sortField: v as SortField })}
         />
-        <div className="toggles">
+        <div className="toggles toggles-fill">
           {(["asc", "desc"] as const).map((d) => (
             <Button
               key={d}

@@ -379,7 +379,7 @@ function CardImages({
           aria-label={T.previousImage}
           onClick={() => show(index - 1)}
         >
-          ‹
+          {Icon.chevronLeft}
         </Button>
         <img
           src={convertFileSrc(paths[index] ?? "", DESIGN_HEIGHT)}
@@ -392,7 +392,7 @@ function CardImages({
           aria-label={T.nextImage}
           onClick={() => show(index + 1)}
         >
-          ›
+          {Icon.chevronRight}
         </Button>
       </div>
       <div className="thumbnails">

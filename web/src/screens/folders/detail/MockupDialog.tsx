@@ -87,7 +87,7 @@ export function MockupDialog(props: {
           </Button>
         </div>
       </div>
-      <fieldset className="field">
+      <fieldset className="field choice-group">
         <legend>{T.mockupSettings}</legend>
         <label className="checkbox">
           <input type="radio" name="mockup-mode" checked readOnly />
