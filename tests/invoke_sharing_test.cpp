@@ -73,20 +73,10 @@ class UnreadChild {
   UnreadChild(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
               const std::filesystem::path& err_file) {
     if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-    for (const auto& kv : extra_env) {
-      auto name = kv.substr(0, kv.find('=') + 1);
-      std::erase_if(env_store, [&](const std::string& s) { return s.starts_with(name); });
-      env_store.push_back(kv);
-    }
-    std::vector<char*> envp;
-    for (auto& s : env_store) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env_store = testing_support::environment_with(extra_env);
+    std::vector<char*> envp = testing_support::exec_array(env_store);
     std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& s : args) argp.push_back(s.data());
-    argp.push_back(nullptr);
+    std::vector<char*> argp = testing_support::exec_array(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

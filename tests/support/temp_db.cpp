@@ -75,26 +75,34 @@ std::string slurp(const std::filesystem::path& p) {
 }
 }  // namespace
 
+std::vector<std::string> environment_with(const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  for (const auto& kv : extra_env) {
+    auto name = kv.substr(0, kv.find('=') + 1);
+    std::erase_if(env_store, [&](const std::string& s) { return s.starts_with(name); });
+    env_store.push_back(kv);
+  }
+  return env_store;
+}
+
+std::vector<char*> exec_array(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& s : texts) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extra_env,
                           const std::filesystem::path& cwd) {
   TempDir io;
   auto out_path = io.path() / "out";
   auto err_path = io.path() / "err";
-  std::vector<std::string> env_store;
-  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
-  for (const auto& kv : extra_env) {
-    auto name = kv.substr(0, kv.find('=') + 1);
-    std::erase_if(env_store, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
-    env_store.push_back(kv);
-  }
-  std::vector<char*> envp;
-  for (auto& s : env_store) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> env_store = environment_with(extra_env);
+  std::vector<char*> envp = exec_array(env_store);
   std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (auto& s : args) argp.push_back(s.data());
-  argp.push_back(nullptr);
+  std::vector<char*> argp = exec_array(args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -44,6 +44,12 @@ struct ProcessResult {
   std::string err;
 };
 
+// This process's environment with `extra_env` (NAME=value) put in place of the same names.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra_env);
+
+// The null-ended pointer array that exec and posix_spawn take; `texts` must outlive it.
+std::vector<char*> exec_array(std::vector<std::string>& texts);
+
 // Runs a program with extra environment variables (NAME=value) and a working directory.
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extra_env = {},
