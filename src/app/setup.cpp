@@ -16,7 +16,7 @@ using kestrune::Error;
 
 kestrune::Status setup_app() {
   auto dir = kestrune::app_data_dir();
-  if (!dir) return std::move(dir).take_error();
+  if (!dir) return dir;
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return Error{"Failed to create app data directory: " + ec.message()};
@@ -36,7 +36,7 @@ kestrune::Status setup_app() {
   db::load_dotenv_once();
 
   auto connection = db::establish_connection();
-  if (!connection) return std::move(connection).take_error();
+  if (!connection) return connection;
   auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());
   if (!applied) return Error{"Failed to run migrations: " + applied.error()};
   return {};

@@ -85,7 +85,7 @@ kestrune::Result<std::optional<MasterKey>> read_key_file(const std::filesystem::
 kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   auto path = dir / kKeyFileName;
   auto existing = read_key_file(path);
-  if (!existing) return std::move(existing).take_error();
+  if (!existing) return existing;
   if (*existing) return **existing;
   auto key = random_key();
   if (!key) return key;
@@ -94,7 +94,7 @@ kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   if (*created) return *key;
   // Someone else's file got there first: it is the key.
   auto winner = read_key_file(path);
-  if (!winner) return std::move(winner).take_error();
+  if (!winner) return winner;
   if (!*winner) return Error{"cannot read the settings key file"};
   return **winner;
 }
@@ -114,9 +114,9 @@ std::optional<MasterKey> store_new_key() {
 // no store keeps it, in a new key file).
 kestrune::Result<MasterKey> load_master_key() {
   auto dir = kestrune::app_data_dir();
-  if (!dir) return std::move(dir).take_error();
+  if (!dir) return dir;
   auto lock = lock_master_key(*dir);
-  if (!lock) return std::move(lock).take_error();
+  if (!lock) return lock;
   auto stored = kestrune::credential_store::get(kCredentialName);
   if (stored && *stored) {
     if (auto key = decode_key(**stored)) return *key;
@@ -152,7 +152,7 @@ struct CipherContext {
 kestrune::Result<std::string> protect(const std::string& column, const std::string& clear) {
   if (clear.empty()) return std::string();
   auto key = master_key();
-  if (!key) return std::move(key).take_error();
+  if (!key) return key;
   std::vector<unsigned char> out(kNonceSize + clear.size() + kMacSize);
   if (RAND_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
   CipherContext c;

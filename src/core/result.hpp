@@ -1,12 +1,17 @@
 #pragma once
 // Errors travel as values: a Result holds either the value or the error's message text.
 
+#include <cassert>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace kestrune {
+
+template <class T>
+class Result;
 
 struct Error {
   std::string message;
@@ -21,6 +26,11 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  // A failure of another kind of result passes on as this one's, so that a caller can answer
+  // `return opened;` for a step that failed. Only a failed result may be passed on.
+  template <class U>
+  requires(!std::is_same_v<U, T>) Result(Result<U>&& failed)
+      : Result(std::move(failed).take_error()) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -45,11 +55,18 @@ class [[nodiscard]] Result<void> {
  public:
   Result() = default;
   Result(Error error) : error_(std::move(error)), failed_(true) {}
+  // A failed result of any kind passes on as a failed status.
+  template <class U>
+  requires(!std::is_void_v<U>) Result(Result<U>&& failed)
+      : Result(std::move(failed).take_error()) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   const std::string& error() const { return error_.message; }
-  Error take_error() && { return std::move(error_); }
+  Error take_error() && {
+    assert(failed_ && "only a failure can be taken");
+    return std::move(error_);
+  }
 
  private:
   Error error_;

@@ -194,7 +194,7 @@ Status Connection::open() {
 
 Result<Connection> establish_connection() {
   Connection connection(configured_location());
-  if (auto opened = connection.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = connection.open(); !opened) return opened;
   return connection;
 }
 

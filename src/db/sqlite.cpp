@@ -68,7 +68,7 @@ Result<bool> Statement::step() {
 Status Statement::run() {
   for (;;) {
     auto more = step();
-    if (!more) return std::move(more).take_error();
+    if (!more) return more;
     if (!*more) return {};
   }
 }
@@ -118,13 +118,13 @@ Result<Statement*> StatementCache::get(const std::string& sql) {
     }
   }
   auto prepared = connection_.prepare(sql);
-  if (!prepared) return std::move(prepared).take_error();
+  if (!prepared) return prepared;
   statements_.emplace_back(sql, std::make_unique<Statement>(std::move(*prepared)));
   return statements_.back().second.get();
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
-  if (auto opened = open(); !opened) return std::move(opened).take_error();
+  if (auto opened = open(); !opened) return opened;
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
@@ -146,13 +146,13 @@ Status Connection::exec(const std::string& sql) {
 
 Status Connection::run(std::string_view sql, const std::vector<Value>& values) {
   auto stmt = prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
+  if (!stmt) return stmt;
   if (auto st = stmt->bind_all(values); !st) return st;
   return stmt->run();
 }
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-  if (auto st = connection.exec("BEGIN IMMEDIATE"); !st) return std::move(st).take_error();
+  if (auto st = connection.exec("BEGIN IMMEDIATE"); !st) return st;
   return Transaction(connection);
 }
 

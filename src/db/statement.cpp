@@ -41,14 +41,14 @@ std::string where_clause(const Condition& condition) {
 Result<int64_t> read_int64(Connection& c, const std::string& sql,
                            const std::vector<Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  if (!stmt) return stmt;
+  if (auto st = stmt->bind_all(values); !st) return st;
   auto row = stmt->step();
-  if (!row) return std::move(row).take_error();
+  if (!row) return row;
   if (!*row) return int64_t{0};
   const int64_t value = stmt->column_int64(0);
   // An insert with RETURNING commits at its last step, whose failure means nothing was stored.
-  if (auto done = stmt->run(); !done) return std::move(done).take_error();
+  if (auto done = stmt->run(); !done) return done;
   return value;
 }
 

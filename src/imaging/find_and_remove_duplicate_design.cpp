@@ -176,7 +176,7 @@ Result<std::vector<Hashed>> hash_each(const std::vector<size_t>& which, Hash has
   std::vector<Hashed> out;
   out.reserve(which.size());
   for (auto& digest : digests) {
-    if (!*digest) return std::move(*digest).take_error();
+    if (!*digest) return std::move(*digest);
     out.push_back(std::move(digest->value()));
   }
   return out;
@@ -207,7 +207,7 @@ Result<Contents> hash_in_stages(const std::vector<Listed>& files,
                                 const std::vector<size_t>& which) {
   auto heads =
       hash_each(which, [&](size_t k) { return hash_file(files[which[k]].path, kHeadBytes); });
-  if (!heads) return std::move(heads).take_error();
+  if (!heads) return heads;
 
   Contents contents{std::vector<std::string>(files.size()), std::vector<Identity>(files.size())};
   std::vector<Hashed*> head_of(files.size(), nullptr);
@@ -229,7 +229,7 @@ Result<Contents> hash_in_stages(const std::vector<Listed>& files,
     size_t i = same_head[k];
     return hash_file(files[i].path, kWholeFile, std::move(*head_of[i]), kHeadBytes);
   });
-  if (!wholes) return std::move(wholes).take_error();
+  if (!wholes) return wholes;
   for (size_t k = 0; k < same_head.size(); ++k) {
     size_t i = same_head[k];
     contents.keys[i] = std::to_string(contents.identities[i].size) + ":" + (*wholes)[k].digest;
@@ -297,11 +297,11 @@ struct ComparedPair {
 Result<ComparedPair> compare_pair(const std::filesystem::path& first,
                                   const std::filesystem::path& second) {
   auto a = open_file(first);
-  if (!a) return std::move(a).take_error();
+  if (!a) return a;
   auto b = open_file(second);
-  if (!b) return std::move(b).take_error();
+  if (!b) return b;
   auto equal = same_bytes(*a, first, *b, second);
-  if (!equal) return std::move(equal).take_error();
+  if (!equal) return equal;
   return ComparedPair{*equal, a->identity, b->identity};
 }
 
@@ -349,7 +349,7 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
                 std::vector<Identity>(files.size())};
   for (size_t k = 0; k < pairs.size(); ++k) {
     auto& pair = *compared[k];
-    if (!pair) return std::move(pair).take_error();
+    if (!pair) return std::move(pair);
     auto [first, second] = pairs[k];
     copies.identities[first] = pair->first;
     copies.identities[second] = pair->second;
@@ -357,7 +357,7 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
   }
 
   auto contents = hash_in_stages(files, in_larger_groups);
-  if (!contents) return std::move(contents).take_error();
+  if (!contents) return contents;
   std::unordered_map<std::string_view, size_t> first_with;
   for (size_t i : in_larger_groups) {
     copies.identities[i] = contents->identities[i];
@@ -395,7 +395,7 @@ bool still_a_copy(const std::filesystem::path& kept, const Identity& kept_was,
 
 Result<std::string> calculate_hash(const std::filesystem::path& path) {
   auto hashed = hash_file(path, kWholeFile);
-  if (!hashed) return std::move(hashed).take_error();
+  if (!hashed) return hashed;
   return std::move(hashed->digest);
 }
 
@@ -405,9 +405,9 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
 
 Status main(const models::InputFolderArgs& args) {
   auto files = list_files(args.input_folder);
-  if (!files) return std::move(files).take_error();
+  if (!files) return files;
   auto copies = find_copies(*files);
-  if (!copies) return std::move(copies).take_error();
+  if (!copies) return copies;
   for (size_t i = 0; i < files->size(); ++i) {
     if (!copies->kept[i]) continue;
     size_t kept = *copies->kept[i];

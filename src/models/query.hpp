@@ -41,17 +41,17 @@ class RowReader {
     auto more = statement_.step();
     if (!more || !*more || columns_) return more;
     auto found = column_indexes<R>(statement_);
-    if (!found) return std::move(found).take_error();
+    if (!found) return found;
     columns_ = *found;
     return true;
   }
   // The next row as a record; nullopt after the last.
   Result<std::optional<R>> next() {
     auto more = step();
-    if (!more) return std::move(more).take_error();
+    if (!more) return more;
     if (!*more) return std::optional<R>{};
     auto row = read_row<R>(statement_, *columns_);
-    if (!row) return std::move(row).take_error();
+    if (!row) return row;
     return std::optional<R>(std::move(*row));
   }
   // The columns of the row `step` reached.
@@ -69,7 +69,7 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
   RowReader<R> rows(stmt);
   for (;;) {
     auto row = rows.next();
-    if (!row) return std::move(row).take_error();
+    if (!row) return row;
     if (!*row) return out;
     if (out.size() == out.capacity()) {
       out.reserve(std::max<size_t>(16, 2 * out.capacity()));
@@ -84,7 +84,7 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
 inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
                            int32_t*) {
   auto v = Codec<int32_t>::read(s, column);
-  if (!v) return std::move(v).take_error();
+  if (!v) return v;
   w.number(*v);
   return {};
 }
@@ -180,8 +180,8 @@ template <class R>
 Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const std::string& sql,
                                              const std::vector<db::Value>& values) {
   auto stmt = connection.prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  if (!stmt) return stmt;
+  if (auto st = stmt->bind_all(values); !st) return st;
   return stream_rows<R>(std::move(connection), std::move(*stmt));
 }
 
@@ -191,11 +191,11 @@ Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const st
 template <class R>
 Result<std::optional<R>> read_first(db::Statement& stmt) {
   auto more = stmt.step();
-  if (!more) return std::move(more).take_error();
+  if (!more) return more;
   if (!*more) return std::optional<R>{};
   auto row = read_row<R>(stmt);
-  if (!row) return std::move(row).take_error();
-  if (auto done = stmt.run(); !done) return std::move(done).take_error();
+  if (!row) return row;
+  if (auto done = stmt.run(); !done) return done;
   return std::optional<R>(std::move(*row));
 }
 
@@ -203,8 +203,8 @@ template <class R>
 Result<std::vector<R>> fetch_all(db::Connection& c, const std::string& sql,
                                  const std::vector<db::Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  if (!stmt) return stmt;
+  if (auto st = stmt->bind_all(values); !st) return st;
   return read_rows<R>(*stmt);
 }
 
@@ -212,8 +212,8 @@ template <class R>
 Result<std::optional<R>> fetch_optional(db::Connection& c, const std::string& sql,
                                         const std::vector<db::Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  if (!stmt) return stmt;
+  if (auto st = stmt->bind_all(values); !st) return st;
   return read_first<R>(*stmt);
 }
 
@@ -222,7 +222,7 @@ template <class R>
 Result<R> fetch_required(db::Connection& c, const std::string& sql,
                          const std::vector<db::Value>& values) {
   auto row = fetch_optional<R>(c, sql, values);
-  if (!row) return std::move(row).take_error();
+  if (!row) return row;
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);
 }
@@ -302,7 +302,7 @@ template <class N>
 Status insert(db::StatementCache& cache, const N& record) {
   auto [sql, values] = insert_statement(record);
   auto stmt = cache.get(sql);
-  if (!stmt) return std::move(stmt).take_error();
+  if (!stmt) return stmt;
   if (auto st = (*stmt)->bind_all(values); !st) return st;
   return (*stmt)->run();
 }
@@ -311,10 +311,10 @@ template <class Row, class N>
 Result<Row> insert_returning(db::StatementCache& cache, const N& record) {
   auto [sql, values] = insert_statement(record);
   auto stmt = cache.get(sql + " RETURNING " + select_list<Row>());
-  if (!stmt) return std::move(stmt).take_error();
-  if (auto st = (*stmt)->bind_all(values); !st) return std::move(st).take_error();
+  if (!stmt) return stmt;
+  if (auto st = (*stmt)->bind_all(values); !st) return st;
   auto row = read_first<Row>(**stmt);
-  if (!row) return std::move(row).take_error();
+  if (!row) return row;
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);
 }

@@ -316,7 +316,7 @@ kestrune::Status main(const models::CreateMerchExcelArgs& args) {
   const std::string& key = args.copilot_key;
   const std::string input = input_folder + "/" + std::string(kInputFileName);
   auto reader = open_design_list(input);
-  if (!reader) return std::move(reader).take_error();
+  if (!reader) return reader;
   // Refused here, before any request, rather than once per row as a transport error.
   if (net::http::has_control_character(key))
     return Error{"copilot_key holds a control character and cannot be sent"};
@@ -324,7 +324,7 @@ kestrune::Status main(const models::CreateMerchExcelArgs& args) {
   std::vector<MerchResponse> rows;
   for (;;) {
     auto design = next_design(*reader, input);
-    if (!design) return std::move(design).take_error();
+    if (!design) return design;
     if (!*design) break;
     if (!design_file_exists((*design)->file_path)) continue;
     if (auto row = ask_for_listing(std::move(**design), key)) rows.push_back(*row);

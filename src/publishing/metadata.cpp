@@ -14,7 +14,7 @@ kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connect
                                                                      int32_t import_process_id) {
   auto products =
       services::query_products_service::get_products_by_import_process(c, import_process_id);
-  if (!products) return std::move(products).take_error();
+  if (!products) return products;
   std::vector<int32_t> ids;
   ids.reserve(products->size());
   for (const auto& p : *products) ids.push_back(p.product.id);
@@ -28,7 +28,7 @@ kestrune::Result<std::vector<R>> rows_of_import_process(
     db::Connection& c, int32_t import_process_id,
     kestrune::Result<std::vector<R>> (*get_details)(db::Connection&, const std::vector<int32_t>&)) {
   auto ids = product_ids_of_import_process(c, import_process_id);
-  if (!ids) return std::move(ids).take_error();
+  if (!ids) return ids;
   return get_details(c, *ids);
 }
 

@@ -26,12 +26,12 @@ db::Condition with_id(int32_t id) {
 
 kestrune::Result<std::optional<AiPrompt>> get_detail(db::Connection& c,
                                                      const models::AiPromptIdArgs& args) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return models::Select<AiPrompt>().where(with_id(args.prompt_id)).first(c);
 }
 
 kestrune::Result<std::vector<AiPrompt>> get_all(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return models::Select<AiPrompt>().order_by_desc("created_at").all(c);
 }
 
@@ -70,7 +70,7 @@ kestrune::Result<AiPrompt> update(db::Connection& c, const models::UpdateAiPromp
 
 kestrune::Status delete_(db::Connection& c, const models::AiPromptIdArgs& args) {
   auto deleted = [&]() -> kestrune::Status {
-    if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+    if (auto opened = c.open(); !opened) return opened;
     return db::delete_where(c, AiPrompt::table, with_id(args.prompt_id));
   }();
   if (!deleted) kestrune::print_line("error");

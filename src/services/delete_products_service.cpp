@@ -7,7 +7,7 @@
 namespace kestrune::services::delete_products_service {
 
 kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return db::delete_where(c, "products", db::in("products", "id", args.product_ids));
 }
 

@@ -158,7 +158,7 @@ kestrune::Result<ImportProcess> update_tiktokshop_uploaded_antidetect_profile_id
 
 kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_id) {
   auto process = query_import_processes_service::get_detail(c, import_process_id);
-  if (!process) return std::move(process).take_error();
+  if (!process) return process;
   if (!*process) {
     return kestrune::fail("No import process has the id " + std::to_string(import_process_id));
   }
@@ -169,7 +169,7 @@ kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_i
   const bool same_day = last && date_text(last->year, last->month, last->day) == local_today();
   const int32_t count = same_day ? (*process)->today_upload_count_teepublic + 1 : 1;
 
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return db::Update(ImportProcess::table)
       .set("today_upload_count_teepublic", number(count))
       .set("last_upload_teepublic_date", db::DateTime::now_utc().stored())
@@ -181,7 +181,7 @@ kestrune::Status delete_product_import_progress(
     db::Connection& c, const models::DeleteProductImportProcessArgs& args) {
   constexpr const char* kLinks = "product_import_processes";
   auto removed = [&]() -> kestrune::Status {
-    if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+    if (auto opened = c.open(); !opened) return opened;
     return db::delete_where(c, kLinks,
                             db::eq(kLinks, "import_process_id", number(args.import_process_id)) &&
                                 db::eq(kLinks, "product_id", number(args.product_id)));

@@ -17,7 +17,7 @@ kestrune::Status create(db::Connection& c, const models::CreateProductTagsArgs& 
 }
 
 kestrune::Status delete_(db::Connection& c, const models::ProductTagIdArgs& args) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return db::delete_where(c, "product_tags", db::eq("product_tags", "id", args.product_tag_id));
 }
 

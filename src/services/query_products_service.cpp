@@ -75,7 +75,7 @@ struct WalkFailure {
 kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection& c,
                                                                  int32_t import_process_id,
                                                                  Keep keep) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   auto rows = keep == Keep::connection ? std::make_unique<ProcessRows>(std::move(c))
                                        : std::make_unique<ProcessRows>(c);
   auto condition = linked_to(import_process_id);
@@ -84,8 +84,8 @@ kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection&
   }
   if (!rows->products) return rows;
   auto images = rows->connection->prepare(images_of_process_sql());
-  if (!images) return std::move(images).take_error();
-  if (auto st = images->bind(1, int64_t{import_process_id}); !st) return std::move(st).take_error();
+  if (!images) return images;
+  if (auto st = images->bind(1, int64_t{import_process_id}); !st) return st;
   rows->images.emplace(std::move(*images));
   return rows;
 }
@@ -139,7 +139,7 @@ std::string products_joined_with_links() {
 kestrune::Result<models::StreamedListOf<models::Product>> query_products(
     db::Connection& c, const models::QueryProductsArgs& args) {
   kestrune::print_line(args.search_term);
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   std::vector<db::Value> values;
   std::string sql = args.tag_ids.empty() ? search_from_products() : search_from_tag_links();
   sql += " WHERE `p`.`created_at` >= ?";
@@ -190,14 +190,14 @@ models::ProductsCount get_all_products_count(db::Connection& c) {
 }
 
 kestrune::Result<std::optional<Product>> get_detail(db::Connection& c, int32_t product_id) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   return models::Select<Product>().where(db::eq("products", "id", product_id)).first(c);
 }
 
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     db::Connection& c, int32_t import_process_id) {
   auto rows = open_process_rows(c, import_process_id, Keep::nothing);
-  if (!rows) return std::move(rows).take_error();
+  if (!rows) return rows;
   std::vector<ProductWithImages> out;
   auto failure = walk_process_rows(**rows, [&](ProductWithImages&& item) {
     out.push_back(std::move(item));
@@ -211,7 +211,7 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_import_process(
     db::Connection& c, int32_t import_process_id) {
   auto opened = open_process_rows(c, import_process_id, Keep::connection);
-  if (!opened) return std::move(opened).take_error();
+  if (!opened) return opened;
   std::shared_ptr<ProcessRows> rows = std::move(*opened);
   return models::StreamedListOf<ProductWithImages>(
       models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
@@ -239,7 +239,7 @@ kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_i
 
 kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
                                                            int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   auto condition = linked_to(import_process_id);
   return db::read_int64(
       c, "SELECT COUNT(*)" + products_joined_with_links() + db::where_clause(condition),
@@ -248,7 +248,7 @@ kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
 
 kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload_merch(
     db::Connection& c, int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
+  if (auto opened = c.open(); !opened) return opened;
   auto condition = db::eq("products", "merch_uploaded", models::bind_value(false)) &&
                    linked_to(import_process_id);
   return models::fetch_all<Product>(c, products_of_process_sql(condition), condition.values);
