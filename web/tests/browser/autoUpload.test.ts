@@ -145,19 +145,19 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
       ["TiktokShop", false],
     ] as const) {
       await choose(market);
-      await expect.poll(() => count.count()).toBe(counted ? 1 : 0);
-      await expect.poll(() => clone.count()).toBe(counted ? 0 : 1);
+      await eventually(() => count.count()).toBe(counted ? 1 : 0);
+      await eventually(() => clone.count()).toBe(counted ? 0 : 1);
     }
     await page.getByTestId("profile-picker").click();
     await page.getByRole("option", { name: "[gpm] Shop GPM" }).click();
     await page.getByRole("button", { name: "Upload sản phẩm" }).click();
-    await expect
-      .poll(() => sent.find((c) => c.cmd === "upload_import_process_to_tiktokshop")?.args)
-      .toMatchObject({
-        import_process_id: id,
-        antidetect_profile_id: "gpm-shop",
-        clone_url: "https://seller-us.tiktok.com/product/create",
-      });
+    await eventually(
+      () => sent.find((c) => c.cmd === "upload_import_process_to_tiktokshop")?.args,
+    ).toMatchObject({
+      import_process_id: id,
+      antidetect_profile_id: "gpm-shop",
+      clone_url: "https://seller-us.tiktok.com/product/create",
+    });
     await page.close();
   });
 });

@@ -189,7 +189,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     const ratio = await page.evaluate(() => window.devicePixelRatio);
     for (const [link, rgb] of cases) {
       const cell = page.locator(`img[src^="/__file/${encodeURIComponent(link)}?"]`);
-      await expect(drawn(cell)).resolves.toEqual({
+      await eventually(() => drawn(cell)).toEqual({
         src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(36 * ratio)}`,
         shorterSide: Math.ceil(36 * ratio),
         rgb,
@@ -201,7 +201,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     [page] = await openFolder(id);
     for (const [link, rgb, size] of cases) {
       const card = page.locator(`.metadata-card[data-product-id="${idOf(link)}"]`);
-      await expect(drawn(card.locator(".card-design img"))).resolves.toEqual({
+      await eventually(() => drawn(card.locator(".card-design img"))).toEqual({
         src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(220 * ratio)}`,
         shorterSide: Math.ceil(220 * ratio),
         rgb,

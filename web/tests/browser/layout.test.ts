@@ -5,12 +5,13 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { pngImage } from "./support/png";
 import { useAppSession } from "./support/session";
 import { testHostMissing } from "./support/testhost";
+import { eventually } from "./support/wait";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the layout tests: ${missing}`);
@@ -118,11 +119,11 @@ describe.skipIf(missing !== null)("tables in narrow windows", () => {
       await screen.open?.(page);
       await page.locator("tbody tr[data-row]").first().waitFor();
       const header = page.getByRole("columnheader", { name: screen.column, exact: true });
-      await expect
-        .poll(async () => (await header.boundingBox())?.width ?? 0)
-        .toBeGreaterThanOrEqual(screen.minWidth);
-      await expect.poll(() => clippedButtons(page)).toEqual([]);
-      await expect.poll(() => pageOverflow(page)).toBeLessThanOrEqual(0);
+      await eventually(async () => (await header.boundingBox())?.width ?? 0).toBeGreaterThanOrEqual(
+        screen.minWidth,
+      );
+      await eventually(() => clippedButtons(page)).toEqual([]);
+      await eventually(() => pageOverflow(page)).toBeLessThanOrEqual(0);
       await page.close();
     });
   }

@@ -12,6 +12,9 @@ import { absentManagerBase } from "./support/managers";
 import { pngImage } from "./support/png";
 import { openAppPage, recordCommands, scriptCommands, testHostMissing } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the outcome tests: ${missing}`);
@@ -128,6 +131,8 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
     await expect
       .poll(() => shownToasts(page), { timeout: 30_000 })
       .toContain("Không tạo được thông tin nào");
+    // An absence: the finished run gets time to show a success toast, which it must not.
+    await sleep(300);
     expect(await shownToasts(page)).not.toContain("Tạo thông tin thành công!");
     await expect(
       invoke<unknown[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id }),
@@ -154,6 +159,8 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
       .poll(() => shownToasts(page), { timeout: 30_000 })
       .toContain("Không tìm thấy AI Prompt");
     await card.locator("textarea", { hasText: "Real title" }).waitFor();
+    // An absence: the answered card gets time to send a save, which it must not.
+    await sleep(300);
     expect(sent.filter((c) => c.cmd === "update_tiktokshop_metadata")).toEqual([]);
     const rows = await invoke<{ title: string }[]>(
       "get_tiktokshop_metadata_by_import_progress_id",
@@ -203,6 +210,8 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
       .waitFor();
     await dialog.getByRole("button", { name: "Tạo", exact: true }).click();
     await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toContain("Lỗi khi tạo mockup");
+    // An absence: the failed run gets time to show a success toast, which it must not.
+    await sleep(300);
     expect(await shownToasts(page)).not.toContain("Tạo mockup thanh cong");
     await expect(images()).resolves.toEqual(earlier);
     await page.close();
@@ -218,7 +227,9 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
       .poll(() => shownToasts(page), { timeout: 30_000 })
       .toContain("Tạo thông tin bằng AI không thành công");
     await generate.and(page.locator(":enabled")).waitFor();
-    await expect(page.getByRole("dialog").count()).resolves.toBe(0);
+    // An absence: the failed generation gets time to open a dialog, which it must not.
+    await sleep(300);
+    expect(await page.getByRole("dialog").count()).toBe(0);
     await page.close();
   });
 
@@ -272,12 +283,14 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
     await page.locator("#prompt-name").fill(name);
     const create = page.getByRole("button", { name: "Tạo", exact: true });
     await create.dblclick();
-    await expect.poll(() => shownToasts(page)).toContain("Tạo AI Prompt thành công!");
+    await eventually(() => shownToasts(page)).toContain("Tạo AI Prompt thành công!");
     await create.and(page.locator(":enabled")).waitFor();
     await create.click();
     const named = async () =>
       (await invoke<{ name: string }[]>("query_ai_prompts")).filter((p) => p.name === name).length;
-    await expect.poll(named).toBeGreaterThanOrEqual(2);
+    await eventually(named).toBeGreaterThanOrEqual(2);
+    // An absence: a third prompt from the double click would have been stored by now.
+    await sleep(300);
     await expect(named()).resolves.toBe(2);
     await page.close();
   });
@@ -291,9 +304,9 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
     await page.getByRole("dialog").waitFor();
     await page.keyboard.press("Escape");
     await page.getByRole("dialog").waitFor({ state: "detached" });
-    await expect
-      .poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label")))
-      .toBe("Tên Folder");
+    await eventually(() =>
+      page.evaluate(() => document.activeElement?.getAttribute("aria-label")),
+    ).toBe("Tên Folder");
     await page.close();
   });
 });
@@ -314,13 +327,13 @@ describe.skipIf(missing !== null)("an area that fails to load", () => {
     await page.locator('.sidebar a[data-target="/antidetect_profiles"]').click();
     await page.locator("[data-screen=area-failed]").waitFor();
     expect(refused).toBeGreaterThan(0);
-    await expect(page.locator(".sidebar a").count()).resolves.toBeGreaterThan(0);
+    await eventually(() => page.locator(".sidebar a").count()).toBeGreaterThan(0);
     await page.getByText("Không thể hiển thị mục này").waitFor();
 
     failing = false;
     await page.getByRole("button", { name: "Thử lại" }).click();
     await page.locator("[data-screen=profiles]").waitFor();
-    await expect(page.locator("[data-screen=area-failed]").count()).resolves.toBe(0);
+    await eventually(() => page.locator("[data-screen=area-failed]").count()).toBe(0);
     await page.close();
   });
 });

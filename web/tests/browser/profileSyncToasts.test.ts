@@ -7,6 +7,9 @@ import { chromiumMissing } from "./support/chromium";
 import { openAppPage, testHostMissing } from "./support/testhost";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { useAppSession } from "./support/session";
+import { eventually } from "./support/wait";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the profile sync toast tests: ${missing}`);
@@ -65,11 +68,21 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
       }),
     );
 
-  /** Presses "Đồng bộ" and answers the toasts shown once all three syncs have been decided. */
+  /** Presses "Đồng bộ" and waits until all three syncs have been decided. */
   const syncAndSettle = async (page: Page) => {
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await page.locator('.screen-bar[data-syncs-settled="3"]').waitFor();
-    return page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
+  };
+
+  const shownToasts = (page: Page) =>
+    page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
+
+  /** Syncs and reads the toasts once the decided syncs have had time to show theirs. */
+  const toastsAfterSync = async (page: Page) => {
+    await syncAndSettle(page);
+    // An absence: the settled syncs get time to show a toast that must not be there.
+    await sleep(300);
+    return shownToasts(page);
   };
 
   const gpmStatus = (page: Page) => page.getByRole("button", { name: "GPM", exact: true });
@@ -83,7 +96,7 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
     await gpm.stop();
     running = [];
 
-    await expect(syncAndSettle(page)).resolves.not.toContain(GPM_DONE);
+    expect(await toastsAfterSync(page)).not.toContain(GPM_DONE);
     await expect(profileNames()).resolves.not.toContain("From GPM");
     await page.close();
   });
@@ -95,7 +108,7 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
     const page = await openScreen();
     await gpmStatus(page).and(page.locator(":enabled")).waitFor();
 
-    await expect(syncAndSettle(page)).resolves.not.toContain(GPM_DONE);
+    expect(await toastsAfterSync(page)).not.toContain(GPM_DONE);
     await expect(profileNames()).resolves.not.toContain("From GPM");
     await page.close();
   });
@@ -106,9 +119,10 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
     await setGpmAddress("");
     const page = await openScreen();
     await page.locator(".screen-bar").waitFor();
-    await expect(gpmStatus(page).isDisabled()).resolves.toBe(true);
+    await eventually(() => gpmStatus(page).isDisabled()).toBe(true);
 
-    await expect(syncAndSettle(page)).resolves.toContain(GPM_DONE);
+    await syncAndSettle(page);
+    await eventually(() => shownToasts(page)).toContain(GPM_DONE);
     await page.locator("[data-row]", { hasText: "From GPM" }).waitFor();
     expect(gpm.requests()).toContain("GET /api/v3/profiles");
     await page.close();

@@ -254,11 +254,11 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     try {
       const visible = (label: string) =>
         page.getByRole("button", { name: label, exact: true }).isVisible();
-      await expect.poll(() => visible("Newest")).toBe(shown);
-      await expect.poll(() => visible("Oldest")).toBe(shown);
-      // The page steps stay in every window.
-      await expect.poll(() => visible("Back")).toBe(true);
-      await expect.poll(() => visible("Next")).toBe(true);
+      // The page steps stay in every window; once they show, the pager is drawn.
+      await eventually(() => visible("Back")).toBe(true);
+      await eventually(() => visible("Next")).toBe(true);
+      await eventually(() => visible("Newest")).toBe(shown);
+      await eventually(() => visible("Oldest")).toBe(shown);
     } finally {
       await page.setViewportSize({ width: 1350, height: 780 });
     }
