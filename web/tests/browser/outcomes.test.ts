@@ -6,12 +6,12 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
 import { absentManagerBase } from "./support/managers";
 import { pngImage } from "./support/png";
 import { openAppPage, recordCommands, scriptCommands, testHostMissing } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { recordToasts, shownToasts } from "./support/toasts";
 import { eventually } from "./support/wait";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -38,24 +38,6 @@ interface Image {
   id: number;
   url: string;
 }
-
-/** Records every toast title the page shows from its start, however briefly it stays. */
-async function recordToasts(page: Page): Promise<void> {
-  await page.addInitScript(() => {
-    const seen: string[] = [];
-    (window as unknown as { shownToasts: string[] }).shownToasts = seen;
-    new MutationObserver(() => {
-      for (const el of document.querySelectorAll<HTMLElement>(
-        ".toast-title:not([data-recorded])",
-      )) {
-        el.dataset.recorded = "";
-        seen.push(el.textContent);
-      }
-    }).observe(document, { childList: true, subtree: true, characterData: true });
-  });
-}
-const shownToasts = (page: Page) =>
-  page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
 
 describe.skipIf(missing !== null)("screens tell true outcomes against the test host", () => {
   const env: Record<string, string> = {};

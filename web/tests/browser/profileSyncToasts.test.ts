@@ -7,6 +7,7 @@ import { chromiumMissing } from "./support/chromium";
 import { openAppPage, testHostMissing } from "./support/testhost";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
 import { useAppSession } from "./support/session";
+import { recordToasts, shownToasts } from "./support/toasts";
 import { eventually } from "./support/wait";
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -53,29 +54,13 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
 
   /** Opens the screen with every toast title it shows recorded, however briefly it stays. */
   const openScreen = () =>
-    openAppPage(session.browser.context, session.host, "/antidetect_profiles", (p) =>
-      p.addInitScript(() => {
-        const seen: string[] = [];
-        (window as unknown as { shownToasts: string[] }).shownToasts = seen;
-        new MutationObserver(() => {
-          for (const el of document.querySelectorAll<HTMLElement>(
-            ".toast-title:not([data-recorded])",
-          )) {
-            el.dataset.recorded = "";
-            seen.push(el.textContent);
-          }
-        }).observe(document, { childList: true, subtree: true, characterData: true });
-      }),
-    );
+    openAppPage(session.browser.context, session.host, "/antidetect_profiles", recordToasts);
 
   /** Presses "Đồng bộ" and waits until all three syncs have been decided. */
   const syncAndSettle = async (page: Page) => {
     await page.locator(".screen-bar").getByRole("button", { name: "Đồng bộ" }).click();
     await page.locator('.screen-bar[data-syncs-settled="3"]').waitFor();
   };
-
-  const shownToasts = (page: Page) =>
-    page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
 
   /** Syncs and reads the toasts once the decided syncs have had time to show theirs. */
   const toastsAfterSync = async (page: Page) => {

@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
+import { recordToasts, shownToasts } from "./support/toasts";
 import {
   openAppPage,
   recordCommands,
@@ -104,23 +105,6 @@ describe.skipIf(missing !== null)("profiles screen against the test host", () =>
     ]);
     await page.close();
   });
-
-  /** Every toast title the page shows from now on, however short it stays. */
-  const recordToasts = (page: Page) =>
-    page.addInitScript(() => {
-      const seen: string[] = [];
-      (window as unknown as { shownToasts: string[] }).shownToasts = seen;
-      new MutationObserver(() => {
-        for (const el of document.querySelectorAll<HTMLElement>(
-          ".toast-title:not([data-recorded])",
-        )) {
-          el.dataset.recorded = "";
-          seen.push(el.textContent);
-        }
-      }).observe(document, { childList: true, subtree: true, characterData: true });
-    });
-  const shownToasts = (page: Page) =>
-    page.evaluate(() => (window as unknown as { shownToasts: string[] }).shownToasts);
 
   /** Opens the screen on the real back end; answers the page, its commands and a count of sync answers. */
   const openReal = async () => {
