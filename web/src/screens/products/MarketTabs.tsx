@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { StoreKey } from "../../platform/storeKeys";
-import type { PromtData } from "../../widgets/AIPromptContext";
-import { backgroundClass } from "../../widgets/backgroundRule";
+import type { PromtData } from "../../listings/AIPromptContext";
+import { backgroundClass } from "../../listings/backgroundRule";
 import { MerchTemplatePicker } from "../../widgets/MerchTemplatePicker";
 import { Modal } from "../../widgets/Modal";
 import { ProfilePicker } from "../../widgets/ProfilePicker";
@@ -12,8 +12,8 @@ import {
   MERCH_TITLE_LIMIT,
   recordTexts,
   textArgs,
-} from "../../widgets/listings";
-import { loggedAs } from "../../frame/failures";
+} from "../../listings/listings";
+import { loggedAs } from "../../state/failures";
 import { productService as S, type MetadataRow } from "./productService";
 import {
   AiDialog,
