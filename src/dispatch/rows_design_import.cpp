@@ -8,7 +8,7 @@
 
 namespace kestrune::dispatch {
 
-namespace folder_helper = helpers::folder_helper;
+namespace folder_helper = import_reading::folder_helper;
 
 std::vector<CommandRow> design_import_commands() {
   return {

@@ -25,7 +25,7 @@
 #include "imaging/worker_threads.hpp"
 #include "models/args/images.hpp"
 
-namespace kestrune::helpers::find_and_remove_duplicate_design {
+namespace kestrune::imaging::find_and_remove_duplicate_design {
 namespace {
 
 using kestrune::Error;
@@ -426,4 +426,4 @@ Status main(const models::InputFolderArgs& args) {
   return {};
 }
 
-}  // namespace kestrune::helpers::find_and_remove_duplicate_design
+}  // namespace kestrune::imaging::find_and_remove_duplicate_design

@@ -11,7 +11,7 @@ namespace kestrune::models {
 struct InputFolderArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::find_and_remove_duplicate_design {
+namespace kestrune::imaging::find_and_remove_duplicate_design {
 
 // The SHA-256 digest of the file's whole content as 64 lower-case hexadecimal characters.
 kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
@@ -32,4 +32,4 @@ kestrune::Status main(const models::InputFolderArgs& args);
 // file in that moment. An empty function (the default) calls nothing.
 void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook);
 
-}  // namespace kestrune::helpers::find_and_remove_duplicate_design
+}  // namespace kestrune::imaging::find_and_remove_duplicate_design

@@ -22,7 +22,7 @@
 #include "services/tiktokshop_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace kestrune::controllers::batch_upload {
+namespace kestrune::publishing::batch_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -186,7 +186,7 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
         auto listing = market.listing(c, product.id);
         if (!listing || !*listing) return std::nullopt;
         if (!product.link || product.*market.uploaded) return std::nullopt;
-        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        auto bg_color = imaging::background_class_or_dark(product.design_color);
         if (!(*listing)->title) return std::nullopt;
         return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
       });
@@ -265,7 +265,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
           return std::nullopt;
         }
         const auto& listing = **metadata;
-        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        auto bg_color = imaging::background_class_or_dark(product.design_color);
         if (!listing.title) {
           kestrune::print_line("nil title");
           return std::nullopt;
@@ -363,4 +363,4 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
   return normal_end(c, run, endings);
 }
 
-}  // namespace kestrune::controllers::batch_upload
+}  // namespace kestrune::publishing::batch_upload

@@ -13,7 +13,7 @@ namespace kestrune::models {
 struct CreateMerchExcelArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::merch {
+namespace kestrune::publishing::merch {
 
 inline constexpr std::string_view kInputFileName = "products_with_design.csv";
 inline constexpr std::string_view kOutputFileName = "merch.xlsx";
@@ -43,4 +43,4 @@ std::string reformat_str(std::string_view text);
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path);
 
-}  // namespace kestrune::helpers::merch
+}  // namespace kestrune::publishing::merch

@@ -15,7 +15,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace kestrune::controllers::single_upload {
+namespace kestrune::publishing::single_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -171,4 +171,4 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
                 StopAfter::never);
 }
 
-}  // namespace kestrune::controllers::single_upload
+}  // namespace kestrune::publishing::single_upload

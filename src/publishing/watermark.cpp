@@ -5,7 +5,7 @@
 #include "services/query_products_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace kestrune::controllers::watermark {
+namespace kestrune::publishing::watermark {
 
 void remove_for_product(db::Connection& c, const models::ProductIdArgs& args) {
   auto product = services::query_products_service::get_detail(c, args.product_id);
@@ -21,4 +21,4 @@ void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args) 
   for (int32_t product_id : args.product_ids) remove_for_product(c, {.product_id = product_id});
 }
 
-}  // namespace kestrune::controllers::watermark
+}  // namespace kestrune::publishing::watermark

@@ -17,7 +17,7 @@ struct CreateMockupSettingArgs {
   std::string name_value{};
   std::string background_color_value{};
   std::string group_str_value{};
-  std::vector<controllers::mockups::CropList> crop_list{};
+  std::vector<CropList> crop_list{};
   std::vector<std::string> file_list{};
 
   static constexpr auto fields() {
