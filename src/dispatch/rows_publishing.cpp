@@ -55,7 +55,7 @@ std::vector<CommandRow> publishing_commands() {
       async<&single_upload::to_merch>("upload_merch"),
       async<&single_upload::to_teepublic>("upload_teepublic"),
       async<&single_upload::to_redbubble>("upload_redbubble"),
-      async<&merch_sheet::main>("create_merch_excel"),
+      async<&merch_sheet::write_merch_workbook>("create_merch_excel"),
       async<always_null<&printerval::upload_design>>("upload_to_printerval"),
   };
 }

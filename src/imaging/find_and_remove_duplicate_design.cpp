@@ -403,7 +403,7 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
   before_removal() = std::move(hook);
 }
 
-Status main(const models::InputFolderArgs& args) {
+Status remove_duplicate_files(const models::InputFolderArgs& args) {
   auto files = list_files(args.input_folder);
   if (!files) return files;
   auto copies = find_copies(*files);

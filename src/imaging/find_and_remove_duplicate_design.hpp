@@ -26,7 +26,7 @@ kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 // the file kept are compared byte for byte once more and must still be the files that were
 // read (device, inode, size, modification and change time); otherwise both stay, with one
 // line on standard error naming the copy.
-kestrune::Status main(const models::InputFolderArgs& args);
+kestrune::Status remove_duplicate_files(const models::InputFolderArgs& args);
 
 // Called with each duplicate just before it is checked and removed; for tests that change a
 // file in that moment. An empty function (the default) calls nothing.

@@ -311,7 +311,7 @@ kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
   return {};
 }
 
-kestrune::Status main(const models::CreateMerchExcelArgs& args) {
+kestrune::Status write_merch_workbook(const models::CreateMerchExcelArgs& args) {
   const std::string& input_folder = args.input_folder;
   const std::string& key = args.copilot_key;
   const std::string input = input_folder + "/" + std::string(kInputFileName);

@@ -131,7 +131,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
       upload::upload_merch({debug_address(*started), metadata->title, metadata->description,
                             metadata->bullet1, metadata->bullet2, metadata->brand, bg_color,
                             template_setting, args.design_url, started->driver_path, "false"});
-  return finish(c, sent, product_id, marks::uploaded_to_merch, profile.antidetect_profile_id,
+  return finish(c, sent, product_id, marks::mark_uploaded_to_merch, profile.antidetect_profile_id,
                 StopAfter::success);
 }
 
@@ -150,8 +150,8 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
                                         metadata->title, metadata->description, metadata->main_tag,
                                         metadata->supporting_tags, args.bg_color, args.design_url,
                                         started->driver_path});
-  return finish(c, sent, product_id, marks::uploaded_to_teepublic, profile->antidetect_profile_id,
-                StopAfter::any_answer);
+  return finish(c, sent, product_id, marks::mark_uploaded_to_teepublic,
+                profile->antidetect_profile_id, StopAfter::any_answer);
 }
 
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
@@ -167,8 +167,8 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{
       profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
       metadata->tags, args.design_url, started->driver_path});
-  return finish(c, sent, product_id, marks::uploaded_to_redbubble, profile->antidetect_profile_id,
-                StopAfter::never);
+  return finish(c, sent, product_id, marks::mark_uploaded_to_redbubble,
+                profile->antidetect_profile_id, StopAfter::never);
 }
 
 }  // namespace kestrune::publishing::single_upload

@@ -13,7 +13,7 @@ void remove_for_product(db::Connection& c, const models::ProductIdArgs& args) {
   auto sent = net::upload_server::remove_watermark((*product)->link);
   if (!sent || sent->status < 200 || sent->status > 299) return;
   kestrune::best_effort(
-      services::update_product_service::removed_watermark(c, {args.product_id}),
+      services::update_product_service::mark_watermark_removed(c, {args.product_id}),
       "the flag is a record of the server's answer; the interface reads the product again");
 }
 
