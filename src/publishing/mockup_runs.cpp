@@ -66,7 +66,7 @@ class MockupRun {
       kestrune::print_line(result ? result.value() : result.error());
       return result ? replace(*earlier) : keep(*earlier);
     }
-    auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
+    auto fixed = services::mockups_service::get_detail(c_, {.mockup_id = mockup_id_});
     if (!fixed || !*fixed) return replace(*earlier);
     auto result =
         imaging::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_);

@@ -8,9 +8,9 @@ namespace {
 
 models::NewMockup template_row(const models::CreateMockupSettingArgs& args) {
   auto now = db::DateTime::now_utc();
-  return {args.name_value,
-          args.group_str_value,
-          args.background_color_value,
+  return {args.name,
+          args.group,
+          args.background_color,
           models::crop_list_text(args.crop_list),
           models::file_list_text(args.file_list),
           now,

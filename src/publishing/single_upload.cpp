@@ -103,8 +103,8 @@ kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Res
 }  // namespace
 
 kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   const std::string& bg_color = args.bg_color;
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = args.merch_upload_setting_id});
@@ -136,8 +136,8 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
 }
 
 kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   profiles::stop(c, antidetect_profile_id);
   auto metadata = listing(services::teepublic_product_metadata_service::get_detail(c, product_id),
                           "cannot find teepublic metadata");
@@ -155,8 +155,8 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
 }
 
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),
                           "cannot find redbubble metadata");
   if (!metadata) return {};
