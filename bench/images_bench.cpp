@@ -64,13 +64,13 @@ Run run(const std::vector<std::string>& argv) {
 // A design: a transparent sheet with a shaded, lightly grained round motif and bands of
 // lettering-like strokes, the kind of artwork the shops print. Without grain (`flat`) it stands
 // for flat vector artwork.
-helpers::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed,
+imaging::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed,
                                    bool flat = false) {
-  helpers::image_core::Pixels like;
+  imaging::image_core::Pixels like;
   like.bands = 4;
   like.has_alpha = true;
   like.interpretation = VIPS_INTERPRETATION_sRGB;
-  auto pixels = helpers::image_core::allocate_like(like, width, height);
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
   if (!pixels) std::exit(1);
   std::mt19937 random(seed);
   unsigned char* p = pixels->data.get();
@@ -101,7 +101,7 @@ void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t he
       for (int i = int(t); i < count; i += int(std::thread::hardware_concurrency())) {
         auto path = folder / ("design-" + std::to_string(i) + ".png");
         if (fs::exists(path)) continue;
-        if (!helpers::image_core::write_png(path, design(width, height, uint32_t(i), flat)))
+        if (!imaging::image_core::write_png(path, design(width, height, uint32_t(i), flat)))
           std::exit(1);
       }
     });

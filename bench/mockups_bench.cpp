@@ -33,8 +33,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using controllers::mockups::CropList;
-using helpers::image_core::Pixels;
+using imaging::image_core::Pixels;
+using models::CropList;
 
 namespace {
 
@@ -57,7 +57,7 @@ Pixels blank(uint32_t width, uint32_t height, uint32_t bands) {
   like.bands = bands;
   like.has_alpha = bands == 4;
   like.interpretation = VIPS_INTERPRETATION_sRGB;
-  auto pixels = helpers::image_core::allocate_like(like, width, height);
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
   if (!pixels) give_up(pixels.error());
   return std::move(pixels).value();
 }
@@ -101,11 +101,11 @@ void make_design(const fs::path& path, uint32_t seed) {
       p[2] = static_cast<unsigned char>(inside ? std::clamp(120 + 100 * dx * dy, 0.0, 255.0) : 0);
       p[3] = inside ? 255 : 0;
     }
-  if (!helpers::image_core::write_png(path, art)) give_up("cannot write " + path.string());
+  if (!imaging::image_core::write_png(path, art)) give_up("cannot write " + path.string());
 }
 
 Pixels decode(const fs::path& path) {
-  auto pixels = helpers::image_core::decode(path);
+  auto pixels = imaging::image_core::decode(path);
   if (!pixels) give_up(path.string() + ": " + pixels.error());
   return std::move(pixels).value();
 }
@@ -119,10 +119,10 @@ double render_ours(const std::vector<fs::path>& templates, const std::vector<fs:
     Pixels design = decode(designs[product]);
     for (size_t i = 0; i < std::size(kBoxes); ++i) {
       Pixels canvas = decode(templates[i]);
-      if (auto composed = helpers::mockup::compose_box(canvas, design, kBoxes[i]); !composed)
+      if (auto composed = imaging::mockup::compose_box(canvas, design, kBoxes[i]); !composed)
         give_up(composed.error());
       auto file = folder / (std::to_string(i + 1) + ".png");
-      if (auto written = helpers::image_core::write_png(file, canvas); !written)
+      if (auto written = imaging::image_core::write_png(file, canvas); !written)
         give_up(written.error());
     }
   }

@@ -10,7 +10,7 @@ using namespace kestrune;
 namespace {
 
 std::string decide(const std::string& color) {
-  auto answer = helpers::get_background_color(color);
+  auto answer = imaging::get_background_color(color);
   return answer ? *answer : answer.error();
 }
 
@@ -59,7 +59,7 @@ TEST(BackgroundColor, AgreesWithTheSharedTable) {
     EXPECT_EQ(decide(c["color"]), c["background"]) << c["color"];
   }
   for (const auto& text : table["invalid"]) {
-    auto answer = helpers::get_background_color(text.get<std::string>());
+    auto answer = imaging::get_background_color(text.get<std::string>());
     EXPECT_FALSE(answer) << text;
   }
 }

@@ -30,7 +30,7 @@ using namespace kestrune;
 namespace {
 
 namespace fs = std::filesystem;
-using helpers::image_core::Pixels;
+using imaging::image_core::Pixels;
 using testing_support::call;
 using testing_support::read_image;
 using testing_support::TempDir;
@@ -51,7 +51,7 @@ Pixels make_pixels(Shape shape,
   like.interpretation =
       shape.bands >= 3 ? (shape.sixteen_bit ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB)
                        : (shape.sixteen_bit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
-  auto pixels = helpers::image_core::allocate_like(like, shape.width, shape.height);
+  auto pixels = imaging::image_core::allocate_like(like, shape.width, shape.height);
   EXPECT_TRUE(pixels) << pixels.error();
   for (uint32_t y = 0; y < shape.height; ++y)
     for (uint32_t x = 0; x < shape.width; ++x)
@@ -709,14 +709,14 @@ TEST(RemoveDuplicateFiles, LeavesAFileRewrittenAfterItWasHashed) {
   put(dir.path() / "one", "same");
   put(dir.path() / "two", "same");
   auto later = later_of(dir.path(), dir.path() / "one", dir.path() / "two");
-  helpers::find_and_remove_duplicate_design::set_before_removal_hook(
+  imaging::find_and_remove_duplicate_design::set_before_removal_hook(
       [](const fs::path& path) { put(path, "new content"); });
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   auto answer = call("remove_duplicate_files", {{"input_folder", dir.path().string()}});
   std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
-  helpers::find_and_remove_duplicate_design::set_before_removal_hook({});
+  imaging::find_and_remove_duplicate_design::set_before_removal_hook({});
   ASSERT_TRUE(answer.resolved) << answer.error();
   EXPECT_EQ(out, "");
   EXPECT_EQ(err,
@@ -761,7 +761,7 @@ TEST(RemoveDuplicateFiles, NeverRemovesACopyWhoseTwinChangedAfterReading) {
     std::erase_if(order, [](const fs::path& p) { return p.filename() == "unrelated"; });
     const fs::path kept = order.front();
     std::set<fs::path> offered;
-    helpers::find_and_remove_duplicate_design::set_before_removal_hook([&](const fs::path& copy) {
+    imaging::find_and_remove_duplicate_design::set_before_removal_hook([&](const fs::path& copy) {
       if (offered.insert(copy).second && offered.size() == 1) c.change(kept, copy);
     });
     testing::internal::CaptureStdout();
@@ -769,7 +769,7 @@ TEST(RemoveDuplicateFiles, NeverRemovesACopyWhoseTwinChangedAfterReading) {
     auto answer = call("remove_duplicate_files", {{"input_folder", dir.path().string()}});
     std::string err = testing::internal::GetCapturedStderr();
     std::string out = testing::internal::GetCapturedStdout();
-    helpers::find_and_remove_duplicate_design::set_before_removal_hook({});
+    imaging::find_and_remove_duplicate_design::set_before_removal_hook({});
     ASSERT_TRUE(answer.resolved) << answer.error();
 
     EXPECT_EQ(out, "");

@@ -19,9 +19,9 @@ using namespace kestrune;
 
 namespace {
 
-using controllers::mockups::CropList;
-using helpers::image_core::Pixels;
-using helpers::mockup::compose_box;
+using imaging::image_core::Pixels;
+using imaging::mockup::compose_box;
+using models::CropList;
 
 using Colour = std::array<unsigned, 4>;  // samples in band order; unused bands ignored
 
@@ -45,7 +45,7 @@ Pixels make_pixels(uint32_t width, uint32_t height, Format format,
       format.bands >= 3
           ? (format.sixteen_bit ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB)
           : (format.sixteen_bit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
-  auto pixels = helpers::image_core::allocate_like(like, width, height);
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
   EXPECT_TRUE(pixels) << pixels.error();
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) {
@@ -261,9 +261,9 @@ TEST(MockupCompose, TemplateKeepsItsPixelFormatThroughTheSavedFile) {
     auto composed = compose_box(canvas, filled(1000, 500, red, rgba8), box(100, 50, 200, 300));
     ASSERT_TRUE(composed) << composed.error();
     auto file = dir.path() / "out.png";
-    auto written = helpers::image_core::write_png(file, canvas);
+    auto written = imaging::image_core::write_png(file, canvas);
     ASSERT_TRUE(written) << written.error();
-    auto saved = helpers::image_core::decode(file);
+    auto saved = imaging::image_core::decode(file);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->bands, c.format.bands);
     EXPECT_EQ(saved->sixteen_bit, c.format.sixteen_bit);

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using dispatch::json;
-using helpers::image_core::Pixels;
+using imaging::image_core::Pixels;
 using testing_support::call;
 using testing_support::read_image;
 using testing_support::write_image;
@@ -43,7 +43,7 @@ Pixels rgb_image(uint32_t width, uint32_t height, const std::function<Rgb(uint32
   like.bands = alpha ? 4 : 3;
   like.has_alpha = alpha;
   like.interpretation = VIPS_INTERPRETATION_sRGB;
-  auto pixels = helpers::image_core::allocate_like(like, width, height);
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
   EXPECT_TRUE(pixels) << pixels.error();
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) {

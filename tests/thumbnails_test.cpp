@@ -77,7 +77,7 @@ std::string header(const shell::ServedFile& file, const std::string& name) {
 // Width and height of an answered image, read back with the program's decoder.
 std::pair<uint32_t, uint32_t> size_of(const std::string& image, const fs::path& scratch) {
   std::ofstream(scratch, std::ios::binary) << image;
-  auto decoded = helpers::image_core::decode(scratch);
+  auto decoded = imaging::image_core::decode(scratch);
   EXPECT_TRUE(decoded) << decoded.error();
   return decoded ? std::pair{decoded->width, decoded->height} : std::pair{0u, 0u};
 }
@@ -225,7 +225,7 @@ TEST_F(Thumbnails, AChangedDesignGetsANewThumbnail) {
     ASSERT_EQ(after.status, 200) << change.what;
     EXPECT_NE(after.body, before.body) << change.what;
     std::ofstream(file("answer.bin"), std::ios::binary) << after.body;
-    auto decoded = helpers::image_core::decode_rgba8(file("answer.bin"));
+    auto decoded = imaging::image_core::decode_rgba8(file("answer.bin"));
     ASSERT_TRUE(decoded) << decoded.error();
     const unsigned char* first = decoded->data.get();
     EXPECT_EQ((std::array<int, 3>{first[0], first[1], first[2]}),

@@ -9,7 +9,7 @@ namespace kestrune::commands::images {
 constexpr uint32_t local_link_width = 4500;
 
 kestrune::Status start_resize_images_by_local_link(const models::LocalLinkArgs& args) {
-  return helpers::resize_image::resize_image_and_save(args.local_link, local_link_width);
+  return imaging::resize_image::resize_image_and_save(args.local_link, local_link_width);
 }
 
 }  // namespace kestrune::commands::images

@@ -25,7 +25,7 @@ kestrune::Result<int64_t> count_products_by_import_progress_id(
 // The import process is only marked deleted; its row stays.
 kestrune::Result<models::ImportProcess> delete_import_processes(
     db::Connection& c, const models::ImportProcessIdArgs& args) {
-  return services::delete_import_processes_service::call(c, args.import_process_id, true);
+  return services::delete_import_processes_service::mark_deleted(c, args.import_process_id, true);
 }
 
 }  // namespace kestrune::commands::import_processes

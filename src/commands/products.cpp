@@ -30,12 +30,12 @@ kestrune::Result<models::StreamedListOf<models::ProductWithImages>> get_products
 
 // Every title edit also empties the description, as imports do.
 kestrune::Status update_products(db::Connection& c, const models::UpdateProductsArgs& args) {
-  return update::call(c, args.product_ids, args.new_title, std::string());
+  return update::update_title_and_description(c, args.product_ids, args.new_title, std::string());
 }
 
 kestrune::Status update_product_title(db::Connection& c,
                                       const models::UpdateProductTitleArgs& args) {
-  return update::call(c, {args.product_id}, args.new_title, std::string());
+  return update::update_title_and_description(c, {args.product_id}, args.new_title, std::string());
 }
 
 }  // namespace kestrune::commands::products

@@ -18,7 +18,7 @@ kestrune::Result<std::vector<models::AntidetectProfile>> query_antidetect_profil
 
 kestrune::Result<std::optional<models::AntidetectProfile>> get_antidetect_profile(
     db::Connection& c, const models::AntidetectProfileRowArgs& args) {
-  auto row = profiles::get_detail(c, args.id_value);
+  auto row = profiles::get_detail(c, args.row_id);
   if (!row) return kestrune::fail("Error retrieving merch_metadata: " + row.error());
   return row;
 }

@@ -36,7 +36,7 @@ std::vector<CommandRow> ai_commands() {
       async<&tiktokshop::auto_generate>("gen_tiktokshop_metadata"),
       async<&teepublic::auto_generate>("gen_teepublic_metadata"),
       async<&redbubble::auto_generate>("gen_redbubble_metadata"),
-      async<&controllers::metadata_batch::generate_for_import_process>(
+      async<&publishing::metadata_batch::generate_for_import_process>(
           "gen_metadata_for_product_import_process"),
   };
 }

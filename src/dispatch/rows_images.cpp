@@ -10,8 +10,8 @@
 
 namespace kestrune::dispatch {
 
-namespace resize_image = helpers::resize_image;
-namespace watermark = controllers::watermark;
+namespace resize_image = imaging::resize_image;
+namespace watermark = publishing::watermark;
 
 std::vector<CommandRow> images_commands() {
   return {
@@ -19,10 +19,11 @@ std::vector<CommandRow> images_commands() {
       async<&resize_image::resize_import_process>("start_resize_images_by_import_process_id"),
       async<&commands::images::start_resize_images_by_local_link>(
           "start_resize_images_by_local_link"),
-      async<&helpers::find_and_remove_duplicate_design::main>("remove_duplicate_files"),
+      async<&imaging::find_and_remove_duplicate_design::remove_duplicate_files>(
+          "remove_duplicate_files"),
       async<&watermark::remove_for_product>("remove_watermark_for_product"),
       async<&watermark::remove_for_products>("remove_watermark_for_products"),
-      async<&helpers::dominant_color::print_dominant_colors>("extract_dominant_color"),
+      async<&imaging::dominant_color::print_dominant_colors>("extract_dominant_color"),
   };
 }
 

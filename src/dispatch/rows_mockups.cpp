@@ -12,7 +12,7 @@
 namespace kestrune::dispatch {
 
 namespace templates = services::mockups_service;
-namespace mockups = controllers::mockups;
+namespace mockups = publishing::mockups;
 
 std::vector<CommandRow> mockups_commands() {
   return {

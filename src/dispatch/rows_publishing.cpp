@@ -21,8 +21,10 @@ namespace profiles = services::antidetect_profile_service;
 namespace templates = services::merch_upload_setting_service;
 namespace marks = services::update_product_service;
 namespace counts = controllers::metadata;
-namespace batch_upload = controllers::batch_upload;
-namespace single_upload = controllers::single_upload;
+namespace batch_upload = kestrune::publishing::batch_upload;
+namespace single_upload = kestrune::publishing::single_upload;
+namespace merch_sheet = kestrune::publishing::merch;
+namespace printerval = kestrune::publishing::printerval;
 
 std::vector<CommandRow> publishing_commands() {
   return {
@@ -53,8 +55,8 @@ std::vector<CommandRow> publishing_commands() {
       async<&single_upload::to_merch>("upload_merch"),
       async<&single_upload::to_teepublic>("upload_teepublic"),
       async<&single_upload::to_redbubble>("upload_redbubble"),
-      async<&helpers::merch::main>("create_merch_excel"),
-      async<always_null<&helpers::printerval::upload_design>>("upload_to_printerval"),
+      async<&merch_sheet::write_merch_workbook>("create_merch_excel"),
+      async<always_null<&printerval::upload_design>>("upload_to_printerval"),
   };
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrune::image_files {
+namespace kestrune::image_library {
 namespace {
 
 // Reads a file from its start in blocks, through pread: the descriptor may be shared with a
@@ -312,4 +312,4 @@ std::string damage_in(int fd, const char* loader) {
   return "";
 }
 
-}  // namespace kestrune::image_files
+}  // namespace kestrune::image_library

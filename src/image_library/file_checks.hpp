@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kestrune::image_files {
+namespace kestrune::image_library {
 
 // Why the PNG, JPEG, WebP, GIF or TIFF content read from `fd` (as `loader` named it) is damaged,
 // or "" when its structure is whole: every chunk, segment, block, strip or tile lies within the
@@ -13,4 +13,4 @@ namespace kestrune::image_files {
 // left where it is. Other formats answer "".
 std::string damage_in(int fd, const char* loader);
 
-}  // namespace kestrune::image_files
+}  // namespace kestrune::image_library

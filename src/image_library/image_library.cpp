@@ -15,7 +15,7 @@
 
 #include "image_library/file_checks.hpp"
 
-namespace kestrune {
+namespace kestrune::image_library {
 namespace {
 
 struct Unref {
@@ -134,7 +134,7 @@ ImageHandle open_image(int fd, const KestruneDecodeLimits& limits, std::string& 
   }
   ImageHandle image(raw);
   failure = beyond_limits(image.get(), limits);
-  if (failure.empty()) failure = image_files::damage_in(fd, loader);
+  if (failure.empty()) failure = damage_in(fd, loader);
   return failure.empty() ? std::move(image) : nullptr;
 }
 
@@ -333,11 +333,12 @@ int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
 }
 
 }  // namespace
-}  // namespace kestrune
+}  // namespace kestrune::image_library
 
 extern "C" __attribute__((visibility("default"))) const KestruneImageLibrary*
 kestrune_image_library() {
-  static const KestruneImageLibrary table{kestrune::decode, kestrune::encode_png,
-                                          kestrune::free_buffer, kestrune::thumbnail_png};
+  namespace library = kestrune::image_library;
+  static const KestruneImageLibrary table{library::decode, library::encode_png,
+                                          library::free_buffer, library::thumbnail_png};
   return &table;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the image-library module exports. The module holds everything that calls the image
 // library, so that programs doing catalogue work never load the library and its many
-// dependencies: helpers::image_core opens the module on the first image. Plain C types only,
+// dependencies: imaging::image_core opens the module on the first image. Plain C types only,
 // since the two sides are built and loaded apart.
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestrune::helpers {
+namespace kestrune::imaging {
 namespace {
 
 std::optional<uint8_t> hex_digit(char c) {
@@ -81,4 +81,4 @@ std::string background_class_or_dark(const std::optional<std::string>& design_co
   return decision && *decision == "#FFFFFF" ? "Light" : "Dark";
 }
 
-}  // namespace kestrune::helpers
+}  // namespace kestrune::imaging

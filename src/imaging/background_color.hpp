@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 
-namespace kestrune::helpers {
+namespace kestrune::imaging {
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -26,4 +26,4 @@ kestrune::Result<std::string> get_background_color(std::string_view color);
 // round: there a colour it cannot read counts as "#FFFFFF".)
 std::string background_class_or_dark(const std::optional<std::string>& design_color);
 
-}  // namespace kestrune::helpers
+}  // namespace kestrune::imaging

@@ -18,7 +18,7 @@
 // the 8-bit pixels in its box (so a flat colour comes out exactly), its position the first of
 // those pixels in reading order, and its population their number.
 
-namespace kestrune::helpers::dominant_color {
+namespace kestrune::imaging::dominant_color {
 namespace {
 
 constexpr int levels = 32;  // 5 bits per channel
@@ -171,4 +171,4 @@ kestrune::Status print_dominant_colors(const models::ImagePathArgs& args) {
   return {};
 }
 
-}  // namespace kestrune::helpers::dominant_color
+}  // namespace kestrune::imaging::dominant_color

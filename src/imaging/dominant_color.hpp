@@ -11,7 +11,7 @@ namespace kestrune::models {
 struct ImagePathArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::dominant_color {
+namespace kestrune::imaging::dominant_color {
 
 struct Swatch {
   uint8_t red = 0, green = 0, blue = 0;
@@ -26,4 +26,4 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
 // populous swatches.
 kestrune::Status print_dominant_colors(const models::ImagePathArgs& args);
 
-}  // namespace kestrune::helpers::dominant_color
+}  // namespace kestrune::imaging::dominant_color

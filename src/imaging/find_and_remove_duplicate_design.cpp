@@ -25,7 +25,7 @@
 #include "imaging/worker_threads.hpp"
 #include "models/args/images.hpp"
 
-namespace kestrune::helpers::find_and_remove_duplicate_design {
+namespace kestrune::imaging::find_and_remove_duplicate_design {
 namespace {
 
 using kestrune::Error;
@@ -403,7 +403,7 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
   before_removal() = std::move(hook);
 }
 
-Status main(const models::InputFolderArgs& args) {
+Status remove_duplicate_files(const models::InputFolderArgs& args) {
   auto files = list_files(args.input_folder);
   if (!files) return files;
   auto copies = find_copies(*files);
@@ -426,4 +426,4 @@ Status main(const models::InputFolderArgs& args) {
   return {};
 }
 
-}  // namespace kestrune::helpers::find_and_remove_duplicate_design
+}  // namespace kestrune::imaging::find_and_remove_duplicate_design

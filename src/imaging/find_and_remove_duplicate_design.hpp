@@ -11,7 +11,7 @@ namespace kestrune::models {
 struct InputFolderArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::find_and_remove_duplicate_design {
+namespace kestrune::imaging::find_and_remove_duplicate_design {
 
 // The SHA-256 digest of the file's whole content as 64 lower-case hexadecimal characters.
 kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
@@ -26,10 +26,10 @@ kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 // the file kept are compared byte for byte once more and must still be the files that were
 // read (device, inode, size, modification and change time); otherwise both stay, with one
 // line on standard error naming the copy.
-kestrune::Status main(const models::InputFolderArgs& args);
+kestrune::Status remove_duplicate_files(const models::InputFolderArgs& args);
 
 // Called with each duplicate just before it is checked and removed; for tests that change a
 // file in that moment. An empty function (the default) calls nothing.
 void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook);
 
-}  // namespace kestrune::helpers::find_and_remove_duplicate_design
+}  // namespace kestrune::imaging::find_and_remove_duplicate_design

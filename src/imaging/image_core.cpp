@@ -15,7 +15,7 @@
 #include "image_library/image_library.h"
 #include "imaging/png_writer.hpp"
 
-namespace kestrune::helpers::image_core {
+namespace kestrune::imaging::image_core {
 
 void free_library_buffer(void* buffer) {
   g_free(buffer);
@@ -167,4 +167,4 @@ Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side) {
   return std::optional<Thumbnail>(std::move(thumbnail));
 }
 
-}  // namespace kestrune::helpers::image_core
+}  // namespace kestrune::imaging::image_core

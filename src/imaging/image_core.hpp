@@ -13,7 +13,7 @@
 #include "core/deleter.hpp"
 #include "core/result.hpp"
 
-namespace kestrune::helpers::image_core {
+namespace kestrune::imaging::image_core {
 
 // Larger images are refused: their decoded pixels alone would take gigabytes.
 inline constexpr uint64_t max_pixels = uint64_t{1} << 28;
@@ -75,4 +75,4 @@ struct Thumbnail {
 // the file itself is the better answer. Only the trusted formats open, as for `decode`.
 kestrune::Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side);
 
-}  // namespace kestrune::helpers::image_core
+}  // namespace kestrune::imaging::image_core

@@ -18,12 +18,12 @@
 #include "models/mockup_lists.hpp"
 #include "services/product_images_service.hpp"
 
-namespace kestrune::helpers::mockup {
+namespace kestrune::imaging::mockup {
 namespace {
 
 namespace fs = std::filesystem;
-using controllers::mockups::CropList;
 using kestrune::Result;
+using models::CropList;
 
 // Whole lines at once, so lines of runs on other workers do not cut into them.
 void print_out(const std::string& line) {
@@ -165,8 +165,8 @@ Result<std::string> create_mockup_for_product(db::Connection& c, const models::P
     return std::string("Design link is empty.");
   }
   const std::string& link = *product.link;
-  auto boxes = read_or_empty(controllers::mockups::read_crop_list(mockup.crop_coordinates));
-  auto files = read_or_empty(controllers::mockups::read_file_list(mockup.mockup_files));
+  auto boxes = read_or_empty(models::read_crop_list(mockup.crop_coordinates));
+  auto files = read_or_empty(models::read_file_list(mockup.mockup_files));
   if (!product.title) return kestrune::fail("Error creating folder: the product has no title");
   auto folder = make_run_folder(output_folder, folder_name(*product.title));
   if (!folder) return folder;
@@ -201,4 +201,4 @@ Result<std::string> create_mockup_for_product(db::Connection& c, const models::P
   return std::string("Mockup created successfully.");
 }
 
-}  // namespace kestrune::helpers::mockup
+}  // namespace kestrune::imaging::mockup

@@ -14,7 +14,7 @@
 #include "imaging/image_core.hpp"
 #include "models/models.hpp"
 
-namespace kestrune::helpers::mockup {
+namespace kestrune::imaging::mockup {
 
 // Template photos decoded once and kept for a batch of renders: every product of a batch is
 // usually drawn on the same few photos. Each render gets a copy to draw on. A photo whose file
@@ -65,4 +65,4 @@ kestrune::Result<std::string> create_mockup_for_product(db::Connection& c,
                                                         const std::string& output_folder,
                                                         TemplatePhotos& photos);
 
-}  // namespace kestrune::helpers::mockup
+}  // namespace kestrune::imaging::mockup

@@ -11,14 +11,14 @@
 #include "imaging/resampler.hpp"
 #include "imaging/worker_threads.hpp"
 
-namespace kestrune::helpers::mockup {
+namespace kestrune::imaging::mockup {
 namespace {
 
-using controllers::mockups::CropList;
 using image_core::Pixels;
 using kestrune::Error;
 using kestrune::Result;
 using kestrune::Status;
+using models::CropList;
 
 // The editor shows every template this many pixels wide; boxes are given in its pixels.
 constexpr double editor_width = 600.0;
@@ -299,4 +299,4 @@ Status compose_box(Pixels& canvas, const Pixels& design, const CropList& box) {
   return {};
 }
 
-}  // namespace kestrune::helpers::mockup
+}  // namespace kestrune::imaging::mockup

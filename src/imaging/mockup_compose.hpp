@@ -6,7 +6,7 @@
 #include "imaging/image_core.hpp"
 #include "models/inputs.hpp"
 
-namespace kestrune::helpers::mockup {
+namespace kestrune::imaging::mockup {
 
 // Pastes `design` (as decoded by image_core::decode, any format) into `canvas` (the
 // decoded template, any format, modified in place) at the box's geometry: scale from the
@@ -14,6 +14,6 @@ namespace kestrune::helpers::mockup {
 // source-over blend, clipping. On failure the message m (e.g. "Failed to ..." or the
 // pixel-limit text); the caller prints "Mockup image__ error: '{m}'." etc.
 kestrune::Result<void> compose_box(image_core::Pixels& canvas, const image_core::Pixels& design,
-                                   const controllers::mockups::CropList& box);
+                                   const models::CropList& box);
 
-}  // namespace kestrune::helpers::mockup
+}  // namespace kestrune::imaging::mockup

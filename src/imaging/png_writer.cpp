@@ -17,7 +17,7 @@
 #include "core/deleter.hpp"
 #include "imaging/worker_threads.hpp"
 
-namespace kestrune::helpers::png_writer {
+namespace kestrune::imaging::png_writer {
 namespace {
 
 using image_core::Pixels;
@@ -489,4 +489,4 @@ std::optional<std::string> encode(const Pixels& p) {
   return pieces->joined();
 }
 
-}  // namespace kestrune::helpers::png_writer
+}  // namespace kestrune::imaging::png_writer

@@ -10,7 +10,7 @@
 
 #include "imaging/image_core.hpp"
 
-namespace kestrune::helpers::png_writer {
+namespace kestrune::imaging::png_writer {
 
 // A PNG file as the pieces it is made of, in file order: written out one after the other (or
 // gathered in one call) they are the file, without first joining them in memory.
@@ -26,4 +26,4 @@ struct Encoded {
 std::optional<Encoded> encode_pieces(const image_core::Pixels& pixels);
 std::optional<std::string> encode(const image_core::Pixels& pixels);
 
-}  // namespace kestrune::helpers::png_writer
+}  // namespace kestrune::imaging::png_writer

@@ -8,7 +8,7 @@
 
 #include "imaging/worker_threads.hpp"
 
-namespace kestrune::helpers::resampler {
+namespace kestrune::imaging::resampler {
 namespace {
 
 using image_core::Pixels;
@@ -224,4 +224,4 @@ Result<Pixels> resize(const Pixels& source, uint32_t width, uint32_t height, Ker
                             : run<uint8_t>(source, width, height, kernel);
 }
 
-}  // namespace kestrune::helpers::resampler
+}  // namespace kestrune::imaging::resampler

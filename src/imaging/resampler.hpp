@@ -8,7 +8,7 @@
 #include "core/result.hpp"
 #include "imaging/image_core.hpp"
 
-namespace kestrune::helpers::resampler {
+namespace kestrune::imaging::resampler {
 
 enum class Kernel {
   lanczos3,  // sharp, with the faint ringing of a windowed sinc next to hard edges
@@ -21,4 +21,4 @@ enum class Kernel {
 kestrune::Result<image_core::Pixels> resize(const image_core::Pixels& source, uint32_t width,
                                             uint32_t height, Kernel kernel);
 
-}  // namespace kestrune::helpers::resampler
+}  // namespace kestrune::imaging::resampler

@@ -9,7 +9,7 @@
 #include "models/args/images.hpp"
 #include "services/query_products_service.hpp"
 
-namespace kestrune::helpers::resize_image {
+namespace kestrune::imaging::resize_image {
 namespace {
 
 using kestrune::Error;
@@ -81,4 +81,4 @@ Status resize_import_process(db::Connection& c,
   return {};
 }
 
-}  // namespace kestrune::helpers::resize_image
+}  // namespace kestrune::imaging::resize_image

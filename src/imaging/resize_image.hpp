@@ -13,7 +13,7 @@ struct StartResizeImagesArgs;
 struct StartResizeImagesByImportProcessIdArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::resize_image {
+namespace kestrune::imaging::resize_image {
 
 // The height an image of `width` x `height` gets at `target_width`: computed in single
 // precision and truncated, so 1000 x 1032 at 4500 gives 4643.
@@ -36,4 +36,4 @@ kestrune::Status resize_folder(const models::StartResizeImagesArgs& args);
 kestrune::Status resize_import_process(db::Connection& c,
                                        const models::StartResizeImagesByImportProcessIdArgs& args);
 
-}  // namespace kestrune::helpers::resize_image
+}  // namespace kestrune::imaging::resize_image

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace kestrune::helpers {
+namespace kestrune::imaging {
 
 // The processors this process may run on: fewer than the machine has when it is pinned to some
 // (taskset, a container's CPU set), where more threads would only take turns.
@@ -49,4 +49,4 @@ void run_workers(size_t items, Worker&& worker) {
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace kestrune::helpers
+}  // namespace kestrune::imaging

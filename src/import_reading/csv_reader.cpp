@@ -9,7 +9,7 @@
 #include "core/regular_file.hpp"
 #include "core/text.hpp"
 
-namespace kestrune::helpers::csv_reader {
+namespace kestrune::import_reading::csv_reader {
 namespace {
 
 using kestrune::Error;
@@ -118,4 +118,4 @@ kestrune::Result<CsvReader> CsvFile::read() {
   return CsvReader(std::move(text));
 }
 
-}  // namespace kestrune::helpers::csv_reader
+}  // namespace kestrune::import_reading::csv_reader

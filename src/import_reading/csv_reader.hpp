@@ -13,7 +13,7 @@
 #include "core/deleter.hpp"
 #include "core/result.hpp"
 
-namespace kestrune::helpers::csv_reader {
+namespace kestrune::import_reading::csv_reader {
 
 using Record = std::vector<std::string>;
 
@@ -64,4 +64,4 @@ class CsvFile {
   kestrune::Unique<std::FILE, &std::fclose> file_;
 };
 
-}  // namespace kestrune::helpers::csv_reader
+}  // namespace kestrune::import_reading::csv_reader

@@ -18,7 +18,7 @@
 #include "import_reading/csv_reader.hpp"
 #include "models/args/design_import.hpp"
 
-namespace kestrune::helpers::folder_helper {
+namespace kestrune::import_reading::folder_helper {
 namespace {
 
 using kestrune::Error;
@@ -163,4 +163,4 @@ std::vector<models::DesignFiles> import_designs_from_file(const models::FilePath
   return std::move(*designs);
 }
 
-}  // namespace kestrune::helpers::folder_helper
+}  // namespace kestrune::import_reading::folder_helper

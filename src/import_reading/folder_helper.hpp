@@ -15,7 +15,7 @@ struct FilePathArgs;
 struct FolderPathArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::folder_helper {
+namespace kestrune::import_reading::folder_helper {
 
 using Groups = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -36,4 +36,4 @@ kestrune::Result<std::vector<models::FolderFiles>> import_product_from_folder(
 // 256 MB, empties the answer. A path that is not a regular file cannot be opened: [] at once.
 std::vector<models::DesignFiles> import_designs_from_file(const models::FilePathArgs& args);
 
-}  // namespace kestrune::helpers::folder_helper
+}  // namespace kestrune::import_reading::folder_helper

@@ -35,10 +35,6 @@ struct DesignFiles {
   }
 };
 
-}  // namespace kestrune::models
-
-namespace kestrune::controllers::mockups {
-
 // One crop box of a mockup template, on a canvas 600 pixels wide.
 struct CropList {
   bool enable{};
@@ -46,11 +42,10 @@ struct CropList {
 
   static constexpr const char* type_name = "CropList";
   static constexpr auto fields() {
-    using models::field;
     return std::make_tuple(field("enable", &CropList::enable), field("x", &CropList::x),
                            field("y", &CropList::y), field("width", &CropList::width),
                            field("height", &CropList::height), field("angle", &CropList::angle));
   }
 };
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::models

@@ -8,7 +8,7 @@
 #include "core/result.hpp"
 #include "models/inputs.hpp"
 
-namespace kestrune::controllers::mockups {
+namespace kestrune::models {
 
 // `[{"enable":true,"x":1,...},...]`: no blanks, keys in field order.
 std::string crop_list_text(const std::vector<CropList>& crop_list);
@@ -19,4 +19,4 @@ std::string file_list_text(const std::vector<std::string>& file_list);
 kestrune::Result<std::vector<CropList>> read_crop_list(const std::string& text);
 kestrune::Result<std::vector<std::string>> read_file_list(const std::string& text);
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::models

@@ -22,7 +22,7 @@
 #include "services/tiktokshop_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace kestrune::controllers::batch_upload {
+namespace kestrune::publishing::batch_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -186,7 +186,7 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
         auto listing = market.listing(c, product.id);
         if (!listing || !*listing) return std::nullopt;
         if (!product.link || product.*market.uploaded) return std::nullopt;
-        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        auto bg_color = imaging::background_class_or_dark(product.design_color);
         if (!(*listing)->title) return std::nullopt;
         return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
       });
@@ -256,7 +256,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
 
   std::string previous_class;
   auto end = send_until(
-      c, run, endings, *products, number_of_upload_product, &marks::uploaded_to_merch,
+      c, run, endings, *products, number_of_upload_product, &marks::mark_uploaded_to_merch,
       [&](const Product& product) -> std::optional<std::pair<int32_t, Answer>> {
         kestrune::print_line(std::to_string(product.id));
         auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
@@ -265,7 +265,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
           return std::nullopt;
         }
         const auto& listing = **metadata;
-        auto bg_color = helpers::background_class_or_dark(product.design_color);
+        auto bg_color = imaging::background_class_or_dark(product.design_color);
         if (!listing.title) {
           kestrune::print_line("nil title");
           return std::nullopt;
@@ -293,7 +293,7 @@ kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& 
       {&processes::update_teepublic_uploaded_antidetect_profile_id,
        &processes::update_uploading_teepublic,
        &services::teepublic_product_metadata_service::get_detail, &Product::teepublic_uploaded,
-       &marks::uploaded_to_teepublic,
+       &marks::mark_uploaded_to_teepublic,
        [&run](const Listing& m, const Product& p, const std::string& bg_color) {
          return upload::upload_teepublic({run.antidetect_name, debug_address(run), m.title,
                                           m.description, m.main_tag, m.supporting_tags, bg_color,
@@ -311,7 +311,7 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
        &processes::update_uploading_redbubble,
        &services::redbubble_product_metadata_service::get_detail,
        &Product::redbubble_uploaded,
-       &marks::uploaded_to_redbubble,
+       &marks::mark_uploaded_to_redbubble,
        [&run](const Listing& m, const Product& p, const std::string& bg_color) {
          return upload::upload_redbubble(
              upload::RedbubbleBatchUpload{debug_address(run), m.title, m.description, m.tags,
@@ -355,7 +355,7 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
                                            listing.product_description_generator, run.driver_path});
     auto answer = read_answer(sent, false);
     if (answer.outcome == Outcome::uploaded) {
-      mark_uploaded(c, &marks::uploaded_to_tiktokshop, product.id);
+      mark_uploaded(c, &marks::mark_uploaded_to_tiktokshop, product.id);
       continue;
     }
     if (auto end = ending(c, answer, run, endings)) return *end;
@@ -363,4 +363,4 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
   return normal_end(c, run, endings);
 }
 
-}  // namespace kestrune::controllers::batch_upload
+}  // namespace kestrune::publishing::batch_upload

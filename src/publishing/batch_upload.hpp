@@ -13,7 +13,7 @@
 #include "db/sqlite.hpp"
 #include "models/args/publishing.hpp"
 
-namespace kestrune::controllers::batch_upload {
+namespace kestrune::publishing::batch_upload {
 
 // Products not yet on Merch, newest first, each with its newest Merch listing and the template's
 // settings text for its background class.
@@ -31,4 +31,4 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
 // characters escaped inside), joined with ", " and enclosed in "[" and "]".
 std::string images_list(const std::vector<std::string>& paths);
 
-}  // namespace kestrune::controllers::batch_upload
+}  // namespace kestrune::publishing::batch_upload

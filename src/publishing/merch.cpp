@@ -27,7 +27,7 @@
 #include "net/http.hpp"
 #include "net/peers.hpp"
 
-namespace kestrune::helpers::merch {
+namespace kestrune::publishing::merch {
 
 using kestrune::Error;
 
@@ -121,7 +121,7 @@ std::optional<std::string> first_group(const re2::RE2& pattern, const std::strin
 }
 
 // The next design of the list, nothing at its end, or why the list cannot be read.
-kestrune::Result<std::optional<Design>> next_design(csv_reader::CsvReader& reader,
+kestrune::Result<std::optional<Design>> next_design(import_reading::csv_reader::CsvReader& reader,
                                                     const std::string& path) {
   auto record = reader.next();
   if (!record) return Error{"cannot read " + path + ": " + record.error()};
@@ -138,8 +138,8 @@ kestrune::Result<std::optional<Design>> next_design(csv_reader::CsvReader& reade
 }
 
 // The reader over the header's following rows; the header row itself is never data.
-kestrune::Result<csv_reader::CsvReader> open_design_list(const std::string& path) {
-  auto file = csv_reader::CsvFile::open(path);
+kestrune::Result<import_reading::csv_reader::CsvReader> open_design_list(const std::string& path) {
+  auto file = import_reading::csv_reader::CsvFile::open(path);
   if (!file) return Error{"cannot open " + path + ": " + file.error()};
   auto reader = file->read();
   if (!reader) return Error{"cannot read " + path + ": " + reader.error()};
@@ -311,7 +311,7 @@ kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
   return {};
 }
 
-kestrune::Status main(const models::CreateMerchExcelArgs& args) {
+kestrune::Status write_merch_workbook(const models::CreateMerchExcelArgs& args) {
   const std::string& input_folder = args.input_folder;
   const std::string& key = args.copilot_key;
   const std::string input = input_folder + "/" + std::string(kInputFileName);
@@ -332,4 +332,4 @@ kestrune::Status main(const models::CreateMerchExcelArgs& args) {
   return write_workbook(rows, input_folder + "/" + std::string(kOutputFileName));
 }
 
-}  // namespace kestrune::helpers::merch
+}  // namespace kestrune::publishing::merch

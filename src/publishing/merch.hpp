@@ -13,7 +13,7 @@ namespace kestrune::models {
 struct CreateMerchExcelArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::helpers::merch {
+namespace kestrune::publishing::merch {
 
 inline constexpr std::string_view kInputFileName = "products_with_design.csv";
 inline constexpr std::string_view kOutputFileName = "merch.xlsx";
@@ -33,7 +33,7 @@ struct MerchResponse {
 // Reads the folder's CSV list, asks the service for each usable row with the key, and writes the
 // workbook next to the list. A row the service could not answer is reported and skipped; an
 // unreadable list or workbook fails the whole run, and then no workbook is left behind.
-kestrune::Status main(const models::CreateMerchExcelArgs& args);
+kestrune::Status write_merch_workbook(const models::CreateMerchExcelArgs& args);
 
 // A design title cleaned for the spreadsheet: trimmed, then line feeds, double quotes and the
 // product words removed (the ends are not trimmed again).
@@ -43,4 +43,4 @@ std::string reformat_str(std::string_view text);
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path);
 
-}  // namespace kestrune::helpers::merch
+}  // namespace kestrune::publishing::merch

@@ -11,7 +11,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/tiktokshop_product_metadata_service.hpp"
 
-namespace kestrune::controllers::metadata_batch {
+namespace kestrune::publishing::metadata_batch {
 namespace {
 
 namespace merch = services::merch_product_metadata_service;
@@ -165,4 +165,4 @@ kestrune::Status generate_for_import_process(db::Connection& c,
   return {};
 }
 
-}  // namespace kestrune::controllers::metadata_batch
+}  // namespace kestrune::publishing::metadata_batch

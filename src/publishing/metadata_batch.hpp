@@ -11,7 +11,7 @@ namespace kestrune::models {
 struct GenImportProcessMetadataArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::controllers::metadata_batch {
+namespace kestrune::publishing::metadata_batch {
 
 // Goes through the products newest first, one at a time, and by the product's existing row
 // decides whether to generate: "merch" only for products without a row, "teepublic" only for
@@ -22,4 +22,4 @@ namespace kestrune::controllers::metadata_batch {
 kestrune::Status generate_for_import_process(db::Connection& c,
                                              const models::GenImportProcessMetadataArgs& args);
 
-}  // namespace kestrune::controllers::metadata_batch
+}  // namespace kestrune::publishing::metadata_batch

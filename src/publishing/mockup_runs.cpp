@@ -17,7 +17,7 @@
 #include "services/product_images_service.hpp"
 #include "services/query_products_service.hpp"
 
-namespace kestrune::controllers::mockups {
+namespace kestrune::publishing::mockups {
 namespace {
 
 // Background class ("#000000" or "#FFFFFF") to the templates of that class, in reading order.
@@ -26,7 +26,7 @@ using TemplateMap = std::map<std::string, std::vector<models::Mockup>>;
 // A template's background decided as "#000000" or "#FFFFFF"; a colour the decision cannot read
 // counts as "#FFFFFF" (uploads decide the other way: see `background_class_or_dark`).
 std::string background_color_or_white(const std::string& color) {
-  auto decided = helpers::get_background_color(color);
+  auto decided = imaging::get_background_color(color);
   return decided ? std::move(decided).value() : std::string("#FFFFFF");
 }
 
@@ -62,14 +62,14 @@ class MockupRun {
       const auto* chosen = pick_template(product);
       if (!chosen) return replace(*earlier);
       auto result =
-          helpers::mockup::create_mockup_for_product(c_, product, *chosen, output_path_, photos_);
+          imaging::mockup::create_mockup_for_product(c_, product, *chosen, output_path_, photos_);
       kestrune::print_line(result ? result.value() : result.error());
       return result ? replace(*earlier) : keep(*earlier);
     }
-    auto fixed = services::mockups_service::get_detail(c_, {.id_value = mockup_id_});
+    auto fixed = services::mockups_service::get_detail(c_, {.mockup_id = mockup_id_});
     if (!fixed || !*fixed) return replace(*earlier);
     auto result =
-        helpers::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_);
+        imaging::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_);
     return result ? replace(*earlier) : keep(*earlier);
   }
 
@@ -117,7 +117,7 @@ class MockupRun {
   std::string output_path_;
   TemplateMap templates_;
   std::mt19937_64 random_;
-  helpers::mockup::TemplatePhotos photos_;  // decoded once for all products of the run
+  imaging::mockup::TemplatePhotos photos_;  // decoded once for all products of the run
 };
 
 }  // namespace
@@ -148,4 +148,4 @@ kestrune::Status create_mockup_images_for_import_process(
   return {};
 }
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::publishing::mockups

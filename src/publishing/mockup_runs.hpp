@@ -13,7 +13,7 @@ struct CreateMockupImagesForImportProcessArgs;
 struct CreateProductMockupArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::controllers::mockups {
+namespace kestrune::publishing::mockups {
 
 // mockup_id 0 picks a template of the group whose background class is the design's. Fails
 // only for an id without a product and for a product with images but no design link; render
@@ -26,4 +26,4 @@ kestrune::Status create_product_mockup(db::Connection& c,
 kestrune::Status create_mockup_images_for_import_process(
     db::Connection& c, const models::CreateMockupImagesForImportProcessArgs& args);
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::publishing::mockups

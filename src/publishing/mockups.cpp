@@ -3,16 +3,16 @@
 #include "models/args/mockups.hpp"
 #include "services/mockups_service.hpp"
 
-namespace kestrune::controllers::mockups {
+namespace kestrune::publishing::mockups {
 namespace {
 
 models::NewMockup template_row(const models::CreateMockupSettingArgs& args) {
   auto now = db::DateTime::now_utc();
-  return {args.name_value,
-          args.group_str_value,
-          args.background_color_value,
-          crop_list_text(args.crop_list),
-          file_list_text(args.file_list),
+  return {args.name,
+          args.group,
+          args.background_color,
+          models::crop_list_text(args.crop_list),
+          models::file_list_text(args.file_list),
           now,
           now};
 }
@@ -44,4 +44,4 @@ std::vector<models::Mockup> get_mockup_settings_by_group(db::Connection& c,
   return rows ? std::move(rows).value() : std::vector<models::Mockup>{};
 }
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::publishing::mockups

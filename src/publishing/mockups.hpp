@@ -18,7 +18,7 @@ struct CreateMockupSettingArgs;
 struct UpdateMockupArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::controllers::mockups {
+namespace kestrune::publishing::mockups {
 
 // The stored row, or "Error creating merch metadata: " and the database error.
 kestrune::Result<models::Mockup> create_mockup_setting(db::Connection& c,
@@ -33,4 +33,4 @@ kestrune::Result<models::Mockup> update_mockup(db::Connection& c,
 std::vector<models::Mockup> get_mockup_settings_by_group(db::Connection& c,
                                                          const std::string& group_name);
 
-}  // namespace kestrune::controllers::mockups
+}  // namespace kestrune::publishing::mockups

@@ -13,7 +13,7 @@
 #include "net/peers.hpp"
 #include "net/status_text.hpp"
 
-namespace kestrune::helpers::printerval {
+namespace kestrune::publishing::printerval {
 
 using kestrune::Error;
 
@@ -130,4 +130,4 @@ kestrune::Status upload_design() {
   return {};
 }
 
-}  // namespace kestrune::helpers::printerval
+}  // namespace kestrune::publishing::printerval

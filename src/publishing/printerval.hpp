@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 
-namespace kestrune::helpers::printerval {
+namespace kestrune::publishing::printerval {
 
 inline constexpr const char* kTokenVariable = "KESTRUNE_PRINTERVAL_API_TOKEN";
 inline constexpr const char* kDesignFileVariable = "KESTRUNE_PRINTERVAL_DESIGN_FILE";
@@ -33,4 +33,4 @@ bool is_seller_host(std::string_view text);
 // early is answered for the caller's information only.
 kestrune::Status upload_design();
 
-}  // namespace kestrune::helpers::printerval
+}  // namespace kestrune::publishing::printerval

@@ -15,7 +15,7 @@
 #include "services/teepublic_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
-namespace kestrune::controllers::single_upload {
+namespace kestrune::publishing::single_upload {
 namespace {
 
 namespace upload = net::upload_server;
@@ -103,8 +103,8 @@ kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Res
 }  // namespace
 
 kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   const std::string& bg_color = args.bg_color;
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = args.merch_upload_setting_id});
@@ -131,13 +131,13 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
       upload::upload_merch({debug_address(*started), metadata->title, metadata->description,
                             metadata->bullet1, metadata->bullet2, metadata->brand, bg_color,
                             template_setting, args.design_url, started->driver_path, "false"});
-  return finish(c, sent, product_id, marks::uploaded_to_merch, profile.antidetect_profile_id,
+  return finish(c, sent, product_id, marks::mark_uploaded_to_merch, profile.antidetect_profile_id,
                 StopAfter::success);
 }
 
 kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   profiles::stop(c, antidetect_profile_id);
   auto metadata = listing(services::teepublic_product_metadata_service::get_detail(c, product_id),
                           "cannot find teepublic metadata");
@@ -150,13 +150,13 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
                                         metadata->title, metadata->description, metadata->main_tag,
                                         metadata->supporting_tags, args.bg_color, args.design_url,
                                         started->driver_path});
-  return finish(c, sent, product_id, marks::uploaded_to_teepublic, profile->antidetect_profile_id,
-                StopAfter::any_answer);
+  return finish(c, sent, product_id, marks::mark_uploaded_to_teepublic,
+                profile->antidetect_profile_id, StopAfter::any_answer);
 }
 
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
-  const std::string& antidetect_profile_id = args.antidetect_profile_id_value;
-  const int32_t product_id = args.product_id_value;
+  const std::string& antidetect_profile_id = args.antidetect_profile_id;
+  const int32_t product_id = args.product_id;
   auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),
                           "cannot find redbubble metadata");
   if (!metadata) return {};
@@ -167,8 +167,8 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{
       profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
       metadata->tags, args.design_url, started->driver_path});
-  return finish(c, sent, product_id, marks::uploaded_to_redbubble, profile->antidetect_profile_id,
-                StopAfter::never);
+  return finish(c, sent, product_id, marks::mark_uploaded_to_redbubble,
+                profile->antidetect_profile_id, StopAfter::never);
 }
 
-}  // namespace kestrune::controllers::single_upload
+}  // namespace kestrune::publishing::single_upload

@@ -17,7 +17,7 @@ struct SingleUploadArgs;
 struct TeepublicUploadArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::controllers::single_upload {
+namespace kestrune::publishing::single_upload {
 
 // Reads the template, the newest Merch listing and the profile row, starts the profile and sends
 // the template's dark settings for bg_color "Dark" (exactly), else its light ones. The profile is
@@ -32,4 +32,4 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
 // stopped.
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args);
 
-}  // namespace kestrune::controllers::single_upload
+}  // namespace kestrune::publishing::single_upload

@@ -13,7 +13,7 @@ struct ProductIdArgs;
 struct ProductIdsArgs;
 }  // namespace kestrune::models
 
-namespace kestrune::controllers::watermark {
+namespace kestrune::publishing::watermark {
 
 // A product without a link sends nothing; an empty link is sent as an empty path.
 void remove_for_product(db::Connection& c, const models::ProductIdArgs& args);
@@ -21,4 +21,4 @@ void remove_for_product(db::Connection& c, const models::ProductIdArgs& args);
 // One product after another, in list order; a failed one does not stop the rest.
 void remove_for_products(db::Connection& c, const models::ProductIdsArgs& args);
 
-}  // namespace kestrune::controllers::watermark
+}  // namespace kestrune::publishing::watermark

@@ -37,8 +37,7 @@ const listing_generation::Member<AmzGenData> kGeneration{
 
 kestrune::Result<AmzGenData> auto_generate(db::Connection& c,
                                            const models::GenAmzMetadataArgs& args) {
-  return listing_generation::generate_record(c, kGeneration, args.product_id_value,
-                                             args.ai_prompt_id);
+  return listing_generation::generate_record(c, kGeneration, args.product_id, args.ai_prompt_id);
 }
 
 }  // namespace kestrune::services::amz_product_metadata_service

@@ -4,8 +4,8 @@
 
 namespace kestrune::services::delete_import_processes_service {
 
-kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
-                                             bool deleted) {
+kestrune::Result<models::ImportProcess> mark_deleted(db::Connection& c, int32_t import_process_id,
+                                                     bool deleted) {
   return import_process_service::update_columns(c, import_process_id,
                                                 {{"deleted", int64_t{deleted ? 1 : 0}}},
                                                 "Error deleting import process: ");

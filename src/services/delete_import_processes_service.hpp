@@ -10,7 +10,7 @@
 namespace kestrune::services::delete_import_processes_service {
 
 // Sets the process's `deleted` mark (the row stays) and answers the row as written.
-kestrune::Result<models::ImportProcess> call(db::Connection& c, int32_t import_process_id,
-                                             bool deleted);
+kestrune::Result<models::ImportProcess> mark_deleted(db::Connection& c, int32_t import_process_id,
+                                                     bool deleted);
 
 }  // namespace kestrune::services::delete_import_processes_service

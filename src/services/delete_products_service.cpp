@@ -6,7 +6,7 @@
 
 namespace kestrune::services::delete_products_service {
 
-kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args) {
+kestrune::Status delete_products(db::Connection& c, const models::ProductIdsArgs& args) {
   if (auto opened = c.open(); !opened) return opened;
   return db::delete_where(c, "products", db::in("products", "id", args.product_ids));
 }

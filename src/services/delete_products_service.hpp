@@ -12,6 +12,6 @@ struct ProductIdsArgs;
 namespace kestrune::services::delete_products_service {
 
 // Deletes the products in one statement: all of them, or none while any is still referred to.
-kestrune::Status call(db::Connection& c, const models::ProductIdsArgs& args);
+kestrune::Status delete_products(db::Connection& c, const models::ProductIdsArgs& args);
 
 }  // namespace kestrune::services::delete_products_service

@@ -49,7 +49,7 @@ std::string normalize_color(const std::string& color) {
   return "#000000";
 }
 
-kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArgs& args) {
+kestrune::Result<int32_t> import_designs(db::Connection& c, const models::ImportDesignsArgs& args) {
   catalogue_import::Batch batch{std::nullopt, args.import_name, args.import_path, "design", {}};
   if (args.import_process_id && *args.import_process_id != 0) {
     auto existing = query_import_processes_service::get_detail(c, *args.import_process_id);

@@ -19,6 +19,6 @@ std::string normalize_color(const std::string& color);
 
 // Stores the designs in a new import process, or in `import_process_id` when that names one
 // (0 counts as none); answers the process id.
-kestrune::Result<int32_t> call(db::Connection& c, const models::ImportDesignsArgs& args);
+kestrune::Result<int32_t> import_designs(db::Connection& c, const models::ImportDesignsArgs& args);
 
 }  // namespace kestrune::services::import_designs_service

@@ -5,7 +5,8 @@
 
 namespace kestrune::services::import_products_service {
 
-kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args) {
+kestrune::Result<int32_t> import_products(db::Connection& c,
+                                          const models::ImportProductsArgs& args) {
   catalogue_import::Batch batch{std::nullopt, "", args.import_path, "product", {}};
   batch.candidates.reserve(args.product_params.size());
   for (const auto& p : args.product_params) batch.candidates.push_back({p.title, p.images, ""});

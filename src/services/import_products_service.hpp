@@ -13,6 +13,7 @@ struct ImportProductsArgs;
 namespace kestrune::services::import_products_service {
 
 // Stores the products of a folder scan in a new import process; answers its id.
-kestrune::Result<int32_t> call(db::Connection& c, const models::ImportProductsArgs& args);
+kestrune::Result<int32_t> import_products(db::Connection& c,
+                                          const models::ImportProductsArgs& args);
 
 }  // namespace kestrune::services::import_products_service

@@ -23,7 +23,7 @@ kestrune::Result<std::vector<Mockup>> get_all(db::Connection& c) {
 kestrune::Result<std::optional<Mockup>> get_detail(db::Connection& c,
                                                    const models::MockupSettingIdArgs& args) {
   if (auto opened = c.open(); !opened) return opened;
-  return models::Select<Mockup>().where(with_id(args.id_value)).first(c);
+  return models::Select<Mockup>().where(with_id(args.mockup_id)).first(c);
 }
 
 kestrune::Result<std::vector<Mockup>> get_by_group(db::Connection& c,

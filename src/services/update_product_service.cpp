@@ -28,16 +28,16 @@ kestrune::Status set_flag(db::Connection& c, const char* column, const Ids& ids,
 
 }  // namespace
 
-kestrune::Status uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool v) {
+kestrune::Status mark_uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool v) {
   return set_flag(c, "teepublic_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_merch(db::Connection& c, const Ids& ids, bool v) {
+kestrune::Status mark_uploaded_to_merch(db::Connection& c, const Ids& ids, bool v) {
   return set_flag(c, "merch_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool v) {
+kestrune::Status mark_uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool v) {
   return set_flag(c, "redbubble_uploaded", ids, v);
 }
-kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool v) {
+kestrune::Status mark_uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool v) {
   return set_flag(c, "tiktokshop_uploaded", ids, v);
 }
 
@@ -79,12 +79,13 @@ kestrune::Status update_design_color_with_metadata(
   return update_products_design_color(c, args.product_ids, args.design_color);
 }
 
-kestrune::Status removed_watermark(db::Connection& c, const Ids& ids) {
+kestrune::Status mark_watermark_removed(db::Connection& c, const Ids& ids) {
   return run(c, db::Update("products").set("removed_watermark", models::bind_value(true)), ids);
 }
 
-kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std::string>& title,
-                      const std::optional<std::string>& description) {
+kestrune::Status update_title_and_description(db::Connection& c, const Ids& ids,
+                                              const std::optional<std::string>& title,
+                                              const std::optional<std::string>& description) {
   db::Update update("products");
   if (title) update.set("title", *title);
   if (description) update.set("description", *description);

@@ -20,10 +20,10 @@ namespace kestrune::services::update_product_service {
 
 using Ids = std::vector<int32_t>;
 
-kestrune::Status uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool value);
-kestrune::Status uploaded_to_merch(db::Connection& c, const Ids& ids, bool value);
-kestrune::Status uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool value);
-kestrune::Status uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status mark_uploaded_to_teepublic(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status mark_uploaded_to_merch(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status mark_uploaded_to_redbubble(db::Connection& c, const Ids& ids, bool value);
+kestrune::Status mark_uploaded_to_tiktokshop(db::Connection& c, const Ids& ids, bool value);
 // One product's flag as the interface toggles it; the TikTok Shop flag comes under the TeePublic
 // key.
 kestrune::Status toggle_merch_uploaded(db::Connection& c, const models::MerchUploadedArgs& args);
@@ -40,9 +40,10 @@ kestrune::Status update_products_design_color(db::Connection& c, const Ids& ids,
 kestrune::Status update_design_color_with_metadata(
     db::Connection& c, const models::UpdateProductsDesignColorArgs& args);
 // Sets the flag and keeps `updated_at` as it was.
-kestrune::Status removed_watermark(db::Connection& c, const Ids& ids);
+kestrune::Status mark_watermark_removed(db::Connection& c, const Ids& ids);
 // Title and description, each only when given; `updated_at` always.
-kestrune::Status call(db::Connection& c, const Ids& ids, const std::optional<std::string>& title,
-                      const std::optional<std::string>& description);
+kestrune::Status update_title_and_description(db::Connection& c, const Ids& ids,
+                                              const std::optional<std::string>& title,
+                                              const std::optional<std::string>& description);
 
 }  // namespace kestrune::services::update_product_service

@@ -206,7 +206,7 @@ std::optional<Thumbnail> thumbnail_for(int fd, const std::string& path, const st
     if (auto hit = cached(*entry)) return hit;
   }
   SlotGuard slot;
-  auto made = helpers::image_core::make_thumbnail(fd, min_side);
+  auto made = imaging::image_core::make_thumbnail(fd, min_side);
   if (!made || !*made) return {};
   Thumbnail thumbnail{std::move((*made)->png), (*made)->source_width, (*made)->source_height};
   if (entry) {

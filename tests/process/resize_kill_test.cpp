@@ -15,13 +15,13 @@ using namespace kestrune;
 namespace {
 
 namespace fs = std::filesystem;
-using helpers::image_core::Pixels;
+using imaging::image_core::Pixels;
 
 Pixels textured(uint32_t width, uint32_t height) {
   Pixels like;
   like.bands = 3;
   like.interpretation = 22;  // sRGB
-  auto pixels = helpers::image_core::allocate_like(like, width, height);
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
   EXPECT_TRUE(pixels) << pixels.error();
   unsigned char* p = pixels->data.get();
   for (uint32_t y = 0; y < height; ++y)
@@ -37,7 +37,7 @@ TEST(ResizeKill, DesignIsAlwaysTheOldOrTheNewCompleteImage) {
   testing_support::TempDir dir;
   auto design = dir.path() / "design.png";
   auto original = dir.path() / "original";
-  ASSERT_TRUE(helpers::image_core::write_png(original, textured(1500, 400)));
+  ASSERT_TRUE(imaging::image_core::write_png(original, textured(1500, 400)));
   std::vector<std::string> env{"DATABASE_URL=" + (dir.path() / "kestrune.sqlite").string()};
   std::string args = R"({"local_link": ")" + design.string() + R"("})";
 
@@ -49,7 +49,7 @@ TEST(ResizeKill, DesignIsAlwaysTheOldOrTheNewCompleteImage) {
         env);
   };
   auto check_whole = [&] {
-    auto decoded = helpers::image_core::decode(design);
+    auto decoded = imaging::image_core::decode(design);
     ASSERT_TRUE(decoded) << decoded.error();
     bool old_image = decoded->width == 1500 && decoded->height == 400;
     bool new_image = decoded->width == 4500 && decoded->height == 1200;

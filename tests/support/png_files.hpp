@@ -11,15 +11,15 @@
 namespace testing_support {
 
 inline void write_image(const std::filesystem::path& path,
-                        const kestrune::helpers::image_core::Pixels& pixels) {
-  auto written = kestrune::helpers::image_core::write_png(path, pixels);
+                        const kestrune::imaging::image_core::Pixels& pixels) {
+  auto written = kestrune::imaging::image_core::write_png(path, pixels);
   ASSERT_TRUE(written) << written.error();
 }
 
-inline kestrune::helpers::image_core::Pixels read_image(const std::filesystem::path& path) {
-  auto decoded = kestrune::helpers::image_core::decode(path);
+inline kestrune::imaging::image_core::Pixels read_image(const std::filesystem::path& path) {
+  auto decoded = kestrune::imaging::image_core::decode(path);
   EXPECT_TRUE(decoded) << path << ": " << decoded.error();
-  return decoded ? std::move(decoded).value() : kestrune::helpers::image_core::Pixels{};
+  return decoded ? std::move(decoded).value() : kestrune::imaging::image_core::Pixels{};
 }
 
 }  // namespace testing_support

@@ -81,13 +81,13 @@ struct GenMetadataArgs {
 
 // The arguments of `gen_amz_metadata`, whose product key differs from the other marketplaces'.
 struct GenAmzMetadataArgs {
-  int32_t product_id_value{};
+  int32_t product_id{};
   int32_t ai_prompt_id{};
   std::string additional_info{};
 
   static constexpr auto fields() {
     using A = GenAmzMetadataArgs;
-    return std::make_tuple(field("product_id_value", &A::product_id_value),
+    return std::make_tuple(field("product_id_value", &A::product_id),
                            field("ai_prompt_id", &A::ai_prompt_id),
                            field("additional_info", &A::additional_info));
   }

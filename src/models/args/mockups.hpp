@@ -14,27 +14,27 @@ namespace kestrune::models {
 
 // The arguments of `create_mockup_setting`.
 struct CreateMockupSettingArgs {
-  std::string name_value{};
-  std::string background_color_value{};
-  std::string group_str_value{};
-  std::vector<controllers::mockups::CropList> crop_list{};
+  std::string name{};
+  std::string background_color{};
+  std::string group{};
+  std::vector<CropList> crop_list{};
   std::vector<std::string> file_list{};
 
   static constexpr auto fields() {
     using A = CreateMockupSettingArgs;
-    return std::make_tuple(field("name_value", &A::name_value),
-                           field("background_color_value", &A::background_color_value),
-                           field("group_str_value", &A::group_str_value),
-                           field("crop_list", &A::crop_list), field("file_list", &A::file_list));
+    return std::make_tuple(field("name_value", &A::name),
+                           field("background_color_value", &A::background_color),
+                           field("group_str_value", &A::group), field("crop_list", &A::crop_list),
+                           field("file_list", &A::file_list));
   }
 };
 
 // The arguments of `get_mockup_setting`.
 struct MockupSettingIdArgs {
-  int32_t id_value{};
+  int32_t mockup_id{};
 
   static constexpr auto fields() {
-    return std::make_tuple(field("id_value", &MockupSettingIdArgs::id_value));
+    return std::make_tuple(field("id_value", &MockupSettingIdArgs::mockup_id));
   }
 };
 

@@ -25,10 +25,10 @@ struct QueryAntidetectProfilesArgs {
 
 // The arguments of `get_antidetect_profile`.
 struct AntidetectProfileRowArgs {
-  int32_t id_value{};
+  int32_t row_id{};  // the row's own id, not the profile manager's
 
   static constexpr auto fields() {
-    return std::make_tuple(field("id_value", &AntidetectProfileRowArgs::id_value));
+    return std::make_tuple(field("id_value", &AntidetectProfileRowArgs::row_id));
   }
 };
 
@@ -203,14 +203,14 @@ struct TiktokshopBatchUploadArgs : BatchRunArgs {
 
 // The arguments of `upload_redbubble`, and the first ones of the other single uploads.
 struct SingleUploadArgs {
-  std::string antidetect_profile_id_value{};
-  int32_t product_id_value{};
+  std::string antidetect_profile_id{};
+  int32_t product_id{};
   std::string design_url{};
 
   static constexpr auto fields() {
     using A = SingleUploadArgs;
-    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id_value),
-                           field("product_id_value", &A::product_id_value),
+    return std::make_tuple(field("antidetect_profile_id_value", &A::antidetect_profile_id),
+                           field("product_id_value", &A::product_id),
                            field("design_url", &A::design_url));
   }
 };

@@ -8,12 +8,12 @@ import {
 } from "react";
 
 /** Generated listing texts of one marketplace, keyed as the generation commands answer. */
-export type PromtData = Record<string, string | string[] | null | undefined>;
+export type PromptTexts = Record<string, string | string[] | null | undefined>;
 
 export interface AIPromptState {
   productId: number;
   isShowExpand: boolean;
-  promtData: PromtData;
+  promptTexts: PromptTexts;
   isCheckAutoSave: boolean;
   aiPromptId: string;
 }
@@ -21,7 +21,7 @@ export interface AIPromptState {
 export const INITIAL_AI_PROMPT_STATE: AIPromptState = {
   productId: 0,
   isShowExpand: false,
-  promtData: {},
+  promptTexts: {},
   isCheckAutoSave: false,
   aiPromptId: "",
 };
@@ -29,7 +29,7 @@ export const INITIAL_AI_PROMPT_STATE: AIPromptState = {
 export type AIPromptAction =
   | { type: "init"; payload: AIPromptState }
   | { type: "setAiPromptId"; payload: string }
-  | { type: "setPromtData"; payload: PromtData }
+  | { type: "setPromptTexts"; payload: PromptTexts }
   | { type: "setIsCheckAutoSave"; payload: boolean }
   | { type: "setIsShowExpand"; payload: boolean };
 
@@ -39,8 +39,8 @@ export function aiPromptReducer(state: AIPromptState, action: AIPromptAction): A
       return action.payload;
     case "setAiPromptId":
       return { ...state, aiPromptId: action.payload };
-    case "setPromtData":
-      return { ...state, promtData: action.payload };
+    case "setPromptTexts":
+      return { ...state, promptTexts: action.payload };
     case "setIsCheckAutoSave":
       return { ...state, isCheckAutoSave: action.payload };
     case "setIsShowExpand":

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { invoke, store } from "../platform";
 import { StoreKey, type StoreKeyName } from "../platform/storeKeys";
-import { useAIPromptContext, type PromtData } from "../listings/AIPromptContext";
+import { useAIPromptContext, type PromptTexts } from "../listings/AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "./AiPromptPicker";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
@@ -53,7 +53,7 @@ export const DEFAULT_PROMPT_KEY: Partial<Record<Marketplace, StoreKeyName>> = {
 };
 
 /** A list of tags shows as its items joined with commas. */
-function fieldText(value: PromtData[string]): string {
+function fieldText(value: PromptTexts[string]): string {
   if (Array.isArray(value)) return value.join(",");
   return value ?? "";
 }
@@ -61,7 +61,7 @@ function fieldText(value: PromtData[string]): string {
 export interface AiGenerationPanelProps {
   platform: Marketplace;
   onShowChange: (show: boolean) => void;
-  onSave: (data: PromtData) => void;
+  onSave: (data: PromptTexts) => void;
 }
 
 /** Edits generated listing texts and remembers the chosen prompt as the marketplace's default. */
@@ -77,7 +77,7 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
   }, []);
 
   const setField = (key: string, value: string) =>
-    dispatch({ type: "setPromtData", payload: { ...state.promtData, [key]: value } });
+    dispatch({ type: "setPromptTexts", payload: { ...state.promptTexts, [key]: value } });
 
   const create = async () => {
     try {
@@ -90,7 +90,7 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
       return;
     }
     onShowChange(false);
-    onSave(state.promtData);
+    onSave(state.promptTexts);
   };
 
   return (
@@ -107,14 +107,14 @@ export function AiGenerationPanel({ platform, onShowChange, onSave }: AiGenerati
               id={`ai-${f.key}`}
               rows={6}
               placeholder={f.placeholder}
-              value={fieldText(state.promtData[f.key])}
+              value={fieldText(state.promptTexts[f.key])}
               onChange={(e) => setField(f.key, e.target.value)}
             />
           ) : (
             <input
               id={`ai-${f.key}`}
               placeholder={f.placeholder}
-              value={fieldText(state.promtData[f.key])}
+              value={fieldText(state.promptTexts[f.key])}
               onChange={(e) => setField(f.key, e.target.value)}
             />
           )}

@@ -121,7 +121,7 @@ function PanelFixture() {
     isShowExpand: false,
     isCheckAutoSave: true,
     aiPromptId: "1",
-    promtData: { title: "T", description: "D", main_tag: "m", supporting_tags: ["a", "b"] },
+    promptTexts: { title: "T", description: "D", main_tag: "m", supporting_tags: ["a", "b"] },
   });
   if (!shown) return <div data-panel-hidden="">hidden</div>;
   return (

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { StoreKey } from "../../platform/storeKeys";
-import type { PromtData } from "../../listings/AIPromptContext";
+import type { PromptTexts } from "../../listings/AIPromptContext";
 import { backgroundClass } from "../../listings/backgroundRule";
 import { MerchTemplatePicker } from "../../widgets/MerchTemplatePicker";
 import { Modal } from "../../widgets/Modal";
@@ -142,7 +142,7 @@ export function MerchTab() {
       design_height: integerOf(next.height),
     });
   };
-  const apply = (data: PromtData) => {
+  const apply = (data: PromptTexts) => {
     const next = appliedTexts(MERCH, f, data);
     if (next === null) return;
     setF(next);
@@ -276,7 +276,7 @@ export function TeePublicTab() {
     setF(v);
     tab.schedule({ product_id: id, ...listingSaveArgs(TEEPUBLIC.schema, v), color: v.color });
   };
-  const apply = (data: PromtData) => {
+  const apply = (data: PromptTexts) => {
     const v = appliedTexts(TEEPUBLIC, f, data);
     if (v === null) return;
     setF(v);
@@ -390,7 +390,7 @@ export function RedbubbleTab() {
       height: integerOf(v.height),
     });
   };
-  const apply = (data: PromtData) => {
+  const apply = (data: PromptTexts) => {
     const v = appliedTexts(REDBUBBLE, f, data);
     if (v === null) return;
     setF(v);

@@ -5,7 +5,7 @@ import { convertFileSrc } from "../../platform";
 import {
   AIPromptProvider,
   type AIPromptState,
-  type PromtData,
+  type PromptTexts,
 } from "../../listings/AIPromptContext";
 import { AiGenerationPanel, type Marketplace } from "../../widgets/AiGenerationPanel";
 import { backgroundFor } from "../../listings/backgroundRule";
@@ -206,7 +206,7 @@ export function AiDialog({
   platform: Marketplace;
   state: AIPromptState | null;
   onClose: () => void;
-  onApply: (data: PromtData) => void;
+  onApply: (data: PromptTexts) => void;
 }) {
   return (
     // The panel shows "AI Prompt" over its picker, so the dialog keeps that name for assistive

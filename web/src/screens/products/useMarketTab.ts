@@ -4,7 +4,7 @@ import { toast } from "../../state/toastStore";
 import { invoke, invokeNamed, type Args } from "../../platform";
 import { productsTexts as T } from "./texts";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
-import type { AIPromptState, PromtData } from "../../listings/AIPromptContext";
+import type { AIPromptState, PromptTexts } from "../../listings/AIPromptContext";
 import { aiTexts, type ProductListingSchema } from "../../listings/listings";
 import { usableGeneration } from "../../widgets/generatedTexts";
 import { ListingSaveQueue } from "../../listings/listingSaves";
@@ -50,7 +50,7 @@ export const filledOr = (value: unknown, current: string, separator = ","): stri
 };
 
 /** Whether any of the fields holds text; with none, applying them changes and saves nothing. */
-export const holdsAnyText = (data: PromtData, keys: readonly string[]): boolean =>
+export const holdsAnyText = (data: PromptTexts, keys: readonly string[]): boolean =>
   keys.some((key) => joinedText(data[key], ",") !== "");
 
 /**
@@ -60,7 +60,7 @@ export const holdsAnyText = (data: PromtData, keys: readonly string[]): boolean 
 export function appliedTexts<F extends Readonly<Record<string, string>>>(
   config: MarketTabConfig,
   current: F,
-  data: PromtData,
+  data: PromptTexts,
 ): F | null {
   const { schema, separators = {} } = config;
   if (
@@ -96,7 +96,7 @@ export function useMarketTab(
   const [ready, setReady] = useState(false);
   const [aiPromptId, setAiPromptId] = useState("0");
   const [autoSave, setAutoSave] = useState("false");
-  const [lastGenerated, setLastGenerated] = useState<PromtData>({});
+  const [lastGenerated, setLastGenerated] = useState<PromptTexts>({});
   const [generating, runGenerate] = useBusyAttempt();
   const [uploading, runUpload] = useBusyAttempt();
   const [dialogState, setDialogState] = useState<AIPromptState | null>(null);
@@ -137,7 +137,7 @@ export function useMarketTab(
     void readStore();
   }, [readStore]);
 
-  const generate = async (): Promise<PromtData | null> => {
+  const generate = async (): Promise<PromptTexts | null> => {
     const answer = await runGenerate(config.label, () =>
       invokeNamed(schema.commands.generate, {
         product_id: productId,
@@ -148,19 +148,19 @@ export function useMarketTab(
     if (!answer.ok) return null;
     const usable = usableGeneration(schema, answer.value);
     if (usable === null) return null;
-    const texts = usable as PromtData;
+    const texts = usable as PromptTexts;
     setLastGenerated(texts);
     return texts;
   };
 
   // The dialog's starting state is made once as it opens: a later change of the tab must not
   // reset what the user edits in it.
-  const openDialog = async (generated: PromtData = lastGenerated) => {
+  const openDialog = async (generated: PromptTexts = lastGenerated) => {
     const stored = await readStore();
     setDialogState({
       productId,
       isShowExpand: false,
-      promtData: generated,
+      promptTexts: generated,
       isCheckAutoSave: isAutoSaveOn(stored?.flag ?? autoSave),
       aiPromptId: stored?.promptId ?? aiPromptId,
     });
