@@ -2,7 +2,8 @@ import { BrowserRouter } from "react-router";
 import { AppRoutes } from "./routes";
 import { Sidebar } from "./Sidebar";
 import { Toaster } from "./Toaster";
-import { UploadServerProvider, useUploadServerStatus } from "./UploadServerStatus";
+import { UploadServerProvider } from "./UploadServerStatus";
+import { useUploadServerStatus } from "../state/uploadServer";
 import { Suspense, type ReactNode } from "react";
 
 /** Marks the page with the upload-server status so tests and tools can read it. */

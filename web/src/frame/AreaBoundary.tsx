@@ -1,6 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { Button } from "../widgets/Button";
-import { logFailure } from "./failures";
+import { logFailure } from "../state/failures";
 
 export const areaTexts = {
   failedTitle: "Không thể hiển thị mục này",

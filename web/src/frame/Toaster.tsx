@@ -5,7 +5,7 @@ import {
   dismissToast,
   subscribeToasts,
   type ToastItem,
-} from "./toastStore";
+} from "../state/toastStore";
 import { Button } from "../widgets/Button";
 import { svg } from "../widgets/svg";
 import { widgetTexts } from "../widgets/texts";

@@ -1,8 +1,11 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { http, shell } from "../platform";
-import { INITIAL_UPLOAD_STATUS, UploadWatchdog, type UploadServerStatus } from "./watchdog";
-
-const UploadServerContext = createContext<UploadServerStatus>(INITIAL_UPLOAD_STATUS);
+import {
+  INITIAL_UPLOAD_STATUS,
+  UploadServerContext,
+  type UploadServerStatus,
+} from "../state/uploadServer";
+import { UploadWatchdog } from "./watchdog";
 
 /** Runs the watchdog for the life of the window and offers its status to every screen. */
 export function UploadServerProvider({
@@ -27,8 +30,4 @@ export function UploadServerProvider({
     return () => watchdog.stop();
   }, [platform]);
   return <UploadServerContext.Provider value={status}>{children}</UploadServerContext.Provider>;
-}
-
-export function useUploadServerStatus(): UploadServerStatus {
-  return useContext(UploadServerContext);
 }

@@ -1,7 +1,7 @@
 import { lazy, type ComponentType, type ReactNode } from "react";
 import { Route, Routes } from "react-router";
 import { AreaBoundary, areaRetries } from "./AreaBoundary";
-import { SettingProvider } from "./settings";
+import { SettingProvider } from "../state/settings";
 
 /**
  * One screen of an area as a component that fetches the area's chunk on its first render, so the

@@ -3,7 +3,7 @@ import { createRoot } from "react-dom/client";
 import { appWindow, os } from "../platform";
 import { App } from "./App";
 import "../styles.css";
-import { logFailure, loggedAs } from "./failures";
+import { logFailure, loggedAs } from "../state/failures";
 
 /**
  * The window opens the page file itself ("/index.html"); the interface starts at its home

@@ -1,23 +1,12 @@
 // Upload-server watchdog: asks the local upload server for /api/v1/connect every 10 s and,
 // after 12 failed checks in a row, ends every server process and starts the program again.
 import type { ExitStatus, HttpAnswer, HttpRequest, ProgramName } from "../platform";
+import { INITIAL_UPLOAD_STATUS, type UploadServerStatus } from "../state/uploadServer";
 
 export const CHECK_INTERVAL_MS = 10_000;
 export const CHECK_TIMEOUT_MS = 2_000;
 export const FAILURES_BEFORE_RESTART = 12;
 export const CONNECT_URL = "http://127.0.0.1:59978/api/v1/connect";
-
-export interface UploadServerStatus {
-  uploadAPIAvailable: boolean;
-  startingServer: boolean;
-  failedAttempts: number;
-}
-
-export const INITIAL_UPLOAD_STATUS: UploadServerStatus = {
-  uploadAPIAvailable: false,
-  startingServer: true,
-  failedAttempts: 0,
-};
 
 function isJson(text: string): boolean {
   try {

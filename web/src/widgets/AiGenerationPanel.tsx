@@ -1,11 +1,11 @@
 import { useEffect, useState } from "react";
 import { invoke, store } from "../platform";
 import { StoreKey, type StoreKeyName } from "../platform/storeKeys";
-import { useAIPromptContext, type PromtData } from "./AIPromptContext";
+import { useAIPromptContext, type PromtData } from "../listings/AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "./AiPromptPicker";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
-import { logFailure, loggedAs } from "../frame/failures";
+import { logFailure, loggedAs } from "../state/failures";
 
 export type Marketplace = "MERCH" | "TEEPUBLIC" | "REDBUBBLE" | "TIKTOK_SHOP" | "AMAZON";
 

@@ -1,4 +1,4 @@
-import { useAIPromptContext } from "./AIPromptContext";
+import { useAIPromptContext } from "../listings/AIPromptContext";
 import type { AiPrompt } from "../platform";
 
 export type { AiPrompt };

@@ -3,7 +3,7 @@ import type { MerchUploadSetting } from "../platform";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
-import { loggedAs } from "../frame/failures";
+import { loggedAs } from "../state/failures";
 
 /** Starts on template 1 and reports the chosen template id, on mount and on change. */
 export function MerchTemplatePicker({ onChange }: { onChange: (templateId: number) => void }) {

@@ -1,12 +1,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, Link } from "react-router";
 import { convertFileSrc, invoke } from "../platform";
-import { backgroundFor } from "./backgroundRule";
+import { backgroundFor } from "../listings/backgroundRule";
 import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
-import { loggedAs } from "../frame/failures";
+import { loggedAs } from "../state/failures";
 
 /** The product fields the table reads; the rows may carry any others. */
 export interface ProductRow {

@@ -3,7 +3,7 @@ import type { AntidetectProfile } from "../platform";
 import { invoke } from "../platform";
 import { SearchPicker } from "./SearchPicker";
 import { widgetTexts as T } from "./texts";
-import { loggedAs } from "../frame/failures";
+import { loggedAs } from "../state/failures";
 
 const profileLabel = (p: AntidetectProfile) => `[${p.antidetect_name}] ${p.name}`;
 

@@ -1,6 +1,6 @@
 // The one gate every generated listing passes before an editor applies or saves it.
-import { toast } from "../frame/toastStore";
-import { generatedKind, type ListingSchema } from "./listings";
+import { toast } from "../state/toastStore";
+import { generatedKind, type ListingSchema } from "../listings/listings";
 import { widgetTexts as T } from "./texts";
 
 /**

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { svg } from "./svg";
 
 export { svg };
@@ -5,10 +6,12 @@ export { svg };
 // The interface's icon set: stroke icons drawn in SVG, so they look the same on every desktop,
 // whatever fonts it has.
 
-/** The small spinner shown inside a busy button or beside a progress text. */
-export const SPINNER = (
+const SPINNER_ARC = <path d="M12 3a9 9 0 1 0 9 9" />;
+
+/** A 16-pixel stroke icon with plain line ends, hidden from screen readers. */
+const plain = (body: ReactNode, className?: string) => (
   <svg
-    className="spin"
+    className={className}
     viewBox="0 0 24 24"
     width="16"
     height="16"
@@ -17,13 +20,21 @@ export const SPINNER = (
     strokeWidth="2"
     aria-hidden="true"
   >
-    <path d="M12 3a9 9 0 1 0 9 9" />
+    {body}
   </svg>
 );
 
+/** The small spinner shown inside a busy button or beside a progress text. */
+export const SPINNER = plain(SPINNER_ARC, "spin");
+
+/** The pencil's outline alone, on the mockup editor's edit buttons. */
+export const PENCIL_OUTLINE = plain(<path d="M4 20h4L19 9l-4-4L4 16z" />);
+
 export const Icon = {
   pencil: svg(<path d="M4 20h4L19 9l-4-4L4 16zM14 6l4 4" />),
-  spinner: svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin"),
+  spinner: svg(SPINNER_ARC, "spin"),
+  /** The spinner at the 16-pixel size of the product tabs' controls. */
+  smallSpinner: svg(SPINNER_ARC, "spin", 16),
   upload: svg(
     <>
       <path d="M12 16V4M6 10l6-6 6 6" />

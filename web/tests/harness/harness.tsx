@@ -12,12 +12,12 @@ import {
   type CommandName,
 } from "../../src/platform";
 import { startInterface } from "../../src/frame/start";
-import { causeText, toast } from "../../src/frame/toastStore";
-import { useCommand } from "../../src/frame/useCommand";
+import { causeText, toast } from "../../src/state/toastStore";
+import { useCommand } from "../../src/state/useCommand";
 import { Toaster } from "../../src/frame/Toaster";
 import { DataTable, type DataColumn } from "../../src/widgets/DataTable";
 import { ProductTable, type ProductRow } from "../../src/widgets/ProductTable";
-import { AIPromptProvider, type AIPromptState } from "../../src/widgets/AIPromptContext";
+import { AIPromptProvider, type AIPromptState } from "../../src/listings/AIPromptContext";
 import { AiGenerationPanel } from "../../src/widgets/AiGenerationPanel";
 import { MerchTemplatePicker } from "../../src/widgets/MerchTemplatePicker";
 import { ProfilePicker } from "../../src/widgets/ProfilePicker";

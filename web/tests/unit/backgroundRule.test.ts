@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import cases from "../../../tests/data/background_cases.json";
-import { backgroundClass, backgroundFor } from "../../src/widgets/backgroundRule";
+import { backgroundClass, backgroundFor } from "../../src/listings/backgroundRule";
 
 describe("background rule", () => {
   it.each(cases.rrggbb)(

@@ -6,7 +6,7 @@ import {
   type Args,
   type CommandName,
 } from "../../src/platform";
-import { ListingSaveQueue } from "../../src/widgets/listingSaves";
+import { ListingSaveQueue } from "../../src/listings/listingSaves";
 
 // Stand-in names, unknown to the table: the fake transport answers them.
 const COMMANDS = { create: "create_x" as CommandName, update: "update_x" as CommandName };

@@ -3,7 +3,7 @@
 // line is wrong, so a wrong name or key cannot compile.
 import { describe, expect, it } from "vitest";
 import type { ListingSets } from "../../src/platform";
-import { LISTINGS, type SaveArgs } from "../../src/widgets/listings";
+import { LISTINGS, type SaveArgs } from "../../src/listings/listings";
 
 type UpdateOf<M extends keyof ListingSets> = ListingSets[M]["commands"]["update"];
 

@@ -2,12 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HttpAnswer, ProgramName } from "../../src/platform";
 import {
   CHECK_INTERVAL_MS,
-  INITIAL_UPLOAD_STATUS,
   isCheckSuccess,
   nextStatus,
   UploadWatchdog,
-  type UploadServerStatus,
 } from "../../src/frame/watchdog";
+import { INITIAL_UPLOAD_STATUS, type UploadServerStatus } from "../../src/state/uploadServer";
 
 describe("upload-server check success rule", () => {
   it.each([

@@ -7,7 +7,7 @@ import type { ImportProcess } from "./folderList";
 import { foldersTexts as T } from "./texts";
 import { Icon } from "../../widgets/icons";
 import { Button } from "../../widgets/Button";
-import { useCommandList } from "../../frame/useCommand";
+import { useCommandList } from "../../state/useCommand";
 
 function RowMenu({ folder }: { folder: ImportProcess }) {
   const navigate = useNavigate();

@@ -3,9 +3,9 @@ import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { store, type CommandAnswer, type CommandArgs, type CommandName } from "../../platform";
 import { readStoreText, StoreKey, type FolderDisplay } from "../../platform/storeKeys";
-import { isEmptySetting, loadData, useSettingContext } from "../../frame/settings";
-import { useCommand, useCommandList } from "../../frame/useCommand";
-import { useUploadServerStatus } from "../../frame/UploadServerStatus";
+import { isEmptySetting, loadData, useSettingContext } from "../../state/settings";
+import { useCommand, useCommandList } from "../../state/useCommand";
+import { useUploadServerStatus } from "../../state/uploadServer";
 import { Select } from "../../widgets/Select";
 import { Tooltip } from "../../widgets/Tooltip";
 import { Screen } from "../../widgets/Screen";
@@ -18,8 +18,8 @@ import {
 import { NoticeBanner, useNotice } from "./Notice";
 import { foldersTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
-import { svg } from "../../widgets/icons";
+import { loggedAs } from "../../state/failures";
+import { Icon, svg } from "../../widgets/icons";
 
 const SORT_OPTIONS: { value: FolderDisplay; label: string }[] = [
   { value: "id-desc", label: T.sortIdDesc },
@@ -29,7 +29,6 @@ const SORT_OPTIONS: { value: FolderDisplay; label: string }[] = [
 ];
 
 const TICK = svg(<path d="M5 12l5 5L20 7" />);
-const SPINNER = svg(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
 const PLUS = svg(<path d="M12 5v14M5 12h14" />);
 const UPLOAD = svg(
   <>
@@ -260,7 +259,7 @@ function Counters() {
         data-available={status.uploadAPIAvailable}
       >
         {status.uploadAPIAvailable && TICK}
-        {status.startingServer && SPINNER}
+        {status.startingServer && Icon.spinner}
         {T.uploadServer}
       </Button>
     </div>

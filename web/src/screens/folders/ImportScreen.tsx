@@ -1,8 +1,8 @@
 import { useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc, dialog, invoke, type DesignFiles } from "../../platform";
-import { failureToast, toast } from "../../frame/toastStore";
-import { backgroundFor } from "../../widgets/backgroundRule";
+import { failureToast, toast } from "../../state/toastStore";
+import { backgroundFor } from "../../listings/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { Select } from "../../widgets/Select";
@@ -14,8 +14,8 @@ import { PREVIEW_PAGE_SIZE, previewPageCount, previewPageMarks } from "./preview
 import { foldersTexts as T, IMPORT_KINDS, IMPORT_SOURCES } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
-import { logFailure, reportFailure, useBusyAttempt } from "../../frame/failures";
-import { useRecord } from "../../frame/useCommand";
+import { logFailure, reportFailure, useBusyAttempt } from "../../state/failures";
+import { useRecord } from "../../state/useCommand";
 import { SPINNER } from "../../widgets/icons";
 
 type Kind = "Design" | "Product";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 export interface NoticeRecord {
   title: string;

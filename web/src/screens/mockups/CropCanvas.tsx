@@ -2,7 +2,7 @@ import type { Canvas, FabricImage, Rect } from "fabric";
 import { useEffect, useRef } from "react";
 import { boxFromCanvas, CANVAS_WIDTH, DEFAULT_BOX_SIZE, type CropBox } from "./cropList";
 import { sampleDesign } from "./sampleDesign";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 // The canvas library is large and only this editor draws with it, so it is fetched when the
 // first canvas is made rather than with the rest of the interface.

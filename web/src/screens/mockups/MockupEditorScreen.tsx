@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useReducer, useState } from "react";
 import { useLocation, useNavigate, useParams } from "react-router";
 import { dialog } from "../../platform";
-import { failureToast } from "../../frame/toastStore";
+import { failureToast } from "../../state/toastStore";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Screen } from "../../widgets/Screen";
 import { CropCanvas } from "./CropCanvas";
@@ -21,21 +21,8 @@ import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
 import { Button } from "../../widgets/Button";
-import { logFailure, loggedAs } from "../../frame/failures";
-
-const EDIT_ICON = (
-  <svg
-    viewBox="0 0 24 24"
-    width="16"
-    height="16"
-    fill="none"
-    stroke="currentColor"
-    strokeWidth="2"
-    aria-hidden="true"
-  >
-    <path d="M4 20h4L19 9l-4-4L4 16z" />
-  </svg>
-);
+import { PENCIL_OUTLINE } from "../../widgets/icons";
+import { logFailure, loggedAs } from "../../state/failures";
 
 /** The stored photos that can still be read, in list order; the others are logged and left out. */
 async function readablePhotos(paths: string[]): Promise<(File | null)[]> {
@@ -90,7 +77,7 @@ function SlotRow({
       <span className="mockup-slot-file">{file?.name ?? ""}</span>
       {file && (
         <Button variant="icon" aria-label={`${T.editSlot}${label}`} onClick={onEdit}>
-          {EDIT_ICON}
+          {PENCIL_OUTLINE}
         </Button>
       )}
     </div>

@@ -6,8 +6,8 @@ import { Screen } from "../../widgets/Screen";
 import { mockupService, type MockupTemplate } from "./mockupService";
 import { mockupsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
-import { useCommand } from "../../frame/useCommand";
+import { loggedAs } from "../../state/failures";
+import { useCommand } from "../../state/useCommand";
 
 export function MockupListScreen() {
   const list = useCommand("query_mockup_settings");

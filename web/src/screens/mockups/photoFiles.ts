@@ -2,7 +2,7 @@
 // copied into the application data directory, where the renderer reads them.
 import { convertFileSrc, fs, path } from "../../platform";
 import { baseName, extensionOf } from "./cropList";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 let appDataDir: Promise<string> | undefined;
 

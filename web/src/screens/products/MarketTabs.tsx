@@ -1,9 +1,9 @@
 import { useState, type ReactNode } from "react";
 import { StoreKey } from "../../platform/storeKeys";
 import type { Args } from "../../platform";
-import type { PromtData } from "../../widgets/AIPromptContext";
+import type { PromtData } from "../../listings/AIPromptContext";
 import type { Marketplace } from "../../widgets/AiGenerationPanel";
-import { backgroundClass } from "../../widgets/backgroundRule";
+import { backgroundClass } from "../../listings/backgroundRule";
 import { MerchTemplatePicker } from "../../widgets/MerchTemplatePicker";
 import { Modal } from "../../widgets/Modal";
 import { ProfilePicker } from "../../widgets/ProfilePicker";
@@ -16,8 +16,8 @@ import {
   textArgs,
   type SaveArgs,
   type SaveKey,
-} from "../../widgets/listings";
-import { loggedAs } from "../../frame/failures";
+} from "../../listings/listings";
+import { loggedAs } from "../../state/failures";
 import { productService as S, type MetadataRow } from "./productService";
 import {
   AiDialog,

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc } from "../../platform";
-import { backgroundFor } from "../../widgets/backgroundRule";
+import { backgroundFor } from "../../listings/backgroundRule";
 import { Screen } from "../../widgets/Screen";
 import { MarketTab, MERCH_TAB, REDBUBBLE_TAB, TEEPUBLIC_TAB } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
@@ -9,8 +9,8 @@ import { productService } from "./productService";
 import { ColorField, DESIGN_PREVIEW_HEIGHT, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
-import { useCommand } from "../../frame/useCommand";
+import { loggedAs } from "../../state/failures";
+import { useCommand } from "../../state/useCommand";
 
 type Section = "market" | "info";
 type Market = "merch" | "teepublic" | "redbubble";

@@ -6,7 +6,7 @@ import { ProductProvider, useProductContext } from "./ProductContext";
 import { productQuery, productService } from "./productService";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { logFailure } from "../../frame/failures";
+import { logFailure } from "../../state/failures";
 
 function ProductList() {
   const {

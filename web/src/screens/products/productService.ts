@@ -1,7 +1,7 @@
 // The product commands the product screens send, under the names the screens use.
 import { invoke, type CommandName } from "../../platform";
-import type { ProductListingSchema } from "../../widgets/listings";
-import { useCommand } from "../../frame/useCommand";
+import type { ProductListingSchema } from "../../listings/listings";
+import { useCommand } from "../../state/useCommand";
 
 export type { Product } from "../../platform";
 

@@ -6,21 +6,20 @@ import {
   AIPromptProvider,
   type AIPromptState,
   type PromtData,
-} from "../../widgets/AIPromptContext";
+} from "../../listings/AIPromptContext";
 import { AiGenerationPanel, type Marketplace } from "../../widgets/AiGenerationPanel";
-import { backgroundFor } from "../../widgets/backgroundRule";
+import { backgroundFor } from "../../listings/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
 import { Modal } from "../../widgets/Modal";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { svg } from "../../widgets/icons";
+import { Icon, svg } from "../../widgets/icons";
 
 /** The CSS height the design preview is drawn at, at most. */
 export const DESIGN_PREVIEW_HEIGHT = 280;
 
 // The tabs' controls take the 16-pixel size of the icon set.
 const small = (body: ReactNode, className?: string) => svg(body, className, 16);
-export const SPINNER = small(<path d="M12 3a9 9 0 1 0 9 9" />, "spin");
 const UPLOAD = small(
   <>
     <path d="M12 16V4M6 10l6-6 6 6" />
@@ -151,7 +150,7 @@ export function UploadButton({
     <Button disabled={uploading || disabled} onClick={onClick}>
       {uploading ? (
         <>
-          {SPINNER}
+          {Icon.smallSpinner}
           {T.uploading}
         </>
       ) : (
@@ -178,7 +177,7 @@ export function GenerateButtons({
   return (
     <div className="generate-buttons">
       <Button variant="primary" disabled={generating || disabled} onClick={() => void onGenerate()}>
-        {generating ? SPINNER : null}
+        {generating ? Icon.smallSpinner : null}
         {T.generate}
       </Button>
       <DropdownMenu.Root>

@@ -1,4 +1,4 @@
-import { MERCH_TITLE_LIMIT } from "../../widgets/listings";
+import { MERCH_TITLE_LIMIT } from "../../listings/listings";
 
 export const productsTexts = {
   listHeading: "Quản lý Design",

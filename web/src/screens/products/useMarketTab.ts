@@ -1,14 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { attempt, logFailure, useBusyAttempt } from "../../frame/failures";
-import { toast } from "../../frame/toastStore";
+import { attempt, logFailure, useBusyAttempt } from "../../state/failures";
+import { toast } from "../../state/toastStore";
 import { invoke, invokeNamed, type Args } from "../../platform";
 import { productsTexts as T } from "./texts";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
-import type { AIPromptState, PromtData } from "../../widgets/AIPromptContext";
-import { aiTexts, type ProductListingSchema } from "../../widgets/listings";
+import type { AIPromptState, PromtData } from "../../listings/AIPromptContext";
+import { aiTexts, type ProductListingSchema } from "../../listings/listings";
 import { usableGeneration } from "../../widgets/generatedTexts";
-import { ListingSaveQueue } from "../../widgets/listingSaves";
-import { usePendingWork } from "../../widgets/pendingWork";
+import { ListingSaveQueue } from "../../listings/listingSaves";
+import { usePendingWork } from "../../listings/pendingWork";
 import { useListingRecord, type MetadataRow } from "./productService";
 
 export interface MarketTabConfig {

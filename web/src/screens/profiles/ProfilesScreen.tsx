@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
-import { loadData, useSettingContext } from "../../frame/settings";
-import { toast } from "../../frame/toastStore";
-import { useCommand } from "../../frame/useCommand";
+import { loadData, useSettingContext } from "../../state/settings";
+import { toast } from "../../state/toastStore";
+import { useCommand } from "../../state/useCommand";
 import { DataTable, type DataColumn } from "../../widgets/DataTable";
 import { Icon, svg } from "../../widgets/icons";
 import { Screen } from "../../widgets/Screen";
@@ -16,7 +16,7 @@ import { createdAtDate } from "./createdAt";
 import { profilesTexts as T } from "./texts";
 import "./profiles.css";
 import { Button } from "../../widgets/Button";
-import { logFailure, loggedAs } from "../../frame/failures";
+import { logFailure, loggedAs } from "../../state/failures";
 
 const SYNC_TOAST_MS = 1000;
 /** A profile name never gets narrower than this; a narrower window scrolls the table instead. */

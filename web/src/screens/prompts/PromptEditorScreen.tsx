@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useLocation, useParams } from "react-router";
-import { toast } from "../../frame/toastStore";
+import { toast } from "../../state/toastStore";
 import { Select } from "../../widgets/Select";
 import { Screen } from "../../widgets/Screen";
 import { NewAIPromptProvider, useNewAIPrompt, type MetadataState } from "./NewAIPromptContext";
@@ -15,7 +15,7 @@ import {
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { logFailure, loggedAs, useBusyAttempt } from "../../frame/failures";
+import { logFailure, loggedAs, useBusyAttempt } from "../../state/failures";
 import { SPINNER } from "../../widgets/icons";
 
 /** The fields of a test answer that the marketplace's view shows; missing ones show empty. */

@@ -6,8 +6,8 @@ import { aiPromptService, type AiPrompt } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { breakable } from "../../widgets/breakable";
-import { loggedAs } from "../../frame/failures";
-import { useCommandList } from "../../frame/useCommand";
+import { loggedAs } from "../../state/failures";
+import { useCommandList } from "../../state/useCommand";
 
 /** The defaults of the three marketplace tabs; they stay. */
 const FIXED_PROMPT_IDS = new Set([1, 2, 3]);

@@ -17,7 +17,7 @@ import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 interface RowProps {
   row: TemplateRow;

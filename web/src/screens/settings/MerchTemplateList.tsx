@@ -5,7 +5,7 @@ import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService, type MerchUploadSetting } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 interface TemplateListRow extends MerchUploadSetting {
   product_count: number;

@@ -8,8 +8,8 @@ import {
   type AiKeys,
   type AntidetectUrls,
   type SettingAction,
-} from "../../frame/settings";
-import { useCommand } from "../../frame/useCommand";
+} from "../../state/settings";
+import { useCommand } from "../../state/useCommand";
 import { Screen } from "../../widgets/Screen";
 import { MerchSettingProvider, useMerchSetting } from "./MerchSettingContext";
 import { MerchTemplateEditor } from "./MerchTemplateEditor";
@@ -18,7 +18,7 @@ import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import "./settings.css";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 type Tab = "aiKey" | "antidetect" | "merch";
 

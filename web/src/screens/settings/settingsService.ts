@@ -1,6 +1,6 @@
 // The settings and Merch template commands, under the names the settings screens use.
 import { invoke } from "../../platform";
-import type { SettingState } from "../../frame/settings";
+import type { SettingState } from "../../state/settings";
 
 export type { MerchUploadSetting } from "../../platform";
 

@@ -8,7 +8,7 @@ import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
-import { loggedAs } from "../../frame/failures";
+import { loggedAs } from "../../state/failures";
 
 export function PrintervalScreen() {
   const [folders, setFolders] = useState<string[]>([]);

@@ -6,7 +6,7 @@ import {
   type CopilotKeyName,
 } from "../../platform/storeKeys";
 import { toolService } from "./toolService";
-import { logFailure, loggedAs } from "../../frame/failures";
+import { logFailure, loggedAs } from "../../state/failures";
 
 /** The width the designs are resized to before the spreadsheet is made. */
 export const MERCH_RESIZE_WIDTH = 4500;

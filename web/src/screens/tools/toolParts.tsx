@@ -4,7 +4,7 @@ import { dialog } from "../../platform";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
-import { logFailure, reportFailure } from "../../frame/failures";
+import { logFailure, reportFailure } from "../../state/failures";
 import { SPINNER } from "../../widgets/icons";
 
 /** The folders the user chose (several allowed), or null when the chooser was cancelled or failed. */

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { invokeNamed } from "../../../platform";
-import { toast } from "../../../frame/toastStore";
+import { toast } from "../../../state/toastStore";
 import { MerchTemplatePicker } from "../../../widgets/MerchTemplatePicker";
 import { Modal } from "../../../widgets/Modal";
 import { ProfilePicker } from "../../../widgets/ProfilePicker";

@@ -1,12 +1,12 @@
 import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { invoke } from "../../../platform";
-import { isEmptySetting, useSettingContext } from "../../../frame/settings";
+import { isEmptySetting, useSettingContext } from "../../../state/settings";
 import {
   AIPromptProvider,
   INITIAL_AI_PROMPT_STATE,
   useAIPromptContext,
-} from "../../../widgets/AIPromptContext";
+} from "../../../listings/AIPromptContext";
 import { AiPromptPicker, type AiPrompt } from "../../../widgets/AiPromptPicker";
 import { Modal } from "../../../widgets/Modal";
 import { Select } from "../../../widgets/Select";
@@ -14,7 +14,7 @@ import { Icon } from "../../../widgets/icons";
 import { IconButton } from "../../../widgets/IconButton";
 import { AI_MARKETS, detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
-import { loggedAs } from "../../../frame/failures";
+import { loggedAs } from "../../../state/failures";
 
 export interface BulkAiRequest {
   platform: string;

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import { invoke } from "../../../platform";
-import { ListingSaveQueues } from "../../../widgets/listingSaves";
+import { ListingSaveQueues } from "../../../listings/listingSaves";
 import {
   EMPTY_IMPORT_PROCESS,
   type FolderProduct,
@@ -8,7 +8,7 @@ import {
   type ListingTexts,
   type MetadataRow,
 } from "./model";
-import { logFailure } from "../../../frame/failures";
+import { logFailure } from "../../../state/failures";
 
 export interface ImportProcessState {
   importProcess: ImportProcessRecord;

@@ -9,22 +9,22 @@ import {
 } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke, invokeNamed, sourceSize } from "../../../platform";
-import { toast } from "../../../frame/toastStore";
-import { backgroundFor } from "../../../widgets/backgroundRule";
+import { toast } from "../../../state/toastStore";
+import { backgroundFor } from "../../../listings/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
 import { Icon } from "../../../widgets/icons";
 import { IconButton } from "../../../widgets/IconButton";
 import { useImportProcess } from "./ImportProcessContext";
-import { listingSaveArgs, MERCH_TITLE_LIMIT, type ListingSchema } from "../../../widgets/listings";
+import { listingSaveArgs, MERCH_TITLE_LIMIT, type ListingSchema } from "../../../listings/listings";
 import { LISTING_KINDS, textsOfAnswer } from "./listings";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
-import { usePendingWork } from "../../../widgets/pendingWork";
+import { usePendingWork } from "../../../listings/pendingWork";
 import { usableGeneration } from "../../../widgets/generatedTexts";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
-import { attempt, logFailure, loggedAs, useBusyAttempt } from "../../../frame/failures";
+import { attempt, logFailure, loggedAs, useBusyAttempt } from "../../../state/failures";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;

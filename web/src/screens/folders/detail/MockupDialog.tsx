@@ -5,7 +5,7 @@ import { Select } from "../../../widgets/Select";
 import { Icon } from "../../../widgets/icons";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
-import { logFailure } from "../../../frame/failures";
+import { logFailure } from "../../../state/failures";
 
 type MockupTemplate = Mockup;
 

@@ -1,6 +1,6 @@
 // The folder's listing views: which listing each view edits, and the card rows built from the
 // folder's products and their stored listings.
-import { aiTexts, LISTINGS, recordTexts, type ListingSchema } from "../../../widgets/listings";
+import { aiTexts, LISTINGS, recordTexts, type ListingSchema } from "../../../listings/listings";
 import type { FolderProduct, ListingTexts, MetadataDisplay, MetadataRow } from "./model";
 
 export type StoredRecord = Record<string, unknown> & { id?: number; product_id?: number };

@@ -1,5 +1,5 @@
 // Texts of the folder detail screen, its auto-upload panel and its listing views.
-import { MERCH_TITLE_LIMIT } from "../../../widgets/listings";
+import { MERCH_TITLE_LIMIT } from "../../../listings/listings";
 import type { SearchField, SortField, StatusFilter } from "./toolbar";
 
 export const detailTexts = {

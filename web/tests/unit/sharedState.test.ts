@@ -10,8 +10,8 @@ import {
   settingReducer,
   SettingProvider,
   useSettingContext,
-} from "../../src/frame/settings";
-import { subscribeToasts, toast, type ToastItem } from "../../src/frame/toastStore";
+} from "../../src/state/settings";
+import { subscribeToasts, toast, type ToastItem } from "../../src/state/toastStore";
 
 describe("settings state", () => {
   it("loadData replaces every field from the get_setting answer keys", () => {

@@ -2,7 +2,7 @@
 // still unanswered waits for it, then updates the record the create made instead of creating
 // a second one.
 import { invokeNamed, type Args } from "../platform";
-import { logFailure } from "../frame/failures";
+import { logFailure } from "../state/failures";
 import type { ListingCommands } from "./listings";
 
 /** The id a save answered with, or 0 when the answer names none. */
