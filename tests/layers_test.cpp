@@ -250,12 +250,6 @@ const std::vector<std::pair<std::string, std::string>> kFolderNamespaces = {
     {"shell", "kestrune::shell"},
 };
 
-// Files whose code is still in a namespace of another name: path under src/, namespace.
-const std::vector<std::pair<std::string, std::string>> kNamespaceExceptions = {
-    {"publishing/metadata.hpp", "kestrune::controllers::metadata"},
-    {"publishing/metadata.cpp", "kestrune::controllers::metadata"},
-};
-
 // The folders whose namespace holds `name` most closely: none when it is outside all of them.
 std::vector<std::string> folders_owning(const std::string& name) {
   std::vector<std::string> owners;
@@ -285,9 +279,6 @@ std::vector<std::string> namespaces_off_their_folder(const fs::path& src) {
       if (opened.name.empty() || opened.only_declarations_ahead) continue;
       const auto owners = folders_owning(opened.name);
       if (std::ranges::find(owners, source.folder) != owners.end()) continue;
-      const std::pair<std::string, std::string> exception{source.relative, opened.name};
-      if (std::ranges::find(kNamespaceExceptions, exception) != kNamespaceExceptions.end())
-        continue;
       faults.push_back(source.shown() + ":" + std::to_string(opened.line) + " opens namespace `" +
                        opened.name + "`, not `" + own->second + "` or one inside it");
     }

@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/amz_product_metadata_service.hpp"
-#include "services/merch_product_metadata_service.hpp"
-#include "services/redbubble_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
-#include "services/tiktokshop_product_metadata_service.hpp"
+#include "services/listings.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_db.hpp"
 
@@ -126,7 +122,7 @@ TEST_F(Metadata, FailedWritesNameTheirMarketplaceAndChangeNothing) {
 
   auto catalogue = connect();
   auto teepublic_colour =
-      services::teepublic_product_metadata_service::update_color(catalogue, 8, "#FFFFFF");
+      services::listings::update_color<services::listings::Teepublic>(catalogue, 8, "#FFFFFF");
   ASSERT_FALSE(teepublic_colour);
   EXPECT_EQ(teepublic_colour.error(), "Error updating teepublic metadata: Record not found");
 }
@@ -136,9 +132,9 @@ TEST_F(Metadata, ColourUpdatesReachEveryRowOfTheProduct) {
       R"sql(INSERT INTO merch_product_metadata (id, product_id, title) VALUES (3, 7, 'a'), (4, 7, 'b');
              INSERT INTO teepublic_product_metadata (id, product_id, title) VALUES (6, 7, 'a'), (2, 7, 'b');)sql");
   auto catalogue = connect();
-  auto merch = services::merch_product_metadata_service::update_color(catalogue, 7, "#ABCDEF");
+  auto merch = services::listings::update_color<services::listings::Merch>(catalogue, 7, "#ABCDEF");
   auto teepublic =
-      services::teepublic_product_metadata_service::update_color(catalogue, 7, "#ABCDEF");
+      services::listings::update_color<services::listings::Teepublic>(catalogue, 7, "#ABCDEF");
   ASSERT_TRUE(merch && teepublic);
   EXPECT_EQ(merch->id, 3);
   EXPECT_EQ(teepublic->id, 2);
@@ -194,12 +190,11 @@ TEST_F(Metadata, UploadedCountsReadTheProductFlags) {
   exec(
       "UPDATE products SET merch_uploaded = 1 WHERE id IN (7, 8);"
       "UPDATE products SET teepublic_uploaded = 1 WHERE id = 9;");
-  namespace merch = services::merch_product_metadata_service;
-  namespace teepublic = services::teepublic_product_metadata_service;
+  namespace listings = services::listings;
   auto catalogue = connect();
-  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids(catalogue, {7, 9}), 1);
-  EXPECT_EQ(*merch::count_uploaded_merch_by_product_ids(catalogue, {}), 0);
-  EXPECT_EQ(*teepublic::count_uploaded_teepublic_by_product_ids(catalogue, {7, 8, 9}), 1);
+  EXPECT_EQ(*listings::count_uploaded<listings::Merch>(catalogue, {7, 9}), 1);
+  EXPECT_EQ(*listings::count_uploaded<listings::Merch>(catalogue, {}), 0);
+  EXPECT_EQ(*listings::count_uploaded<listings::Teepublic>(catalogue, {7, 8, 9}), 1);
 }
 
 TEST_F(Metadata, FolderViewsAnswerRowsInMetadataIdOrder) {
@@ -236,11 +231,11 @@ TEST_F(Metadata, UnreadableTablesGiveNullForMerchAndARejectionForTheOthers) {
 }
 
 TEST_F(Metadata, GeneratedTextsKeepTheirKeyOrder) {
-  services::teepublic_product_metadata_service::TeepublicGenData teepublic{"t", "d", "m", {}};
-  services::redbubble_product_metadata_service::RedbubbleGenData redbubble{"t", "d", {"a", "b"}};
-  services::merch_product_metadata_service::MerchGenData merch{"t", "b1", "b2", "s", "br"};
-  services::tiktokshop_product_metadata_service::TiktokShopGenData tiktok{"t", "c", "b", "g"};
-  services::amz_product_metadata_service::AmzGenData amz{"t", "d", "k"};
+  models::TeepublicGenData teepublic{"t", "d", "m", {}};
+  models::RedbubbleGenData redbubble{"t", "d", {"a", "b"}};
+  models::MerchGenData merch{"t", "b1", "b2", "s", "br"};
+  models::TiktokShopGenData tiktok{"t", "c", "b", "g"};
+  models::AmzGenData amz{"t", "d", "k"};
   EXPECT_EQ(models::to_json(teepublic).dump(),
             R"({"title":"t","description":"d","main_tag":"m","supporting_tags":[]})");
   EXPECT_EQ(models::to_json(redbubble).dump(),

@@ -6,6 +6,7 @@
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
 #include "models/args/metadata.hpp"
+#include "services/listings.hpp"
 
 namespace kestrune::commands::metadata {
 
@@ -19,7 +20,13 @@ auto product_listing(db::Connection& c, const models::MetadataProductArgs& args)
   return row;
 }
 
-kestrune::Result<int64_t> count_teepublic_metadata_by_product_ids(
-    db::Connection& c, const models::MetadataProductIdsArgs& args);
+// How many distinct products of the list have at least one row of the kind.
+template <class K>
+kestrune::Result<int64_t> count_with_rows_of_products(db::Connection& c,
+                                                      const models::MetadataProductIdsArgs& args) {
+  auto count = services::listings::count_with_rows<K>(c, args.product_ids);
+  if (!count) return kestrune::fail("Query error: " + count.error());
+  return count;
+}
 
 }  // namespace kestrune::commands::metadata

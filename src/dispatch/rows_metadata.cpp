@@ -1,62 +1,60 @@
 // Listing texts per marketplace.
-#include "commands/metadata.hpp"
+#include <algorithm>
+
+#include "dispatch/listing_rows.hpp"
 #include "dispatch/rows.hpp"
-#include "models/args/ai.hpp"
-#include "models/args/metadata.hpp"
-#include "models/args/publishing.hpp"
-#include "publishing/metadata.hpp"
-#include "services/amz_product_metadata_service.hpp"
-#include "services/merch_product_metadata_service.hpp"
-#include "services/redbubble_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
-#include "services/tiktokshop_product_metadata_service.hpp"
 
 namespace kestrune::dispatch {
 
 namespace {
 
-namespace by_process = controllers::metadata;
-namespace merch = services::merch_product_metadata_service;
-namespace amz = services::amz_product_metadata_service;
-namespace tiktokshop = services::tiktokshop_product_metadata_service;
-namespace teepublic = services::teepublic_product_metadata_service;
-namespace redbubble = services::redbubble_product_metadata_service;
-using commands::metadata::product_listing;
+namespace listings = services::listings;
+
+template <class Args>
+void add_keys(std::vector<std::string>& keys) {
+  for (auto& key : keys_of<Args>()) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+  }
+}
+
+template <class K>
+listing_rows::CommandSet command_set() {
+  using listing_rows::named;
+  constexpr listings::Shape has = K::shape;
+  listing_rows::CommandSet set{K::texts.wire, {}, {}};
+  auto add = [&](const char* role, std::string name) {
+    set.commands.emplace_back(role, std::move(name));
+  };
+  add("readByProduct", named<K>("get_", "_metadata"));
+  if constexpr (has.rows_by_process) {
+    add("readByFolder", named<K>("get_", "_metadata_by_import_progress_id"));
+  }
+  add("create", named<K>("create_", "_metadata"));
+  add("update", named<K>("update_", "_metadata"));
+  if constexpr (K::texts.uploaded_column != nullptr)
+    add("toggle", named<K>("toggle_", "_uploaded"));
+  add("generate", named<K>("gen_", "_metadata"));
+  if constexpr (has.single_upload) add("upload", named<K>("upload_", ""));
+  add_keys<typename K::CreateArgs>(set.save_keys);
+  if constexpr (has.updates) add_keys<typename K::UpdateArgs>(set.save_keys);
+  if constexpr (requires { K::unread_save_keys(); }) {
+    for (auto& key : K::unread_save_keys()) set.save_keys.push_back(std::move(key));
+  }
+  return set;
+}
 
 }  // namespace
 
 std::vector<CommandRow> metadata_commands() {
-  return {
-      sync<null_on_failure<&product_listing<&merch::get_detail>>>("get_merch_metadata"),
-      sync<&merch::create>("create_merch_metadata"),
-      sync<&merch::update>("update_merch_metadata"),
-      sync<empty_on_failure<&by_process::get_merch_metadata_by_import_progress_id>>(
-          "get_merch_metadata_by_import_progress_id"),
-      sync<&by_process::count_merch_metadata_by_import_progress_id>(
-          "count_merch_metadata_by_import_progress_id"),
-      sync<&product_listing<&amz::get_detail>>("get_amz_metadata"),
-      sync<&amz::create>("create_amz_metadata"),
-      stub<models::MetadataProductArgs>("update_amz_metadata"),
-      sync<&product_listing<&tiktokshop::get_detail>>("get_tiktokshop_metadata"),
-      sync<&tiktokshop::create>("create_tiktokshop_metadata"),
-      sync<&tiktokshop::update>("update_tiktokshop_metadata"),
-      sync<empty_on_failure<&by_process::get_tiktokshop_metadata_by_import_progress_id>>(
-          "get_tiktokshop_metadata_by_import_progress_id"),
-      sync<&product_listing<&teepublic::get_detail>>("get_teepublic_metadata"),
-      sync<&teepublic::create>("create_teepublic_metadata"),
-      sync<&teepublic::update>("update_teepublic_metadata"),
-      sync<empty_on_failure<&by_process::get_teepublic_metadata_by_import_progress_id>>(
-          "get_teepublic_metadata_by_import_progress_id"),
-      sync<&by_process::count_teepublic_metadata_by_import_progress_id>(
-          "count_teepublic_metadata_by_import_progress_id"),
-      sync<&commands::metadata::count_teepublic_metadata_by_product_ids>(
-          "count_teepublic_metadata_by_product_ids"),
-      sync<&product_listing<&redbubble::get_detail>>("get_redbubble_metadata"),
-      sync<&redbubble::create>("create_redbubble_metadata"),
-      sync<&redbubble::update>("update_redbubble_metadata"),
-      sync<empty_on_failure<&by_process::get_redbubble_metadata_by_import_progress_id>>(
-          "get_redbubble_metadata_by_import_progress_id"),
-  };
+  std::vector<CommandRow> rows;
+  listings::for_each_kind([&]<class K>() { listing_rows::add_metadata_rows<K>(rows); });
+  return rows;
+}
+
+std::vector<listing_rows::CommandSet> listing_rows::command_sets() {
+  std::vector<CommandSet> sets;
+  listings::for_each_kind([&]<class K>() { sets.push_back(command_set<K>()); });
+  return sets;
 }
 
 }  // namespace kestrune::dispatch

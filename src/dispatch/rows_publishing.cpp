@@ -1,13 +1,12 @@
 // Browser profiles, Merch upload settings, upload marks and uploads.
 #include "commands/publishing.hpp"
+#include "dispatch/listing_rows.hpp"
 #include "dispatch/rows.hpp"
-#include "models/args/metadata.hpp"
 #include "models/args/products.hpp"
 #include "models/args/publishing.hpp"
 #include "net/upload_server.hpp"
 #include "publishing/batch_upload.hpp"
 #include "publishing/merch.hpp"
-#include "publishing/metadata.hpp"
 #include "publishing/printerval.hpp"
 #include "publishing/single_upload.hpp"
 #include "services/antidetect_profile_service.hpp"
@@ -20,14 +19,13 @@ namespace publishing = commands::publishing;
 namespace profiles = services::antidetect_profile_service;
 namespace templates = services::merch_upload_setting_service;
 namespace marks = services::update_product_service;
-namespace counts = controllers::metadata;
 namespace batch_upload = kestrune::publishing::batch_upload;
 namespace single_upload = kestrune::publishing::single_upload;
 namespace merch_sheet = kestrune::publishing::merch;
 namespace printerval = kestrune::publishing::printerval;
 
 std::vector<CommandRow> publishing_commands() {
-  return {
+  std::vector<CommandRow> rows{
       sync<empty_on_failure<&publishing::query_antidetect_profiles>>("query_antidetect_profiles"),
       sync<&publishing::get_antidetect_profile>("get_antidetect_profile"),
       async<&profiles::sync>("sync_antidetect_profiles"),
@@ -44,20 +42,22 @@ std::vector<CommandRow> publishing_commands() {
       sync<always_null<&marks::toggle_teepublic_uploaded>>("toggle_teepublic_uploaded"),
       sync<always_null<&marks::toggle_redbubble_uploaded>>("toggle_redbubble_uploaded"),
       sync<always_null<&marks::toggle_tiktokshop_uploaded>>("toggle_tiktokshop_uploaded"),
-      sync<&counts::count_uploaded_merch_by_import_progress_id>(
-          "count_uploaded_merch_by_import_progress_id"),
-      sync<&counts::count_uploaded_teepublic_by_import_progress_id>(
-          "count_uploaded_teepublic_by_import_progress_id"),
-      async<&batch_upload::to_merch>("upload_import_process_to_merch"),
-      async<&batch_upload::to_teepublic>("upload_import_process_to_teepublic"),
-      async<&batch_upload::to_redbubble>("upload_import_process_to_redbubble"),
-      async<&batch_upload::to_tiktokshop>("upload_import_process_to_tiktokshop"),
-      async<&single_upload::to_merch>("upload_merch"),
-      async<&single_upload::to_teepublic>("upload_teepublic"),
-      async<&single_upload::to_redbubble>("upload_redbubble"),
-      async<&merch_sheet::write_merch_workbook>("create_merch_excel"),
-      async<always_null<&printerval::upload_design>>("upload_to_printerval"),
   };
+  services::listings::for_each_kind(
+      [&]<class K>() { listing_rows::add_uploaded_count_row<K>(rows); });
+  rows.insert(rows.end(),
+              {
+                  async<&batch_upload::to_merch>("upload_import_process_to_merch"),
+                  async<&batch_upload::to_teepublic>("upload_import_process_to_teepublic"),
+                  async<&batch_upload::to_redbubble>("upload_import_process_to_redbubble"),
+                  async<&batch_upload::to_tiktokshop>("upload_import_process_to_tiktokshop"),
+                  async<&single_upload::to_merch>("upload_merch"),
+                  async<&single_upload::to_teepublic>("upload_teepublic"),
+                  async<&single_upload::to_redbubble>("upload_redbubble"),
+                  async<&merch_sheet::write_merch_workbook>("create_merch_excel"),
+                  async<always_null<&printerval::upload_design>>("upload_to_printerval"),
+              });
+  return rows;
 }
 
 }  // namespace kestrune::dispatch

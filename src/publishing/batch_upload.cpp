@@ -13,13 +13,10 @@
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
 #include "services/import_process_service.hpp"
-#include "services/merch_product_metadata_service.hpp"
+#include "services/listings.hpp"
 #include "services/merch_upload_setting_service.hpp"
 #include "services/product_images_service.hpp"
 #include "services/query_products_service.hpp"
-#include "services/redbubble_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
-#include "services/tiktokshop_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
 namespace kestrune::publishing::batch_upload {
@@ -259,7 +256,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
       c, run, endings, *products, number_of_upload_product, &marks::mark_uploaded_to_merch,
       [&](const Product& product) -> std::optional<std::pair<int32_t, Answer>> {
         kestrune::print_line(std::to_string(product.id));
-        auto metadata = services::merch_product_metadata_service::get_detail(c, product.id);
+        auto metadata = services::listings::get_detail<services::listings::Merch>(c, product.id);
         if (!metadata || !*metadata) {
           kestrune::print_line("no merch_metadata");
           return std::nullopt;
@@ -292,7 +289,7 @@ kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& 
       c, run, args.number_of_upload_product,
       {&processes::update_teepublic_uploaded_antidetect_profile_id,
        &processes::update_uploading_teepublic,
-       &services::teepublic_product_metadata_service::get_detail, &Product::teepublic_uploaded,
+       &services::listings::get_detail<services::listings::Teepublic>, &Product::teepublic_uploaded,
        &marks::mark_uploaded_to_teepublic,
        [&run](const Listing& m, const Product& p, const std::string& bg_color) {
          return upload::upload_teepublic({run.antidetect_name, debug_address(run), m.title,
@@ -309,7 +306,7 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
       c, run, args.number_of_upload_product,
       {&processes::update_redbubble_uploaded_antidetect_profile_id,
        &processes::update_uploading_redbubble,
-       &services::redbubble_product_metadata_service::get_detail,
+       &services::listings::get_detail<services::listings::Redbubble>,
        &Product::redbubble_uploaded,
        &marks::mark_uploaded_to_redbubble,
        [&run](const Listing& m, const Product& p, const std::string& bg_color) {
@@ -332,7 +329,7 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
 
   for (const auto& entry : *products) {
     const Product& product = entry.product;
-    auto metadata = services::tiktokshop_product_metadata_service::get_detail(c, product.id);
+    auto metadata = services::listings::get_detail<services::listings::TiktokShop>(c, product.id);
     if (!metadata) continue;
     bool some = metadata->has_value();
     bool to_send = some && product.link && !product.tiktokshop_uploaded;

@@ -6,44 +6,47 @@
 
 #include "core/result.hpp"
 #include "db/sqlite.hpp"
+#include "models/args/metadata.hpp"
+#include "models/args/publishing.hpp"
 #include "models/models.hpp"
+#include "services/listings.hpp"
+#include "services/query_products_service.hpp"
 
-namespace kestrune::models {
-struct MetadataImportProcessArgs;
-struct UploadedCountArgs;
-}  // namespace kestrune::models
-
-namespace kestrune::controllers::metadata {
+namespace kestrune::publishing::metadata {
 
 // Ids of the import process's products, highest first, once per link.
 kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connection& c,
                                                                      int32_t import_process_id);
 
-// Rows come in ascending row id, not in product order; a product with several rows gives all of
-// them. The error is that of whichever read failed, unchanged.
-kestrune::Result<std::vector<models::MerchProductMetadata>>
-get_merch_metadata_by_import_progress_id(db::Connection& c,
-                                         const models::MetadataImportProcessArgs& args);
-kestrune::Result<std::vector<models::TeepublicProductMetadata>>
-get_teepublic_metadata_by_import_progress_id(db::Connection& c,
-                                             const models::MetadataImportProcessArgs& args);
-kestrune::Result<std::vector<models::RedbubbleProductMetadata>>
-get_redbubble_metadata_by_import_progress_id(db::Connection& c,
-                                             const models::MetadataImportProcessArgs& args);
-kestrune::Result<std::vector<models::TiktokShopProductMetadata>>
-get_tiktokshop_metadata_by_import_progress_id(db::Connection& c,
-                                              const models::MetadataImportProcessArgs& args);
+// A count over the import process's products: "Error retrieving product: " followed by the
+// database error when the database cannot be opened, "Query error: " when the count fails.
+kestrune::Result<int64_t> process_count(services::query_products_service::ProcessCount count);
 
-// How many distinct products of the import process have at least one row, or carry the
-// uploaded flag, counted in one statement: "Error retrieving product: " followed by the database
-// error when the database cannot be opened, "Query error: " when the count fails.
-kestrune::Result<int64_t> count_merch_metadata_by_import_progress_id(
-    db::Connection& c, const models::MetadataImportProcessArgs& args);
-kestrune::Result<int64_t> count_teepublic_metadata_by_import_progress_id(
-    db::Connection& c, const models::MetadataImportProcessArgs& args);
-kestrune::Result<int64_t> count_uploaded_merch_by_import_progress_id(
-    db::Connection& c, const models::UploadedCountArgs& args);
-kestrune::Result<int64_t> count_uploaded_teepublic_by_import_progress_id(
-    db::Connection& c, const models::UploadedCountArgs& args);
+// The kind's rows of the import process's products. Rows come in ascending row id, not in
+// product order; a product with several rows gives all of them. The error is that of whichever
+// read failed, unchanged.
+template <class K>
+kestrune::Result<std::vector<typename K::Row>> rows_of_import_process(
+    db::Connection& c, const models::MetadataImportProcessArgs& args) {
+  auto ids = product_ids_of_import_process(c, args.import_process_id);
+  if (!ids) return ids;
+  return services::listings::get_details<K>(c, *ids);
+}
 
-}  // namespace kestrune::controllers::metadata
+// How many distinct products of the import process have at least one row of the kind, counted
+// in one statement.
+template <class K>
+kestrune::Result<int64_t> count_with_rows_of_import_process(
+    db::Connection& c, const models::MetadataImportProcessArgs& args) {
+  return process_count(
+      services::listings::count_with_rows_in_process<K>(c, args.import_process_id));
+}
+
+// How many products of the import process carry the kind's uploaded flag, in one statement.
+template <class K>
+kestrune::Result<int64_t> count_uploaded_of_import_process(db::Connection& c,
+                                                           const models::UploadedCountArgs& args) {
+  return process_count(services::listings::count_uploaded_in_process<K>(c, args.import_process_id));
+}
+
+}  // namespace kestrune::publishing::metadata

@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "models/args/ai.hpp"
-#include "services/merch_product_metadata_service.hpp"
+#include "services/listings.hpp"
 #include "services/query_products_service.hpp"
-#include "services/redbubble_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
-#include "services/tiktokshop_product_metadata_service.hpp"
 
 namespace kestrune::publishing::metadata_batch {
 namespace {
 
-namespace merch = services::merch_product_metadata_service;
-namespace tiktokshop = services::tiktokshop_product_metadata_service;
-namespace teepublic = services::teepublic_product_metadata_service;
-namespace redbubble = services::redbubble_product_metadata_service;
+namespace listings = services::listings;
 using services::listing_generation::Generation;
 using services::listing_generation::print_line;
 
@@ -51,29 +45,31 @@ kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, i
 
 kestrune::Status merch_product(db::Connection& c, const models::Product& product,
                                int32_t prompt_id) {
-  auto existing = merch::get_detail(c, product.id);
+  auto existing = listings::get_detail<listings::Merch>(c, product.id);
   if (existing && *existing) return {};
-  return store_generated(merch::auto_generate_with_answer(c, product.id, prompt_id), product.id,
-                         [&](const models::MerchGenData& t) {
-                           return merch::create(c, {.product_id = product.id,
-                                                    .title_value = t.title,
-                                                    .bullet1 = t.bullet_1,
-                                                    .bullet2 = t.bullet_2,
-                                                    .brand = t.brand,
-                                                    .description = t.section,
-                                                    .design_link = product.link,
-                                                    .design_width = 0,
-                                                    .design_height = 0});
-                         });
+  return store_generated(
+      listings::auto_generate_with_answer<listings::Merch>(c, product.id, prompt_id), product.id,
+      [&](const models::MerchGenData& t) {
+        return listings::create<listings::Merch>(c, {.product_id = product.id,
+                                                     .title = t.title,
+                                                     .bullet1 = t.bullet_1,
+                                                     .bullet2 = t.bullet_2,
+                                                     .brand = t.brand,
+                                                     .description = t.section,
+                                                     .design_link = product.link,
+                                                     .design_width = 0,
+                                                     .design_height = 0});
+      });
 }
 
 kestrune::Status tiktokshop_product(db::Connection& c, const models::Product& product,
                                     int32_t prompt_id) {
-  auto existing = tiktokshop::get_detail(c, product.id);
-  auto write = existing && *existing ? tiktokshop::update : tiktokshop::create;
+  auto existing = listings::get_detail<listings::TiktokShop>(c, product.id);
+  auto write = existing && *existing ? &listings::update<listings::TiktokShop>
+                                     : &listings::create<listings::TiktokShop>;
   return store_generated(
-      tiktokshop::auto_generate_with_answer(c, product.id, prompt_id), product.id,
-      [&](const models::TiktokShopGenData& t) {
+      listings::auto_generate_with_answer<listings::TiktokShop>(c, product.id, prompt_id),
+      product.id, [&](const models::TiktokShopGenData& t) {
         return write(c, {.product_id = product.id,
                          .title = t.title,
                          .brand = t.brand,
@@ -89,7 +85,7 @@ bool has_title(const std::optional<models::TeepublicProductMetadata>& row) {
 
 kestrune::Status teepublic_product(db::Connection& c, const models::Product& product,
                                    int32_t prompt_id) {
-  auto existing = teepublic::get_detail(c, product.id);
+  auto existing = listings::get_detail<listings::Teepublic>(c, product.id);
   bool has_row = false;
   if (existing) {
     has_row = existing->has_value();
@@ -97,36 +93,39 @@ kestrune::Status teepublic_product(db::Connection& c, const models::Product& pro
                (has_row ? "true" : "false"));
     if (has_title(*existing)) return {};
   }
-  auto write = has_row ? teepublic::update : teepublic::create;
-  return store_generated(teepublic::auto_generate_with_answer(c, product.id, prompt_id), product.id,
-                         [&](const models::TeepublicGenData& t) {
-                           return write(c, {.product_id = product.id,
-                                            .title = t.title,
-                                            .description = t.description,
-                                            .main_tag = t.main_tag,
-                                            .supporting_tags = joined(t.supporting_tags),
-                                            .color = product.design_color});
-                         });
+  auto write =
+      has_row ? &listings::update<listings::Teepublic> : &listings::create<listings::Teepublic>;
+  return store_generated(
+      listings::auto_generate_with_answer<listings::Teepublic>(c, product.id, prompt_id),
+      product.id, [&](const models::TeepublicGenData& t) {
+        return write(c, {.product_id = product.id,
+                         .title = t.title,
+                         .description = t.description,
+                         .main_tag = t.main_tag,
+                         .supporting_tags = joined(t.supporting_tags),
+                         .color = product.design_color});
+      });
 }
 
 kestrune::Status redbubble_product(db::Connection& c, const models::Product& product,
                                    int32_t prompt_id) {
-  auto existing = redbubble::get_detail(c, product.id);
+  auto existing = listings::get_detail<listings::Redbubble>(c, product.id);
   bool has_row = existing && *existing;
-  return store_generated(redbubble::auto_generate_with_answer(c, product.id, prompt_id), product.id,
-                         [&](const models::RedbubbleGenData& t) {
-                           auto tags = joined(t.tags);
-                           return has_row ? redbubble::update(c, {.product_id = product.id,
-                                                                  .title = t.title,
-                                                                  .tags = tags,
-                                                                  .description = t.description,
-                                                                  .color = product.design_color})
-                                          : redbubble::create(c, {.product_id = product.id,
-                                                                  .title = t.title,
-                                                                  .tags = tags,
-                                                                  .description = t.description,
-                                                                  .color = product.design_color});
-                         });
+  return store_generated(
+      listings::auto_generate_with_answer<listings::Redbubble>(c, product.id, prompt_id),
+      product.id, [&](const models::RedbubbleGenData& t) {
+        auto tags = joined(t.tags);
+        return has_row ? listings::update<listings::Redbubble>(c, {.product_id = product.id,
+                                                                   .title = t.title,
+                                                                   .tags = tags,
+                                                                   .description = t.description,
+                                                                   .color = product.design_color})
+                       : listings::create<listings::Redbubble>(c, {.product_id = product.id,
+                                                                   .title = t.title,
+                                                                   .tags = tags,
+                                                                   .description = t.description,
+                                                                   .color = product.design_color});
+      });
 }
 
 using ProductStep = kestrune::Status (*)(db::Connection&, const models::Product&,

@@ -9,10 +9,8 @@
 #include "models/args/publishing.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
-#include "services/merch_product_metadata_service.hpp"
+#include "services/listings.hpp"
 #include "services/merch_upload_setting_service.hpp"
-#include "services/redbubble_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
 #include "services/update_product_service.hpp"
 
 namespace kestrune::publishing::single_upload {
@@ -109,7 +107,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = args.merch_upload_setting_id});
   if (!setting || !*setting) return {};
-  auto metadata = listing(services::merch_product_metadata_service::get_detail(c, product_id),
+  auto metadata = listing(services::listings::get_detail<services::listings::Merch>(c, product_id),
                           "cannot find merch metadata");
   if (!metadata) return {};
   auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
@@ -139,8 +137,9 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
   const std::string& antidetect_profile_id = args.antidetect_profile_id;
   const int32_t product_id = args.product_id;
   profiles::stop(c, antidetect_profile_id);
-  auto metadata = listing(services::teepublic_product_metadata_service::get_detail(c, product_id),
-                          "cannot find teepublic metadata");
+  auto metadata =
+      listing(services::listings::get_detail<services::listings::Teepublic>(c, product_id),
+              "cannot find teepublic metadata");
   if (!metadata) return {};
   auto profile = profile_row(c, antidetect_profile_id);
   if (!profile) return {};
@@ -157,8 +156,9 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
 kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs& args) {
   const std::string& antidetect_profile_id = args.antidetect_profile_id;
   const int32_t product_id = args.product_id;
-  auto metadata = listing(services::redbubble_product_metadata_service::get_detail(c, product_id),
-                          "cannot find redbubble metadata");
+  auto metadata =
+      listing(services::listings::get_detail<services::listings::Redbubble>(c, product_id),
+              "cannot find redbubble metadata");
   if (!metadata) return {};
   auto profile = profile_row(c, antidetect_profile_id);
   if (!profile) return {};

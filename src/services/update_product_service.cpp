@@ -5,8 +5,7 @@
 #include "models/args/products.hpp"
 #include "models/args/publishing.hpp"
 #include "models/field.hpp"
-#include "services/merch_product_metadata_service.hpp"
-#include "services/teepublic_product_metadata_service.hpp"
+#include "services/listings.hpp"
 
 namespace kestrune::services::update_product_service {
 namespace {
@@ -70,11 +69,10 @@ kestrune::Status update_design_color_with_metadata(
     db::Connection& c, const models::UpdateProductsDesignColorArgs& args) {
   for (int32_t id : args.product_ids) {
     // A product without listing rows has no colour to follow; its own colour is written below.
-    kestrune::best_effort(merch_product_metadata_service::update_color(c, id, args.design_color),
+    kestrune::best_effort(listings::update_color<listings::Merch>(c, id, args.design_color),
                           "a product without a Merch row");
-    kestrune::best_effort(
-        teepublic_product_metadata_service::update_color(c, id, args.design_color),
-        "a product without a TeePublic row");
+    kestrune::best_effort(listings::update_color<listings::Teepublic>(c, id, args.design_color),
+                          "a product without a TeePublic row");
   }
   return update_products_design_color(c, args.product_ids, args.design_color);
 }

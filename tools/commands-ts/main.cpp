@@ -1,9 +1,11 @@
 // Writes the page's typed command map (web/src/platform/commands.ts) to standard output: the
-// records the commands take and answer, and each command's argument keys and answer, all read
-// from the command table.
+// records the commands take and answer, each command's argument keys and answer, all read from
+// the command table, and each marketplace listing's command set.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "dispatch/listing_rows.hpp"
 #include "dispatch/table.hpp"
 
 using namespace kestrune;
@@ -23,6 +25,46 @@ std::string args_type(const dispatch::CommandRow& row, const dispatch::ts::Comma
     out += "      " + row.keys[i] + (key.optional ? "?: " : ": ") + key.type + ";\n";
   }
   return out + "    }";
+}
+
+bool in_table(const std::string& name) {
+  const auto& table = dispatch::command_table();
+  return std::any_of(table.begin(), table.end(),
+                     [&](const dispatch::CommandRow& row) { return row.name == name; });
+}
+
+// `    saveKey: "a" | "b";` on one line when it fits the page's line width, else one name a line
+// as the page's formatter writes it.
+std::string save_key_line(const std::vector<std::string>& names) {
+  constexpr size_t kLineWidth = 100;
+  std::string one_line = "    saveKey:";
+  std::string spread = one_line;
+  for (size_t i = 0; i < names.size(); ++i) {
+    one_line += (i == 0 ? " \"" : " | \"") + names[i] + "\"";
+    spread += "\n      | \"" + names[i] + "\"";
+  }
+  return (one_line.size() + 1 <= kLineWidth ? one_line : spread) + ";\n";
+}
+
+// Each listing's commands under the role the page gives them, and the keys its saves may carry,
+// so that the page names them as literal types. Empty when a set names a command the table lacks.
+std::string listing_sets() {
+  std::string out =
+      "/** Each marketplace listing's commands, by role, and the keys a save of it may carry. */\n"
+      "export interface ListingSets {\n";
+  for (const auto& set : dispatch::listing_rows::command_sets()) {
+    out += "  " + set.market + ": {\n    commands: {\n";
+    for (const auto& [role, name] : set.commands) {
+      if (!in_table(name)) {
+        std::cerr << "listing " << set.market << " names command " << name
+                  << ", which is not in the table\n";
+        return {};
+      }
+      out += "      " + role + ": \"" + name + "\";\n";
+    }
+    out += "    };\n" + save_key_line(set.save_keys) + "  };\n";
+  }
+  return out + "}\n";
 }
 
 }  // namespace
@@ -45,9 +87,11 @@ int main() {
                 ";\n    answer: " + types.answer + ";\n  };\n";
   }
   commands += "}\n";
+  const std::string sets = listing_sets();
+  if (sets.empty()) return 1;
 
   std::cout << kHeading;
   for (const auto& [name, declaration] : records.declarations) std::cout << '\n' << declaration;
-  std::cout << '\n' << commands;
+  std::cout << '\n' << commands << '\n' << sets;
   return 0;
 }

@@ -48,14 +48,13 @@ struct MetadataProductIdsArgs {
 // The arguments of `create_merch_metadata`.
 struct CreateMerchMetadataArgs {
   int32_t product_id{};
-  std::optional<std::string> title_value{}, bullet1{}, bullet2{}, brand{}, description{},
-      design_link{};
+  std::optional<std::string> title{}, bullet1{}, bullet2{}, brand{}, description{}, design_link{};
   std::optional<int32_t> design_width{}, design_height{};
 
   static constexpr auto fields() {
     using A = CreateMerchMetadataArgs;
     return std::make_tuple(
-        field("product_id", &A::product_id), field("title_value", &A::title_value),
+        field("product_id", &A::product_id), field("title_value", &A::title),
         field("bullet1", &A::bullet1), field("bullet2", &A::bullet2), field("brand", &A::brand),
         field("description", &A::description), field("design_link", &A::design_link),
         field("design_width", &A::design_width), field("design_height", &A::design_height));
@@ -65,14 +64,14 @@ struct CreateMerchMetadataArgs {
 // The arguments of `update_merch_metadata`.
 struct UpdateMerchMetadataArgs {
   int32_t product_id{};
-  std::optional<std::string> title_value{}, bullet1{}, bullet2{}, brand{}, color{}, description{},
+  std::optional<std::string> title{}, bullet1{}, bullet2{}, brand{}, color{}, description{},
       design_link{};
   std::optional<int32_t> design_width{}, design_height{};
 
   static constexpr auto fields() {
     using A = UpdateMerchMetadataArgs;
     return std::make_tuple(
-        field("product_id", &A::product_id), field("title_value", &A::title_value),
+        field("product_id", &A::product_id), field("title_value", &A::title),
         field("bullet1", &A::bullet1), field("bullet2", &A::bullet2), field("brand", &A::brand),
         field("color", &A::color), field("description", &A::description),
         field("design_link", &A::design_link), field("design_width", &A::design_width),

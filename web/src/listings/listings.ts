@@ -1,22 +1,30 @@
 // The shape of a marketplace listing, declared once for every screen that edits one: the
 // commands that read, save, toggle, generate and upload it, the save argument and AI answer
-// field behind each of its texts, and the arguments every full save carries beside them.
-import type { Args, CommandName } from "../platform";
+// field behind each of its texts, and the arguments every full save carries beside them. The
+// command names and save keys are checked against the back end's listing sets in the command
+// map, so a wrong one does not compile.
+import type { Args, CommandName, ListingSets } from "../platform";
 
 export type ListingMarket = "merch" | "teepublic" | "redbubble" | "tiktokshop";
+/** The keys a save of the market's listing may carry. */
+export type SaveKey<M extends ListingMarket = ListingMarket> = ListingSets[M]["saveKey"];
+/** The arguments of a save of the market's listing. */
+export type SaveArgs<M extends ListingMarket = ListingMarket> = Partial<
+  Record<SaveKey<M>, unknown>
+>;
 export type UploadFlag =
   "merch_uploaded" | "teepublic_uploaded" | "redbubble_uploaded" | "tiktokshop_uploaded";
 
 /** The longest Merch title the marketplace takes. */
 export const MERCH_TITLE_LIMIT = 60;
 
-export interface ListingField {
+export interface ListingField<A extends string = string> {
   /** The name the editors give the text. */
   key: string;
   /** The stored record's field it is read from. */
   record: string;
   /** The save argument it is sent as. */
-  arg: string;
+  arg: A;
   /** The AI answer's field it is filled from. */
   ai: string;
 }
@@ -58,12 +66,26 @@ export interface ProductListingSchema extends ListingSchema {
   commands: ListingCommands & Required<Pick<ListingCommands, "readByProduct" | "upload">>;
 }
 
-const field = (key: string, ai: string, record = key, arg = record): ListingField => ({
-  key,
-  record,
-  arg,
-  ai,
-});
+/** A text saved under its own name, under its record's name, or under a name of its own. */
+function field<A extends string>(key: A, ai: string): ListingField<A>;
+function field<A extends string>(key: string, ai: string, record: A): ListingField<A>;
+function field<A extends string>(key: string, ai: string, record: string, arg: A): ListingField<A>;
+function field(key: string, ai: string, record = key, arg = record): ListingField {
+  return { key, record, arg, ai };
+}
+
+/** A listing as declared for its market: commands and save keys as the market's set names them. */
+type Declared<M extends ListingMarket, Roles extends keyof ListingCommands> = Omit<
+  ListingSchema,
+  "market" | "commands" | "fields" | "fixedArgs"
+> & {
+  market: M;
+  commands: Pick<ListingSets[M]["commands"], Roles & keyof ListingSets[M]["commands"]>;
+  fields: readonly ListingField<SaveKey<M>>[];
+  fixedArgs: SaveArgs<M>;
+};
+
+type FolderRoles = "readByFolder" | "create" | "update" | "toggle" | "generate";
 
 export const LISTINGS: {
   merch: ProductListingSchema;
@@ -101,7 +123,7 @@ export const LISTINGS: {
       section: "Section",
       brand: "Brand",
     },
-  },
+  } satisfies Declared<"merch", FolderRoles | "readByProduct" | "upload">,
   teepublic: {
     market: "teepublic",
     flag: "teepublic_uploaded",
@@ -130,7 +152,7 @@ export const LISTINGS: {
       main_tag: "Main Tags",
       supporting_tags: [],
     },
-  },
+  } satisfies Declared<"teepublic", FolderRoles | "readByProduct" | "upload">,
   redbubble: {
     market: "redbubble",
     flag: "redbubble_uploaded",
@@ -149,7 +171,7 @@ export const LISTINGS: {
     fixedArgs: {},
     withImages: false,
     placeholder: { title: "Title", description: "Description", tags: [] },
-  },
+  } satisfies Declared<"redbubble", FolderRoles | "readByProduct" | "upload">,
   tiktokshop: {
     market: "tiktokshop",
     flag: "tiktokshop_uploaded",
@@ -177,7 +199,7 @@ export const LISTINGS: {
       brand: "Keywords",
       product_description_generator: "Keywords",
     },
-  },
+  } satisfies Declared<"tiktokshop", FolderRoles>,
 };
 
 /** The save arguments of the listing's texts alone, each under its argument name. */

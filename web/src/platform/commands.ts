@@ -1035,3 +1035,92 @@ export interface Commands {
     answer: null;
   };
 }
+
+/** Each marketplace listing's commands, by role, and the keys a save of it may carry. */
+export interface ListingSets {
+  merch: {
+    commands: {
+      readByProduct: "get_merch_metadata";
+      readByFolder: "get_merch_metadata_by_import_progress_id";
+      create: "create_merch_metadata";
+      update: "update_merch_metadata";
+      toggle: "toggle_merch_uploaded";
+      generate: "gen_merch_metadata";
+      upload: "upload_merch";
+    };
+    saveKey:
+      | "product_id"
+      | "title_value"
+      | "bullet1"
+      | "bullet2"
+      | "brand"
+      | "description"
+      | "design_link"
+      | "design_width"
+      | "design_height"
+      | "color";
+  };
+  amz: {
+    commands: {
+      readByProduct: "get_amz_metadata";
+      create: "create_amz_metadata";
+      update: "update_amz_metadata";
+      generate: "gen_amz_metadata";
+    };
+    saveKey:
+      | "product_id"
+      | "title"
+      | "description"
+      | "keywords"
+      | "sku"
+      | "image_url_1"
+      | "image_url_2"
+      | "image_url_3"
+      | "image_url_4"
+      | "image_url_5";
+  };
+  tiktokshop: {
+    commands: {
+      readByProduct: "get_tiktokshop_metadata";
+      readByFolder: "get_tiktokshop_metadata_by_import_progress_id";
+      create: "create_tiktokshop_metadata";
+      update: "update_tiktokshop_metadata";
+      toggle: "toggle_tiktokshop_uploaded";
+      generate: "gen_tiktokshop_metadata";
+    };
+    saveKey: "product_id" | "title" | "brand" | "category" | "product_description_generator";
+  };
+  teepublic: {
+    commands: {
+      readByProduct: "get_teepublic_metadata";
+      readByFolder: "get_teepublic_metadata_by_import_progress_id";
+      create: "create_teepublic_metadata";
+      update: "update_teepublic_metadata";
+      toggle: "toggle_teepublic_uploaded";
+      generate: "gen_teepublic_metadata";
+      upload: "upload_teepublic";
+    };
+    saveKey:
+      | "product_id"
+      | "title"
+      | "description"
+      | "main_tag"
+      | "supporting_tags"
+      | "color"
+      | "print_on_front"
+      | "width"
+      | "height";
+  };
+  redbubble: {
+    commands: {
+      readByProduct: "get_redbubble_metadata";
+      readByFolder: "get_redbubble_metadata_by_import_progress_id";
+      create: "create_redbubble_metadata";
+      update: "update_redbubble_metadata";
+      toggle: "toggle_redbubble_uploaded";
+      generate: "gen_redbubble_metadata";
+      upload: "upload_redbubble";
+    };
+    saveKey: "product_id" | "title" | "tags" | "description" | "color" | "width" | "height";
+  };
+}

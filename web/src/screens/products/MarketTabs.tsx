@@ -1,6 +1,8 @@
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { StoreKey } from "../../platform/storeKeys";
+import type { Args } from "../../platform";
 import type { PromptTexts } from "../../listings/AIPromptContext";
+import type { Marketplace } from "../../widgets/AiGenerationPanel";
 import { backgroundClass } from "../../listings/backgroundRule";
 import { MerchTemplatePicker } from "../../widgets/MerchTemplatePicker";
 import { Modal } from "../../widgets/Modal";
@@ -12,6 +14,8 @@ import {
   MERCH_TITLE_LIMIT,
   recordTexts,
   textArgs,
+  type SaveArgs,
+  type SaveKey,
 } from "../../listings/listings";
 import { loggedAs } from "../../state/failures";
 import { productService as S, type MetadataRow } from "./productService";
@@ -32,26 +36,6 @@ import {
   type MarketTabConfig,
 } from "./useMarketTab";
 import { Button } from "../../widgets/Button";
-
-const MERCH: MarketTabConfig = {
-  schema: LISTINGS.merch,
-  label: "merch metadata",
-  quietMs: 200,
-  promptKey: StoreKey.merchAiPromptDefaultId,
-};
-const TEEPUBLIC: MarketTabConfig = {
-  schema: LISTINGS.teepublic,
-  label: "teepublic metadata",
-  quietMs: 100,
-  promptKey: StoreKey.teePublicAiPromptDefaultId,
-  separators: { mainTags: ", ", supportTags: ", " },
-};
-const REDBUBBLE: MarketTabConfig = {
-  schema: LISTINGS.redbubble,
-  label: "redbubble metadata",
-  quietMs: 500,
-  promptKey: StoreKey.redbubbleAiPromptDefaultId,
-};
 
 /** Picks a profile (and for Merch a template) and then sends the upload. */
 function UploadDialog({
@@ -95,330 +79,274 @@ function UploadDialog({
   );
 }
 
-type MerchFields = {
-  title: string;
-  bullet1: string;
-  bullet2: string;
-  description: string;
-  brand: string;
-  color: string;
-  width: string;
-  height: string;
-};
+type TabMarket = "merch" | "teepublic" | "redbubble";
+type Values = Readonly<Record<string, string>>;
 
-export function MerchTab() {
-  const { id, productDetail } = useProductDetail();
-  const [f, setF] = useState<MerchFields>({
-    title: "",
-    bullet1: "",
-    bullet2: "",
-    description: "",
-    brand: "",
-    color: "",
-    width: "",
-    height: "",
-  });
-  const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(MERCH, id, (row: MetadataRow) =>
-    setF({
-      ...(recordTexts(MERCH.schema, row, textOf) as Omit<
-        MerchFields,
-        "color" | "width" | "height"
-      >),
-      color: textOf(row.color),
-      width: textOf(row.design_width),
-      height: textOf(row.design_height),
-    }),
-  );
+/** A text box of the tab, in the order shown. */
+interface TabInput {
+  key: string;
+  label: string | ((value: string) => string);
+  placeholder: string;
+  /** Makes it a text area of that many rows. */
+  rows?: number;
+  /** Shown under the box, from its value. */
+  note?: (value: string) => ReactNode;
+}
 
-  const change = (patch: Partial<MerchFields>) => {
-    const next = { ...f, ...patch };
-    setF(next);
-    tab.schedule({
-      product_id: id,
-      ...listingSaveArgs(MERCH.schema, next),
-      color: next.color,
-      design_width: integerOf(next.width),
-      design_height: integerOf(next.height),
-    });
-  };
-  const apply = (data: PromptTexts) => {
-    const next = appliedTexts(MERCH, f, data);
-    if (next === null) return;
-    setF(next);
-    tab.saveNow({
-      product_id: id,
-      ...textArgs(MERCH.schema, next),
-      color: productDetail?.design_color ?? "",
-    });
-  };
-  const shownColor = f.color || productDetail?.design_color || "";
-  const locked = !tab.ready;
-  const input = (key: keyof MerchFields, label: string, placeholder: string, rows?: number) => (
-    <TextField
-      id={`merch-${key}`}
-      label={label}
-      placeholder={placeholder}
-      value={f[key]}
-      disabled={locked}
-      rows={rows}
-      onChange={(value) => change({ [key]: value })}
-    />
-  );
+/** A value the tab keeps beside the listing's texts and sends with every change. */
+interface TabExtra<M extends TabMarket> {
+  key: string;
+  /** The stored record's field it is read from; never read without one. */
+  record?: string;
+  arg: SaveKey<M>;
+  /** Sent as a whole number (0 when it holds none) instead of as text. */
+  integer?: boolean;
+}
 
-  return (
-    <div className="market-tab" data-tab="merch">
-      <div className="market-fields">
-        <TextField
-          id="merch-title"
-          label={T.merchTitleLabel(f.title.length)}
-          placeholder={T.titlePlaceholder}
-          value={f.title}
-          disabled={locked}
-          onChange={(title) => change({ title })}
-          note={
-            f.title.length > MERCH_TITLE_LIMIT ? (
-              <p className="field-warning">{T.merchTitleTooLong}</p>
-            ) : null
-          }
-        />
-        {input("brand", T.brand, T.brandPlaceholder)}
-        {input("bullet1", T.bullet1, T.bullet1Placeholder)}
-        {input("bullet2", T.bullet2, T.bullet2Placeholder)}
-        {input("description", T.section, T.sectionPlaceholder, 6)}
-        <div className="market-actions">
-          <UploadButton
-            uploading={tab.uploading}
-            disabled={f.title === ""}
-            onClick={() => setUploadOpen(true)}
-          />
-          <GenerateButtons
-            generating={tab.generating}
-            disabled={locked}
-            onGenerate={async () => {
-              const data = await tab.generate();
-              if (data === null) return;
-              if (tab.autoSaveOn) apply(data);
-              else void tab.openDialog(data);
-            }}
-            onChoosePrompt={() => void tab.openDialog()}
-          />
-        </div>
-      </div>
-      {shownColor !== "" && (
-        <div className="market-design">
-          <DesignPreview link={productDetail?.link} color={shownColor} />
-          <ColorField
-            label={T.dominantColour}
-            color={shownColor}
-            disabled={locked}
-            onChange={(color) => {
-              change({ color });
-              S.updateDesignColor(id, color).catch(loggedAs("update_products_design_color"));
-            }}
-          />
-        </div>
-      )}
-      <UploadDialog
-        open={uploadOpen}
-        title={T.uploadProduct}
-        withTemplate
-        onClose={() => setUploadOpen(false)}
-        onUpload={(profileId, templateId) => {
-          const link = productDetail?.link;
-          if (!link) return;
-          void tab.upload({
+/** What one upload sends, or null when it cannot be sent. */
+type UploadArgs = (upload: {
+  id: number;
+  link: string | null | undefined;
+  profileId: string;
+  templateId: number;
+  values: Values;
+}) => Args | null;
+
+/** One marketplace's tab on the product screen, declared from its listing. */
+interface MarketTabDeclaration<M extends TabMarket> {
+  market: M;
+  config: MarketTabConfig;
+  platform: Marketplace;
+  inputs: readonly TabInput[];
+  extras: readonly TabExtra<M>[];
+  /**
+   * The design colour: kept with the listing (shown once the listing or the product has one,
+   * where `whenKnown`; a change also becomes the product's, where `followsProduct`), or a
+   * preview colour that is neither loaded nor saved.
+   */
+  colour:
+    | { stored: true; label: string; whenKnown: boolean; followsProduct: boolean }
+    | { stored: false; label: string };
+  /** Whether a save of generated texts carries the product's design colour. */
+  generatedWithColour: boolean;
+  /** Texts that must hold something before the listing can be uploaded. */
+  uploadNeeds: readonly string[];
+  /** What a generation does: fill the tab at once, or only with auto-save on (else the dialog). */
+  generated: "apply" | "applyOrReview";
+  /** Whether choosing a prompt generates first and shows that generation in the dialog. */
+  choosingGenerates: boolean;
+  upload: { title: string; withTemplate: boolean; args: UploadArgs };
+}
+
+const declared = <M extends TabMarket>(tab: MarketTabDeclaration<M>) => tab;
+
+export const MERCH_TAB = declared({
+  market: "merch",
+  config: {
+    schema: LISTINGS.merch,
+    label: "merch metadata",
+    quietMs: 200,
+    promptKey: StoreKey.merchAiPromptDefaultId,
+  },
+  platform: "MERCH",
+  inputs: [
+    {
+      key: "title",
+      label: (title) => T.merchTitleLabel(title.length),
+      placeholder: T.titlePlaceholder,
+      note: (title) =>
+        title.length > MERCH_TITLE_LIMIT ? (
+          <p className="field-warning">{T.merchTitleTooLong}</p>
+        ) : null,
+    },
+    { key: "brand", label: T.brand, placeholder: T.brandPlaceholder },
+    { key: "bullet1", label: T.bullet1, placeholder: T.bullet1Placeholder },
+    { key: "bullet2", label: T.bullet2, placeholder: T.bullet2Placeholder },
+    { key: "description", label: T.section, placeholder: T.sectionPlaceholder, rows: 6 },
+  ],
+  extras: [
+    { key: "color", record: "color", arg: "color" },
+    { key: "width", record: "design_width", arg: "design_width", integer: true },
+    { key: "height", record: "design_height", arg: "design_height", integer: true },
+  ],
+  colour: { stored: true, label: T.dominantColour, whenKnown: true, followsProduct: true },
+  generatedWithColour: true,
+  uploadNeeds: ["title"],
+  generated: "applyOrReview",
+  choosingGenerates: false,
+  upload: {
+    title: T.uploadProduct,
+    withTemplate: true,
+    args: ({ id, link, profileId, templateId, values }) =>
+      link
+        ? {
             antidetect_profile_id_value: profileId,
             product_id_value: id,
             design_url: link,
             merch_upload_setting_id: templateId,
-            bg_color: backgroundClass(f.color),
-          });
-        }}
-      />
-      <AiDialog
-        platform="MERCH"
-        state={tab.dialogState}
-        onClose={tab.closeDialog}
-        onApply={apply}
-      />
-    </div>
-  );
-}
+            bg_color: backgroundClass(values.color ?? ""),
+          }
+        : null,
+  },
+});
 
-type TeePublicFields = {
-  title: string;
-  description: string;
-  mainTags: string;
-  supportTags: string;
-  color: string;
-};
-
-export function TeePublicTab() {
-  const { id, productDetail } = useProductDetail();
-  const [f, setF] = useState<TeePublicFields>({
-    title: "",
-    description: "",
-    mainTags: "",
-    supportTags: "",
-    color: "",
-  });
-  const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(TEEPUBLIC, id, (row: MetadataRow) =>
-    setF({
-      ...(recordTexts(TEEPUBLIC.schema, row, textOf) as Omit<TeePublicFields, "color">),
-      color: textOf(row.color),
+export const TEEPUBLIC_TAB = declared({
+  market: "teepublic",
+  config: {
+    schema: LISTINGS.teepublic,
+    label: "teepublic metadata",
+    quietMs: 100,
+    promptKey: StoreKey.teePublicAiPromptDefaultId,
+    separators: { mainTags: ", ", supportTags: ", " },
+  },
+  platform: "TEEPUBLIC",
+  inputs: [
+    { key: "title", label: T.title, placeholder: T.titlePlaceholder },
+    { key: "description", label: T.description, placeholder: T.descriptionPlaceholder, rows: 6 },
+    { key: "mainTags", label: T.mainTags, placeholder: T.mainTagsPlaceholder },
+    { key: "supportTags", label: T.supportTags, placeholder: T.supportTagsPlaceholder },
+  ],
+  extras: [{ key: "color", record: "color", arg: "color" }],
+  colour: { stored: true, label: T.color, whenKnown: false, followsProduct: false },
+  generatedWithColour: false,
+  uploadNeeds: ["title", "supportTags"],
+  generated: "apply",
+  choosingGenerates: false,
+  upload: {
+    title: T.chooseProfileDialog,
+    withTemplate: false,
+    args: ({ id, link, profileId, values }) => ({
+      antidetect_profile_id_value: profileId,
+      product_id_value: id,
+      design_url: link,
+      bg_color: backgroundClass(values.color ?? ""),
     }),
-  );
+  },
+});
 
-  const change = (patch: Partial<TeePublicFields>) => {
-    const v = { ...f, ...patch };
-    setF(v);
-    tab.schedule({ product_id: id, ...listingSaveArgs(TEEPUBLIC.schema, v), color: v.color });
-  };
-  const apply = (data: PromptTexts) => {
-    const v = appliedTexts(TEEPUBLIC, f, data);
-    if (v === null) return;
-    setF(v);
-    tab.saveNow({ product_id: id, ...textArgs(TEEPUBLIC.schema, v) });
-  };
-  const shownColor = f.color || productDetail?.design_color || "";
-  const locked = !tab.ready;
-  const input = (key: keyof TeePublicFields, label: string, placeholder: string, rows?: number) => (
-    <TextField
-      id={`teepublic-${key}`}
-      label={label}
-      placeholder={placeholder}
-      value={f[key]}
-      disabled={locked}
-      rows={rows}
-      onChange={(value) => change({ [key]: value })}
-    />
-  );
+export const REDBUBBLE_TAB = declared({
+  market: "redbubble",
+  config: {
+    schema: LISTINGS.redbubble,
+    label: "redbubble metadata",
+    quietMs: 500,
+    promptKey: StoreKey.redbubbleAiPromptDefaultId,
+  },
+  platform: "REDBUBBLE",
+  inputs: [
+    { key: "title", label: T.title, placeholder: T.titlePlaceholder },
+    { key: "description", label: T.description, placeholder: T.descriptionPlaceholder, rows: 6 },
+    { key: "tags", label: T.tags, placeholder: T.tagsPlaceholder },
+  ],
+  extras: [
+    { key: "width", arg: "width", integer: true },
+    { key: "height", arg: "height", integer: true },
+  ],
+  colour: { stored: false, label: T.color },
+  generatedWithColour: false,
+  uploadNeeds: ["title", "tags"],
+  generated: "applyOrReview",
+  choosingGenerates: true,
+  upload: {
+    title: T.chooseProfileDialog,
+    withTemplate: false,
+    args: ({ id, link, profileId }) => ({
+      antidetect_profile_id_value: profileId,
+      product_id_value: id,
+      design_url: link,
+    }),
+  },
+});
 
-  return (
-    <div className="market-tab" data-tab="teepublic">
-      <div className="market-fields">
-        {input("title", T.title, T.titlePlaceholder)}
-        {input("description", T.description, T.descriptionPlaceholder, 6)}
-        {input("mainTags", T.mainTags, T.mainTagsPlaceholder)}
-        {input("supportTags", T.supportTags, T.supportTagsPlaceholder)}
-        <div className="market-actions">
-          <UploadButton
-            uploading={tab.uploading}
-            disabled={f.title === "" || f.supportTags === ""}
-            onClick={() => setUploadOpen(true)}
-          />
-          <GenerateButtons
-            generating={tab.generating}
-            disabled={locked}
-            onGenerate={async () => {
-              const data = await tab.generate();
-              if (data !== null) apply(data);
-            }}
-            onChoosePrompt={() => void tab.openDialog()}
-          />
-        </div>
-      </div>
-      <div className="market-design">
-        <DesignPreview link={productDetail?.link} color={shownColor} />
-        <ColorField
-          label={T.color}
-          color={shownColor}
-          disabled={locked}
-          onChange={(color) => change({ color })}
-        />
-      </div>
-      <UploadDialog
-        open={uploadOpen}
-        title={T.chooseProfileDialog}
-        withTemplate={false}
-        onClose={() => setUploadOpen(false)}
-        onUpload={(profileId) =>
-          void tab.upload({
-            antidetect_profile_id_value: profileId,
-            product_id_value: id,
-            design_url: productDetail?.link,
-            bg_color: backgroundClass(f.color),
-          })
-        }
-      />
-      <AiDialog
-        platform="TEEPUBLIC"
-        state={tab.dialogState}
-        onClose={tab.closeDialog}
-        onApply={apply}
-      />
-    </div>
-  );
+/** Every value of the tab empty: its texts and the values it keeps beside them. */
+function emptyValues<M extends TabMarket>(tab: MarketTabDeclaration<M>): Values {
+  const values: Record<string, string> = {};
+  for (const f of tab.config.schema.fields) values[f.key] = "";
+  for (const extra of tab.extras) values[extra.key] = "";
+  return values;
 }
 
-type RedbubbleFields = {
-  title: string;
-  tags: string;
-  description: string;
-  width: string;
-  height: string;
-};
+/** The kept values a stored record gives. */
+function storedExtras<M extends TabMarket>(tab: MarketTabDeclaration<M>, row: MetadataRow): Values {
+  const values: Record<string, string> = {};
+  for (const extra of tab.extras) if (extra.record) values[extra.key] = textOf(row[extra.record]);
+  return values;
+}
 
-export function RedbubbleTab() {
+function extraArgs<M extends TabMarket>(tab: MarketTabDeclaration<M>, values: Values): SaveArgs<M> {
+  const args: SaveArgs<M> = {};
+  for (const extra of tab.extras) {
+    const value = values[extra.key] ?? "";
+    args[extra.arg] = extra.integer ? integerOf(value) : value;
+  }
+  return args;
+}
+
+/** A marketplace's listing on the product screen, as its declaration describes it. */
+export function MarketTab<M extends TabMarket>({
+  tab: declaration,
+}: {
+  tab: MarketTabDeclaration<M>;
+}) {
+  const { config, market } = declaration;
+  const { schema } = config;
   const { id, productDetail } = useProductDetail();
-  const [f, setF] = useState<RedbubbleFields>({
-    title: "",
-    tags: "",
-    description: "",
-    width: "",
-    height: "",
-  });
-  // Only the preview uses this colour; it is neither loaded nor saved.
-  const [color, setColor] = useState("");
+  const [f, setF] = useState<Values>(() => emptyValues(declaration));
+  // The preview colour of a tab that keeps none.
+  const [previewColor, setPreviewColor] = useState("");
   const [uploadOpen, setUploadOpen] = useState(false);
-  const tab = useMarketTab(REDBUBBLE, id, (row: MetadataRow) =>
+  const tab = useMarketTab(config, id, (row: MetadataRow) =>
     setF((v) => ({
       ...v,
-      ...recordTexts(REDBUBBLE.schema, row, textOf),
+      ...recordTexts(schema, row, textOf),
+      ...storedExtras(declaration, row),
     })),
   );
 
-  const change = (patch: Partial<RedbubbleFields>) => {
-    const v = { ...f, ...patch };
-    setF(v);
+  const change = (patch: Values) => {
+    const next = { ...f, ...patch };
+    setF(next);
     tab.schedule({
       product_id: id,
-      ...listingSaveArgs(REDBUBBLE.schema, v),
-      width: integerOf(v.width),
-      height: integerOf(v.height),
+      ...listingSaveArgs(schema, next),
+      ...extraArgs(declaration, next),
     });
   };
   const apply = (data: PromptTexts) => {
-    const v = appliedTexts(REDBUBBLE, f, data);
-    if (v === null) return;
-    setF(v);
-    tab.saveNow({ product_id: id, ...textArgs(REDBUBBLE.schema, v) });
+    const next = appliedTexts(config, f, data);
+    if (next === null) return;
+    setF(next);
+    tab.saveNow({
+      product_id: id,
+      ...textArgs(schema, next),
+      ...(declaration.generatedWithColour ? { color: productDetail?.design_color ?? "" } : {}),
+    });
   };
+  const { colour } = declaration;
+  const shownColor = colour.stored ? f.color || productDetail?.design_color || "" : previewColor;
   const locked = !tab.ready;
-  const input = (key: keyof RedbubbleFields, label: string, placeholder: string, rows?: number) => (
-    <TextField
-      id={`redbubble-${key}`}
-      label={label}
-      placeholder={placeholder}
-      value={f[key]}
-      disabled={locked}
-      rows={rows}
-      onChange={(value) => change({ [key]: value })}
-    />
-  );
+  const valueOf = (key: string) => f[key] ?? "";
 
   return (
-    <div className="market-tab" data-tab="redbubble">
+    <div className="market-tab" data-tab={market}>
       <div className="market-fields">
-        {input("title", T.title, T.titlePlaceholder)}
-        {input("description", T.description, T.descriptionPlaceholder, 6)}
-        {input("tags", T.tags, T.tagsPlaceholder)}
+        {declaration.inputs.map((input) => (
+          <TextField
+            key={input.key}
+            id={`${market}-${input.key}`}
+            label={typeof input.label === "string" ? input.label : input.label(valueOf(input.key))}
+            placeholder={input.placeholder}
+            value={valueOf(input.key)}
+            disabled={locked}
+            rows={input.rows}
+            note={input.note?.(valueOf(input.key))}
+            onChange={(value) => change({ [input.key]: value })}
+          />
+        ))}
         <div className="market-actions">
           <UploadButton
             uploading={tab.uploading}
-            disabled={f.title === "" || f.tags === ""}
+            disabled={declaration.uploadNeeds.some((key) => valueOf(key) === "")}
             onClick={() => setUploadOpen(true)}
           />
           <GenerateButtons
@@ -427,35 +355,57 @@ export function RedbubbleTab() {
             onGenerate={async () => {
               const data = await tab.generate();
               if (data === null) return;
-              if (tab.autoSaveOn) apply(data);
+              if (declaration.generated === "apply" || tab.autoSaveOn) apply(data);
               else void tab.openDialog(data);
             }}
             onChoosePrompt={async () => {
+              if (!declaration.choosingGenerates) {
+                void tab.openDialog();
+                return;
+              }
               const data = await tab.generate();
               void tab.openDialog(data ?? tab.lastGenerated);
             }}
           />
         </div>
       </div>
-      <div className="market-design">
-        <DesignPreview link={productDetail?.link} color={color} />
-        <ColorField label={T.color} color={color} disabled={false} onChange={setColor} />
-      </div>
+      {(!colour.stored || !colour.whenKnown || shownColor !== "") && (
+        <div className="market-design">
+          <DesignPreview link={productDetail?.link} color={shownColor} />
+          <ColorField
+            label={colour.label}
+            color={shownColor}
+            disabled={colour.stored ? locked : false}
+            onChange={(color) => {
+              if (!colour.stored) {
+                setPreviewColor(color);
+                return;
+              }
+              change({ color });
+              if (colour.followsProduct)
+                S.updateDesignColor(id, color).catch(loggedAs("update_products_design_color"));
+            }}
+          />
+        </div>
+      )}
       <UploadDialog
         open={uploadOpen}
-        title={T.chooseProfileDialog}
-        withTemplate={false}
+        title={declaration.upload.title}
+        withTemplate={declaration.upload.withTemplate}
         onClose={() => setUploadOpen(false)}
-        onUpload={(profileId) =>
-          void tab.upload({
-            antidetect_profile_id_value: profileId,
-            product_id_value: id,
-            design_url: productDetail?.link,
-          })
-        }
+        onUpload={(profileId, templateId) => {
+          const args = declaration.upload.args({
+            id,
+            link: productDetail?.link,
+            profileId,
+            templateId,
+            values: f,
+          });
+          if (args !== null) void tab.upload(args);
+        }}
       />
       <AiDialog
-        platform="REDBUBBLE"
+        platform={declaration.platform}
         state={tab.dialogState}
         onClose={tab.closeDialog}
         onApply={apply}

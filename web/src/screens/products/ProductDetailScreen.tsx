@@ -3,7 +3,7 @@ import { useNavigate, useParams } from "react-router";
 import { convertFileSrc } from "../../platform";
 import { backgroundFor } from "../../listings/backgroundRule";
 import { Screen } from "../../widgets/Screen";
-import { MerchTab, RedbubbleTab, TeePublicTab } from "./MarketTabs";
+import { MarketTab, MERCH_TAB, REDBUBBLE_TAB, TEEPUBLIC_TAB } from "./MarketTabs";
 import { ProductDetailProvider, useProductDetail } from "./ProductDetailContext";
 import { productService } from "./productService";
 import { ColorField, DESIGN_PREVIEW_HEIGHT, Field } from "./tabParts";
@@ -105,9 +105,9 @@ function MarketSection() {
         ))}
       </div>
       {/* Each tab is built afresh when shown, so it reads its row again. */}
-      {market === "merch" && <MerchTab key="merch" />}
-      {market === "teepublic" && <TeePublicTab key="teepublic" />}
-      {market === "redbubble" && <RedbubbleTab key="redbubble" />}
+      {market === "merch" && <MarketTab key="merch" tab={MERCH_TAB} />}
+      {market === "teepublic" && <MarketTab key="teepublic" tab={TEEPUBLIC_TAB} />}
+      {market === "redbubble" && <MarketTab key="redbubble" tab={REDBUBBLE_TAB} />}
     </div>
   );
 }
