@@ -9,8 +9,8 @@
 #include "app/exit_flags.hpp"
 #include "app/setup.hpp"
 #include "core/console.hpp"
-#include "core/huge_pages.hpp"
 #include "db/connection.hpp"
+#include "models/list_room.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/main_loop.hpp"
@@ -49,7 +49,7 @@ void kill_upload_servers(const std::filesystem::path& server) {
 
 int main(int argc, char** argv) {
   using namespace kestrune;
-  kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
+  models::reserve_huge_page_heap(models::kHugePageHeapBytes);
   shell::import_login_shell_path();
   kestrune::print_line("Kestrune API start");
 

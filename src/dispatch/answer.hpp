@@ -49,8 +49,7 @@ concept WritableRecord = requires(models::JsonWriter& w, const T& item) {
 template <WritableRecord T>
 json written_list(const std::vector<T>& items) {
   models::JsonWriter w;
-  w.reserve(kWrittenHeadroom + 64 + items.size() * 640);
-  w.raw(std::string_view(kWrittenHeadroomText, kWrittenHeadroom));
+  w.start_written_list(items.size());
   w.raw('[');
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) w.raw(',');

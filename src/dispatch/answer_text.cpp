@@ -65,13 +65,13 @@ std::string_view written_text(const json& value) {
   if (!is_written_json(value)) return {};
   const auto& bytes = value.get_binary();
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
-      .substr(kWrittenHeadroom);
+      .substr(models::kWrittenHeadroom);
 }
 
 std::string_view wrap_written(json& written, std::string_view before, std::string_view after) {
-  if (!is_written_json(written) || before.size() > kWrittenHeadroom) return {};
+  if (!is_written_json(written) || before.size() > models::kWrittenHeadroom) return {};
   auto& bytes = written.get_binary();
-  size_t start = kWrittenHeadroom - before.size();
+  size_t start = models::kWrittenHeadroom - before.size();
   std::memcpy(bytes.data() + start, before.data(), before.size());
   bytes.insert(bytes.end(), after.begin(), after.end());
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).substr(start);

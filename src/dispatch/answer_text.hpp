@@ -14,12 +14,9 @@ namespace kestrune::dispatch {
 
 using json = nlohmann::ordered_json;
 
-// Written answers keep this much room in front of their text, so that a transport can wrap
-// the text in its reply (`wrap_written`) without copying it.
-inline constexpr size_t kWrittenHeadroom = 32;
-inline constexpr const char* kWrittenHeadroomText = "                                ";
-
-// A value standing for the JSON text in `bytes`, after kWrittenHeadroom bytes of room.
+// A value standing for the JSON text in `bytes`, after models::kWrittenHeadroom bytes of room
+// (`JsonWriter::start_written_list`), in which a transport wraps the text in its reply
+// (`wrap_written`) without copying it.
 json written_json(models::JsonWriter::Bytes bytes);
 
 bool is_written_json(const json& value);
@@ -38,8 +35,8 @@ void print_text(std::ostream& out, const json& value);
 json as_tree(json value);
 
 // `before` + the written text + `after`, made in place in the written value's own bytes (its
-// room in front holds `before`, at most kWrittenHeadroom bytes). The view lives as long as the
-// value is not changed again.
+// room in front holds `before`, at most models::kWrittenHeadroom bytes). The view lives as long as
+// the value is not changed again.
 std::string_view wrap_written(json& written, std::string_view before, std::string_view after);
 
 // The value a call resolves with once its list went to the transport's block sink in full.

@@ -46,15 +46,11 @@ void deliver(const Answer& answer, Outcome outcome);
 
 // Writes the list, through the transport's block sink when it gives one.
 void deliver_list(const Answer& answer, const models::StreamedList& list) {
-  // A list answered whole keeps room for a year of a large catalogue up front: room not written
-  // to costs address space only, while growing by copies would fault in and copy it again.
-  constexpr size_t kWholeListRoom = size_t{64} << 20;
   models::JsonWriter w;
   if (answer.blocks) {
     w.send_blocks_to(answer.blocks, kBlockBytes);
   } else {
-    w.reserve(kWholeListRoom);
-    w.raw(std::string_view(kWrittenHeadroomText, kWrittenHeadroom));
+    w.start_written_list();
   }
   auto failure = list.write(w);
   if (!failure && !w.flush()) {

@@ -1,7 +1,5 @@
 #include "models/json_writer.hpp"
 
-#include "core/huge_pages.hpp"
-
 namespace kestrune::models {
 namespace {
 
@@ -14,11 +12,24 @@ bool needs_escaping(std::string_view text) {
   return false;
 }
 
+constexpr std::string_view kHeadroomSpaces = "                                ";
+static_assert(kHeadroomSpaces.size() == kWrittenHeadroom);
+
 }  // namespace
 
 void JsonWriter::reserve(size_t bytes) {
   out_.reserve(bytes);
-  kestrune::advise_huge_pages(out_.data(), out_.capacity());
+  advise_huge_pages(out_.data(), out_.capacity());
+}
+
+void JsonWriter::start_written_list(size_t items) {
+  reserve(written_list_room(items));
+  raw(kHeadroomSpaces);
+}
+
+void JsonWriter::start_written_list() {
+  reserve(kWholeListRoom);
+  raw(kHeadroomSpaces);
 }
 
 void JsonWriter::send_blocks_to(BlockSink sink, size_t block_bytes) {
@@ -30,7 +41,7 @@ void JsonWriter::send_blocks_to(BlockSink sink, size_t block_bytes) {
 
 void JsonWriter::make_room(size_t bytes) {
   out_.reserve(std::max(2 * out_.capacity(), out_.size() + bytes));
-  kestrune::advise_huge_pages(out_.data(), out_.capacity());
+  advise_huge_pages(out_.data(), out_.capacity());
 }
 
 bool JsonWriter::flush() {

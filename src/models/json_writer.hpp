@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "models/field.hpp"
+#include "models/list_room.hpp"
 
 namespace kestrune::models {
 
@@ -27,6 +28,11 @@ class JsonWriter {
 
   // Room for about this many bytes before the first growth; untouched until written.
   void reserve(size_t bytes);
+  // Starts a list answered whole: the headroom a written answer keeps in front of its text, then
+  // room for about `items` records.
+  void start_written_list(size_t items);
+  // The same for a list whose length is not known ahead: room for a year of a large catalogue.
+  void start_written_list();
   // From now on, whenever `flush_full_block` finds at least `block_bytes` written, they go to
   // `sink` and the room is reused: the text never exists whole.
   void send_blocks_to(BlockSink sink, size_t block_bytes);

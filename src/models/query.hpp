@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/huge_pages.hpp"
 #include "db/statement.hpp"
 #include "models/field.hpp"
 #include "models/json_writer.hpp"
+#include "models/list_room.hpp"
 
 namespace kestrune::models {
 
@@ -71,10 +71,7 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
     auto row = rows.next();
     if (!row) return row;
     if (!*row) return out;
-    if (out.size() == out.capacity()) {
-      out.reserve(std::max<size_t>(16, 2 * out.capacity()));
-      kestrune::advise_huge_pages(out.data(), out.capacity() * sizeof(R));
-    }
+    make_room_for_one_more(out);
     out.push_back(std::move(**row));
   }
 }

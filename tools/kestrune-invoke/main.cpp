@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "app/setup.hpp"
-#include "core/huge_pages.hpp"
 #include "core/json_text.hpp"
 #include "core/stalled_write.hpp"
 #include "db/connection.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
+#include "models/list_room.hpp"
 
 using namespace kestrune;
 
@@ -73,7 +73,7 @@ int run_command(const std::string& name, const std::string& args_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kestrune::reserve_huge_page_heap(kestrune::kHugePageHeapBytes);
+  models::reserve_huge_page_heap(models::kHugePageHeapBytes);
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: kestrune-invoke --migrate | COMMAND [JSON]\n";
     return 2;

@@ -1,13 +1,12 @@
-#include "core/huge_pages.hpp"
+#include "models/list_room.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <vector>
 
-namespace kestrune {
+namespace kestrune::models {
 namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
@@ -42,4 +41,4 @@ void reserve_huge_page_heap(size_t bytes) {
   }
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::models
