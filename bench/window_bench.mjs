@@ -12,8 +12,9 @@
 // Makes one 4500x5400 RGBA design and copies it BENCH_DESIGNS times. Every run starts the
 // window on a fresh database, data and cache directory, with KESTRUNE_TEST_SCRIPT naming a
 // script that drives the page from inside (the window runs it before the page's own and prints
-// the page's console, where the script logs what it measured); the script answers the folder
-// picker with the designs' folder. Screens:
+// the page's console, on standard error, where the script logs what it measured); the script
+// answers the folder picker with the designs' folder; BENCH_LOG names a file that keeps all the
+// windows' output. Screens:
 //   - "folder detail": the designs imported as one folder (a command), its detail screen, every
 //     image scrolled into view and drawn;
 //   - "import preview": the import screen, "Chọn folder", every image of the preview drawn;
@@ -167,7 +168,7 @@ async function run(build, screen, folder, designs, work) {
   const script = join(dir, "bench.js");
   const config = { screen, folder, designs, timeoutMs };
   writeFileSync(script, `(${pageScript.toString()})(${JSON.stringify(config)});\n`);
-  // Line-buffered output, so that what the page logs arrives while it runs.
+  // Line-buffered output, so that what the program prints arrives while it runs.
   const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1400x900x24", "stdbuf", "-oL", build.app], {
     env: {
       ...process.env,

@@ -138,9 +138,9 @@ void choose_rendering(WebKitSettings* settings) {
 }
 
 // For benchmarks of the window only: KESTRUNE_TEST_SCRIPT names a script file that the page
-// runs before its own, and the page's console messages then go to standard output, where the
-// benchmark reads the figures the script logs. Users never set it, and without it nothing here
-// changes the window.
+// runs before its own, and the page's console messages are then printed (WebKit writes them to
+// standard error), where the benchmark reads the figures the script logs. Users never set it, and
+// without it nothing here changes the window.
 void add_test_script(WebKitUserContentManager* manager, WebKitSettings* settings) {
   const char* file = std::getenv("KESTRUNE_TEST_SCRIPT");
   if (!file || !*file) return;
