@@ -1,6 +1,7 @@
 // What the benchmarks of print-size designs share: the design itself, peak memory of a
 // process, and waiting for a condition.
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { crc32, deflateSync } from "node:zlib";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -60,4 +61,18 @@ export async function waitFor(what, probe, ms = 600_000) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
+}
+
+// `count` copies of one 4500x5400 design in `folder` (made here), in name order.
+export function printDesignCopies(folder, count) {
+  mkdirSync(folder);
+  const design = join(folder, "design-000.png");
+  writeFileSync(design, printDesign(4500, 5400));
+  const designs = Array.from({ length: count }, (_, i) => {
+    const path = join(folder, `design-${String(i + 1).padStart(3, "0")}.png`);
+    copyFileSync(design, path);
+    return path;
+  });
+  rmSync(design);
+  return designs;
 }

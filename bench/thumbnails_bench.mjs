@@ -13,12 +13,12 @@
 // For each it prints the peak resident memory (VmHWM) of the page's renderer processes and of
 // the test host, and the time the colour reading took.
 import { spawn } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { printDesign, statusKb as peakKb, waitFor } from "./print_design.mjs";
+import { printDesignCopies, statusKb as peakKb, waitFor } from "./print_design.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(repo, "web", "package.json"));
@@ -136,15 +136,7 @@ async function run(mode, screen, designs, work) {
 const work = mkdtempSync(join(tmpdir(), "kestrune-thumbs-bench-"));
 try {
   const folder = join(work, "designs");
-  mkdirSync(folder);
-  const design = join(folder, "design-000.png");
-  writeFileSync(design, printDesign(4500, 5400));
-  const designs = Array.from({ length: count }, (_, i) => {
-    const path = join(folder, `design-${String(i + 1).padStart(3, "0")}.png`);
-    copyFileSync(design, path);
-    return path;
-  });
-  rmSync(design);
+  const designs = printDesignCopies(folder, count);
   const mb = (kb) => `${(kb / 1024).toFixed(0)} MB`;
   console.log(`${count} designs of 4500x5400 pixels`);
   console.log("screen            | page asks for | images | renderer peak | host peak | colours");

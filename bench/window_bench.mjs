@@ -25,10 +25,10 @@
 // largest one and the sum over all of them) and kestrune itself. Prints one line per run and
 // the medians, and the load average at the start and the end.
 import { spawn } from "node:child_process";
-import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { printDesign, sleep, statusKb } from "./print_design.mjs";
+import { printDesignCopies, sleep, statusKb } from "./print_design.mjs";
 
 const builds = process.argv.slice(2).map((arg) => {
   const [name, bin] = arg.includes("=") ? arg.split("=") : ["build", arg];
@@ -266,15 +266,7 @@ const load = () => loadavg().map((l) => l.toFixed(1)).join(" ");
 const work = mkdtempSync(join(tmpdir(), "kestrune-window-bench-"));
 try {
   const folder = join(work, "designs");
-  mkdirSync(folder);
-  const design = join(folder, "design-000.png");
-  writeFileSync(design, printDesign(4500, 5400));
-  const designs = Array.from({ length: count }, (_, i) => {
-    const path = join(folder, `design-${String(i + 1).padStart(3, "0")}.png`);
-    copyFileSync(design, path);
-    return path;
-  });
-  rmSync(design);
+  const designs = printDesignCopies(folder, count);
   console.log(`${count} designs of 4500x5400 pixels; load average at start ${load()}`);
   console.log("screen           | build    | images | web (largest) | web (all)  | kestrune | colours");
   const results = [];
