@@ -13,12 +13,12 @@
 // For each it prints the peak resident memory (VmHWM) of the page's renderer processes and of
 // the test host, and the time the colour reading took.
 import { spawn } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { crc32, deflateSync } from "node:zlib";
+import { printDesignCopies, statusKb as peakKb, waitFor } from "./print_design.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(join(repo, "web", "package.json"));
@@ -27,52 +27,6 @@ const { chromium } = require("playwright-core");
 const bin = resolve(process.argv[2] ?? join(repo, "build", "bin"));
 const count = Number(process.argv[3] ?? 100);
 const chromiumPath = process.env.KESTRUNE_CHROMIUM ?? "/usr/bin/chromium";
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function chunk(type, data) {
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body) >>> 0);
-  return Buffer.concat([length, body, crc]);
-}
-
-// A transparent print: a coloured badge with lettering bars, the rest see-through.
-function printDesign(width, height) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 6;
-  const stride = 1 + width * 4;
-  const raw = Buffer.alloc(height * stride);
-  const r2 = (width * 0.4) ** 2;
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const at = y * stride + 1 + x * 4;
-      const inBadge = (x - width / 2) ** 2 + (y - height * 0.4) ** 2 <= r2;
-      const inBars = y > height * 0.8 && y < height * 0.9 && x % 300 < 220;
-      if (inBadge) raw.set([0x2e, 0x9e, 0x4f, 255], at);
-      else if (inBars) raw.set([0xd0, 0x21, 0x2a, 255], at);
-    }
-  }
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(raw, { level: 1 })),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
-
-function peakKb(pid) {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, "utf8");
-    return Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0);
-  } catch {
-    return 0;
-  }
-}
 
 // The renderer processes of the browser whose profile is `profile`.
 function rendererPids(profile) {
@@ -87,16 +41,6 @@ function rendererPids(profile) {
     }
   }
   return pids;
-}
-
-async function waitFor(what, probe, ms = 600_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined && value !== false) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
 }
 
 async function startHost(work) {
@@ -192,15 +136,7 @@ async function run(mode, screen, designs, work) {
 const work = mkdtempSync(join(tmpdir(), "kestrune-thumbs-bench-"));
 try {
   const folder = join(work, "designs");
-  mkdirSync(folder);
-  const design = join(folder, "design-000.png");
-  writeFileSync(design, printDesign(4500, 5400));
-  const designs = Array.from({ length: count }, (_, i) => {
-    const path = join(folder, `design-${String(i + 1).padStart(3, "0")}.png`);
-    copyFileSync(design, path);
-    return path;
-  });
-  rmSync(design);
+  const designs = printDesignCopies(folder, count);
   const mb = (kb) => `${(kb / 1024).toFixed(0)} MB`;
   console.log(`${count} designs of 4500x5400 pixels`);
   console.log("screen            | page asks for | images | renderer peak | host peak | colours");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -192,6 +193,38 @@ TEST_F(Thumbnails, AThumbnailIsMadeOnceAndAnsweredFromItsCacheFile) {
   auto larger = ask(file("design.png"), "size=80");
   EXPECT_EQ(size_of(larger.body, file("answer.bin")), (std::pair<uint32_t, uint32_t>{80, 96}));
   EXPECT_EQ(cache_entries(cache()).size(), 3u);
+}
+
+// Where a design meets its see-through surround, the thumbnail's edge keeps the design's colour
+// and only its alpha falls: transparent pixels (black here) lend it no colour.
+TEST_F(Thumbnails, TransparentSurroundsLendNoColourToTheEdge) {
+  ASSERT_EQ(VIPS_INIT("kestrune-tests"), 0);
+  const int width = 900, height = 1080, edge = 457;  // the edge runs through a block
+  const std::array<uint8_t, 4> green = {30, 200, 60, 255};
+  std::vector<uint8_t> rgba(size_t(width) * height * 4, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = edge; x < width; ++x)
+      std::copy(green.begin(), green.end(), rgba.begin() + (size_t(y) * width + x) * 4);
+  VipsHandle image(
+      vips_image_new_from_memory(rgba.data(), rgba.size(), width, height, 4, VIPS_FORMAT_UCHAR));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(vips_image_write_to_file(image.get(), file("badge.png").c_str(), nullptr), 0)
+      << vips_error_buffer();
+
+  auto served = ask(file("badge.png"), "size=72");
+  ASSERT_EQ(served.status, 200);
+  std::ofstream(file("answer.bin"), std::ios::binary) << served.body;
+  auto decoded = helpers::image_core::decode_rgba8(file("answer.bin"));
+  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_EQ((std::pair{decoded->width, decoded->height}), (std::pair<uint32_t, uint32_t>{72, 86}));
+  int partly_seen = 0;
+  for (size_t at = 0; at < decoded->sample_count(); at += 4) {
+    const unsigned char* pixel = decoded->data.get() + at;
+    if (pixel[3] == 0) continue;
+    partly_seen += pixel[3] < 255;
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(pixel[c], green[c], 1) << "pixel " << at / 4;
+  }
+  EXPECT_GT(partly_seen, 0);
 }
 
 TEST_F(Thumbnails, AChangedDesignGetsANewThumbnail) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
+#include <vector>
 
 #include "image_library/file_checks.hpp"
 
@@ -118,7 +120,8 @@ std::string beyond_limits(const VipsImage* image, const KestruneDecodeLimits& li
 
 // Only the header is read here, and the file's structure is walked. A truncated file is an
 // error rather than an image whose missing rows are filled with black.
-ImageHandle open_image(int fd, const KestruneDecodeLimits& limits, std::string& failure) {
+ImageHandle open_image(int fd, const KestruneDecodeLimits& limits, std::string& failure,
+                       const char** used_loader = nullptr) {
   // The source reads through its own copy of the descriptor.
   SourceHandle source(vips_source_new_from_descriptor(fd));
   const char* loader = source ? loader_for(source.get()) : nullptr;
@@ -133,6 +136,7 @@ ImageHandle open_image(int fd, const KestruneDecodeLimits& limits, std::string& 
     return nullptr;
   }
   ImageHandle image(raw);
+  if (used_loader) *used_loader = loader;
   failure = beyond_limits(image.get(), limits);
   if (failure.empty()) failure = damage_in(fd, loader);
   return failure.empty() ? std::move(image) : nullptr;
@@ -297,6 +301,154 @@ ImageHandle to_display_8bit(ImageHandle image) {
   });
 }
 
+// Blocks of at least this side keep the float copy of the means (four bytes a sample) no
+// larger than the 8-bit image itself.
+constexpr int kSmallestBlock = 2;
+
+int block_side(const VipsImage* image, int width, int height) {
+  const double shrink = std::max(double(image->Xsize) / width, double(image->Ysize) / height);
+  return std::max(1, int(std::floor(shrink / 2)));
+}
+
+// Print-size designs are 8-bit PNG files, sRGB or grey, mostly with alpha. A PNG cannot be
+// shrunk while it loads, and the library's own thumbnail premultiplies every one of its pixels
+// as floats on several threads. Here each block of pixels is summed with integers instead, on
+// the calling thread, while the rows stream from the decoder; only the small result takes the
+// same float path as before (premultiplied, a lanczos3 reduce to the final size, then back).
+bool streams_through_box_sums(VipsImage* image, const char* loader, int width, int height) {
+  const bool grey_or_rgb =
+      image->Type == VIPS_INTERPRETATION_sRGB || image->Type == VIPS_INTERPRETATION_B_W;
+  return std::strcmp(loader, "pngload_source") == 0 && image->BandFmt == VIPS_FORMAT_UCHAR &&
+         image->Coding == VIPS_CODING_NONE && grey_or_rgb && image->Bands >= 1 &&
+         image->Bands <= 4 && vips_image_get_orientation(image) == 1 &&
+         block_side(image, width, height) >= kSmallestBlock;
+}
+
+// Adds one row to the sums of its blocks of `block` pixels: colour weighted by alpha (so that
+// see-through pixels lend no colour to their neighbours), then alpha itself.
+void add_row(const unsigned char* row, int width, int bands, bool alpha, int block,
+             uint64_t* sums) {
+  const int colours = alpha ? bands - 1 : bands;
+  for (int x = 0; x < width; sums += bands) {
+    const int end = std::min(x + block, width);
+    uint64_t block_sums[4] = {0, 0, 0, 0};
+    for (; x < end; ++x) {
+      const unsigned char* pixel = row + size_t(x) * bands;
+      const uint64_t weight = alpha ? pixel[colours] : 1;
+      for (int c = 0; c < colours; ++c) block_sums[c] += pixel[c] * weight;
+      if (alpha) block_sums[colours] += weight;
+    }
+    for (int c = 0; c < bands; ++c) sums[c] += block_sums[c];
+  }
+}
+
+// The mean of each `block` x `block` square (smaller at the right and bottom edges), as float
+// samples premultiplied the way the library premultiplies (colour times alpha over 255).
+ImageHandle block_means(VipsImage* image, int block, std::string& failure) {
+  const int width = image->Xsize, height = image->Ysize, bands = image->Bands;
+  const bool alpha = vips_image_hasalpha(image);
+  const int out_width = (width + block - 1) / block, out_height = (height + block - 1) / block;
+  std::vector<uint64_t> sums(size_t(out_width) * bands);
+  std::vector<float> means(size_t(out_width) * out_height * bands);
+  RegionHandle region(vips_region_new(image));
+  if (!region) {
+    failure = library_error();
+    return nullptr;
+  }
+  for (int out_y = 0; out_y < out_height; ++out_y) {
+    const VipsRect rect{0, out_y * block, width, std::min(block, height - out_y * block)};
+    if (vips_region_prepare(region.get(), &rect) != 0) {
+      failure = library_error();
+      return nullptr;
+    }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+      add_row(VIPS_REGION_ADDR(region.get(), 0, y), width, bands, alpha, block, sums.data());
+    float* out = means.data() + size_t(out_y) * out_width * bands;
+    for (int out_x = 0; out_x < out_width; ++out_x) {
+      const double count = double(std::min(block, width - out_x * block)) * rect.height;
+      const uint64_t* block_sums = sums.data() + size_t(out_x) * bands;
+      for (int c = 0; c < bands; ++c) {
+        const bool colour_of_alpha = alpha && c < bands - 1;
+        out[size_t(out_x) * bands + c] =
+            float(double(block_sums[c]) / (colour_of_alpha ? count * 255.0 : count));
+      }
+    }
+  }
+  ImageHandle small(vips_image_new_from_memory_copy(
+      means.data(), means.size() * sizeof(float), out_width, out_height, bands, VIPS_FORMAT_FLOAT));
+  if (!small) {
+    failure = library_error();
+    return nullptr;
+  }
+  const VipsInterpretation space = image->Type;
+  return run_step(small, [space](VipsImage* in, VipsImage** out) {
+    return vips_copy(in, out, "interpretation", space, nullptr);
+  });
+}
+
+// `image` (8-bit, streaming from its file) at `width` x `height`: block means down to about
+// twice that size, then the library's lanczos3 reduce for the rest, as its thumbnail does.
+ImageHandle box_thumbnail(ImageHandle image, int width, int height, std::string& failure) {
+  const int block = block_side(image.get(), width, height);
+  const bool alpha = vips_image_hasalpha(image.get());
+  ImageHandle small = block_means(image.get(), block, failure);
+  image.reset();
+  if (!small) return nullptr;
+  const double hscale = double(width) / small->Xsize, vscale = double(height) / small->Ysize;
+  ImageHandle resized = run_step(small, [hscale, vscale](VipsImage* in, VipsImage** out) {
+    return vips_resize(in, out, hscale, "vscale", vscale, nullptr);
+  });
+  if (resized && alpha)
+    resized = run_step(resized, [](VipsImage* in, VipsImage** out) {
+      return vips_unpremultiply(in, out, nullptr);
+    });
+  // Rounded, not cut: a flat colour comes back as itself.
+  if (resized)
+    resized = run_step(resized, [](VipsImage* in, VipsImage** out) {
+      return vips_round(in, out, VIPS_OPERATION_ROUND_RINT, nullptr);
+    });
+  if (resized)
+    resized = run_step(resized, [](VipsImage* in, VipsImage** out) {
+      return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+    });
+  if (!resized) failure = library_error();
+  return resized;
+}
+
+// The library's own thumbnail of a large image holds about 90 MB and spreads over several
+// threads by itself: two at a time keep the program's peak near 200 MB and still use the
+// machine, however many the caller makes at once.
+class LibraryThumbnailSlot {
+ public:
+  LibraryThumbnailSlot() { slots().acquire(); }
+  ~LibraryThumbnailSlot() { slots().release(); }
+  LibraryThumbnailSlot(const LibraryThumbnailSlot&) = delete;
+  LibraryThumbnailSlot& operator=(const LibraryThumbnailSlot&) = delete;
+
+ private:
+  static std::counting_semaphore<2>& slots() {
+    static std::counting_semaphore<2> slots(2);
+    return slots;
+  }
+};
+
+ImageHandle library_thumbnail(int fd, int width, int height, std::string& failure) {
+  LibraryThumbnailSlot slot;
+  if (!rewound(fd)) {
+    failure = "cannot read the file from its start";
+    return nullptr;
+  }
+  SourceHandle source(vips_source_new_from_descriptor(fd));
+  VipsImage* raw = nullptr;
+  if (!source || vips_thumbnail_source(source.get(), &raw, width, "height", height, "size",
+                                       VIPS_SIZE_DOWN, nullptr) != 0) {
+    failure = library_error();
+    return nullptr;
+  }
+  return ImageHandle(raw);
+}
+
 int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
                   unsigned char** png, size_t* length, uint32_t* width, uint32_t* height,
                   char** error) {
@@ -306,23 +458,25 @@ int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
   if (!rewound(fd)) return failed("cannot read the file from its start", error);
   // The header tells the size and that one of the trusted loaders owns the content, and the
   // file's structure is walked: a file cut short makes no thumbnail.
-  ImageHandle header = open_image(fd, *limits, failure);
-  if (!header) return failed(failure, error);
-  *width = static_cast<uint32_t>(header->Xsize);
-  *height = static_cast<uint32_t>(header->Ysize);
-  header.reset();
+  const char* loader = nullptr;
+  ImageHandle opened = open_image(fd, *limits, failure, &loader);
+  if (!opened) return failed(failure, error);
+  *width = static_cast<uint32_t>(opened->Xsize);
+  *height = static_cast<uint32_t>(opened->Ysize);
   const uint32_t shorter = std::min(*width, *height);
   if (shorter <= min_side) return 1;
   const double scale = double(min_side) / shorter;
   const int box_width = std::max(1, int(std::lround(*width * scale)));
   const int box_height = std::max(1, int(std::lround(*height * scale)));
-  if (!rewound(fd)) return failed("cannot read the file from its start", error);
-  SourceHandle source(vips_source_new_from_descriptor(fd));
-  VipsImage* raw = nullptr;
-  if (!source || vips_thumbnail_source(source.get(), &raw, box_width, "height", box_height, "size",
-                                       VIPS_SIZE_DOWN, nullptr) != 0)
-    return failed(library_error(), error);
-  ImageHandle image = to_display_8bit(ImageHandle(raw));
+  ImageHandle made;
+  if (streams_through_box_sums(opened.get(), loader, box_width, box_height)) {
+    made = box_thumbnail(std::move(opened), box_width, box_height, failure);
+  } else {
+    opened.reset();
+    made = library_thumbnail(fd, box_width, box_height, failure);
+  }
+  if (!made) return failed(failure, error);
+  ImageHandle image = to_display_8bit(std::move(made));
   if (!image) return failed(library_error(), error);
   void* buffer = nullptr;
   if (vips_pngsave_buffer(image.get(), &buffer, length, "compression", 4, "strip", TRUE, nullptr) !=

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sched.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -37,13 +38,20 @@ constexpr size_t kAfterHeaderChunk = 8 + 4 + 4 + 13 + 4;
 constexpr std::string_view kSourceSizeKey = "Source size";
 constexpr std::chrono::hours kAbandonedWriteAge{1};
 
-// A page may ask for a hundred thumbnails at once. Each one being made holds about 90 MB while
-// a print-size PNG streams through the library (measured with a 4500x5400 design), and the
-// library spreads each one over several threads already: two at a time keep the program's
-// peak near 200 MB and still use the machine.
-std::counting_semaphore<64>& making_slots() {
-  static std::counting_semaphore<64> slots(
-      std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 4, 1, 2));
+// The processors this process may run on.
+std::ptrdiff_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return std::thread::hardware_concurrency();
+}
+
+// A page may ask for a hundred thumbnails at once. A print-size PNG is made into one on a
+// single thread, streaming its rows through a few megabytes, so one is made per usable
+// processor.
+std::counting_semaphore<256>& making_slots() {
+  static std::counting_semaphore<256> slots(
+      std::clamp<std::ptrdiff_t>(usable_processors(), 1, 256));
   return slots;
 }
 

@@ -137,6 +137,27 @@ void choose_rendering(WebKitSettings* settings) {
   }
 }
 
+// For benchmarks of the window only: KESTRUNE_TEST_SCRIPT names a script file that the page
+// runs before its own, and the page's console messages are then printed (WebKit writes them to
+// standard error), where the benchmark reads the figures the script logs. Users never set it, and
+// without it nothing here changes the window.
+void add_test_script(WebKitUserContentManager* manager, WebKitSettings* settings) {
+  const char* file = std::getenv("KESTRUNE_TEST_SCRIPT");
+  if (!file || !*file) return;
+  char* text = nullptr;
+  if (!g_file_get_contents(file, &text, nullptr, nullptr)) {
+    kestrune::print_line(std::string("Cannot read the test script ") + file);
+    return;
+  }
+  GCharPtr source(text);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.get(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+}
+
 // A reply the page awaits; answered once, on the main loop.
 class PendingReply {
  public:
@@ -279,8 +300,9 @@ Window::Window(ShellServices& services) : services_(services) {
                    this);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", manager, nullptr));
-  g_object_unref(manager);  // the view holds it
   choose_rendering(webkit_web_view_get_settings(view_));
+  add_test_script(manager, webkit_web_view_get_settings(view_));
+  g_object_unref(manager);  // the view holds it
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
