@@ -214,7 +214,7 @@ TEST_F(Thumbnails, TransparentSurroundsLendNoColourToTheEdge) {
   auto served = ask(file("badge.png"), "size=72");
   ASSERT_EQ(served.status, 200);
   std::ofstream(file("answer.bin"), std::ios::binary) << served.body;
-  auto decoded = helpers::image_core::decode_rgba8(file("answer.bin"));
+  auto decoded = kestrune::imaging::image_core::decode_rgba8(file("answer.bin"));
   ASSERT_TRUE(decoded) << decoded.error();
   ASSERT_EQ((std::pair{decoded->width, decoded->height}), (std::pair<uint32_t, uint32_t>{72, 86}));
   int partly_seen = 0;
