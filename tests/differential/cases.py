@@ -9,6 +9,9 @@ the wrong type (see `with_generated_invalid_cases`)."""
 from dataclasses import dataclass, field
 from typing import Any, Callable, Optional
 
+# Lists ordered by a creation time of whole seconds: rows made within one second tie.
+UNORDERED_ANSWERS = {"query_import_processes"}
+
 LONG = "Rất dài " * 700  # about 5,600 characters of text that is not ASCII
 
 
@@ -24,7 +27,13 @@ class Case:
     sql_before: Optional[str] = None  # run on the catalogue before the command
     hold_write_lock: bool = False  # another connection holds the write lock meanwhile
     raw_args: Optional[str] = None  # argument text given as is (not JSON, say)
+    # The answer is a list whose order the command does not define (rows created within the
+    # same second, ordered by their time): compared sorted.
+    unordered_answer: bool = False
     generated: bool = False
+
+    def __post_init__(self):
+        self.unordered_answer = self.unordered_answer or self.command in UNORDERED_ANSWERS
 
 
 def get_id(answer):
@@ -309,6 +318,8 @@ def build_cases(f):
                                   "max_width": 0}, "edge", "zero width"),
         C("start_resize_images", {"input_folder": f["cut"].rsplit("/", 1)[0], "output_folder": out + "/resized-bad",
                                   "max_width": 20}, "edge", "damaged images"),
+        C("start_resize_images", {"input_folder": f["big"].rsplit("/", 1)[0], "output_folder": out + "/absent/x",
+                                  "max_width": 50}, "edge", "no output folder"),
         C("start_resize_images", {"input_folder": f["missing"], "output_folder": out + "/resized-none",
                                   "max_width": 20}, "edge", "no such folder"),
         C("start_resize_images_by_import_process_id", {"import_process_id": 1, "max_width": 32}),

@@ -44,6 +44,7 @@ import threading
 import time
 import urllib.request
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cases as case_table  # noqa: E402
@@ -56,6 +57,10 @@ CATALOGUE = "catalogue.sqlite"
 
 TIME = re.compile(r"\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})?")
 DATE = re.compile(r"\b\d{4}-\d{2}-\d{2}\b")
+# The settings keys are stored encrypted with a random nonce under a random master key.
+CIPHERTEXT = re.compile(r"enc:v1:[A-Za-z0-9+/=_-]+")
+# A file written under a hidden temporary name first (".name.XXXXXX") and renamed.
+TEMP_NAME = re.compile(r"(/\.[^/\s]+)\.[A-Za-z0-9]{6}(?=[:\s'\"]|$)")
 
 
 def normaliser(root):
@@ -63,6 +68,8 @@ def normaliser(root):
 
     def normalise(text):
         text = temp.sub("<TMP>", text)
+        text = CIPHERTEXT.sub("<ENCRYPTED>", text)
+        text = TEMP_NAME.sub(r"\1.<RANDOM>", text)
         text = TIME.sub("<TIME>", text)
         return DATE.sub("<DATE>", text)
 
@@ -157,7 +164,9 @@ class UploadServer:
 
 def base_environment(run_dir, standins):
     home = os.path.join(run_dir, "home")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("KESTRUNE_") and k != "DATABASE_URL"}
+    # Nothing of the caller's own session: no settings of ours, no keyring or display to reach.
+    dropped = ("KESTRUNE_", "DATABASE_URL", "DBUS_", "DISPLAY", "WAYLAND_", "XDG_")
+    env = {k: v for k, v in os.environ.items() if not k.startswith(dropped)}
     env.update({
         "HOME": home,
         "XDG_DATA_HOME": os.path.join(home, ".local/share"),
@@ -174,6 +183,29 @@ def base_environment(run_dir, standins):
     for key in ("XDG_RUNTIME_DIR", "TMPDIR", "HOME"):
         os.makedirs(env[key], mode=0o700, exist_ok=True)
     return env
+
+
+def changes(before, after):
+    """The lines a case removed ("-") and added ("+"), so that one early difference does not
+    show again in every later case."""
+    old, new = set(before.splitlines()), set(after.splitlines())
+    return "\n".join(["- " + line for line in sorted(old - new)] + ["+ " + line for line in sorted(new - old)])
+
+
+def sorted_answer(stdout):
+    """The answer line with its list in a stable order, for a list whose order is not defined."""
+    lines = stdout.split("\n")
+    for i in range(len(lines) - 1, -1, -1):
+        if lines[i].strip():
+            try:
+                value = json.loads(lines[i])
+            except ValueError:
+                return stdout
+            if isinstance(value, list):
+                lines[i] = json.dumps(sorted(value, key=lambda v: json.dumps(v, sort_keys=True)),
+                                      ensure_ascii=False, separators=(",", ":"))
+            return "\n".join(lines)
+    return stdout
 
 
 def answer_of(stdout):
@@ -213,7 +245,7 @@ def run_case(case, args_text, env, bin_dir, run_dir):
             lock.close()
 
 
-def run_side(label, bin_dir, run_dir, table, upload_program, seed, log):
+def run_side(label, bin_dir, run_dir, table, upload_program, seed, log, pixels_only=False):
     """Runs every case with one build; returns one record (a dict of texts) per case."""
     if os.path.exists(run_dir):
         shutil.rmtree(run_dir)
@@ -227,9 +259,16 @@ def run_side(label, bin_dir, run_dir, table, upload_program, seed, log):
     upload = UploadServer(upload_program, os.path.join(os.path.dirname(run_dir), "upload-" + label))
     upload.start(env)
     catalogue = os.path.join(run_dir, CATALOGUE)
-    skip = [CATALOGUE, CATALOGUE + "-wal", CATALOGUE + "-shm", CATALOGUE + "-journal", "runtime"]
+    # The catalogue is compared by its dump; the master key of the settings keys is random.
+    key_file = os.path.relpath(os.path.join(env["XDG_DATA_HOME"], "kestrune"), run_dir)
+    skip = [CATALOGUE, CATALOGUE + "-wal", CATALOGUE + "-shm", CATALOGUE + "-journal", "runtime",
+            key_file + "/.settings-master-key"]
     records = []
     captured = {}
+
+    def file_state():
+        return run_files.snapshot(run_dir, skip, normalise, pixels_only)
+
     try:
         migrate = subprocess.run([os.path.join(bin_dir, "kestrune-invoke"), "--migrate"], env=env, cwd=run_dir,
                                  capture_output=True, timeout=CASE_DEADLINE_S)
@@ -240,8 +279,9 @@ def run_side(label, bin_dir, run_dir, table, upload_program, seed, log):
             "stderr": normalise(migrate.stderr.decode("utf-8", "replace")),
             "catalogue file": journal_mode(catalogue),
             "catalogue": catalogue_dump(catalogue, normalise),
-            "files": run_files.snapshot(run_dir, skip, normalise),
+            "files": file_state(),
         })
+        dump, files_now = records[0]["catalogue"], records[0]["files"]
         for number, case in enumerate(cases, 1):
             args = case.args(captured) if callable(case.args) else case.args
             args_text = case.raw_args if case.raw_args is not None else json.dumps(args, ensure_ascii=False)
@@ -253,6 +293,9 @@ def run_side(label, bin_dir, run_dir, table, upload_program, seed, log):
             code, out, err = run_case(case, args_text, env, bin_dir, run_dir)
             upload.set_rules([])
             answer = answer_of(out) if code == 0 else None
+            if case.unordered_answer:
+                out = sorted_answer(out)
+            new_dump, new_files = catalogue_dump(catalogue, normalise), file_state()
             if case.capture and answer is not None:
                 try:
                     captured[case.capture[0]] = case.capture[1](answer)
@@ -267,12 +310,15 @@ def run_side(label, bin_dir, run_dir, table, upload_program, seed, log):
                 "exit": str(code),
                 "stdout": normalise(out),
                 "stderr": normalise(err),
-                "catalogue": catalogue_dump(catalogue, normalise),
-                "files": run_files.snapshot(run_dir, skip, normalise),
+                "catalogue changes": changes(dump, new_dump),
+                "files written": changes(files_now, new_files),
                 "stand-in requests": request_text(standins.take_requests(), normalise),
                 "upload server requests": request_text(upload.take_requests(), normalise),
             })
+            dump, files_now = new_dump, new_files
             log("%s: %d/%d %s" % (label, number, len(cases), case.command))
+        records.append({"case": "state after the last case", "catalogue": dump, "files": files_now,
+                        "catalogue file": journal_mode(catalogue)})
     finally:
         upload.stop()
         standins.stop()
@@ -324,8 +370,12 @@ def main():
     parser.add_argument("after_bin")
     parser.add_argument("--seed", type=int, default=20261218, help="seed of the generated files")
     parser.add_argument("--upload-server", help="the upload stand-in program (default: BEFORE_BIN/kestrune-upload)")
-    parser.add_argument("--work", help="keep both sides' folders here (default: a temporary folder, removed)")
+    parser.add_argument("--work", help="keep both sides' folders and what each case recorded (records-*.json) "
+                        "here (default: a temporary folder, removed)")
     parser.add_argument("--only", help="run only the commands whose name matches this regular expression")
+    parser.add_argument("--png-pixels-only", action="store_true",
+                        help="compare PNG files by their size, type and pixels, not their bytes (for builds whose "
+                        "PNG encoder differs)")
     parser.add_argument("--quiet", action="store_true", help="no progress lines on standard error")
     parser.add_argument("--in-namespace", action="store_true", help="already inside `unshare -n`")
     opts = parser.parse_args()
@@ -372,18 +422,23 @@ def main():
                 problems.append("%s: %s lacks a valid or an invalid case" % (side, command))
 
     started = time.monotonic()
-    before, cases = run_side("before", before_bin, run_dir, table, upload_program, opts.seed, log)
+    before, cases = run_side("before", before_bin, run_dir, table, upload_program, opts.seed, log,
+                               opts.png_pixels_only)
     os.rename(run_dir, os.path.join(work, "before"))
-    after, _ = run_side("after", after_bin, run_dir, table, upload_program, opts.seed, log)
+    after, _ = run_side("after", after_bin, run_dir, table, upload_program, opts.seed, log, opts.png_pixels_only)
     os.rename(run_dir, os.path.join(work, "after"))
     identical, different, differing = compare(before, after, out)
+    if opts.work:
+        for side, records in (("before", before), ("after", after)):
+            with open(os.path.join(work, "records-%s.json" % side), "w") as handle:
+                json.dump(records, handle, ensure_ascii=False, indent=1)
 
-    commands = sorted({c.command for c in cases})
+    commands = sorted({c.command for c in cases} & set(tables["after"]))
     out.write("\n=== SUMMARY\n")
     for problem in problems:
         out.write("problem: %s\n" % problem)
     out.write("commands in the table: %d (before), %d (after)\n" % (len(tables["before"]), len(tables["after"])))
-    out.write("commands run: %d\n" % len(commands))
+    out.write("commands of the table run: %d\n" % len(commands))
     out.write("cases: %d (each side; plus the migration step)\n" % len(cases))
     by_kind = {k: sum(1 for c in cases if c.kind == k) for k in ("valid", "edge", "invalid")}
     out.write("  valid %(valid)d, edge %(edge)d, invalid %(invalid)d\n" % by_kind)

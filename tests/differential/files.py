@@ -97,8 +97,21 @@ def make_files(root, seed):
     f["merch_bad"] = os.path.join(root, "merch_bad")
     write(os.path.join(root, "merch_bad/products_with_design.csv"), header + "1,too,few\n")
     f["out"] = os.path.join(root, "out")
-    os.makedirs(f["out"], exist_ok=True)
+    for folder in ("resized", "resized0", "resized-bad"):
+        os.makedirs(os.path.join(f["out"], folder), exist_ok=True)
     return f
+
+
+# Unfiltering runs in Python: larger images are compared by their bytes and header only.
+PIXEL_LIMIT = 3_000_000
+_pixels_seen = {}
+
+
+def png_pixels_cached(data, digest):
+    """`png_pixels` once per distinct content: every case takes a snapshot of the same files."""
+    if digest not in _pixels_seen:
+        _pixels_seen[digest] = png_pixels(data)
+    return _pixels_seen[digest]
 
 
 def png_pixels(data):
@@ -123,6 +136,9 @@ def png_pixels(data):
             return None
         channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ctype]
         bpp = channels * depth // 8
+        if width * height * bpp > PIXEL_LIMIT:
+            return "%dx%d depth %d type %d (pixels not decoded: larger than %d bytes)" % (
+                width, height, depth, ctype, PIXEL_LIMIT)
         raw = zlib.decompress(b"".join(idat))
         stride = width * bpp
         out, prior = bytearray(), bytearray(stride)
@@ -163,7 +179,7 @@ def workbook_text(data, normalise):
         return None
 
 
-def snapshot(root, skip, normalise):
+def snapshot(root, skip, normalise, pixels_only=False):
     """One line per file under `root` (sorted paths relative to it), except the `skip` paths."""
     lines = []
     for folder, dirs, names in os.walk(root):
@@ -178,9 +194,12 @@ def snapshot(root, skip, normalise):
                 continue
             with open(path, "rb") as handle:
                 data = handle.read()
-            line = "%s %d bytes sha256 %s" % (rel, len(data), hashlib.sha256(data).hexdigest()[:16])
-            pixels = png_pixels(data)
-            if pixels:
+            digest = hashlib.sha256(data).hexdigest()
+            line = "%s %d bytes sha256 %s" % (rel, len(data), digest[:16])
+            pixels = png_pixels_cached(data, digest)
+            if pixels and pixels_only and "pixels not decoded" not in pixels:
+                line = "%s PNG %s" % (rel, pixels)
+            elif pixels:
                 line += " | " + pixels
             if name.endswith(".xlsx"):
                 text = workbook_text(data, normalise)
