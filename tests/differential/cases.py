@@ -10,7 +10,7 @@ from dataclasses import dataclass, field
 from typing import Any, Callable, Optional
 
 # Lists ordered by a creation time of whole seconds: rows made within one second tie.
-UNORDERED_ANSWERS = {"query_import_processes"}
+UNORDERED_ANSWERS = {"query_import_processes", "query_products"}
 
 LONG = "Rất dài " * 700  # about 5,600 characters of text that is not ASCII
 
@@ -174,6 +174,8 @@ def build_cases(f):
                                     "brand": "Brand", "description": "d", "design_link": f["cat"],
                                     "design_width": 4500, "design_height": 5400}),
         C("create_merch_metadata", {"product_id": 2}, "edge", "null fields"),
+        C("create_merch_metadata", {"product_id": 3, "title_value": "Locked"}, "edge",
+          "catalogue locked by another writer", hold_write_lock=True),
         C("create_merch_metadata", {"product_id": 999, "title_value": LONG}, "edge", "unknown product, long text"),
         C("get_merch_metadata", {"product_id": 1}),
         C("get_merch_metadata", {"product_id": 999}, "edge", "unknown id"),
@@ -234,6 +236,8 @@ def build_cases(f):
         prompt("notjson", "openai", "not-json"),
         prompt("unknown", "nobody", "m"),
         C("create_ai_prompt", {"llm": "", "model": "", "platform": "", "name": LONG}, "edge", "empty and long, null texts"),
+        C("create_ai_prompt", {"llm": "openai", "model": "m", "platform": "merch", "name": "Locked"}, "edge",
+          "catalogue locked by another writer", hold_write_lock=True),
         C("get_ai_prompt", lambda s: {"prompt_id": s.get("prompt_openai", 0)}),
         C("get_ai_prompt", {"prompt_id": 999}, "edge", "unknown id"),
         C("update_ai_prompt", lambda s: {"prompt_id": s.get("prompt_claude", 0), "prompt": "Mô tả {title}",

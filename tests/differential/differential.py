@@ -294,7 +294,7 @@ def run_side(label, bin_dir, run_dir, table, upload_program, seed, log, pixels_o
             upload.set_rules([])
             answer = answer_of(out) if code == 0 else None
             if case.unordered_answer:
-                out = sorted_answer(out)
+                out = sorted_answer(normalise(out))
             new_dump, new_files = catalogue_dump(catalogue, normalise), file_state()
             if case.capture and answer is not None:
                 try:
