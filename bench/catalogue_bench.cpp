@@ -16,6 +16,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,8 @@ double median_of(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// The 600 counts run in rounds, ours and the shell's one after the other in each round, so that
-// a change of load on a shared machine falls on both; medians over the rounds.
+// The 600 counts run in rounds, ours and the shell's one after the other in each round in random
+// order, so that a change of load on a shared machine falls on both; medians over the rounds.
 int bench_dashboard() {
   const char* counts[] = {"count_uploaded_teepublic_by_import_progress_id",
                           "count_uploaded_merch_by_import_progress_id",
@@ -162,9 +163,12 @@ int bench_dashboard() {
   constexpr int kRounds = 11;
   std::cout << "load before: " << load_average() << "\n";
   std::vector<double> ours, shell;
+  std::mt19937 coin(std::random_device{}());
   for (int round = 0; round < kRounds; ++round) {
+    auto run_shell = [&] { shell.push_back(seconds_of([&] { sqlite_shell("", sql, 600); })); };
+    if (coin() % 2) run_shell();
     ours.push_back(seconds_of(run_ours));
-    shell.push_back(seconds_of([&] { sqlite_shell("", sql, 600); }));
+    if (shell.size() == ours.size() - 1) run_shell();
   }
   if (refused) std::cout << refused << " of 600 calls refused, e.g. " << refusal << "\n";
   report("dashboard, 200 folders x 3 counts:", median_of(ours), "same counts (sqlite3)",

@@ -3,7 +3,8 @@
 # FILES files of 50-150 kB, every tenth a copy of an earlier one. Before each run the folder is
 # restored from a template (not timed; the page cache stays warm for both). Each round runs
 # both on one core (taskset -c 0) and on every core, the four runs in random order; medians.
-# Not part of CI; needs jdupes (apt-get install -y jdupes).
+# Not part of CI; needs jdupes (apt-get install -y jdupes). With BEFORE_BIN=DIR,
+# DIR/kestrune-invoke (an earlier build) runs the same command in each round as well.
 # Usage: bench/duplicates_bench.sh [FILES] [ROUNDS]   (defaults 5000 and 9)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,8 +46,10 @@ run() {
   else
     restore
     start=$(now)
-    if [[ $what == ours ]]; then
-      taskset -c "$cores" "$bin/kestrune-invoke" remove_duplicate_files \
+    if [[ $what == ours || $what == before ]]; then
+      local program=$bin/kestrune-invoke
+      [[ $what == ours ]] || program=$BEFORE_BIN/kestrune-invoke
+      taskset -c "$cores" "$program" remove_duplicate_files \
         "{\"input_folder\": \"$work/run\"}" >/dev/null
     else
       taskset -c "$cores" jdupes -q -d -N "$work/run" >/dev/null
@@ -57,7 +60,7 @@ run() {
 }
 for _ in $(seq "$rounds"); do
   for job in $(printf '%s\n' ours@0 jdupes@0 empty@0 "ours@$all_cores" "jdupes@$all_cores" \
-               "empty@$all_cores" | shuf); do
+               "empty@$all_cores" ${BEFORE_BIN:+before@0 "before@$all_cores"} | shuf); do
     run "${job%@*}" "${job#*@}"
   done
 done
@@ -72,6 +75,7 @@ for cores in 0 "$all_cores"; do
   echo "  kestrune remove_duplicate_files:  $a ms"
   echo "  jdupes -d -N:                     $b ms"
   echo "  kestrune on an empty folder:      $c ms   (start-up)"
+  [[ -z ${BEFORE_BIN:-} ]] || echo "  earlier build:                    $(median_ms "${times[before@$cores]}") ms"
   awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
     printf "  ratio:                            %.2fx (%.2fx without the start-up)\n", a / b, (a - c) / b }'
 done

@@ -75,7 +75,8 @@ def main():
                      "file_list": templates})],
         env=env, check=True, capture_output=True, text=True)
     mockup_id = json.loads(created.stdout.splitlines()[-1])["id"]  # after the path line
-    with sqlite3.connect(catalogue) as db:
+    db = sqlite3.connect(catalogue)
+    with db:
         db.execute("INSERT INTO import_processes (id, note, import_path) VALUES (1, 'bench', '/')")
         for i in range(args.products):
             design = str(work / "inputs" / f"design-{i}.png")
@@ -85,6 +86,9 @@ def main():
                        (i + 1, design))
             db.execute("INSERT INTO product_import_processes (import_process_id, product_id) "
                        "VALUES (1, ?)", (i + 1,))
+    # The catalogue is in write-ahead-log mode: the rows reach the file itself, which is copied
+    # next, only when the last connection closes.
+    db.close()
     shutil.copy(catalogue, pristine)
 
     out = work / "out"

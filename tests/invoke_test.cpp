@@ -358,6 +358,43 @@ TEST(Invoke, TheImageLibraryIsLoadedOnlyWhenAnImageIsOpened) {
   EXPECT_NE(image.err.find("not a known image format"), std::string::npos);
 }
 
+// libcrypto and libxlsxwriter (with its zip library) are loaded by the first command that needs
+// them, and a command that never reads the catalogue leaves it unopened: no file appears.
+TEST(Invoke, LibrariesAndTheCatalogueAreOpenedOnlyByTheCommandsThatNeedThem) {
+  TempDir dir;
+  auto designs = dir.path() / "designs";
+  std::filesystem::create_directories(designs);
+  // Three of one size: a pair would be compared byte by byte, a larger group by digests.
+  for (const char* name : {"a.png", "b.png", "c.png"}) std::ofstream(designs / name) << "same";
+  struct Case {
+    std::string command;
+    std::string args;
+    bool opens_catalogue;
+    bool loads_libcrypto;
+  } cases[] = {
+      {"get_design", R"({"design_id":1})", false, false},
+      {"get_all_products_count", "{}", true, false},
+      {"remove_duplicate_files", nlohmann::json{{"input_folder", designs}}.dump(), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto catalogue = dir.path() / (c.command + ".sqlite");
+    // The dynamic loader names every library it loads on standard error.
+    auto run = run_process({bin("kestrune-invoke"), c.command, c.args},
+                           {"DATABASE_URL=" + catalogue.string(),
+                            "XDG_DATA_HOME=" + (dir.path() / "data").string(), "LD_DEBUG=libs"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(std::filesystem::exists(catalogue), c.opens_catalogue);
+    EXPECT_EQ(run.err.find("libcrypto") != std::string::npos, c.loads_libcrypto);
+    EXPECT_EQ(run.err.find("libxlsxwriter"), std::string::npos);
+    EXPECT_EQ(run.err.find("libminizip"), std::string::npos);
+  }
+  // The copies were found by their digests and removed.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(designs),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(Invoke, LibcurlIsLoadedOnlyWhenARequestIsSent) {
   TempDir dir;
   testing_support::RawReplyServer server("HTTP/1.1 204 No Content\r\n\r\n");

@@ -14,7 +14,7 @@ namespace kestrune::app {
 
 using kestrune::Error;
 
-kestrune::Status setup_app() {
+kestrune::Status setup_app_without_catalogue() {
   auto dir = kestrune::app_data_dir();
   if (!dir) return dir;
   std::error_code ec;
@@ -34,7 +34,11 @@ kestrune::Status setup_app() {
   net::read_overrides_from_environment(std::cout);
   // ".env" is read only now, so it can never move the database and no thread is running yet.
   db::load_dotenv_once();
+  return {};
+}
 
+kestrune::Status setup_app() {
+  if (auto ready = setup_app_without_catalogue(); !ready) return ready;
   auto connection = db::establish_connection();
   if (!connection) return connection;
   auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());

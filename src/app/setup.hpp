@@ -16,4 +16,8 @@ inline constexpr const char* kDefaultDatabaseFile = "kestrune-1.0.1.sqlite";
 // the latter also for a value that opens no file, such as an in-memory database).
 kestrune::Status setup_app();
 
+// The same without the catalogue (which is neither opened nor migrated), for a runner whose
+// command never reads it: everything else is as setup_app leaves it.
+kestrune::Status setup_app_without_catalogue();
+
 }  // namespace kestrune::app

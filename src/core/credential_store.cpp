@@ -1,9 +1,8 @@
 #include "core/credential_store.hpp"
 
-#include <dlfcn.h>
 #include <libsecret/secret.h>
 
-#include <mutex>
+#include "core/module.hpp"
 
 namespace kestrune::credential_store {
 namespace {
@@ -17,33 +16,18 @@ struct Library {
   decltype(&secret_password_free) free = nullptr;
 };
 
-// The loader's text for the last failure; it has none for a symbol whose value is null.
-const char* load_failure() {
-  const char* text = ::dlerror();
-  return text ? text : "a symbol is missing";
+bool bind_calls(void* library, Library& calls) {
+  return kestrune::bind_symbol(library, "secret_password_lookup_sync", calls.lookup) &&
+         kestrune::bind_symbol(library, "secret_password_store_sync", calls.store) &&
+         kestrune::bind_symbol(library, "secret_password_clear_sync", calls.clear) &&
+         kestrune::bind_symbol(library, "secret_password_free", calls.free);
 }
 
-template <class Function>
-bool bind(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(library ? ::dlsym(library, name) : nullptr);
-  return function != nullptr;
-}
-
+// Never closed: the library keeps its connection to the session's service.
 Result<const Library*> library() {
-  static std::once_flag once;
-  static Library calls;
-  static std::string failure;
-  std::call_once(once, [] {
-    // Never closed: the library keeps its connection to the session's service.
-    void* library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!bind(library, "secret_password_lookup_sync", calls.lookup) ||
-        !bind(library, "secret_password_store_sync", calls.store) ||
-        !bind(library, "secret_password_clear_sync", calls.clear) ||
-        !bind(library, "secret_password_free", calls.free))
-      failure = std::string("credential store: cannot load libsecret: ") + load_failure();
-  });
-  if (!failure.empty()) return Error{failure};
-  return &calls;
+  auto calls = kestrune::system_library_calls("libsecret-1.so.0", "libsecret", &bind_calls);
+  if (!calls) return Error{"credential store: " + calls.error()};
+  return calls;
 }
 
 struct Keyring {

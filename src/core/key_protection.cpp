@@ -1,8 +1,6 @@
 #include "core/key_protection.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/file.h>
 
 #include <array>
@@ -19,6 +17,7 @@
 #include "core/atomic_file.hpp"
 #include "core/base64.hpp"
 #include "core/credential_store.hpp"
+#include "core/libcrypto.hpp"
 #include "core/paths.hpp"
 #include "core/unique_fd.hpp"
 
@@ -49,8 +48,10 @@ std::optional<MasterKey> decode_key(const std::string& text) {
 }
 
 kestrune::Result<MasterKey> random_key() {
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return crypto;
   MasterKey key;
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+  if ((*crypto)->rand_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     return Error{"no random bytes for the settings key"};
   }
   return key;
@@ -142,34 +143,31 @@ kestrune::Result<MasterKey> master_key() {
   return key;
 }
 
-struct CipherContext {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx{EVP_CIPHER_CTX_new(),
-                                                                      &EVP_CIPHER_CTX_free};
-};
-
 }  // namespace
 
 kestrune::Result<std::string> protect(const std::string& column, const std::string& clear) {
   if (clear.empty()) return std::string();
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return crypto;
+  const auto& c = **crypto;
   auto key = master_key();
   if (!key) return key;
   std::vector<unsigned char> out(kNonceSize + clear.size() + kMacSize);
-  if (RAND_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
-  CipherContext c;
+  if (c.rand_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
+  kestrune::libcrypto::CipherContext ctx(c.cipher_ctx_new());
   int len = 0;
   auto* body = out.data() + kNonceSize;
-  bool ok = c.ctx &&
-            EVP_EncryptInit_ex(c.ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) &&
-            EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) &&
-            EVP_EncryptInit_ex(c.ctx.get(), nullptr, nullptr, key->data(), out.data()) &&
-            EVP_EncryptUpdate(c.ctx.get(), nullptr, &len,
-                              reinterpret_cast<const unsigned char*>(column.data()),
-                              static_cast<int>(column.size())) &&
-            EVP_EncryptUpdate(c.ctx.get(), body, &len,
-                              reinterpret_cast<const unsigned char*>(clear.data()),
-                              static_cast<int>(clear.size())) &&
-            EVP_EncryptFinal_ex(c.ctx.get(), body + len, &len) &&
-            EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_GET_TAG, kMacSize, body + clear.size());
+  bool ok =
+      ctx && c.encrypt_init_ex(ctx.get(), c.aes_256_gcm(), nullptr, nullptr, nullptr) &&
+      c.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) &&
+      c.encrypt_init_ex(ctx.get(), nullptr, nullptr, key->data(), out.data()) &&
+      c.encrypt_update(ctx.get(), nullptr, &len,
+                       reinterpret_cast<const unsigned char*>(column.data()),
+                       static_cast<int>(column.size())) &&
+      c.encrypt_update(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(clear.data()),
+                       static_cast<int>(clear.size())) &&
+      c.encrypt_final_ex(ctx.get(), body + len, &len) &&
+      c.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kMacSize, body + clear.size());
   if (!ok) return Error{"the key could not be protected"};
   return kTag + kestrune::base64_encode(
                     std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
@@ -186,23 +184,29 @@ std::string reveal(const std::string& column, const std::string& stored) {
   if (!bytes || bytes->size() < kNonceSize + kMacSize) return fail();
   auto key = master_key();
   if (!key) return fail();
+  // The key came from the credential store or its file without libcrypto; deciphering needs it.
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) {
+    std::cerr << "[Settings] warning: " << crypto.error() << std::endl;
+    return fail();
+  }
+  const auto& c = **crypto;
   size_t body_size = bytes->size() - kNonceSize - kMacSize;
   std::string clear(body_size, '\0');
-  CipherContext c;
+  kestrune::libcrypto::CipherContext ctx(c.cipher_ctx_new());
   int len = 0;
   auto* nonce = reinterpret_cast<unsigned char*>(bytes->data());
   auto* body = nonce + kNonceSize;
   auto* out = reinterpret_cast<unsigned char*>(clear.data());
-  bool ok = c.ctx &&
-            EVP_DecryptInit_ex(c.ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) &&
-            EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) &&
-            EVP_DecryptInit_ex(c.ctx.get(), nullptr, nullptr, key->data(), nonce) &&
-            EVP_DecryptUpdate(c.ctx.get(), nullptr, &len,
-                              reinterpret_cast<const unsigned char*>(column.data()),
-                              static_cast<int>(column.size())) &&
-            EVP_DecryptUpdate(c.ctx.get(), out, &len, body, static_cast<int>(body_size)) &&
-            EVP_CIPHER_CTX_ctrl(c.ctx.get(), EVP_CTRL_GCM_SET_TAG, kMacSize, body + body_size) &&
-            EVP_DecryptFinal_ex(c.ctx.get(), out + len, &len) > 0;
+  bool ok = ctx && c.decrypt_init_ex(ctx.get(), c.aes_256_gcm(), nullptr, nullptr, nullptr) &&
+            c.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) &&
+            c.decrypt_init_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) &&
+            c.decrypt_update(ctx.get(), nullptr, &len,
+                             reinterpret_cast<const unsigned char*>(column.data()),
+                             static_cast<int>(column.size())) &&
+            c.decrypt_update(ctx.get(), out, &len, body, static_cast<int>(body_size)) &&
+            c.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kMacSize, body + body_size) &&
+            c.decrypt_final_ex(ctx.get(), out + len, &len) > 0;
   return ok ? clear : fail();
 }
 

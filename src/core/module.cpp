@@ -68,6 +68,18 @@ Status check_module_file(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string load_failure() {
+  const char* text = ::dlerror();
+  return text ? text : "a symbol is missing";
+}
+
+Result<void*> open_system_library(const char* soname, const char* what) {
+  // Never closed: a library may keep threads and state, and the functions bound to it are kept.
+  void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return Error{std::string("cannot load ") + what + ": " + load_failure()};
+  return library;
+}
+
 Result<void*> module_entry(const char* module_name, const char* entry, const char* what) {
   std::error_code ec;
   auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

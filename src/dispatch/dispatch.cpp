@@ -93,6 +93,11 @@ bool is_command(const std::string& name) {
   return index_by_name().contains(name);
 }
 
+bool uses_catalogue(const std::string& name) {
+  auto found = index_by_name().find(name);
+  return found == index_by_name().end() || found->second->uses_catalogue;
+}
+
 void dispatch_command(const std::string& name, json args, Answer answer) {
   dispatch_command(name, std::move(args), std::move(answer), db::configured_location());
 }

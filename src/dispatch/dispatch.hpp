@@ -41,4 +41,8 @@ void dispatch_command(const std::string& name, json args, Answer answer);
 // Whether `name` is one of the application's commands.
 bool is_command(const std::string& name);
 
+// Whether the command `name` may open the catalogue; true for a name that is no command, so that
+// a runner prepares the catalogue before refusing it as it always did.
+bool uses_catalogue(const std::string& name);
+
 }  // namespace kestrune::dispatch

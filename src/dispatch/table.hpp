@@ -40,6 +40,9 @@ struct CommandRow {
   std::vector<std::string> keys;
   Runner run;
   DescribeTypes types = nullptr;
+  // Whether the handler takes the command's connection: a command that does not never opens
+  // the catalogue, and a runner may leave the catalogue unprepared for it.
+  bool uses_catalogue = false;
 };
 
 // A command's arguments as one record: its field table names the wire keys, in the order they
@@ -246,14 +249,19 @@ ts::CommandTypes plain_row_types(ts::Records& records) {
 template <auto F, Mode M>
 CommandRow row(const char* name) {
   using Decoded = typename Signature<decltype(F)>::decoded;
+  constexpr bool uses_catalogue = Signature<decltype(F)>::takes_connection;
   if constexpr (std::tuple_size_v<Decoded> == 0) {
-    return {name, M, {}, make_plain_runner<F>(name), &plain_row_types<F>};
+    return {name, M, {}, make_plain_runner<F>(name), &plain_row_types<F>, uses_catalogue};
   } else {
     static_assert(std::tuple_size_v<Decoded> == 1, "a handler takes one argument record");
     using Args = std::tuple_element_t<0, Decoded>;
     static_assert(CommandArgs<Args>, "a handler takes its argument record");
-    return {name, M, keys_of<Args>(), make_record_runner<F, Args>(name),
-            &record_row_types<F, Args>};
+    return {name,
+            M,
+            keys_of<Args>(),
+            make_record_runner<F, Args>(name),
+            &record_row_types<F, Args>,
+            uses_catalogue};
   }
 }
 

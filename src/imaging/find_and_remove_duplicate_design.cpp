@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 
 #include "core/console.hpp"
 #include "core/deleter.hpp"
+#include "core/libcrypto.hpp"
 #include "core/text.hpp"
 #include "core/unique_fd.hpp"
 #include "imaging/worker_threads.hpp"
@@ -67,7 +67,7 @@ struct Identity {
   }
 };
 
-using Digest = kestrune::Unique<EVP_MD_CTX, &EVP_MD_CTX_free>;
+using Digest = kestrune::libcrypto::DigestContext;
 
 struct Hashed {
   std::string digest;  // of every byte read so far
@@ -136,10 +136,13 @@ Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Has
   const std::string unreadable = "Failed to read file " + path.string() + ": ";
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Error{unreadable + std::strerror(errno)};
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return crypto;
+  const auto& c = **crypto;
   Digest ctx = std::move(earlier.state);
   if (!ctx) {
-    ctx.reset(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    ctx.reset(c.md_ctx_new());
+    if (!ctx || c.digest_init_ex(ctx.get(), c.sha256(), nullptr) != 1)
       return Error{"cannot start a SHA-256 digest"};
   }
   unsigned char* const buffer = read_blocks();
@@ -149,17 +152,17 @@ Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Has
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Error{unreadable + std::strerror(errno)};
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n));
+    c.digest_update(ctx.get(), buffer, static_cast<size_t>(n));
     at += static_cast<uintmax_t>(n);
     left -= static_cast<uintmax_t>(n);
   }
   // The digest of what was read is taken from a copy, so that reading may go on later.
-  Digest ending(EVP_MD_CTX_new());
-  if (!ending || EVP_MD_CTX_copy_ex(ending.get(), ctx.get()) != 1)
+  Digest ending(c.md_ctx_new());
+  if (!ending || c.md_ctx_copy_ex(ending.get(), ctx.get()) != 1)
     return Error{"cannot copy a SHA-256 digest"};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
-  EVP_DigestFinal_ex(ending.get(), digest, &length);
+  c.digest_final_ex(ending.get(), digest, &length);
   Identity identity = from == 0 ? Identity::of(info) : earlier.identity;
   return Hashed{hex_text(digest, length), identity, std::move(ctx)};
 }

@@ -21,6 +21,7 @@
 #include "core/console.hpp"
 #include "core/deleter.hpp"
 #include "core/json_text.hpp"
+#include "core/module.hpp"
 #include "core/text.hpp"
 #include "import_reading/csv_reader.hpp"
 #include "models/args/publishing.hpp"
@@ -271,13 +272,45 @@ std::string xml_safe(std::string_view text) {
   return out;
 }
 
-kestrune::Status write_row(lxw_worksheet* sheet, lxw_row_t row, const Cells& cells) {
+// libxlsxwriter (and the zip library it brings) is opened when the first workbook is written
+// rather than linked: no other command needs it. Its header gives the types; these are the
+// calls made.
+struct WorkbookCalls {
+  decltype(&::workbook_new) new_workbook = nullptr;
+  decltype(&::workbook_add_worksheet) add_worksheet = nullptr;
+  decltype(&::worksheet_write_string) write_string = nullptr;
+  decltype(&::workbook_close) close = nullptr;
+  decltype(&::lxw_workbook_free) free = nullptr;
+  decltype(&::lxw_strerror) error_text = nullptr;
+};
+
+bool bind_workbook_calls(void* library, WorkbookCalls& calls) {
+  return kestrune::bind_symbol(library, "workbook_new", calls.new_workbook) &&
+         kestrune::bind_symbol(library, "workbook_add_worksheet", calls.add_worksheet) &&
+         kestrune::bind_symbol(library, "worksheet_write_string", calls.write_string) &&
+         kestrune::bind_symbol(library, "workbook_close", calls.close) &&
+         kestrune::bind_symbol(library, "lxw_workbook_free", calls.free) &&
+         kestrune::bind_symbol(library, "lxw_strerror", calls.error_text);
+}
+
+kestrune::Result<const WorkbookCalls*> workbook_calls() {
+  return kestrune::system_library_calls(KESTRUNE_XLSXWRITER_SONAME, "libxlsxwriter",
+                                        &bind_workbook_calls);
+}
+
+// Frees a workbook that `workbook_calls()` made (so the library is open).
+void free_workbook(lxw_workbook* workbook) {
+  (*workbook_calls())->free(workbook);
+}
+
+kestrune::Status write_row(const WorkbookCalls& xlsx, lxw_worksheet* sheet, lxw_row_t row,
+                           const Cells& cells) {
   for (lxw_col_t column = 0; column < cells.size(); ++column) {
     std::string text = xml_safe(cells[column]);
-    lxw_error error = worksheet_write_string(sheet, row, column, text.c_str(), nullptr);
+    lxw_error error = xlsx.write_string(sheet, row, column, text.c_str(), nullptr);
     if (error != LXW_NO_ERROR) {
       return Error{"row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
-                   ": " + lxw_strerror(error)};
+                   ": " + xlsx.error_text(error)};
     }
   }
   return {};
@@ -294,20 +327,23 @@ std::string reformat_str(std::string_view text) {
 
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path) {
+  auto calls = workbook_calls();
+  if (!calls) return calls;
+  const WorkbookCalls& xlsx = **calls;
   // Nothing reaches `path` before the workbook is closed; freeing it instead abandons the file.
-  kestrune::Unique<lxw_workbook, &lxw_workbook_free> workbook(workbook_new(path.c_str()));
+  kestrune::Unique<lxw_workbook, &free_workbook> workbook(xlsx.new_workbook(path.c_str()));
   if (!workbook) return Error{"cannot create the workbook"};
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+  lxw_worksheet* sheet = xlsx.add_worksheet(workbook.get(), nullptr);
   if (!sheet) return Error{"cannot add a worksheet"};
-  if (auto written = write_row(sheet, 0, kHeader); !written) return written;
+  if (auto written = write_row(xlsx, sheet, 0, kHeader); !written) return written;
   lxw_row_t row = 1;
   for (const auto& r : rows) {
     Cells cells = {r.title.c_str(),   r.new_title.c_str(), r.bullet_1.c_str(), r.bullet_2.c_str(),
                    r.section.c_str(), r.brand.c_str(),     r.color.c_str(),    r.file_path.c_str()};
-    if (auto written = write_row(sheet, row++, cells); !written) return written;
+    if (auto written = write_row(xlsx, sheet, row++, cells); !written) return written;
   }
-  lxw_error closed = workbook_close(workbook.release());
-  if (closed != LXW_NO_ERROR) return Error{lxw_strerror(closed)};
+  lxw_error closed = xlsx.close(workbook.release());
+  if (closed != LXW_NO_ERROR) return Error{xlsx.error_text(closed)};
   return {};
 }
 

@@ -1,7 +1,6 @@
 #include "shell/thumbnails.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sched.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +16,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/console.hpp"
+#include "core/libcrypto.hpp"
 #include "core/paths.hpp"
 #include "imaging/image_core.hpp"
 #include "shell/loopback_server.hpp"
@@ -130,15 +130,18 @@ std::optional<std::string> read_whole(int fd) {
 
 // The entry's name: a digest of everything that tells this file's content and the size asked,
 // so a file written again (or replaced by another under its name) is never answered from an
-// entry made before.
-std::string entry_name(const std::string& path, const struct stat& info, uint32_t min_side) {
+// entry made before. Nothing when libcrypto cannot be loaded: thumbnails are then made afresh.
+std::optional<std::string> entry_name(const std::string& path, const struct stat& info,
+                                      uint32_t min_side) {
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return std::nullopt;
   std::string key = path + '\0' + std::to_string(min_side) + '\0' +
                     std::to_string(info.st_mtim.tv_sec) + '.' +
                     std::to_string(info.st_mtim.tv_nsec) + '\0' + std::to_string(info.st_size) +
                     '\0' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
+  (*crypto)->digest(key.data(), key.size(), digest, &length, (*crypto)->sha256(), nullptr);
   static const char digits[] = "0123456789abcdef";
   std::string name;
   for (unsigned int i = 0; i < length; ++i) {
@@ -209,8 +212,9 @@ std::optional<Thumbnail> thumbnail_for(int fd, const std::string& path, const st
                                        uint32_t min_side) {
   auto dir = cache_dir();
   std::optional<fs::path> entry;
-  if (dir) {
-    entry = *dir / entry_name(path, info, min_side);
+  auto name = dir ? entry_name(path, info, min_side) : std::nullopt;
+  if (name) {
+    entry = *dir / *name;
     if (auto hit = cached(*entry)) return hit;
   }
   SlotGuard slot;

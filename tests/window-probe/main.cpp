@@ -28,7 +28,7 @@ constexpr const char* kWriteThroughBridge = R"(
   try {
     const answer = await window.webkit.messageHandlers.kestrune.postMessage(
         {cmd: "plugin:fs|write_file", args: {name: name, data_base64: "aGk="}});
-    return JSON.stringify(answer);
+    return typeof answer === "string" ? answer : JSON.stringify(answer);
   } catch (e) {
     return "refused: " + e;
   })";

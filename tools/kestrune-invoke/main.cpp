@@ -1,5 +1,6 @@
 // Developer tool: prepares the database as the application does and, given a command name,
-// runs it once through the dispatcher. The answer is the last line of standard output; a
+// runs it once through the dispatcher (a command that never reads the catalogue leaves it
+// unprepared). The answer is the last line of standard output; a
 // rejection goes to standard error with exit status 1.
 #include <unistd.h>
 
@@ -78,12 +79,16 @@ int main(int argc, char** argv) {
     std::cerr << "usage: kestrune-invoke --migrate | COMMAND [JSON]\n";
     return 2;
   }
-  auto ready = app::setup_app();
+  // A command that never reads the catalogue starts without opening (or migrating) it.
+  const bool migrate_only = std::strcmp(argv[1], "--migrate") == 0;
+  auto ready = migrate_only || dispatch::uses_catalogue(argv[1])
+                   ? app::setup_app()
+                   : app::setup_app_without_catalogue();
   if (!ready) {
     std::cerr << ready.error() << std::endl;
     return 1;
   }
-  if (std::strcmp(argv[1], "--migrate") == 0) {
+  if (migrate_only) {
     db::close_kept_connections();
     return 0;
   }

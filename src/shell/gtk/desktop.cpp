@@ -183,11 +183,11 @@ class PendingReply {
       built = to_text(envelope);
       text = built.c_str();
     }
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, text));
-    if (value)
-      webkit_script_message_reply_return_value(reply_, value.get());
-    else
-      webkit_script_message_reply_return_error_message(reply_, "unreadable answer");
+    // The reply goes as its text, which the page's transport reads with JSON.parse: built as a
+    // value here, it was read once into this process's script context and then copied member
+    // by member to the page's.
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_, text));
+    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:
@@ -353,7 +353,9 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_error_message(reply, "not allowed from this page");
     return TRUE;
   }
-  GCharPtr text(jsc_value_to_json(value, 0));
+  // The page sends the request's JSON text; a request sent as a value is written as text.
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                           : jsc_value_to_json(value, 0));
   // WebKit objects may only be released on the main thread, whichever thread drops the last
   // reference to the pending reply.
   auto owned = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));

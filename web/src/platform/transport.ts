@@ -36,11 +36,14 @@ function asReply(raw: unknown): BridgeReply {
   return { ok: false, error: "malformed reply" };
 }
 
-/** The desktop window: a script message handler that answers each message with a reply. */
+/**
+ * The desktop window: a script message handler that answers each message with a reply. Both go
+ * as JSON text, which crosses between the page and the window in one piece.
+ */
 export class DesktopTransport implements Transport {
   constructor(private readonly handler: WebkitHandler) {}
   async send(request: BridgeRequest): Promise<BridgeReply> {
-    return asReply(await this.handler.postMessage(request));
+    return asReply(await this.handler.postMessage(JSON.stringify(request)));
   }
 }
 
