@@ -329,7 +329,8 @@ def table_commands(bin_dir):
     """The command names of a build's table, from its command map program."""
     program = os.path.join(bin_dir, "kestrune-commands-ts")
     text = subprocess.run([program], capture_output=True, check=True, timeout=120).stdout.decode()
-    body = text.split("export interface Commands {", 1)[1]
+    # Only the Commands interface: the map goes on with other declarations (the listing sets).
+    body = text.split("export interface Commands {", 1)[1].split("\n}\n", 1)[0]
     return re.findall(r"^  (\w+): \{", body, re.M)
 
 
@@ -421,6 +422,9 @@ def main():
             if not {"valid", "invalid"} <= kinds and command in covered:
                 problems.append("%s: %s lacks a valid or an invalid case" % (side, command))
 
+    # A --work folder of an earlier run: its sides give way to this run's.
+    for kept in ("before", "after"):
+        shutil.rmtree(os.path.join(work, kept), ignore_errors=True)
     started = time.monotonic()
     before, cases = run_side("before", before_bin, run_dir, table, upload_program, opts.seed, log,
                                opts.png_pixels_only)
