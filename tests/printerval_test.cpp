@@ -161,13 +161,13 @@ TEST_F(PrintervalUpload, StreamsALargeDesignFromDisk) {
       out << design_bytes(at, std::min<size_t>(1 << 20, kSize - at));
   }
   seller_.answer(201, "{}");
-  upload(env());
+  auto run = upload(env());
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   EXPECT_LT(children.ru_maxrss * 1024, static_cast<long>(kSize)) << "bytes at the peak";
 
   auto received = seller_.received();
-  ASSERT_EQ(received.size(), 1u);
+  ASSERT_EQ(received.size(), 1u) << "exit " << run.exit_code << "\n" << run.out << run.err;
   auto parts = form_parts(received[0].header("Content-Type").value_or(""), received[0].body);
   ASSERT_EQ(parts.size(), 5u);
   EXPECT_TRUE(parts[4].data == kestrune::base64_encode(design_bytes(0, kSize)))

@@ -339,7 +339,8 @@ TEST_F(BatchUpload, AServerThatGoesAwayMidRunKeepsOnlyTheUploadsItConfirmed) {
   });
   auto r = invoke("upload_import_process_to_merch", merch_args(-1));
   ender.join();
-  EXPECT_EQ(r.answer, "Upload API Error");
+  EXPECT_EQ(r.answer, "Upload API Error") << r.out << "\nthe server's error output:\n"
+                                          << server_->err();
   EXPECT_EQ(column("SELECT merch_uploaded FROM products ORDER BY id"),
             (std::vector<std::string>{"0", "0", "1"}));
   EXPECT_EQ(scalar("SELECT uploading_merch FROM import_processes"), "0");
