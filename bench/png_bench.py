@@ -16,12 +16,12 @@ OpenMP threads.
 import argparse
 import os
 import random
-import resource
 import shutil
 import statistics
 import subprocess
-import time
 from pathlib import Path
+
+from timing import timed
 
 ROOT = Path(__file__).resolve().parent.parent
 BIN = ROOT / "build" / "bin"
@@ -30,18 +30,6 @@ SETS = {
     "textured": ("textured", 2, 1000, 1200),
     "large": ("textured", 1, 6000, 7200),
 }
-
-
-def timed(argv, env):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    wall = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if done.returncode != 0:
-        raise SystemExit(f"{argv[0]} failed: {done.stderr.decode()[-500:]}")
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return wall, cpu
 
 
 def folder_bytes(folder):

@@ -16,6 +16,9 @@ std::string trim_white_space(std::string_view s);
 // unambiguously on one line.
 std::string quoted(std::string_view text);
 
+// The bytes as lower-case hexadecimal digits, two a byte.
+std::string hex_text(const unsigned char* bytes, size_t length);
+
 // What `erase_all` does with an occurrence that only forms where the text closes up after an
 // erase ("shshirtirt" without "shirt" leaves "shirt").
 enum class Rejoined {

@@ -88,17 +88,6 @@ std::function<void(const std::filesystem::path&)>& before_removal() {
   return hook;
 }
 
-std::string hex_text(const unsigned char* bytes, unsigned length) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned i = 0; i < length; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0xf];
-  }
-  return out;
-}
-
 // The regular files directly in the folder, in the order the file system lists them, with
 // their sizes. The sizes are read on every core, by name within the open folder.
 Result<std::vector<Listed>> list_files(const std::filesystem::path& folder) {

@@ -18,6 +18,7 @@
 #include "core/console.hpp"
 #include "core/libcrypto.hpp"
 #include "core/paths.hpp"
+#include "core/text.hpp"
 #include "imaging/image_core.hpp"
 #include "shell/loopback_server.hpp"
 #include "shell/unique_fd.hpp"
@@ -142,13 +143,7 @@ std::optional<std::string> entry_name(const std::string& path, const struct stat
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   (*crypto)->digest(key.data(), key.size(), digest, &length, (*crypto)->sha256(), nullptr);
-  static const char digits[] = "0123456789abcdef";
-  std::string name;
-  for (unsigned int i = 0; i < length; ++i) {
-    name += digits[digest[i] >> 4];
-    name += digits[digest[i] & 15];
-  }
-  return name + ".png";
+  return kestrune::hex_text(digest, length) + ".png";
 }
 
 std::optional<Thumbnail> cached(const fs::path& entry) {
