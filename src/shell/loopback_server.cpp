@@ -233,9 +233,10 @@ auto guarded(F&& answer) -> decltype(answer()) {
   }
 }
 
-void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& check) {
+void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& check,
+                      ClientDeadlines deadlines) {
   int error_status = 0;
-  auto incoming = read_head(fd, Clock::now() + kHeaderDeadline, error_status);
+  auto incoming = read_head(fd, Clock::now() + deadlines.header, error_status);
   if (!incoming) {
     if (error_status != 0)
       answer_unread(fd, {error_status, {}, std::string(net::http::status_text(error_status))});
@@ -247,7 +248,7 @@ void serve_connection(int fd, const HttpHandler& handler, const HeaderCheck& che
       return;
     }
   }
-  if (!read_body(fd, *incoming, Clock::now() + kBodyDeadline)) return;
+  if (!read_body(fd, *incoming, Clock::now() + deadlines.body)) return;
   HttpResponse response = guarded([&] { return handler(incoming->request); });
   if (!response.drop) write_response(fd, response);
 }
@@ -301,7 +302,7 @@ void LoopbackServer::run() {
     }
     try {
       std::thread([fd = UniqueFd(client), this]() mutable {
-        serve_connection(fd.get(), handler_, check_);
+        serve_connection(fd.get(), handler_, check_, deadlines_);
         fd.reset();
         free_slots_.release();
       }).detach();

@@ -56,6 +56,12 @@ inline constexpr std::chrono::seconds kHeaderDeadline{10};
 inline constexpr std::chrono::seconds kBodyDeadline{10};
 inline constexpr std::ptrdiff_t kMaxConnections = 64;
 
+// How long a client may take to send its header block, and then its body.
+struct ClientDeadlines {
+  std::chrono::seconds header = kHeaderDeadline;
+  std::chrono::seconds body = kBodyDeadline;
+};
+
 class LoopbackServer {
  public:
   // Binds 127.0.0.1:port (0 picks a free port), retrying for `bind_wait_ms` while the address
@@ -65,6 +71,8 @@ class LoopbackServer {
                                                                   int bind_wait_ms = 0,
                                                                   HeaderCheck check = {});
   uint16_t port() const { return port_; }
+  // Set before run(): a test's stand-in that takes large bodies on a busy machine waits longer.
+  void set_deadlines(ClientDeadlines deadlines) { deadlines_ = deadlines; }
   // Accepts connections until the process ends; each is served on a detached thread.
   void run();
 
@@ -75,6 +83,7 @@ class LoopbackServer {
   uint16_t port_;
   HttpHandler handler_;
   HeaderCheck check_;
+  ClientDeadlines deadlines_;
   std::counting_semaphore<kMaxConnections> free_slots_{kMaxConnections};
 };
 

@@ -25,6 +25,8 @@ using testing_support::run_process;
 using testing_support::TempDir;
 
 constexpr const char* kTitle = "Kestrune V2.0.0";
+// How long the page waits for one upload server check (CHECK_TIMEOUT_MS of its watchdog).
+constexpr auto kPageCheckTimeout = 2s;
 
 TEST(Desktop, MissingUploadServerStopsStartUpBeforeTheDataDirectoryExists) {
   TempDir dir;
@@ -147,7 +149,9 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
   ASSERT_TRUE(app.wait_for_output(kill_line, 10s)) << app.out() << app.err();
   auto kill_seen = std::chrono::steady_clock::now();
   auto code = app.wait(5s);
-  EXPECT_LT(std::chrono::steady_clock::now() - kill_seen, 1s);
+  // The stand-in holds every server check, so an exit that waited for the page's pending
+  // check would end only when that check gives up.
+  EXPECT_LT(std::chrono::steady_clock::now() - kill_seen, kPageCheckTimeout);
   EXPECT_EQ(code, 0);
 
   EXPECT_EQ(lines(app.out()),

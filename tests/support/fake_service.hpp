@@ -66,6 +66,9 @@ class FakeService {
         });
     if (!server) throw std::runtime_error(server.error());
     port_ = (*server)->port();
+    // A test's stand-in never drops a slow client: on a busy machine a large upload can take
+    // longer than the application's own servers allow, and the test has its own deadline.
+    (*server)->set_deadlines({std::chrono::seconds(600), std::chrono::seconds(600)});
     // The server accepts until the test program ends; the thread owns it.
     std::thread([s = std::move(*server)] { s->run(); }).detach();
   }
