@@ -50,11 +50,16 @@ const screens = process.env.BENCH_SCREENS?.split(",") ?? [
 function pageScript(config) {
   const log = (kind, value) => console.log(`BENCH ${JSON.stringify({ kind, value })}`);
   const real = window.webkit.messageHandlers.kestrune;
+  let pageSendsText = true;
   const handler = {
-    postMessage(request) {
+    postMessage(message) {
+      // Builds since the bridge's text messages send each request as JSON text, earlier ones as
+      // an object; the script's own calls go the way the page's went.
+      pageSendsText = typeof message === "string";
+      const request = pageSendsText ? JSON.parse(message) : message;
       if (request.cmd === "plugin:dialog|open")
         return Promise.resolve({ ok: true, value: config.folder });
-      return real.postMessage(request);
+      return real.postMessage(message);
     },
   };
   try {
@@ -73,7 +78,8 @@ function pageScript(config) {
     }
   };
   const call = async (cmd, args) => {
-    const raw = await real.postMessage({ cmd, args });
+    const request = { cmd, args };
+    const raw = await real.postMessage(pageSendsText ? JSON.stringify(request) : request);
     const reply = typeof raw === "string" ? JSON.parse(raw) : raw;
     if (!reply.ok) throw new Error(`${cmd}: ${JSON.stringify(reply.error)}`);
     return reply.value;

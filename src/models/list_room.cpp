@@ -29,6 +29,11 @@ void reserve_huge_page_heap(size_t bytes) {
   auto* before = static_cast<char*>(::sbrk(0));
   if (before == reinterpret_cast<char*>(-1)) return;
   ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + (size_t{64} << 20)));
+  // Setting the trim threshold also stops the allocator from raising its mmap threshold as large
+  // blocks are freed. Left at 128 KB, every strip buffer of an image read would be mapped and
+  // unmapped afresh, and in a process of many threads each unmapping stalls the page faults of
+  // all the others; this is about where the allocator's own raising would take it.
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlockLimit));
   ::mallopt(M_TOP_PAD, static_cast<int>(bytes));
   // Small blocks until the heap has to grow: that one growth takes the whole pad.
   std::vector<void*> blocks;

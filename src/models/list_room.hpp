@@ -24,6 +24,10 @@ void advise_huge_pages(const void* data, size_t bytes);
 // Call once, early in main, before threads start.
 void reserve_huge_page_heap(size_t bytes);
 
+// Blocks up to this size come from the allocator's heaps once reserve_huge_page_heap has run;
+// larger ones are mapped for themselves.
+inline constexpr size_t kHeapBlockLimit = size_t{4} << 20;
+
 // Room for the records and strings of a year of a large catalogue.
 inline constexpr size_t kHugePageHeapBytes = size_t{256} << 20;
 

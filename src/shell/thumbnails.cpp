@@ -9,8 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
-#include <semaphore>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,21 +51,70 @@ std::ptrdiff_t usable_processors() {
   return std::thread::hardware_concurrency();
 }
 
-// A page may ask for a hundred thumbnails at once. A print-size PNG is made into one on a
-// single thread, streaming its rows through a few megabytes, so one is made per usable
-// processor.
-std::counting_semaphore<256>& making_slots() {
-  static std::counting_semaphore<256> slots(
-      std::clamp<std::ptrdiff_t>(usable_processors(), 1, 256));
-  return slots;
-}
+using Made = kestrune::Result<std::optional<imaging::image_core::Thumbnail>>;
 
-class SlotGuard {
+// A page may ask for a hundred thumbnails at once, each request on a thread of its own. A
+// print-size PNG is made into one on a single thread, streaming its rows through a few
+// megabytes, so they are made on a fixed set of threads, one per usable processor: the
+// allocator keeps a heap for each thread that has used one, and a hundred requests' heaps would
+// each keep the megabytes of the last design they streamed.
+class Makers {
  public:
-  SlotGuard() { making_slots().acquire(); }
-  ~SlotGuard() { making_slots().release(); }
-  SlotGuard(const SlotGuard&) = delete;
-  SlotGuard& operator=(const SlotGuard&) = delete;
+  Makers() {
+    const auto wanted = std::clamp<std::ptrdiff_t>(usable_processors(), 1, 256);
+    for (std::ptrdiff_t i = 0; i < wanted; ++i) {
+      try {
+        std::thread([this] { work(); }).detach();
+        ++threads_;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  static Makers& instance() {
+    // Never destroyed: its threads wait on it while the process ends.
+    static Makers* makers = std::make_unique<Makers>().release();
+    return *makers;
+  }
+
+  // Makes the thumbnail on one of the threads and waits for it; on the calling thread when no
+  // thread could be started.
+  Made make(int fd, uint32_t min_side) {
+    std::packaged_task<Made()> task(
+        [fd, min_side] { return imaging::image_core::make_thumbnail(fd, min_side); });
+    auto made = task.get_future();
+    if (threads_ == 0) {
+      task();
+      return made.get();
+    }
+    {
+      std::lock_guard guard(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+    return made.get();
+  }
+
+ private:
+  // Runs tasks for the life of the process.
+  void work() {
+    while (true) {
+      std::packaged_task<Made()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::packaged_task<Made()>> tasks_;
+  size_t threads_ = 0;  // set while constructing, read only after
 };
 
 void put_u32(std::string& out, uint32_t value) {
@@ -212,8 +265,7 @@ std::optional<Thumbnail> thumbnail_for(int fd, const std::string& path, const st
     entry = *dir / *name;
     if (auto hit = cached(*entry)) return hit;
   }
-  SlotGuard slot;
-  auto made = imaging::image_core::make_thumbnail(fd, min_side);
+  auto made = Makers::instance().make(fd, min_side);
   if (!made || !*made) return {};
   Thumbnail thumbnail{std::move((*made)->png), (*made)->source_width, (*made)->source_height};
   if (entry) {
