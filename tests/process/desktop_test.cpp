@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -25,8 +26,17 @@ using testing_support::run_process;
 using testing_support::TempDir;
 
 constexpr const char* kTitle = "Kestrune V2.0.0";
-// How long the page waits for one upload server check (CHECK_TIMEOUT_MS of its watchdog).
-constexpr auto kPageCheckTimeout = 2s;
+// How long the stand-in holds every server check before it answers.
+constexpr auto kHeldCheck = 60s;
+// Run in the page before its own script: one more server check, of its own, that waits for the
+// stand-in's answer however long it is held.
+constexpr const char* kHeldCheckScript = R"(addEventListener("DOMContentLoaded", () => {
+  window.webkit.messageHandlers.kestrune.postMessage(JSON.stringify({
+    cmd: "plugin:http|fetch",
+    args: { url: "http://127.0.0.1:59978/api/v1/connect?held", method: "GET", timeout_ms: 120000 },
+  }));
+});
+)";
 
 TEST(Desktop, MissingUploadServerStopsStartUpBeforeTheDataDirectoryExists) {
   TempDir dir;
@@ -57,9 +67,11 @@ json read_log(const fs::path& file) {
   return entries;
 }
 
-bool page_checked_server(const fs::path& log_file) {
+// Whether the stand-in has received a request for `path` with `query`, or with any query.
+bool server_received(const fs::path& log_file, const std::string& path,
+                     std::optional<std::string> query = std::nullopt) {
   for (const auto& entry : read_log(log_file))
-    if (entry["path"] == "/api/v1/connect") return true;
+    if (entry["path"] == path && (!query || entry["query"] == *query)) return true;
   return false;
 }
 
@@ -116,20 +128,31 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
   const bool server_alive_at_exit = GetParam();
   auto log_file = dir_.path() / "upload.jsonl";
   auto rules = dir_.path() / "rules.json";
-  // The page's server check stays blocked in a worker thread until its own time-out.
-  std::ofstream(rules) << R"([{"path": "/api/v1/connect", "delay_ms": 60000}])";
+  // The page's server checks stay blocked in worker threads: its own until their time-out, the
+  // script's until the stand-in answers.
+  std::ofstream(rules) << json::array(
+                              {{{"path", "/api/v1/connect"},
+                                {"delay_ms", std::chrono::milliseconds(kHeldCheck).count()}}})
+                              .dump();
+  auto script = dir_.path() / "held-check.js";
+  std::ofstream(script) << kHeldCheckScript;
   Child decoy_name({"/bin/bash", "-c", "exec -a kestrune-upload sleep 60"});
   Child decoy_path({"/bin/bash", "-c", "exec -a " + bin("kestrune-upload") + " sleep 60"});
 
   Child app({bin("kestrune")}, {"DISPLAY=" + display_.name(), "XDG_DATA_HOME=" + data_.string(),
                                 "DATABASE_URL=", "KESTRUNE_UPLOAD_LOG=" + log_file.string(),
-                                "KESTRUNE_UPLOAD_SCRIPT=" + rules.string()});
+                                "KESTRUNE_UPLOAD_SCRIPT=" + rules.string(),
+                                "KESTRUNE_TEST_SCRIPT=" + script.string()});
   ASSERT_TRUE(app.wait_for_output(database_.string() + "\n", 15s)) << app.err();
   auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!page_checked_server(log_file) && std::chrono::steady_clock::now() < deadline)
+  auto checks_sent = [&] {
+    return server_received(log_file, "/api/v1/connect", "") &&
+           server_received(log_file, "/api/v1/connect", "held");
+  };
+  while (!checks_sent() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
   // The page asks for the server only after its earlier calls were answered.
-  ASSERT_TRUE(page_checked_server(log_file)) << app.err();
+  ASSERT_TRUE(checks_sent()) << app.err();
   // The first paint may follow the page's first calls by a moment.
   int colours = 0;
   for (auto until = std::chrono::steady_clock::now() + 10s;
@@ -147,12 +170,10 @@ TEST_P(DesktopRun, ShowsThePageAnswersItAndEndsWithTheExitSteps) {
                                     ? "Successfully killed kestrune-upload process.\n"
                                     : "Failed to kill kestrune-upload process.\n";
   ASSERT_TRUE(app.wait_for_output(kill_line, 10s)) << app.out() << app.err();
-  auto kill_seen = std::chrono::steady_clock::now();
-  auto code = app.wait(5s);
-  // The stand-in holds every server check, so an exit that waited for the page's pending
-  // check would end only when that check gives up.
-  EXPECT_LT(std::chrono::steady_clock::now() - kill_seen, kPageCheckTimeout);
-  EXPECT_EQ(code, 0);
+  // The script's check is still held (unless the stand-in is gone): an exit that waited for the
+  // page's pending work would end only when the stand-in answers it.
+  auto code = app.wait(kHeldCheck / 2);
+  EXPECT_EQ(code, 0) << "the exit waited for the page's held server check";
 
   EXPECT_EQ(lines(app.out()),
             (std::vector<std::string>{"Kestrune API start", database_.string(),

@@ -137,10 +137,10 @@ void choose_rendering(WebKitSettings* settings) {
   }
 }
 
-// For benchmarks of the window only: KESTRUNE_TEST_SCRIPT names a script file that the page
-// runs before its own, and the page's console messages are then printed (WebKit writes them to
-// standard error), where the benchmark reads the figures the script logs. Users never set it, and
-// without it nothing here changes the window.
+// For benchmarks and tests of the window only: KESTRUNE_TEST_SCRIPT names a script file that the
+// page runs before its own, and the page's console messages are then printed (WebKit writes
+// them to standard error), where a benchmark reads the figures its script logs. Users never set
+// it, and without it nothing here changes the window.
 void add_test_script(WebKitUserContentManager* manager, WebKitSettings* settings) {
   const char* file = std::getenv("KESTRUNE_TEST_SCRIPT");
   if (!file || !*file) return;
