@@ -431,10 +431,12 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     expect(named(sent, "update_product_title").map((c) => c.args)).toEqual([
       { product_id: first.id, new_title: "Renamed" },
     ]);
-    const after = await invoke<Product[]>("get_products_by_import_process", {
-      import_process_id: id,
-    });
-    expect(after.filter((p) => p.title === "Renamed").map((p) => p.id)).toEqual([first.id]);
+    // The rename was sent, perhaps not yet answered.
+    const renamed = async () =>
+      (await invoke<Product[]>("get_products_by_import_process", { import_process_id: id }))
+        .filter((p) => p.title === "Renamed")
+        .map((p) => p.id);
+    await eventually(renamed).toEqual([first.id]);
     await page.close();
   });
 

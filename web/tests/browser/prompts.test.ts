@@ -89,11 +89,14 @@ describe.skipIf(missing !== null)("AI prompt screens against the test host", () 
     await page.getByRole("button", { name: "Tạo", exact: true }).click();
     await eventually(() => sent.filter((c) => c.cmd === "create_ai_prompt").length).toBe(2);
 
-    const stored = (await invoke<StoredPrompt[]>("query_ai_prompts"))
-      .filter((p) => p.name === "Tee writer")
-      .sort((a, b) => a.id - b.id);
+    // The second create was sent, not yet answered: the catalogue is read until it holds both.
+    const stored = async () =>
+      (await invoke<StoredPrompt[]>("query_ai_prompts"))
+        .filter((p) => p.name === "Tee writer")
+        .sort((a, b) => a.id - b.id)
+        .map((p) => [p.platform, p.llm, p.model, p.output_json_format]);
     const template = '{"title":"","main_tag":"","supporting_tags":"","description":""}';
-    expect(stored.map((p) => [p.platform, p.llm, p.model, p.output_json_format])).toEqual([
+    await eventually(stored).toEqual([
       ["TEEPUBLIC", "openai", "gpt-3.5-turbo", template],
       ["TEEPUBLIC", "claude", "gpt-3.5-turbo", template],
     ]);
