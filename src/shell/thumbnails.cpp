@@ -1,7 +1,6 @@
 #include "shell/thumbnails.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -24,6 +23,7 @@
 #include "core/paths.hpp"
 #include "core/text.hpp"
 #include "imaging/image_core.hpp"
+#include "imaging/worker_threads.hpp"
 #include "shell/loopback_server.hpp"
 #include "shell/unique_fd.hpp"
 
@@ -43,14 +43,6 @@ constexpr size_t kAfterHeaderChunk = 8 + 4 + 4 + 13 + 4;
 constexpr std::string_view kSourceSizeKey = "Source size";
 constexpr std::chrono::hours kAbandonedWriteAge{1};
 
-// The processors this process may run on.
-std::ptrdiff_t usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return std::thread::hardware_concurrency();
-}
-
 using Made = kestrune::Result<std::optional<imaging::image_core::Thumbnail>>;
 
 // A page may ask for a hundred thumbnails at once, each request on a thread of its own. A
@@ -61,8 +53,8 @@ using Made = kestrune::Result<std::optional<imaging::image_core::Thumbnail>>;
 class Makers {
  public:
   Makers() {
-    const auto wanted = std::clamp<std::ptrdiff_t>(usable_processors(), 1, 256);
-    for (std::ptrdiff_t i = 0; i < wanted; ++i) {
+    const size_t wanted = imaging::usable_cores();
+    for (size_t i = 0; i < wanted; ++i) {
       try {
         std::thread([this] { work(); }).detach();
         ++threads_;
