@@ -333,7 +333,13 @@ std::vector<std::string> chunk_types(const std::string& png) {
 TEST(PngWriter, ImagesOfManyBandsMakeOneStreamWhateverEachBandEndsOn) {
   // Stretches of rows that compress very differently (noise that deflate stores as it is, runs
   // of one value, ramps), so that bands end in blocks of every kind; images of several MiB, so
-  // that they are cut into several bands, one of them with rows of over 1 MiB each.
+  // that they are cut into several bands, one of them with rows of over 1 MiB each. The
+  // 1800-wide image is flat artwork (two colours and a soft edge), which is deflated at another
+  // level than the others.
+  auto flat = [](uint32_t x, uint32_t y, uint32_t b) -> unsigned {
+    uint32_t d = x + y;
+    return d < 1700 ? 30 + b : d < 1708 ? 30 + b + (d - 1700) * 20 : 210 - b;
+  };
   auto sample = [](uint32_t x, uint32_t y, uint32_t b) -> unsigned {
     switch ((y / 97) % 3) {
       case 0:
@@ -345,12 +351,12 @@ TEST(PngWriter, ImagesOfManyBandsMakeOneStreamWhateverEachBandEndsOn) {
     }
   };
   TempDir dir;
-  for (Shape shape :
-       {Shape{1024, 1700, 4}, Shape{2311, 900, 3}, Shape{140001, 7, 4, true}, Shape{3, 1, 1}}) {
+  for (Shape shape : {Shape{1024, 1700, 4}, Shape{2311, 900, 3}, Shape{140001, 7, 4, true},
+                      Shape{3, 1, 1}, Shape{1800, 2000, 4}}) {
     SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
     unsigned mask = shape.sixteen_bit ? 0xffff : 0xff;
     auto pixels = make_pixels(shape, [&](auto x, auto y, auto b) {
-      unsigned v = sample(x, y, b);
+      unsigned v = shape.width == 1800 ? flat(x, y, b) : sample(x, y, b);
       return (shape.sixteen_bit ? v * 257 + (x & 255) : v) & mask;
     });
     auto path = dir.path() / "bands.png";
@@ -666,7 +672,7 @@ TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
   TempDir dir;
   const auto& d = dir.path();
   const std::string head(64 * 1024, 'h');
-  const std::map<std::string, std::string> files = {
+  std::map<std::string, std::string> files = {
       {"big", head + "tail-1"},
       {"big copy", head + "tail-1"},
       {"big other", head + "tail-2"},  // same size and beginning, other end
@@ -682,6 +688,9 @@ TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
       {"short one", "pq12"},
       {"short two", "pq13"},
   };
+  // More files of one size and beginning than are compared one with another: three contents.
+  for (char k = '0'; k <= '9'; ++k)
+    files[std::string("many ") + k] = head + "many-" + char('a' + (k - '0') % 3);
   for (const auto& [name, bytes] : files) put(d / name, bytes);
   auto before = listing(d);
 
@@ -699,7 +708,7 @@ TEST(RemoveDuplicateFiles, RemovesExactlyTheFilesEqualInWholeToAnEarlierOne) {
   std::set<std::string> left;
   for (const auto& path : listing(d)) left.insert(path.filename().string());
   EXPECT_EQ(left, expected);
-  EXPECT_EQ(left.size(), files.size() - 3);
+  EXPECT_EQ(left.size(), files.size() - 10);
 }
 
 // A copy rewritten after it was hashed is not the duplicate any more: it stays, with its new

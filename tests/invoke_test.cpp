@@ -364,8 +364,9 @@ TEST(Invoke, LibrariesAndTheCatalogueAreOpenedOnlyByTheCommandsThatNeedThem) {
   TempDir dir;
   auto designs = dir.path() / "designs";
   std::filesystem::create_directories(designs);
-  // Three of one size: a pair would be compared byte by byte, a larger group by digests.
-  for (const char* name : {"a.png", "b.png", "c.png"}) std::ofstream(designs / name) << "same";
+  // Nine alike: a few files of one size would be compared byte by byte, this many by digests.
+  for (char name = 'a'; name <= 'i'; ++name)
+    std::ofstream(designs / (std::string(1, name) + ".png")) << "same";
   struct Case {
     std::string command;
     std::string args;

@@ -11,7 +11,6 @@ bool bind_calls(void* library, Calls& c) {
          bind_symbol(library, "EVP_Digest", c.digest) &&
          bind_symbol(library, "EVP_MD_CTX_new", c.md_ctx_new) &&
          bind_symbol(library, "EVP_MD_CTX_free", c.md_ctx_free) &&
-         bind_symbol(library, "EVP_MD_CTX_copy_ex", c.md_ctx_copy_ex) &&
          bind_symbol(library, "EVP_DigestInit_ex", c.digest_init_ex) &&
          bind_symbol(library, "EVP_DigestUpdate", c.digest_update) &&
          bind_symbol(library, "EVP_DigestFinal_ex", c.digest_final_ex) &&

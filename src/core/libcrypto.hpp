@@ -17,7 +17,6 @@ struct Calls {
   decltype(&::EVP_Digest) digest = nullptr;
   decltype(&::EVP_MD_CTX_new) md_ctx_new = nullptr;
   decltype(&::EVP_MD_CTX_free) md_ctx_free = nullptr;
-  decltype(&::EVP_MD_CTX_copy_ex) md_ctx_copy_ex = nullptr;
   decltype(&::EVP_DigestInit_ex) digest_init_ex = nullptr;
   decltype(&::EVP_DigestUpdate) digest_update = nullptr;
   decltype(&::EVP_DigestFinal_ex) digest_final_ex = nullptr;

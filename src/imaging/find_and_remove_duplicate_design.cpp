@@ -9,11 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -35,10 +33,11 @@ using kestrune::Status;
 // Reads are larger than the digest's blocks to keep system calls off the profile; memory
 // still does not grow with the file.
 constexpr size_t read_size = 64 * 1024;
-// Of a file whose size another file shares, only this first part is hashed at first; the
-// whole file is read only when another file of that size also begins the same way.
-constexpr uintmax_t kHeadBytes = 64 * 1024;
-constexpr uintmax_t kWholeFile = std::numeric_limits<uintmax_t>::max();
+// Of a file whose size two others share, only this first part is read at first, and known by a
+// quick hash; the whole file is read only when another file of that size begins the same way.
+constexpr size_t kHeadBytes = 16 * 1024;
+// The first stretch two files of one size are compared on.
+constexpr size_t kFirstCompare = 4 * 1024;
 
 // A regular file of the folder, with its size when it was listed.
 struct Listed {
@@ -67,12 +66,10 @@ struct Identity {
   }
 };
 
-using Digest = kestrune::libcrypto::DigestContext;
-
-struct Hashed {
-  std::string digest;  // of every byte read so far
-  Identity identity;   // what the file was when it was first opened
-  Digest state;        // the digest before its end, to go on reading from where it stopped
+// A file's content so far as it is known, and what the file was when it was opened.
+struct Known {
+  std::string key;
+  Identity identity;
 };
 
 // Room for two blocks, one set per thread for the whole run: a fresh buffer of this size for
@@ -115,120 +112,6 @@ Result<std::vector<Listed>> list_files(const std::filesystem::path& folder) {
   return files;
 }
 
-// Hashes the file's bytes from `from` on, at most `limit` of them (all when fewer), going on
-// from `earlier` when given. The identity is what the file was when it was opened: a change
-// made while or after it is read shows in its modification time.
-Result<Hashed> hash_file(const std::filesystem::path& path, uintmax_t limit, Hashed earlier = {},
-                         uintmax_t from = 0) {
-  kestrune::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Error{"Failed to open file " + path.string() + ": " + std::strerror(errno)};
-  const std::string unreadable = "Failed to read file " + path.string() + ": ";
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Error{unreadable + std::strerror(errno)};
-  auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
-  const auto& c = **crypto;
-  Digest ctx = std::move(earlier.state);
-  if (!ctx) {
-    ctx.reset(c.md_ctx_new());
-    if (!ctx || c.digest_init_ex(ctx.get(), c.sha256(), nullptr) != 1)
-      return Error{"cannot start a SHA-256 digest"};
-  }
-  unsigned char* const buffer = read_blocks();
-  for (uintmax_t at = from, left = limit; left > 0;) {
-    ssize_t n =
-        ::pread(fd.get(), buffer, std::min<uintmax_t>(read_size, left), static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{unreadable + std::strerror(errno)};
-    if (n == 0) break;
-    c.digest_update(ctx.get(), buffer, static_cast<size_t>(n));
-    at += static_cast<uintmax_t>(n);
-    left -= static_cast<uintmax_t>(n);
-  }
-  // The digest of what was read is taken from a copy, so that reading may go on later.
-  Digest ending(c.md_ctx_new());
-  if (!ending || c.md_ctx_copy_ex(ending.get(), ctx.get()) != 1)
-    return Error{"cannot copy a SHA-256 digest"};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned length = 0;
-  c.digest_final_ex(ending.get(), digest, &length);
-  Identity identity = from == 0 ? Identity::of(info) : earlier.identity;
-  return Hashed{hex_text(digest, length), identity, std::move(ctx)};
-}
-
-// `hash` of every position of `which`, in the same order; or the error of the first of them,
-// in listing order, that failed.
-template <class Hash>
-Result<std::vector<Hashed>> hash_each(const std::vector<size_t>& which, Hash hash) {
-  std::vector<std::optional<Result<Hashed>>> digests(which.size());
-  std::atomic<size_t> next{0};
-  run_workers(which.size(), [&] {
-    for (size_t k; (k = next.fetch_add(1)) < which.size();) digests[k] = hash(k);
-  });
-  std::vector<Hashed> out;
-  out.reserve(which.size());
-  for (auto& digest : digests) {
-    if (!*digest) return std::move(*digest);
-    out.push_back(std::move(digest->value()));
-  }
-  return out;
-}
-
-// The positions of `which` whose key another position of `which` shares, in the same order.
-template <class KeyOf>
-std::vector<size_t> sharing_a_key(const std::vector<size_t>& which, KeyOf key_of) {
-  std::unordered_map<std::invoke_result_t<KeyOf, size_t>, size_t> counts;
-  for (size_t i : which) ++counts[key_of(i)];
-  std::vector<size_t> out;
-  for (size_t i : which)
-    if (counts[key_of(i)] > 1) out.push_back(i);
-  return out;
-}
-
-// What each file's content is known by: its size and the digest of all of it, for the files
-// of `which` that may have a copy; empty for the others and for a file that has none. Files
-// are compared by their first part first, and only files equal so far are read whole: the same
-// copies are found as by hashing every file in full, reading far less. The identity is the one
-// the file had when it was first opened.
-struct Contents {
-  std::vector<std::string> keys;
-  std::vector<Identity> identities;
-};
-
-Result<Contents> hash_in_stages(const std::vector<Listed>& files,
-                                const std::vector<size_t>& which) {
-  auto heads =
-      hash_each(which, [&](size_t k) { return hash_file(files[which[k]].path, kHeadBytes); });
-  if (!heads) return heads;
-
-  Contents contents{std::vector<std::string>(files.size()), std::vector<Identity>(files.size())};
-  std::vector<Hashed*> head_of(files.size(), nullptr);
-  std::vector<size_t> larger;
-  for (size_t k = 0; k < which.size(); ++k) {
-    size_t i = which[k];
-    // The size the file had when it was opened, not when it was listed: what was read.
-    const Identity& opened = (*heads)[k].identity;
-    contents.identities[i] = opened;
-    contents.keys[i] = std::to_string(opened.size) + ":" + (*heads)[k].digest;
-    head_of[i] = &(*heads)[k];
-    if (static_cast<uintmax_t>(opened.size) > kHeadBytes) larger.push_back(i);
-  }
-  // A larger file's key so far names only its first part: those that share it are read on to
-  // their end, the others have no copy.
-  auto same_head = sharing_a_key(larger, [&](size_t i) { return contents.keys[i]; });
-  for (size_t i : larger) contents.keys[i].clear();
-  auto wholes = hash_each(same_head, [&](size_t k) {
-    size_t i = same_head[k];
-    return hash_file(files[i].path, kWholeFile, std::move(*head_of[i]), kHeadBytes);
-  });
-  if (!wholes) return wholes;
-  for (size_t k = 0; k < same_head.size(); ++k) {
-    size_t i = same_head[k];
-    contents.keys[i] = std::to_string(contents.identities[i].size) + ":" + (*wholes)[k].digest;
-  }
-  return contents;
-}
-
 // An open file and what it was when it was opened.
 struct OpenFile {
   kestrune::UniqueFd fd;
@@ -257,44 +140,117 @@ ssize_t read_block(int fd, unsigned char* into, size_t length, off_t at) {
   return static_cast<ssize_t>(got);
 }
 
+Error unreadable(const std::filesystem::path& path) {
+  return Error{"Failed to read file " + path.string() + ": " + std::strerror(errno)};
+}
+
+// The SHA-256 digest of every byte of the file, in hexadecimal.
+Result<Known> hash_file(const std::filesystem::path& path) {
+  auto file = open_file(path);
+  if (!file) return file;
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return crypto;
+  const auto& c = **crypto;
+  kestrune::libcrypto::DigestContext ctx(c.md_ctx_new());
+  if (!ctx || c.digest_init_ex(ctx.get(), c.sha256(), nullptr) != 1)
+    return Error{"cannot start a SHA-256 digest"};
+  unsigned char* const buffer = read_blocks();
+  for (off_t at = 0;;) {
+    ssize_t n = read_block(file->fd.get(), buffer, read_size, at);
+    if (n < 0) return unreadable(path);
+    c.digest_update(ctx.get(), buffer, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < read_size) break;
+    at += n;
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  c.digest_final_ex(ctx.get(), digest, &length);
+  return Known{hex_text(digest, length), file->identity};
+}
+
+// The file's size when it was opened and a quick hash of its first part. Files that differ
+// there cannot be copies; files that agree are read whole before anything is decided.
+Result<Known> hash_head(const std::filesystem::path& path) {
+  auto file = open_file(path);
+  if (!file) return file;
+  unsigned char* const buffer = read_blocks();
+  ssize_t n = read_block(file->fd.get(), buffer, kHeadBytes, 0);
+  if (n < 0) return unreadable(path);
+  std::string_view head(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+  return Known{std::to_string(file->identity.size) + ":" +
+                   std::to_string(std::hash<std::string_view>{}(head)),
+               file->identity};
+}
+
+// `hash` of every position of `which`, in the same order; or the error of the first of them,
+// in listing order, that failed.
+template <class Hash>
+Result<std::vector<Known>> hash_each(const std::vector<size_t>& which, Hash hash) {
+  std::vector<std::optional<Result<Known>>> digests(which.size());
+  std::atomic<size_t> next{0};
+  run_workers(which.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < which.size();) digests[k] = hash(k);
+  });
+  std::vector<Known> out;
+  out.reserve(which.size());
+  for (auto& digest : digests) {
+    if (!*digest) return std::move(*digest);
+    out.push_back(std::move(digest->value()));
+  }
+  return out;
+}
+
 // Whether the two files hold the same bytes from their start to their end. Reading stops at
-// the first difference.
+// the first difference; files of one size that differ mostly differ at once, so the first read
+// is a small one.
 Result<bool> same_bytes(const OpenFile& a, const std::filesystem::path& a_path, const OpenFile& b,
                         const std::filesystem::path& b_path) {
   unsigned char* const a_block = read_blocks();
   unsigned char* const b_block = a_block + read_size;
-  auto unreadable = [](const std::filesystem::path& path) {
-    return Error{"Failed to read file " + path.string() + ": " + std::strerror(errno)};
-  };
   for (off_t at = 0;;) {
-    ssize_t a_got = read_block(a.fd.get(), a_block, read_size, at);
+    const size_t wanted = at == 0 ? kFirstCompare : read_size;
+    ssize_t a_got = read_block(a.fd.get(), a_block, wanted, at);
     if (a_got < 0) return unreadable(a_path);
-    ssize_t b_got = read_block(b.fd.get(), b_block, read_size, at);
+    ssize_t b_got = read_block(b.fd.get(), b_block, wanted, at);
     if (b_got < 0) return unreadable(b_path);
     if (a_got != b_got || std::memcmp(a_block, b_block, static_cast<size_t>(a_got)) != 0)
       return false;
-    if (static_cast<size_t>(a_got) < read_size) return true;
+    if (static_cast<size_t>(a_got) < wanted) return true;
     at += a_got;
   }
 }
 
-// Two files of the same size compared byte for byte: whether they are equal, and what each was
-// when it was opened.
-struct ComparedPair {
-  bool equal = false;
-  Identity first;
-  Identity second;
+// Files of one size sorted by content, byte for byte: for each file that repeats an earlier
+// file of the set, the position of that one; and what each file was when it was opened. Each
+// file is compared with the first file of each content seen so far.
+struct Sorted {
+  std::vector<std::optional<size_t>> kept;
+  std::vector<Identity> identities;
 };
 
-Result<ComparedPair> compare_pair(const std::filesystem::path& first,
-                                  const std::filesystem::path& second) {
-  auto a = open_file(first);
-  if (!a) return a;
-  auto b = open_file(second);
-  if (!b) return b;
-  auto equal = same_bytes(*a, first, *b, second);
-  if (!equal) return equal;
-  return ComparedPair{*equal, a->identity, b->identity};
+Result<Sorted> sort_by_content(const std::vector<Listed>& files, const std::vector<size_t>& set) {
+  std::vector<OpenFile> open;
+  open.reserve(set.size());
+  for (size_t i : set) {
+    auto file = open_file(files[i].path);
+    if (!file) return file;
+    open.push_back(std::move(*file));
+  }
+  Sorted sorted{std::vector<std::optional<size_t>>(set.size()), {}};
+  std::vector<size_t> firsts;
+  for (size_t k = 0; k < set.size(); ++k) {
+    for (size_t f : firsts) {
+      auto equal = same_bytes(open[f], files[set[f]].path, open[k], files[set[k]].path);
+      if (!equal) return equal;
+      if (*equal) {
+        sorted.kept[k] = set[f];
+        break;
+      }
+    }
+    if (!sorted.kept[k]) firsts.push_back(k);
+    sorted.identities.push_back(open[k].identity);
+  }
+  return sorted;
 }
 
 // The positions of the files of each size that more than one file has, each group in listing
@@ -311,52 +267,85 @@ std::vector<std::vector<size_t>> groups_of_equal_size(const std::vector<Listed>&
   return groups;
 }
 
+// Files that may hold one content, each set in listing order: two files alone in their size,
+// and, where more files share a size, those whose first parts also agree. Sets of up to this
+// many files are compared byte for byte; larger ones are digested, which reads each file once
+// instead of once for each content it is compared with.
+constexpr size_t kComparedSet = 8;
+
+struct Candidates {
+  std::vector<std::vector<size_t>> compared;
+  std::vector<size_t> digested;  // in listing order
+};
+
+Result<Candidates> candidates(const std::vector<Listed>& files, std::vector<Identity>& identities) {
+  Candidates out;
+  std::vector<size_t> in_larger_groups;
+  for (auto& group : groups_of_equal_size(files)) {
+    if (group.size() == 2)
+      out.compared.push_back(std::move(group));
+    else
+      in_larger_groups.insert(in_larger_groups.end(), group.begin(), group.end());
+  }
+  std::sort(in_larger_groups.begin(), in_larger_groups.end());
+  auto heads = hash_each(in_larger_groups,
+                         [&](size_t k) { return hash_head(files[in_larger_groups[k]].path); });
+  if (!heads) return heads;
+  std::unordered_map<std::string, size_t> set_of_head;
+  std::vector<std::vector<size_t>> alike;
+  for (size_t k = 0; k < in_larger_groups.size(); ++k) {
+    identities[in_larger_groups[k]] = (*heads)[k].identity;
+    auto [at, added] = set_of_head.emplace(std::move((*heads)[k].key), alike.size());
+    if (added) alike.emplace_back();
+    alike[at->second].push_back(in_larger_groups[k]);
+  }
+  for (auto& set : alike) {
+    if (set.size() < 2) continue;
+    if (set.size() <= kComparedSet)
+      out.compared.push_back(std::move(set));
+    else
+      out.digested.insert(out.digested.end(), set.begin(), set.end());
+  }
+  std::sort(out.digested.begin(), out.digested.end());
+  return out;
+}
+
 // For each file that repeats an earlier file of the listing, the position of the first file
-// with that content (the one kept); and what each file read was when it was opened. Two files
-// alone in their size are compared directly; larger groups are hashed, which needs one reading
-// of each file instead of one per pair.
+// with that content (the one kept); and what each file read was when it was opened.
 struct Copies {
   std::vector<std::optional<size_t>> kept;
   std::vector<Identity> identities;
 };
 
 Result<Copies> find_copies(const std::vector<Listed>& files) {
-  std::vector<std::pair<size_t, size_t>> pairs;
-  std::vector<size_t> in_larger_groups;
-  for (const auto& group : groups_of_equal_size(files)) {
-    if (group.size() == 2)
-      pairs.emplace_back(group[0], group[1]);
-    else
-      in_larger_groups.insert(in_larger_groups.end(), group.begin(), group.end());
-  }
-  std::sort(in_larger_groups.begin(), in_larger_groups.end());
-
-  std::vector<std::optional<Result<ComparedPair>>> compared(pairs.size());
-  std::atomic<size_t> next{0};
-  run_workers(pairs.size(), [&] {
-    for (size_t k; (k = next.fetch_add(1)) < pairs.size();)
-      compared[k] = compare_pair(files[pairs[k].first].path, files[pairs[k].second].path);
-  });
   Copies copies{std::vector<std::optional<size_t>>(files.size()),
                 std::vector<Identity>(files.size())};
-  for (size_t k = 0; k < pairs.size(); ++k) {
-    auto& pair = *compared[k];
-    if (!pair) return std::move(pair);
-    auto [first, second] = pairs[k];
-    copies.identities[first] = pair->first;
-    copies.identities[second] = pair->second;
-    if (pair->equal) copies.kept[second] = first;
+  auto sets = candidates(files, copies.identities);
+  if (!sets) return sets;
+
+  const auto& compared = sets->compared;
+  std::vector<std::optional<Result<Sorted>>> sorted(compared.size());
+  std::atomic<size_t> next{0};
+  run_workers(compared.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < compared.size();)
+      sorted[k] = sort_by_content(files, compared[k]);
+  });
+  for (size_t k = 0; k < compared.size(); ++k) {
+    auto& set = *sorted[k];
+    if (!set) return std::move(set);
+    for (size_t j = 0; j < compared[k].size(); ++j) {
+      copies.identities[compared[k][j]] = set->identities[j];
+      copies.kept[compared[k][j]] = set->kept[j];
+    }
   }
 
-  auto contents = hash_in_stages(files, in_larger_groups);
-  if (!contents) return contents;
+  const auto& digested = sets->digested;
+  auto digests = hash_each(digested, [&](size_t k) { return hash_file(files[digested[k]].path); });
+  if (!digests) return digests;
   std::unordered_map<std::string_view, size_t> first_with;
-  for (size_t i : in_larger_groups) {
-    copies.identities[i] = contents->identities[i];
-    const std::string& key = contents->keys[i];
-    if (key.empty()) continue;
-    auto [first, added] = first_with.emplace(key, i);
-    if (!added) copies.kept[i] = first->second;
+  for (size_t k = 0; k < digested.size(); ++k) {
+    auto [first, added] = first_with.emplace((*digests)[k].key, digested[k]);
+    if (!added) copies.kept[digested[k]] = first->second;
   }
   return copies;
 }
@@ -386,9 +375,9 @@ bool still_a_copy(const std::filesystem::path& kept, const Identity& kept_was,
 }  // namespace
 
 Result<std::string> calculate_hash(const std::filesystem::path& path) {
-  auto hashed = hash_file(path, kWholeFile);
+  auto hashed = hash_file(path);
   if (!hashed) return hashed;
-  return std::move(hashed->digest);
+  return std::move(hashed->key);
 }
 
 void set_before_removal_hook(std::function<void(const std::filesystem::path&)> hook) {

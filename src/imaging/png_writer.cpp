@@ -16,6 +16,7 @@
 
 #include "core/deleter.hpp"
 #include "imaging/worker_threads.hpp"
+#include "models/list_room.hpp"
 
 namespace kestrune::imaging::png_writer {
 namespace {
@@ -63,13 +64,16 @@ const uint8_t* file_row(const Pixels& p, uint32_t y, std::vector<uint8_t>& scrat
   return scratch.data();
 }
 
-// Room for bytes that are written before they are read: grown without zero-filling.
+// Room for bytes that are written before they are read: grown without zero-filling. A band's
+// room is mapped afresh for every image, and faulting it in page by page was a large part of
+// the time of writing a flat design: it asks for huge pages.
 class Room {
  public:
   uint8_t* get(size_t bytes) {
     if (bytes > size_) {
       data_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
       size_ = bytes;
+      kestrune::models::advise_huge_pages(data_.get(), bytes);
     }
     return data_.get();
   }
@@ -361,10 +365,19 @@ struct Band {
 // match search, in three quarters of its time (level 9 takes a further third for 1.5 % less,
 // level 7 half the time for 4 % more).
 constexpr int kLevel = 8;
+// Flat artwork (areas of one colour, smooth edges) shrinks to a few percent at any level, and
+// level 8's search spends much of the writer's time on it for little: level 7 takes about half
+// of that, and its files stay well under other writers'.
+constexpr int kFlatLevel = 7;
+// A design is flat when deflate's fastest level shrinks rows sampled over its height to at
+// most this fraction (resized flat designs: about 1/70; textured ones: about 1/10).
+constexpr size_t kFlatRatio = 24;
+constexpr size_t kSampleBytes = 72 * 1024;  // four rows of a 4500-pixel RGBA design
+constexpr uint32_t kSamples = 8;
 
 struct Compressor {
-  kestrune::Unique<libdeflate_compressor, &libdeflate_free_compressor> handle{
-      libdeflate_alloc_compressor(kLevel)};
+  explicit Compressor(int level) : handle(libdeflate_alloc_compressor(level)) {}
+  kestrune::Unique<libdeflate_compressor, &libdeflate_free_compressor> handle;
 };
 
 constexpr std::string_view zlib_header{"\x78\xda", 2};  // deflate, 32 KiB window, best class
@@ -409,6 +422,36 @@ uint32_t rows_per_band(const Pixels& p, size_t row_bytes) {
   return uint32_t(std::clamp<size_t>(wanted / row_bytes, 1, p.height));
 }
 
+// The level for the whole image: groups of rows spread over its height are filtered as the
+// writer filters them and deflated at the fastest level, and a design they show to be flat
+// takes the faster level. One level for every band keeps a textured design's flat margins
+// from costing it size.
+int level_for(const Pixels& p, size_t row_bytes, size_t bpp) {
+  const size_t filtered_row = row_bytes + 1;
+  const auto rows = uint32_t(std::clamp<size_t>(kSampleBytes / filtered_row, 1, p.height));
+  std::vector<uint8_t> filtered(size_t{rows} * filtered_row);
+  std::vector<uint8_t> converted[2];
+  const std::vector<uint8_t> zero_row(row_bytes, 0);
+  Compressor fastest(1);
+  if (!fastest.handle) return kLevel;
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(fastest.handle.get(), kSampleBytes));
+  size_t read = 0, written = 0;
+  for (uint32_t k = 0; k < kSamples; ++k) {
+    const uint32_t y0 = (p.height - rows) * k / (kSamples - 1);
+    const uint8_t* prior = y0 > 0 ? file_row(p, y0 - 1, converted[1]) : zero_row.data();
+    for (uint32_t y = y0; y < y0 + rows; ++y) {
+      const uint8_t* row = file_row(p, y, converted[(y - y0) & 1]);
+      filter_row(row, prior, row_bytes, bpp, filtered.data() + size_t{y - y0} * filtered_row);
+      prior = row;
+    }
+    const size_t sample = std::min(filtered.size(), kSampleBytes);
+    written += libdeflate_deflate_compress(fastest.handle.get(), filtered.data(), sample,
+                                           out.data(), out.size());
+    read += sample;
+  }
+  return written * kFlatRatio <= read ? kFlatLevel : kLevel;
+}
+
 }  // namespace
 
 std::vector<std::string_view> Encoded::views() const {
@@ -432,6 +475,7 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
   const uint32_t band_rows = rows_per_band(p, row_bytes);
   const uint32_t band_count = (p.height + band_rows - 1) / band_rows;
   std::vector<Band> bands(band_count);
+  const int level = level_for(p, row_bytes, bpp);
 
   // Filtering depends on the raw rows only, so a band needs nothing of the band before but its
   // last raw row: bands never wait for each other.
@@ -441,7 +485,7 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
   run_workers(band_count, [&] {
     std::vector<uint8_t> converted[2];  // 16-bit rows in file order
     Room filtered, scratch;
-    Compressor compressor;
+    Compressor compressor(level);
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
       const uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
       uint8_t* rows = filtered.get(size_t{y1 - y0} * filtered_row);
