@@ -422,28 +422,36 @@ uint32_t rows_per_band(const Pixels& p, size_t row_bytes) {
   return uint32_t(std::clamp<size_t>(wanted / row_bytes, 1, p.height));
 }
 
+// Filters rows `y0` to `y1` (not included) into `out`, a filter byte and the row's bytes each,
+// against the row above `y0` (`zero_row` above the first). 16-bit rows are turned to file order
+// in `converted`.
+void filter_rows(const Pixels& p, uint32_t y0, uint32_t y1, size_t row_bytes, size_t bpp,
+                 const uint8_t* zero_row, std::vector<uint8_t> (&converted)[2], uint8_t* out) {
+  const uint8_t* prior = y0 > 0 ? file_row(p, y0 - 1, converted[1]) : zero_row;
+  for (uint32_t y = y0; y < y1; ++y) {
+    // Converted rows alternate between the two buffers, so the row above stays intact.
+    const uint8_t* row = file_row(p, y, converted[(y - y0) & 1]);
+    filter_row(row, prior, row_bytes, bpp, out + size_t{y - y0} * (row_bytes + 1));
+    prior = row;
+  }
+}
+
 // The level for the whole image: groups of rows spread over its height are filtered as the
 // writer filters them and deflated at the fastest level, and a design they show to be flat
 // takes the faster level. One level for every band keeps a textured design's flat margins
 // from costing it size.
-int level_for(const Pixels& p, size_t row_bytes, size_t bpp) {
+int level_for(const Pixels& p, size_t row_bytes, size_t bpp, const uint8_t* zero_row) {
   const size_t filtered_row = row_bytes + 1;
   const auto rows = uint32_t(std::clamp<size_t>(kSampleBytes / filtered_row, 1, p.height));
   std::vector<uint8_t> filtered(size_t{rows} * filtered_row);
   std::vector<uint8_t> converted[2];
-  const std::vector<uint8_t> zero_row(row_bytes, 0);
   Compressor fastest(1);
   if (!fastest.handle) return kLevel;
   std::vector<uint8_t> out(libdeflate_deflate_compress_bound(fastest.handle.get(), kSampleBytes));
   size_t read = 0, written = 0;
   for (uint32_t k = 0; k < kSamples; ++k) {
     const uint32_t y0 = (p.height - rows) * k / (kSamples - 1);
-    const uint8_t* prior = y0 > 0 ? file_row(p, y0 - 1, converted[1]) : zero_row.data();
-    for (uint32_t y = y0; y < y0 + rows; ++y) {
-      const uint8_t* row = file_row(p, y, converted[(y - y0) & 1]);
-      filter_row(row, prior, row_bytes, bpp, filtered.data() + size_t{y - y0} * filtered_row);
-      prior = row;
-    }
+    filter_rows(p, y0, y0 + rows, row_bytes, bpp, zero_row, converted, filtered.data());
     const size_t sample = std::min(filtered.size(), kSampleBytes);
     written += libdeflate_deflate_compress(fastest.handle.get(), filtered.data(), sample,
                                            out.data(), out.size());
@@ -475,13 +483,13 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
   const uint32_t band_rows = rows_per_band(p, row_bytes);
   const uint32_t band_count = (p.height + band_rows - 1) / band_rows;
   std::vector<Band> bands(band_count);
-  const int level = level_for(p, row_bytes, bpp);
+  const std::vector<uint8_t> zero_row(row_bytes, 0);
+  const int level = level_for(p, row_bytes, bpp, zero_row.data());
 
   // Filtering depends on the raw rows only, so a band needs nothing of the band before but its
   // last raw row: bands never wait for each other.
   const size_t filtered_row = row_bytes + 1;
   std::atomic<uint32_t> next{0};
-  const std::vector<uint8_t> zero_row(row_bytes, 0);
   run_workers(band_count, [&] {
     std::vector<uint8_t> converted[2];  // 16-bit rows in file order
     Room filtered, scratch;
@@ -489,13 +497,7 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
       const uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
       uint8_t* rows = filtered.get(size_t{y1 - y0} * filtered_row);
-      const uint8_t* prior = y0 > 0 ? file_row(p, y0 - 1, converted[1]) : zero_row.data();
-      for (uint32_t y = y0; y < y1; ++y) {
-        // Converted rows alternate between the two buffers, so the row above stays intact.
-        const uint8_t* row = file_row(p, y, converted[(y - y0) & 1]);
-        filter_row(row, prior, row_bytes, bpp, rows + size_t{y - y0} * filtered_row);
-        prior = row;
-      }
+      filter_rows(p, y0, y1, row_bytes, bpp, zero_row.data(), converted, rows);
       std::string_view data(reinterpret_cast<const char*>(rows), size_t{y1 - y0} * filtered_row);
       bands[b].ok = compress(bands[b], data, b == 0, b + 1 == band_count, compressor, scratch);
       if (bands[b].ok && b + 1 < band_count) close_chunk(bands[b].chunk);
