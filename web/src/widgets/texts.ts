@@ -62,4 +62,12 @@ export const widgetTexts = {
   merchPickerEmpty: "Lựa chọn upload...",
   merchPickerSearch: "Tìm kiếm cài đặt Merch...",
   merchPickerNone: "Không tìm thấy cài đặt.",
+
+  answerHeld: "Thông tin AI chưa được áp dụng",
+  answerHeldWhat:
+    'Listing đã được sửa hoặc đã đóng trong lúc chờ AI, nên thông tin AI không được ghi đè lên. Mở listing đó và bấm "Áp dụng thông tin AI" nếu muốn dùng.',
+  heldNotice:
+    "AI trả lời khi listing này đã được sửa hoặc đã đóng, nên thông tin AI chưa được áp dụng.",
+  heldApply: "Áp dụng thông tin AI",
+  heldDismiss: "Bỏ qua",
 } as const;

@@ -18,6 +18,8 @@ import {
 import { useAppSession } from "./support/session";
 import { eventually, PAGE_DEADLINE_MS } from "./support/wait";
 import { present } from "../present";
+import { answerWhenReleased } from "./support/released";
+import { recordToasts, shownToasts } from "./support/toasts";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the folder detail tests: ${missing}`);
@@ -410,6 +412,115 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     });
     await eventually(() => page.getByPlaceholder("Category").inputValue()).toBe("Tops");
     await page.close();
+  });
+
+  describe("a card's AI answer", () => {
+    const HAND = {
+      title_value: "Hand title",
+      bullet1: "Hand bullet 1",
+      bullet2: "Hand bullet 2",
+      description: "Hand section",
+      brand: "Hand brand",
+    };
+    const TITLE_ONLY = { title: "AI title", bullet_1: "", bullet_2: "", section: "", brand: "" };
+    const kept = {
+      bullet1: HAND.bullet1,
+      bullet2: HAND.bullet2,
+      description: HAND.description,
+      brand: HAND.brand,
+    };
+
+    /** A folder of one product whose Merch listing was written by hand. */
+    async function handWritten(note: string): Promise<[number, number]> {
+      await setView("DISPLAY_PRODUCT_METADATA_MERCH");
+      const [id, products] = await seedFolder(note, 1);
+      const productId = present(products[0], "the product").id;
+      await invoke("create_merch_metadata", { product_id: productId, ...HAND });
+      return [id, productId];
+    }
+
+    const merchListing = async (productId: number) =>
+      invoke<Record<string, unknown> | null>("get_merch_metadata", { product_id: productId });
+
+    it("replaces the texts it gives and keeps the ones it leaves empty", async () => {
+      const [id, productId] = await handWritten("Partial answer");
+      const [page] = await openFolder(id, "", (p) =>
+        scriptCommands(p, { gen_merch_metadata: () => ({ ok: true, value: TITLE_ONLY }) }),
+      );
+      const title = page.getByPlaceholder("Nhập title");
+      await eventually(() => title.inputValue()).toBe("Hand title");
+      await page.getByRole("button", { name: "AI", exact: true }).click();
+      await eventually(() => title.inputValue()).toBe("AI title");
+      await eventually(() => merchListing(productId)).toMatchObject({ title: "AI title", ...kept });
+      expect(await page.getByPlaceholder("Nhập brand").inputValue()).toBe("Hand brand");
+      expect(await page.getByPlaceholder("Nhập section").inputValue()).toBe("Hand section");
+      await page.close();
+    });
+
+    it("that comes after the seller typed in the card is held, not saved, until the seller applies it", async () => {
+      const [id, productId] = await handWritten("Typed meanwhile");
+      const late = answerWhenReleased(TITLE_ONLY);
+      const [page, sent] = await openFolder(id, "", async (p) => {
+        await recordToasts(p);
+        await scriptCommands(p, { gen_merch_metadata: late.answer });
+      });
+      const title = page.getByPlaceholder("Nhập title");
+      await eventually(() => title.inputValue()).toBe("Hand title");
+      await page.getByRole("button", { name: "AI", exact: true }).click();
+      await until("the generation request", () => named(sent, "gen_merch_metadata").length === 1);
+      await title.fill("Typed meanwhile");
+      await eventually(async () => (await merchListing(productId))?.title).toBe("Typed meanwhile");
+
+      late.release();
+      const applyButton = page.getByRole("button", { name: "Áp dụng thông tin AI" });
+      await applyButton.waitFor();
+      await eventually(() => shownToasts(page)).toContain("Thông tin AI chưa được áp dụng");
+      // An absence: the held answer gets time to be saved or shown, which it must not.
+      await sleep(800);
+      expect(sent.filter((c) => JSON.stringify(c.args).includes("AI title"))).toEqual([]);
+      expect(await title.inputValue()).toBe("Typed meanwhile");
+      expect((await merchListing(productId))?.title).toBe("Typed meanwhile");
+
+      await applyButton.click();
+      await eventually(() => merchListing(productId)).toMatchObject({ title: "AI title", ...kept });
+      await eventually(() => title.inputValue()).toBe("AI title");
+      await applyButton.waitFor({ state: "detached" });
+      await page.close();
+    });
+
+    it("asked in the Merch view goes into no other view's listing, and waits for the Merch card", async () => {
+      const [id, productId] = await handWritten("Other view");
+      const late = answerWhenReleased(TITLE_ONLY);
+      const [page, sent] = await openFolder(id, "", async (p) => {
+        await recordToasts(p);
+        await scriptCommands(p, { gen_merch_metadata: late.answer });
+      });
+      const chooseView = async (name: string, display: string) => {
+        await page.getByRole("combobox", { name: "Chọn hiển thị" }).click();
+        await page.getByRole("option", { name }).click();
+        await page.locator(`[data-display="${display}"] .metadata-card`).waitFor();
+      };
+      const title = page.getByPlaceholder("Nhập title");
+      await eventually(() => title.inputValue()).toBe("Hand title");
+      await page.getByRole("button", { name: "AI", exact: true }).click();
+      await until("the generation request", () => named(sent, "gen_merch_metadata").length === 1);
+      await chooseView("Danh sách Metadata TeePublic", "DISPLAY_PRODUCT_METADATA_TEEPUBLIC");
+
+      late.release();
+      await eventually(() => shownToasts(page)).toContain("Thông tin AI chưa được áp dụng");
+      // An absence: the answer gets time to reach the TeePublic card or any listing.
+      await sleep(800);
+      expect(await title.inputValue()).toBe("");
+      expect(sent.filter((c) => /^(create|update)_/.test(c.cmd))).toEqual([]);
+
+      await chooseView("Danh sách Metadata Merch", "DISPLAY_PRODUCT_METADATA_MERCH");
+      await eventually(() => title.inputValue()).toBe("Hand title");
+      await page.getByRole("button", { name: "Áp dụng thông tin AI" }).click();
+      await eventually(() => merchListing(productId)).toMatchObject({ title: "AI title", ...kept });
+      await eventually(() => title.inputValue()).toBe("AI title");
+      await expect(invoke("get_teepublic_metadata", { product_id: productId })).resolves.toBeNull();
+      await page.close();
+    });
   });
 
   it("opens on the address page and never renames another product when the page changes", async () => {

@@ -14,6 +14,8 @@ import {
 import { useAppSession } from "./support/session";
 import { eventually, PAGE_DEADLINE_MS } from "./support/wait";
 import { present } from "../present";
+import { answerWhenReleased } from "./support/released";
+import { recordToasts, shownToasts } from "./support/toasts";
 
 const missing = chromiumMissing() ?? testHostMissing();
 if (missing) console.warn(`Skipping the product screen tests: ${missing}`);
@@ -343,6 +345,90 @@ describe.skipIf(missing !== null)("product screens against the test host", () =>
         additional_info: "",
       });
       await eventually(() => page.getByPlaceholder("Nhập title").inputValue()).toBe("T");
+      await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "false" });
+      await page.close();
+    },
+  );
+
+  // Each tab's listing written by hand, and an AI answer that gives a title alone.
+  const LATE_ANSWER = {
+    Merch: {
+      market: "merch",
+      generate: "gen_merch_metadata",
+      read: "get_merch_metadata",
+      create: "create_merch_metadata",
+      written: { title_value: "Hand title", brand: "Hand kept" },
+      kept: ["brand", "#merch-brand"],
+      answer: { title: "AI title", bullet_1: "", bullet_2: "", section: "", brand: "" },
+    },
+    TeePublic: {
+      market: "teepublic",
+      generate: "gen_teepublic_metadata",
+      read: "get_teepublic_metadata",
+      create: "create_teepublic_metadata",
+      written: { title: "Hand title", main_tag: "Hand kept" },
+      kept: ["main_tag", "#teepublic-mainTags"],
+      answer: { title: "AI title", description: "", main_tag: "", supporting_tags: [] },
+    },
+    RedBubble: {
+      market: "redbubble",
+      generate: "gen_redbubble_metadata",
+      read: "get_redbubble_metadata",
+      create: "create_redbubble_metadata",
+      written: { title: "Hand title", tags: "Hand kept" },
+      kept: ["tags", "#redbubble-tags"],
+      answer: { title: "AI title", description: "", tags: [] },
+    },
+  } as const;
+
+  it.each([
+    ["TeePublic", "false", "leaves the tab and comes back"],
+    ["Merch", "true", "stays"],
+    ["RedBubble", "true", "leaves the tab and comes back"],
+  ] as const)(
+    "a late %s answer (auto-save %s; the seller %s) is not saved over a title typed meanwhile, and the seller can apply it",
+    async (tab, autoSave, meanwhile) => {
+      await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: autoSave });
+      const t = LATE_ANSWER[tab];
+      const id = await seedProduct();
+      await invoke(t.create, { product_id: id, ...t.written });
+      const stored = () => invoke<Record<string, unknown> | null>(t.read, { product_id: id });
+      const late = answerWhenReleased(t.answer);
+      const { page, sent } = await openTab(id, tab, async (p) => {
+        await recordToasts(p);
+        await scriptCommands(p, { [t.generate]: late.answer });
+      });
+      const title = page.locator(`#${t.market}-title`);
+      await eventually(() => title.inputValue()).toBe("Hand title");
+      await page.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
+      await until("the generation request", () => named(sent, t.generate)[0]);
+      const elsewhere = tab === "Merch" ? "TeePublic" : "Merch";
+      if (meanwhile !== "stays") {
+        await page.getByRole("tab", { name: elsewhere }).click();
+        await page.getByRole("tab", { name: tab }).click();
+        await eventually(() => title.inputValue()).toBe("Hand title");
+      }
+      await title.fill("Typed meanwhile");
+      await eventually(async () => (await stored())?.title).toBe("Typed meanwhile");
+
+      late.release();
+      const applyButton = page.getByRole("button", { name: "Áp dụng thông tin AI" });
+      await applyButton.waitFor();
+      await eventually(() => shownToasts(page)).toContain("Thông tin AI chưa được áp dụng");
+      // An absence: the held answer gets time to be saved or shown, which it must not.
+      await sleep(500);
+      expect(sent.filter((c) => JSON.stringify(c.args).includes("AI title"))).toEqual([]);
+      expect((await stored())?.title).toBe("Typed meanwhile");
+      expect(await title.inputValue()).toBe("Typed meanwhile");
+
+      await applyButton.click();
+      await eventually(async () => {
+        const row = await stored();
+        return [row?.title, row?.[t.kept[0]]];
+      }).toEqual(["AI title", "Hand kept"]);
+      await eventually(() => title.inputValue()).toBe("AI title");
+      expect(await page.locator(t.kept[1]).inputValue()).toBe("Hand kept");
+      await applyButton.waitFor({ state: "detached" });
       await invoke("plugin:store|set", { key: "aiPromptAutoSave", value: "false" });
       await page.close();
     },

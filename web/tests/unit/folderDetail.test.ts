@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { MetadataRow } from "../../src/screens/folders/detail/model";
 import { chunk } from "../../src/screens/folders/detail/FolderDetailScreen";
+import { textsOfAnswer } from "../../src/screens/folders/detail/listings";
+import { LISTINGS } from "../../src/listings/listings";
 import {
   applyToolbar,
   filterRows,
@@ -106,5 +108,33 @@ describe("watermark groups", () => {
     ],
   ])("%j in groups of 3 is %j", (items, groups) => {
     expect(chunk(items, 3)).toEqual(groups);
+  });
+});
+
+describe("a card's texts from an AI answer", () => {
+  it.each([
+    [
+      LISTINGS.merch,
+      { title: "T", bullet_1: "", bullet_2: "", section: "", brand: "" },
+      { title: "T" },
+    ],
+    [
+      LISTINGS.merch,
+      { title: "T", bullet_1: "1", bullet_2: "2", section: "S", brand: "B" },
+      { title: "T", bullet1: "1", bullet2: "2", description: "S", brand: "B" },
+    ],
+    [
+      LISTINGS.teepublic,
+      { title: "", description: "D", main_tag: "", supporting_tags: [] },
+      { description: "D" },
+    ],
+    [
+      LISTINGS.redbubble,
+      { title: "T", description: "", tags: ["a", "b"] },
+      { title: "T", tags: "a,b" },
+    ],
+    [LISTINGS.tiktokshop, { title: "T", brand: null }, { title: "T" }],
+  ])("%# gives only the texts the answer holds", (kind, answer, texts) => {
+    expect(textsOfAnswer(kind, answer)).toEqual(texts);
   });
 });

@@ -36,6 +36,8 @@ import {
   type MarketTabConfig,
 } from "./useMarketTab";
 import { Button } from "../../widgets/Button";
+import { HeldAnswerNotice } from "../../widgets/HeldAnswerNotice";
+import { useGeneratedAnswers, type GeneratedTexts } from "../../widgets/generatedAnswers";
 
 /** Picks a profile (and for Merch a template) and then sends the upload. */
 function UploadDialog({
@@ -303,15 +305,6 @@ export function MarketTab<M extends TabMarket>({
     })),
   );
 
-  const change = (patch: Values) => {
-    const next = { ...f, ...patch };
-    setF(next);
-    tab.schedule({
-      product_id: id,
-      ...listingSaveArgs(schema, next),
-      ...extraArgs(declaration, next),
-    });
-  };
   const apply = (data: PromptTexts) => {
     const next = appliedTexts(config, f, data);
     if (next === null) return;
@@ -322,6 +315,19 @@ export function MarketTab<M extends TabMarket>({
       ...(declaration.generatedWithColour ? { color: productDetail?.design_color ?? "" } : {}),
     });
   };
+  const answers = useGeneratedAnswers(schema.market, id, (answer) => apply(answer as PromptTexts));
+  const change = (patch: Values) => {
+    const next = { ...f, ...patch };
+    setF(next);
+    answers.changed();
+    tab.schedule({
+      product_id: id,
+      ...listingSaveArgs(schema, next),
+      ...extraArgs(declaration, next),
+    });
+  };
+  // An answer that opens the dialog for the seller to confirm instead of going into the tab.
+  const review = (data: GeneratedTexts) => void tab.openDialog(data as PromptTexts);
   const { colour } = declaration;
   const shownColor = colour.stored ? f.color || productDetail?.design_color || "" : previewColor;
   const locked = !tab.ready;
@@ -353,21 +359,30 @@ export function MarketTab<M extends TabMarket>({
             generating={tab.generating}
             disabled={locked}
             onGenerate={async () => {
+              const ticket = answers.request();
+              // As the seller's auto-save choice stood when asking.
+              const appliesAtOnce = declaration.generated === "apply" || tab.autoSaveOn;
               const data = await tab.generate();
               if (data === null) return;
-              if (declaration.generated === "apply" || tab.autoSaveOn) apply(data);
-              else void tab.openDialog(data);
+              answers.deliver(
+                ticket,
+                data,
+                appliesAtOnce ? undefined : { take: review, forReview: true },
+              );
             }}
             onChoosePrompt={async () => {
               if (!declaration.choosingGenerates) {
                 void tab.openDialog();
                 return;
               }
+              const ticket = answers.request();
               const data = await tab.generate();
-              void tab.openDialog(data ?? tab.lastGenerated);
+              if (data === null) void tab.openDialog(tab.lastGenerated);
+              else answers.deliver(ticket, data, { take: review, forReview: true });
             }}
           />
         </div>
+        {tab.ready && <HeldAnswerNotice answers={answers} />}
       </div>
       {(!colour.stored || !colour.whenKnown || shownColor !== "") && (
         <div className="market-design">

@@ -22,6 +22,8 @@ import { MockupDialog, type MockupChoice } from "./MockupDialog";
 import type { ListingTexts, MetadataDisplay, MetadataRow, ProductImage } from "./model";
 import { usePendingWork } from "../../../listings/pendingWork";
 import { usableGeneration } from "../../../widgets/generatedTexts";
+import { HeldAnswerNotice } from "../../../widgets/HeldAnswerNotice";
+import { useGeneratedAnswers, type GeneratedAnswers } from "../../../widgets/generatedAnswers";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
 import { attempt, logFailure, loggedAs, useBusyAttempt } from "../../../state/failures";
@@ -50,8 +52,10 @@ interface CardCopy {
   kind: ListingSchema;
   row: MetadataRow;
   texts: ListingTexts;
-  /** Changes listing texts and schedules their save. */
+  /** Changes listing texts as the seller typed them and schedules their save. */
   edit: (patch: Record<string, string>) => void;
+  /** The AI answers of the card's listing. */
+  answers: GeneratedAnswers;
   listed: boolean;
   setListed: (on: boolean) => void;
 }
@@ -91,7 +95,7 @@ function MetadataProvider({
   }, [row, kind, listing]);
 
   const productId = row.id;
-  const edit = (patch: Record<string, string>) => {
+  const change = (patch: Record<string, string>) => {
     const next = { ...latest.current, ...patch } as ListingTexts;
     latest.current = next;
     setTexts(next);
@@ -107,6 +111,13 @@ function MetadataProvider({
         });
     });
   };
+  const answers = useGeneratedAnswers(kind.market, productId, (answer) =>
+    change(textsOfAnswer(kind, answer)),
+  );
+  const edit = (patch: Record<string, string>) => {
+    answers.changed();
+    change(patch);
+  };
 
   const setListed = (on: boolean) => {
     setListedState(on);
@@ -117,7 +128,7 @@ function MetadataProvider({
   };
 
   return (
-    <MetadataContext.Provider value={{ kind, row, texts, edit, listed, setListed }}>
+    <MetadataContext.Provider value={{ kind, row, texts, edit, answers, listed, setListed }}>
       {children}
     </MetadataContext.Provider>
   );
@@ -175,9 +186,10 @@ function ListedBox({ fixedLabel }: { fixedLabel?: string }) {
 }
 
 function AiButton() {
-  const { kind, row, edit } = useCard();
+  const { kind, row, answers } = useCard();
   const [busy, run] = useBusyAttempt();
   const generate = async () => {
+    const ticket = answers.request();
     const answer = await run(kind.commands.generate, () =>
       invokeNamed(kind.commands.generate, {
         product_id: row.id,
@@ -187,10 +199,18 @@ function AiButton() {
     );
     if (!answer.ok) return;
     const texts = usableGeneration(kind, answer.value);
-    if (texts) edit(textsOfAnswer(kind, texts));
+    if (texts) answers.deliver(ticket, texts);
   };
   return (
-    <IconButton label={T.aiCard} icon={Icon.sparkles} busy={busy} onClick={() => void generate()} />
+    <>
+      <IconButton
+        label={T.aiCard}
+        icon={Icon.sparkles}
+        busy={busy}
+        onClick={() => void generate()}
+      />
+      <HeldAnswerNotice answers={answers} />
+    </>
   );
 }
 

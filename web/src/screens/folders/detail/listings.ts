@@ -24,12 +24,18 @@ export function isMetadataDisplay(value: string): value is MetadataDisplay {
   return value in LISTING_KINDS;
 }
 
-/** The card texts of an AI answer; every text is taken, an empty one too. */
+/**
+ * The card texts an AI answer gives. A text the answer leaves empty (a prompt that does not ask
+ * for it) is left out, so the card keeps its own.
+ */
 export function textsOfAnswer(
   kind: ListingSchema,
-  answer: Record<string, unknown>,
+  answer: Readonly<Record<string, unknown>>,
 ): Record<string, string> {
-  return aiTexts(kind, answer, text);
+  const given: Record<string, string> = {};
+  for (const [key, value] of Object.entries(aiTexts(kind, answer, text)))
+    if (value !== "") given[key] = value;
+  return given;
 }
 
 /** The listing texts of a stored record, or empty texts with id 0 when there is none. */
