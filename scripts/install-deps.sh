@@ -13,9 +13,14 @@ packages=(
   chromium nodejs npm
 )
 
+# One query for every package: a start of the application runs this each time.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == 'install ok installed' ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 # Node and npm may come from outside Debian's packages; a working node is enough.
 if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then

@@ -22,6 +22,9 @@ fi
 # that port.
 (
   cd web
+  # The build checks the types only when the page's own sources changed; the tests' are
+  # checked here.
+  npm run --silent typecheck
   npm run --silent lint
   npm run --silent format:check
   npm run --silent test
@@ -31,3 +34,5 @@ fi
 # The real desktop window under a virtual display (also uses port 59978 through the upload
 # server it starts, so it too runs last).
 bash tests/desktop_smoke.sh
+# A second start on this built checkout builds nothing again (it too starts the upload server).
+bash tests/second_start.sh

@@ -244,6 +244,44 @@ TEST(DesktopWindow, LocalFilePagesCannotReachTheBridge) {
   EXPECT_TRUE(fs::exists(data / ("step-" + std::to_string(files.size()) + ".txt")));
 }
 
+// A right click offers the web view's menu nowhere but in a text field, and there only its
+// editing actions, labelled in Vietnamese where the system's GTK catalogue has them.
+TEST(DesktopWindow, RightClicksOfferOnlyATextFieldsEditingMenu) {
+  Display display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir dir;
+  auto data = dir.path() / "data";
+  fs::create_directory(data);
+  Child probe(
+      {bin("kestrune-window-probe"), "--right-clicks", data.string()},
+      {"DISPLAY=" + display.name(), "DATABASE_URL=" + (dir.path() / "kestrune.sqlite").string()});
+  ASSERT_EQ(probe.wait(90s), 0) << probe.out() << probe.err();
+  // The plain box and the link were clicked first; only the text field's menu came through.
+  std::vector<std::string> menus;
+  for (const std::string& line : lines(probe.out()))
+    if (line.starts_with("menu\t") || line == "done") menus.push_back(line);
+  ASSERT_EQ(menus.size(), 2u) << probe.out();
+  EXPECT_EQ(menus[1], "done");
+  std::istringstream menu(menus[0]);
+  std::string word, context;
+  std::getline(menu, word, '\t');
+  std::getline(menu, context, '\t');
+  EXPECT_EQ(context, "editable");
+  std::map<int, std::string> labels;
+  for (std::string entry; std::getline(menu, entry, '\t');) {
+    auto equals = entry.find('=');
+    labels[std::atoi(entry.substr(0, equals).c_str())] = entry.substr(equals + 1);
+  }
+  std::vector<int> actions;
+  for (const auto& [action, label] : labels) actions.push_back(action);
+  // WebKit's stock actions Copy, Cut, Paste, Delete and Select All (its public enumeration).
+  constexpr int kPaste = 16;
+  EXPECT_EQ(actions, (std::vector<int>{14, 15, kPaste, 17, 18})) << menus[0];
+  if (fs::exists("/usr/share/locale/vi/LC_MESSAGES/gtk30.mo")) {
+    EXPECT_NE(labels[kPaste], "_Paste") << menus[0];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Running" : "AlreadyGone"; });
 

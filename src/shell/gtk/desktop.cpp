@@ -1,5 +1,6 @@
 #include "shell/gtk/desktop.hpp"
 
+#include <libintl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "dispatch/answer_text.hpp"
 #include "shell/assets.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/message_catalog.hpp"
 
 namespace kestrune::shell::desktop {
 
@@ -134,6 +138,54 @@ void choose_rendering(WebKitSettings* settings) {
   } else if (choice == "never" || (choice != "default" && !has_hardware_gpu())) {
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+}
+
+// The editing actions a text field's menu keeps, in their order, each with the label GTK's own
+// catalogue knows it by (in the context "Stock label").
+struct EditingAction {
+  WebKitContextMenuAction action;
+  const char* stock_label;
+};
+constexpr EditingAction kEditingActions[] = {
+    {WEBKIT_CONTEXT_MENU_ACTION_CUT, "Cu_t"},
+    {WEBKIT_CONTEXT_MENU_ACTION_COPY, "_Copy"},
+    {WEBKIT_CONTEXT_MENU_ACTION_PASTE, "_Paste"},
+    {WEBKIT_CONTEXT_MENU_ACTION_DELETE, "_Delete"},
+    {WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL, "Select _All"},
+};
+
+// GTK's Vietnamese catalogue, read once; it translates nothing where it is not installed.
+const MessageCatalog& vietnamese_gtk_catalog() {
+  static const MessageCatalog catalog = [] {
+    // GTK binds its domain to its own locale folder when it starts.
+    const char* bound = bindtextdomain("gtk30", nullptr);
+    std::filesystem::path dir = bound ? bound : "/usr/share/locale";
+    return MessageCatalog::read(dir / "vi" / "LC_MESSAGES" / "gtk30.mo");
+  }();
+  return catalog;
+}
+
+// A text field's menu: its editing actions only, labelled in Vietnamese like the page where
+// the system has the translation (WebKit's own catalogue lacks them), else as WebKit labels them.
+// An action WebKit left out (Cut in a read-only field) stays out.
+void keep_editing_actions(WebKitContextMenu* menu) {
+  std::vector<WebKitContextMenuAction> offered;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    offered.push_back(
+        webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  webkit_context_menu_remove_all(menu);
+  for (const EditingAction& editing : kEditingActions) {
+    if (std::ranges::find(offered, editing.action) == offered.end()) continue;
+    if (editing.action == WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL &&
+        webkit_context_menu_get_n_items(menu) > 0)
+      webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    std::optional<std::string> label =
+        vietnamese_gtk_catalog().translate(editing.stock_label, "Stock label");
+    webkit_context_menu_append(
+        menu, label ? webkit_context_menu_item_new_from_stock_action_with_label(editing.action,
+                                                                                label->c_str())
+                    : webkit_context_menu_item_new_from_stock_action(editing.action));
   }
 }
 
@@ -304,6 +356,7 @@ Window::Window(ShellServices& services) : services_(services) {
   add_test_script(manager, webkit_web_view_get_settings(view_));
   g_object_unref(manager);  // the view holds it
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, "main");
@@ -367,6 +420,15 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value,
         [pending, envelope = std::move(envelope)]() mutable { pending->answer(envelope); });
   });
   return TRUE;
+}
+
+// The page's own controls are its menus: the web view's (Back, Forward, Stop, Reload, Open Link,
+// in English) is offered nowhere, except its editing actions in a text field.
+gboolean Window::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                 WebKitHitTestResult* hit, gpointer) {
+  if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+  keep_editing_actions(menu);
+  return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

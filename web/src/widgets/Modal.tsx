@@ -1,6 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { Button } from "./Button";
+import { isSubmittingEnter } from "./enterKey";
 import { Icon } from "./icons";
 import { widgetTexts } from "./texts";
 
@@ -14,8 +15,25 @@ export interface ModalProps {
 }
 
 /**
- * A modal dialog: focus stays inside, Escape and a click outside close it, and focus goes back
- * to what held it when the dialog opened (the button that opened it), as it closes.
+ * Enter in a one-line field of the dialog presses the dialog's main button when it has exactly
+ * one (drawn as primary) and it is enabled. Fields of popovers opened from the dialog live
+ * outside its element and keep their own Enter.
+ */
+function pressMainButton(event: KeyboardEvent<HTMLDivElement>) {
+  if (!isSubmittingEnter(event)) return;
+  const dialog = event.currentTarget;
+  if (!(event.target instanceof Node) || !dialog.contains(event.target)) return;
+  const main = dialog.querySelectorAll<HTMLButtonElement>("button.primary");
+  const button = main.length === 1 ? main[0] : undefined;
+  if (!button || button.disabled) return;
+  event.preventDefault();
+  button.click();
+}
+
+/**
+ * A modal dialog: focus stays inside, Escape and a click outside close it, Enter in a field
+ * presses its main button, and focus goes back to what held it when the dialog opened (the
+ * button that opened it), as it closes.
  */
 export function Modal({ open, onOpenChange, title, hideTitle = false, children }: ModalProps) {
   const opener = useRef<HTMLElement | null>(null);
@@ -39,6 +57,7 @@ export function Modal({ open, onOpenChange, title, hideTitle = false, children }
           className="modal"
           aria-describedby={undefined}
           onCloseAutoFocus={returnFocus}
+          onKeyDown={pressMainButton}
         >
           <Dialog.Title className={hideTitle ? "sr-only" : "modal-title"}>{title}</Dialog.Title>
           {children}

@@ -16,3 +16,23 @@ export function breakable(text: string): ReactNode {
     </Fragment>
   ));
 }
+
+const SPACES = /(\s+)/;
+
+/**
+ * The text for a narrow box, wrapped between its words only: each word (a file name, a size, a
+ * number) stays on one line, unless it is longer than the whole box; such a word breaks after
+ * its underscores and slashes, and only where it still has none left, wherever it must.
+ */
+export function wordsKeptWhole(text: string): ReactNode {
+  return text.split(SPACES).map((part, i) =>
+    // The split keeps the spaces at the odd places; they stay plain text, where lines break.
+    i % 2 === 1 || part === "" ? (
+      part
+    ) : (
+      <span key={i} className="whole-word">
+        {breakable(part)}
+      </span>
+    ),
+  );
+}

@@ -31,6 +31,7 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
   const outDir =
     process.env.KESTRUNE_SCREENSHOT_DIR ?? mkdtempSync(join(tmpdir(), "kestrune-screenshots-"));
   let productId = 0;
+  let blackDesignId = 0;
   let folderId = 0;
 
   beforeAll(async () => {
@@ -69,10 +70,15 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
       dark_design_setting: "{}",
       light_design_setting: "{}",
     });
-    const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
-      import_process_id: folder,
-    });
+    const products = await invoke<{ id: number; link: string }[]>(
+      "get_products_by_import_process",
+      { import_process_id: folder },
+    );
     productId = present(products[0], "the first product").id;
+    blackDesignId = present(
+      products.find((p) => p.link.endsWith("/design-1.png")),
+      "the black design",
+    ).id;
     await invoke("create_ai_prompt", {
       prompt: `${LONG_URL} Write a listing for the design title given.`,
       output_json_format: '{"title":""}',
@@ -139,6 +145,34 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
     await page.getByRole("dialog").waitFor();
     await shoot(page, "ai-dialog");
     await page.close();
+  });
+
+  it("the RedBubble tab of a black design, before a colour is chosen", async () => {
+    const page = await open(`/products/${blackDesignId}`);
+    await page.getByRole("tab", { name: "RedBubble" }).click();
+    await page
+      .locator(".market-tab .design-preview img")
+      .evaluate((e: HTMLImageElement) => e.decode());
+    await shoot(page, "redbubble-tab");
+    await page.close();
+  });
+
+  it("the folder's Merch listing cards and their captions", async () => {
+    await invoke("plugin:store|set", {
+      key: "DISPLAY_PRODUCTS_LIST",
+      value: "DISPLAY_PRODUCT_METADATA_MERCH",
+    });
+    try {
+      const page = await open(`/import_processes/${folderId}`);
+      await page.locator(".card-caption", { hasText: "(120x120)" }).first().waitFor();
+      await shoot(page, "listing-cards");
+      await page.close();
+    } finally {
+      await invoke("plugin:store|set", {
+        key: "DISPLAY_PRODUCTS_LIST",
+        value: "DISPLAY_PRODUCT_LIST",
+      });
+    }
   });
 
   const TABLE_SCREENS: [string, () => string, (page: Page) => Promise<void>][] = [

@@ -21,6 +21,7 @@ import { isImage, readPhoto, storePhoto, warmAppDataDir } from "./photoFiles";
 import { mockupsTexts as T } from "./texts";
 import "./mockups.css";
 import { Button } from "../../widgets/Button";
+import { onEnter } from "../../widgets/enterKey";
 import { PENCIL_OUTLINE } from "../../widgets/icons";
 import { logFailure, loggedAs } from "../../state/failures";
 
@@ -201,6 +202,10 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
               id="mockup-name"
               value={state.name}
               onChange={(e) => dispatch({ type: "fields", name: e.target.value })}
+              onKeyDown={onEnter(() => {
+                // As the button, which is disabled while the photos are copied.
+                if (!busy) void save();
+              })}
             />
           </div>
           <div className="field">

@@ -294,8 +294,9 @@ export function MarketTab<M extends TabMarket>({
   const { schema } = config;
   const { id, productDetail } = useProductDetail();
   const [f, setF] = useState<Values>(() => emptyValues(declaration));
-  // The preview colour of a tab that keeps none.
-  const [previewColor, setPreviewColor] = useState("");
+  // The preview colour of a tab that keeps none: black until one is chosen, so a design is
+  // first shown on the background the rule gives black (white), where a dark design shows.
+  const [previewColor, setPreviewColor] = useState("#000000");
   const [uploadOpen, setUploadOpen] = useState(false);
   const tab = useMarketTab(config, id, (row: MetadataRow) =>
     setF((v) => ({

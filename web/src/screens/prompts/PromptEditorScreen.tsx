@@ -15,6 +15,7 @@ import {
 import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { onEnter } from "../../widgets/enterKey";
 import { logFailure, loggedAs, useBusyAttempt } from "../../state/failures";
 import { SPINNER } from "../../widgets/icons";
 
@@ -235,6 +236,7 @@ function PromptEditor() {
               placeholder={T.namePlaceholder}
               value={commonState.title}
               onChange={(e) => setCommonState((c) => ({ ...c, title: e.target.value }))}
+              onKeyDown={onEnter(() => void save())}
             />
           </div>
           <div className="field">

@@ -17,6 +17,7 @@ import { useMerchSetting } from "./MerchSettingContext";
 import { settingsService } from "./settingsService";
 import { settingsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
+import { onEnter } from "../../widgets/enterKey";
 import { loggedAs } from "../../state/failures";
 
 interface RowProps {
@@ -174,6 +175,7 @@ export function MerchTemplateEditor() {
           placeholder={T.namePlaceholder}
           value={name}
           onChange={(e) => setName(e.target.value)}
+          onKeyDown={onEnter(save)}
         />
       </div>
       <div className="merch-types">

@@ -14,6 +14,7 @@ import { backgroundFor } from "../../../listings/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
 import { DataTable, type DataColumn } from "../../../widgets/DataTable";
 import { Icon } from "../../../widgets/icons";
+import { wordsKeptWhole } from "../../../widgets/breakable";
 import { IconButton } from "../../../widgets/IconButton";
 import { useImportProcess } from "./ImportProcessContext";
 import { listingSaveArgs, MERCH_TITLE_LIMIT, type ListingSchema } from "../../../listings/listings";
@@ -575,9 +576,7 @@ function MetadataCard({ display }: { display: MetadataDisplay }) {
         />
         <div className="card-caption">
           {Icon.file}
-          <span>
-            {shownPath} ({size[0]}x{size[1]}){" "}
-          </span>
+          <span>{wordsKeptWhole(`${shownPath} (${size[0]}x${size[1]}) `)}</span>
         </div>
       </div>
       <div className="card-editor">{EDITORS[display]()}</div>
