@@ -452,6 +452,37 @@ describe.skipIf(missing !== null)("the mockup dialogs of a folder against the te
     await page.close();
   });
 
+  it("a folder run that draws only some designs says how many, and the others keep their mockups", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const { folder, product, images } = await seedFolderWithMockup("Folder partly");
+    // A black design is of the class the group's template is for.
+    const dark = join(files, "dark.png");
+    writeFileSync(dark, pngImage(8, 6, [0, 0, 0]));
+    await invoke("import_designs", {
+      import_name: "Folder partly",
+      import_path: files,
+      design_params: [{ images: [dark], title: "Dark", color: "#000000" }],
+      import_process_id: folder,
+    });
+    const page = await open(`/import_processes/${folder}`);
+    await page.getByTestId("product-count").filter({ hasText: "2" }).waitFor();
+    await page.getByRole("button", { name: "Tạo mockup" }).click();
+    const dialog = page.getByRole("dialog", { name: "Tạo mockup" });
+    await dialog.getByRole("combobox", { name: "Chọn nhóm các mockup" }).click();
+    await page.getByRole("option", { name: "Tees", exact: true }).click();
+    await queueDialogAnswers(session.browser.context.request, session.host, [output]);
+    await dialog.getByRole("button", { name: "Chọn folder" }).click();
+    await dialog
+      .getByRole("button", { name: "Tạo", exact: true })
+      .and(page.locator(":enabled"))
+      .click();
+    await expect
+      .poll(() => shownToasts(page), { timeout: 30_000 })
+      .toContain("Đã tạo mockup cho 1/2 design");
+    await expect(invoke("get_product_images", { product_id: product.id })).resolves.toEqual(images);
+    await page.close();
+  });
+
   it("a card's dialog starts from the folder's choice even when it loads after the card; no template for the design keeps its mockups and says why", async () => {
     await setView("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
     const { folder, product, images } = await seedFolderWithMockup("Card dialog");
