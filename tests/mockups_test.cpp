@@ -672,22 +672,170 @@ TEST_F(Mockups, AFailedRenderKeepsTheEarlierMockupRows) {
   EXPECT_NE(now[1], first[1]) << "a render that works replaces the earlier rows";
 }
 
-TEST_F(Mockups, WithoutATemplateEarlierMockupRowsStillGo) {
+TEST_F(Mockups, WithoutATemplateToRenderEveryImageStaysAndTheAnswerSaysWhy) {
   auto design = red_design(10, 10);
   add_product(1, "Tee", design);
   exec("INSERT INTO images (product_id, url) VALUES (1, '/old/1.png'), (1, " + text(design + " ") +
-       ")");
+       ");"
+       "INSERT INTO import_processes (id, note, import_path) VALUES (5, 'F', '/f');"
+       "INSERT INTO product_import_processes (import_process_id, product_id) VALUES (5, 1)");
+  const auto before = image_urls(1);
+  // Class "#000000" only; the product's "#000000" design is of class "#FFFFFF".
   int32_t id = create_template(json::array({kBox}), json{template_}, "G", "#FFFFFF");
   struct Case {
     int32_t mockup_id;
-    std::string group;
+    std::string group, why;
   };
-  for (const Case& c : {Case{0, ""}, Case{id + 1, "G"}, Case{0, "none"}}) {
-    auto run = run_mockup(1, c.mockup_id, c.group);
-    ASSERT_TRUE(run.answer.resolved);
-    EXPECT_TRUE(run.answer.value.is_null());
-    EXPECT_EQ(image_urls(1), std::vector<std::string>{design});
+  const Case cases[] = {
+      {0, "", "no mockup group or template was chosen"},
+      {id + 1, "G", "the mockup template " + std::to_string(id + 1) + " does not exist"},
+      {0, "none", "the mockup group \"none\" has no templates"},
+      {0, "G", "the mockup group \"G\" has no template for designs of background class #FFFFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto single = run_mockup(1, c.mockup_id, c.group);
+    testing::internal::CaptureStdout();
+    auto batch =
+        call("create_mockup_images_for_import_process", json{{"import_process_id", 5},
+                                                             {"group", c.group},
+                                                             {"mockup_id", c.mockup_id},
+                                                             {"output_path", out_.string()}});
+    testing::internal::GetCapturedStdout();
+    for (const auto& answer : {single.answer, batch}) {
+      ASSERT_FALSE(answer.resolved);
+      EXPECT_NE(answer.error().find(c.why + "; the earlier mockup images stay"), std::string::npos)
+          << answer.error();
+    }
+    EXPECT_EQ(image_urls(1), before);
     EXPECT_FALSE(fs::exists(out_ / "Tee"));
+  }
+}
+
+TEST_F(Mockups, ABatchDrawsTheProductsWithATemplateOfTheirClassAndKeepsTheOthersImages) {
+  create_template(json::array({kBox}), json{template_}, "G", "#FFFFFF");
+  add_product(1, "Light", red_design(10, 10), "#FFFFFF");  // class "#000000": has a template
+  add_product(2, "Dark", red_design(10, 10), "#000000");   // class "#FFFFFF": has none
+  exec(
+      "INSERT INTO images (product_id, url) VALUES (1, '/old/light.png'), (2, '/old/dark.png');"
+      "INSERT INTO import_processes (id, note, import_path) VALUES (5, 'F', '/f');"
+      "INSERT INTO product_import_processes (import_process_id, product_id) VALUES (5, 1), (5, 2)");
+  const auto dark_before = image_urls(2);
+  testing::internal::CaptureStdout();
+  auto answer =
+      call("create_mockup_images_for_import_process", json{{"import_process_id", 5},
+                                                           {"group", "G"},
+                                                           {"mockup_id", 0},
+                                                           {"output_path", out_.string()}});
+  auto out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.resolved) << answer.error();
+  EXPECT_TRUE(answer.value.is_null());
+  EXPECT_EQ(image_urls(1)[1], (out_ / "Light" / "1.png").string());
+  EXPECT_EQ(image_urls(1).size(), 2u);
+  EXPECT_EQ(image_urls(2), dark_before);
+  EXPECT_FALSE(fs::exists(out_ / "Dark"));
+  EXPECT_NE(out.find("No mockup for product 2: "), std::string::npos) << out;
+}
+
+// Takes away what a run that wrongly wrote at the file system root left there: "{title}" and
+// its numbered neighbours.
+void remove_from_root(const std::string& title) {
+  std::error_code ignored;
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator("/", ignored)) {
+    if (entry.path().filename().string().rfind(title, 0) == 0) left.push_back(entry.path());
+  }
+  for (const auto& path : left) fs::remove_all(path, ignored);
+}
+
+TEST_F(Mockups, WithoutAnOutputFolderNothingIsWrittenAnywhere) {
+  // A title no other folder at the file system root has.
+  const std::string title = "kestrune-mockup-without-folder-" + dir_.path().filename().string();
+  const fs::path at_root = fs::path("/") / title;
+  add_product(1, title, red_design(10, 10));
+  exec(
+      "INSERT INTO images (product_id, url) VALUES (1, '/old/1.png');"
+      "INSERT INTO import_processes (id, note, import_path) VALUES (5, 'F', '/f');"
+      "INSERT INTO product_import_processes (import_process_id, product_id) VALUES (5, 1)");
+  const auto before = image_urls(1);
+  int32_t id = create_template(json::array({kBox}), json{template_}, "G", "#1D2951");
+  for (int32_t mockup_id : {id, 0}) {
+    SCOPED_TRACE(mockup_id);
+    auto single = run_mockup(1, mockup_id, "G", fs::path());
+    testing::internal::CaptureStdout();
+    auto batch = call("create_mockup_images_for_import_process", json{{"import_process_id", 5},
+                                                                      {"group", "G"},
+                                                                      {"mockup_id", mockup_id},
+                                                                      {"output_path", ""}});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(at_root));
+    remove_from_root(title);
+    for (const auto& answer : {single.answer, batch}) {
+      ASSERT_FALSE(answer.resolved);
+      EXPECT_EQ(answer.error(), "No output folder was chosen for the mockups; nothing was written");
+    }
+    EXPECT_EQ(image_urls(1), before);
+  }
+}
+
+TEST_F(Mockups, AGreyTemplateGivesAColourMockupThatKeepsTheDesignsColours) {
+  // A tee photographed in grey: light grey cloth, half-transparent where the photo has alpha.
+  struct Case {
+    const char* what;
+    uint32_t bands;
+    bool sixteen_bit;
+    int png_colour_type;  // 2 RGB, 6 RGB with alpha
+  };
+  const Case cases[] = {
+      {"grey 8-bit", 1, false, 2},
+      {"grey and alpha 8-bit", 2, false, 6},
+      {"grey 16-bit", 1, true, 2},
+      {"grey and alpha 16-bit", 2, true, 6},
+  };
+  auto navy = (dir_.path() / "navy.png").string();
+  write_flat(navy, 100, 50, Rgb{0, 0, 128});
+  int32_t product = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pixels like;
+    like.bands = c.bands;
+    like.sixteen_bit = c.sixteen_bit;
+    like.has_alpha = c.bands == 2;
+    like.interpretation = c.sixteen_bit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
+    auto grey = imaging::image_core::allocate_like(like, 1200, 800);
+    ASSERT_TRUE(grey) << grey.error();
+    const unsigned full = c.sixteen_bit ? 65535 : 255;
+    for (size_t i = 0; i < grey->sample_count(); ++i) {
+      const unsigned v = (c.bands == 2 && i % 2 == 1) ? full / 2 : full / 255 * 200;
+      if (c.sixteen_bit)
+        reinterpret_cast<uint16_t*>(grey->data.get())[i] = static_cast<uint16_t>(v);
+      else
+        grey->data.get()[i] = static_cast<unsigned char>(v);
+    }
+    auto photo = dir_.path() / ("grey-" + std::to_string(product) + ".png");
+    write_image(photo, *grey);
+
+    fs::remove_all(out_);
+    add_product(product, "Tee", navy);
+    auto run = run_mockup(product, create_template(json::array({kBox}), json{photo.string()}));
+    ASSERT_TRUE(run.answer.resolved) << run.answer.error();
+    auto file = out_ / "Tee" / "1.png";
+    std::string header(26, '\0');
+    std::ifstream(file, std::ios::binary).read(header.data(), 26);
+    EXPECT_EQ(int(header[24]), 8) << "bit depth";
+    EXPECT_EQ(int(header[25]), c.png_colour_type) << "colour type";
+    Pixels mockup = read_image(file);
+    ASSERT_GE(mockup.bands, 3u);
+    EXPECT_EQ(colour_at(mockup, 400, 400), (Rgb{0, 0, 128}));
+    EXPECT_EQ(colour_at(mockup, 50, 50), (Rgb{200, 200, 200}));
+    if (mockup.has_alpha) {
+      const auto alpha_at = [&](uint32_t x, uint32_t y) {
+        return int(mockup.data.get()[(size_t{y} * mockup.width + x) * mockup.bands + 3]);
+      };
+      EXPECT_EQ(alpha_at(400, 400), 255);
+      EXPECT_EQ(alpha_at(50, 50), 127);
+    }
+    ++product;
   }
 }
 

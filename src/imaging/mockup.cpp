@@ -57,9 +57,13 @@ bool something_at(const fs::path& path) {
 // Takes "{output}/{name}", else the first free "{output}/{name} ({k})". The last component is made
 // without tolerating an existing folder, so two runs racing for one name end in two folders.
 Result<fs::path> make_run_folder(const std::string& output_folder, const std::string& name) {
+  // Without an output folder the run folder would land at the file system root.
+  if (output_folder.empty()) {
+    return kestrune::fail("Error creating folder: Error creating directory: no output folder");
+  }
   const std::string base = output_folder + "/" + name;
   std::error_code ec;
-  if (!output_folder.empty()) fs::create_directories(fs::path(output_folder), ec);
+  fs::create_directories(fs::path(output_folder), ec);
   if (ec) return kestrune::fail("Error creating folder: Error creating directory: " + ec.message());
   for (uint64_t k = 0;; ++k) {
     fs::path candidate = k == 0 ? fs::path(base) : fs::path(base + " (" + std::to_string(k) + ")");
@@ -128,6 +132,7 @@ Result<image_core::Pixels> TemplatePhotos::canvas(const std::string& path) {
     kept_.erase(found);
   }
   auto decoded = image_core::decode(path);
+  if (decoded) decoded = in_colour(std::move(decoded).value());
   if (decoded && known) keep(path, identity, *decoded);
   return decoded;
 }

@@ -24,7 +24,8 @@ class TemplatePhotos {
  public:
   explicit TemplatePhotos(size_t budget_bytes = size_t{768} << 20) : budget_(budget_bytes) {}
 
-  // A copy of the decoded photo at `path`, or the decoder's error text.
+  // A copy of the decoded photo at `path`, a photo without colour turned into colour (see
+  // `in_colour`), or the decoder's error text.
   kestrune::Result<image_core::Pixels> canvas(const std::string& path);
 
  private:

@@ -299,4 +299,29 @@ Status compose_box(Pixels& canvas, const Pixels& design, const CropList& box) {
   return {};
 }
 
+Result<Pixels> in_colour(Pixels photo) {
+  if (photo.bands - (photo.has_alpha ? 1 : 0) >= 3) return photo;
+  Pixels like;
+  like.bands = photo.has_alpha ? 4 : 3;
+  like.has_alpha = photo.has_alpha;
+  like.interpretation = VIPS_INTERPRETATION_sRGB;
+  auto coloured = image_core::allocate_like(like, photo.width, photo.height);
+  if (!coloured) return coloured;
+  const uint32_t in_bands = photo.bands, out_bands = like.bands;
+  const auto eight_bit = [&photo](size_t i) -> unsigned char {
+    if (!photo.sixteen_bit) return photo.data.get()[i];
+    const uint32_t v = reinterpret_cast<const uint16_t*>(photo.data.get())[i];
+    return static_cast<unsigned char>((v * 255 + 32767) / 65535);
+  };
+  unsigned char* out = coloured->data.get();
+  for_rows(photo.height, [&](uint32_t first, uint32_t end) {
+    for (size_t pixel = size_t{first} * photo.width; pixel < size_t{end} * photo.width; ++pixel) {
+      unsigned char* to = out + pixel * out_bands;
+      to[0] = to[1] = to[2] = eight_bit(pixel * in_bands);
+      if (photo.has_alpha) to[3] = eight_bit(pixel * in_bands + in_bands - 1);
+    }
+  });
+  return coloured;
+}
+
 }  // namespace kestrune::imaging::mockup

@@ -16,4 +16,8 @@ namespace kestrune::imaging::mockup {
 kestrune::Result<void> compose_box(image_core::Pixels& canvas, const image_core::Pixels& design,
                                    const models::CropList& box);
 
+// A template photo without colour (grey, with or without alpha, 8 or 16 bits) as 8-bit sRGB,
+// keeping its alpha, so that a design pasted on it keeps its colours; any other photo as it is.
+kestrune::Result<image_core::Pixels> in_colour(image_core::Pixels photo);
+
 }  // namespace kestrune::imaging::mockup

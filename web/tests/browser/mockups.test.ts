@@ -1,6 +1,8 @@
 // Mockup template list and editor against kestrune-testhost. The template commands are
 // answered in the page where a test needs their answer; the commands the page sent, the
 // photo copies in the application data directory and the canvas are what the tests read.
+// The folder's and the cards' mockup dialogs run the real mockup commands on the host, and the
+// tests read the images and the folder's choice the catalogue keeps.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -16,6 +18,7 @@ import {
   type SentCommand,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
+import { recordToasts, shownToasts } from "./support/toasts";
 import { eventually } from "./support/wait";
 import { present } from "../present";
 
@@ -321,6 +324,205 @@ describe.skipIf(missing !== null)("mockup template screens against the test host
     await row.getByRole("button", { name: "Sửa" }).click();
     await loaded;
     expect(new URL(page.url()).pathname).toBe("/mockup_settings/5");
+    await page.close();
+  });
+});
+
+interface SeededProduct {
+  id: number;
+  title: string;
+}
+interface StoredImage {
+  id: number;
+  url: string;
+}
+
+describe.skipIf(missing !== null)("the mockup dialogs of a folder against the test host", () => {
+  const session = useAppSession();
+  const { invoke } = session;
+  let files = "";
+  let output = "";
+  let design = "";
+  let photo = "";
+
+  beforeAll(() => {
+    files = mkdtempSync(join(tmpdir(), "kestrune-mockup-dialogs-"));
+    output = join(files, "out");
+    design = join(files, "design.png");
+    photo = join(files, "tee.png");
+    writeFileSync(design, pngImage(8, 6, [255, 255, 255]));
+    writeFileSync(photo, pngImage(40, 40, [0, 0, 255]));
+  });
+  afterAll(() => {
+    if (files) rmSync(files, { recursive: true, force: true });
+  });
+
+  /**
+   * A folder whose one white design (background class "#000000") already has a mockup, made on
+   * the group "Tees", whose only template is for designs of the other class.
+   */
+  async function seedFolderWithMockup(
+    note: string,
+  ): Promise<{ folder: number; product: SeededProduct; images: StoredImage[] }> {
+    const folder = await invoke<number>("import_designs", {
+      import_name: note,
+      import_path: files,
+      design_params: [{ images: [design], title: note, color: "#ffffff" }],
+      import_process_id: 0,
+    });
+    const [product] = await invoke<SeededProduct[]>("get_products_by_import_process", {
+      import_process_id: folder,
+    });
+    if (!product) throw new Error("the import made no product");
+    const template = await invoke<{ id: number }>("create_mockup_setting", {
+      name_value: "Navy tee",
+      background_color_value: "#1D2951",
+      group_str_value: "Tees",
+      crop_list: [{ enable: true, x: 0, y: 0, width: 20, height: 20, angle: 0 }],
+      file_list: [photo],
+    });
+    await invoke("create_product_mockup", {
+      product_id: product.id,
+      mockup_id: template.id,
+      output_path: output,
+      mockup_group_name: "",
+    });
+    const images = await invoke<StoredImage[]>("get_product_images", { product_id: product.id });
+    expect(images).toHaveLength(2);
+    return { folder, product, images };
+  }
+
+  const setView = (value: string) =>
+    invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
+  const open = (path: string, prepare?: (page: Page) => unknown) =>
+    session.openPage(path, async (page) => {
+      await recordToasts(page);
+      await prepare?.(page);
+    });
+  const storedChoice = async (folder: number) => {
+    const record = await invoke<Record<string, unknown>>("get_import_process", {
+      import_process_id: folder,
+    });
+    return [record.mockup_group_name, record.mockup_id, record.mockup_output_folder];
+  };
+
+  it("the folder's Tạo waits for a template or group and a folder; a group without a template for the designs keeps every mockup and says so", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const { folder, product, images } = await seedFolderWithMockup("Folder dialog");
+    await invoke("update_mockup_setting_to_import_process", {
+      import_process_id: folder,
+      group_name: "Tees",
+      mockup_id: 0,
+      output_folder: output,
+    });
+    const page = await open(`/import_processes/${folder}`);
+    const sent = recordCommands(page);
+    await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
+    await page.getByRole("button", { name: "Tạo mockup" }).click();
+    const dialog = page.getByRole("dialog", { name: "Tạo mockup" });
+    const create = dialog.getByRole("button", { name: "Tạo", exact: true });
+    await create.and(page.locator(":disabled")).waitFor();
+
+    await dialog.getByRole("combobox", { name: "Chọn nhóm các mockup" }).click();
+    await page.getByRole("option", { name: "Tees", exact: true }).click();
+    await dialog
+      .getByRole("combobox", { name: "Chọn nhóm các mockup" })
+      .filter({ hasText: "Tees" })
+      .waitFor();
+    // Still no folder: a press of the disabled button sends nothing and changes nothing.
+    await create.click({ force: true });
+    expect(await create.isDisabled()).toBe(true);
+
+    await queueDialogAnswers(session.browser.context.request, session.host, [output]);
+    await dialog.getByRole("button", { name: "Chọn folder" }).click();
+    await dialog
+      .locator("#mockup-folder")
+      .and(page.locator(`[value="${output}"]`))
+      .waitFor();
+    // An absence, read once the later folder choice shows: the press above sent no command.
+    expect(sent.map((c) => c.cmd)).not.toContain("update_mockup_setting_to_import_process");
+    await expect(storedChoice(folder)).resolves.toEqual(["Tees", 0, output]);
+
+    await create.and(page.locator(":enabled")).click();
+    await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toContain("Lỗi khi tạo mockup");
+    await eventually(() => page.locator(".toast-cause").textContent()).toContain(
+      "has no template for designs of background class #000000",
+    );
+    await expect(invoke("get_product_images", { product_id: product.id })).resolves.toEqual(images);
+    await page.close();
+  });
+
+  it("a folder run that draws only some designs says how many, and the others keep their mockups", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const { folder, product, images } = await seedFolderWithMockup("Folder partly");
+    // A black design is of the class the group's template is for.
+    const dark = join(files, "dark.png");
+    writeFileSync(dark, pngImage(8, 6, [0, 0, 0]));
+    await invoke("import_designs", {
+      import_name: "Folder partly",
+      import_path: files,
+      design_params: [{ images: [dark], title: "Dark", color: "#000000" }],
+      import_process_id: folder,
+    });
+    const page = await open(`/import_processes/${folder}`);
+    await page.getByTestId("product-count").filter({ hasText: "2" }).waitFor();
+    await page.getByRole("button", { name: "Tạo mockup" }).click();
+    const dialog = page.getByRole("dialog", { name: "Tạo mockup" });
+    await dialog.getByRole("combobox", { name: "Chọn nhóm các mockup" }).click();
+    await page.getByRole("option", { name: "Tees", exact: true }).click();
+    await queueDialogAnswers(session.browser.context.request, session.host, [output]);
+    await dialog.getByRole("button", { name: "Chọn folder" }).click();
+    await dialog
+      .getByRole("button", { name: "Tạo", exact: true })
+      .and(page.locator(":enabled"))
+      .click();
+    await expect
+      .poll(() => shownToasts(page), { timeout: 30_000 })
+      .toContain("Đã tạo mockup cho 1/2 design");
+    await expect(invoke("get_product_images", { product_id: product.id })).resolves.toEqual(images);
+    await page.close();
+  });
+
+  it("a card's dialog starts from the folder's choice even when it loads after the card; no template for the design keeps its mockups and says why", async () => {
+    await setView("DISPLAY_PRODUCT_METADATA_TIKTOKSHOP");
+    const { folder, product, images } = await seedFolderWithMockup("Card dialog");
+    await invoke("update_mockup_setting_to_import_process", {
+      import_process_id: folder,
+      group_name: "Tees",
+      mockup_id: 0,
+      output_folder: output,
+    });
+    // The folder's record answers only once its card is drawn.
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    const page = await open(`/import_processes/${folder}`, (p) =>
+      scriptCommands(p, {
+        get_import_process: async (args) => {
+          await released;
+          return { ok: true, value: await invoke("get_import_process", args) };
+        },
+      }),
+    );
+    const card = page.locator("[data-row]").first();
+    await card.getByRole("button", { name: "Tạo mockup" }).waitFor();
+    release();
+    await page.locator("h1", { hasText: "Card dialog" }).waitFor();
+
+    await card.getByRole("button", { name: "Tạo mockup" }).click();
+    const dialog = page.getByRole("dialog", { name: "Tạo mockup" });
+    await dialog
+      .locator("#mockup-folder")
+      .and(page.locator(`[value="${output}"]`))
+      .waitFor();
+    await dialog
+      .getByRole("button", { name: "Tạo", exact: true })
+      .and(page.locator(":enabled"))
+      .click();
+    await expect.poll(() => shownToasts(page), { timeout: 30_000 }).toContain("Lỗi khi tạo mockup");
+    await eventually(() => page.locator(".toast-cause").textContent()).toContain(
+      "has no template for designs of background class #000000",
+    );
+    await expect(invoke("get_product_images", { product_id: product.id })).resolves.toEqual(images);
     await page.close();
   });
 });

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { invoke, invokeNamed, store } from "../../../platform";
+import { invoke, invokeNamed, store, type ProductWithImages } from "../../../platform";
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
 import { loadData, useSettingContext } from "../../../state/settings";
 import { toast } from "../../../state/toastStore";
@@ -61,6 +61,21 @@ function writtenListings(before: Map<number, string>, after: Map<number, string>
   return written;
 }
 const RESIZE_MAX_WIDTH = 4500;
+
+/** The folder's products with their images as stored now, or null when they cannot be read. */
+async function folderImages(importProcessId: number): Promise<ProductWithImages[] | null> {
+  const read = await attempt("get_products_by_import_process", () =>
+    invoke("get_products_by_import_process", { import_process_id: importProcessId }),
+  );
+  return read.ok && Array.isArray(read.value) ? read.value : null;
+}
+
+/** How many products have a mockup image now that no product had `before`. */
+function productsWithNewMockups(before: ProductWithImages[], after: ProductWithImages[]): number {
+  const known = new Set(before.flatMap((p) => p.images.map((image) => image.id)));
+  return after.filter((p) => p.images.some((image) => !known.has(image.id) && image.url !== p.link))
+    .length;
+}
 
 /** Cuts ids into groups of `size`, the last one possibly shorter. */
 export function chunk<T>(items: T[], size: number): T[][] {
@@ -247,21 +262,33 @@ function FolderDetail() {
   const createMockups = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
-    const created = await runMockup("create_mockup_images_for_import_process", () => {
-      invoke("update_mockup_setting_to_import_process", {
-        import_process_id: importProcessId,
-        group_name: choice.group,
-        mockup_id: choice.mockupId,
-        output_folder: choice.folder,
-      }).catch(loggedAs("update_mockup_setting_to_import_process"));
-      return invoke("create_mockup_images_for_import_process", {
-        import_process_id: importProcessId,
-        group: choice.group,
-        mockup_id: choice.mockupId,
-        output_path: choice.folder,
-      });
-    });
-    if (created.ok) await loadProducts();
+    // The run answers null however many products it drew: their images before and after tell.
+    const before = await folderImages(importProcessId);
+    const created = await runMockup(
+      "create_mockup_images_for_import_process",
+      () => {
+        invoke("update_mockup_setting_to_import_process", {
+          import_process_id: importProcessId,
+          group_name: choice.group,
+          mockup_id: choice.mockupId,
+          output_folder: choice.folder,
+        }).catch(loggedAs("update_mockup_setting_to_import_process"));
+        return invoke("create_mockup_images_for_import_process", {
+          import_process_id: importProcessId,
+          group: choice.group,
+          mockup_id: choice.mockupId,
+          output_path: choice.folder,
+        });
+      },
+      { title: T.mockupFailed, what: T.mockupFolderFailedWhat },
+    );
+    const after = created.ok && before ? await folderImages(importProcessId) : null;
+    await loadProducts();
+    if (!before || !after || after.length === 0) return;
+    const made = productsWithNewMockups(before, after);
+    if (made === 0) toast({ title: T.mockupFailed, description: T.mockupNotCreated });
+    else if (made < after.length)
+      toast({ title: T.mockupPartly(made, after.length), description: T.mockupPartlyWhat });
   };
 
   const generate = async (request: BulkAiRequest) => {

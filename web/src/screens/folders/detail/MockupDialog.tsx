@@ -20,7 +20,19 @@ export function groupNames(templates: MockupTemplate[]): string[] {
   return [...new Set(templates.map((t) => t.group_name))];
 }
 
-/** Chooses a mockup group, template and output folder; "Tạo" hands the choice to the owner. */
+/**
+ * A choice the back end can render: an output folder, and a template or a group to pick one from
+ * (template 0 picks one of the group at random).
+ */
+export function choiceComplete(choice: MockupChoice): boolean {
+  return choice.folder !== "" && (choice.mockupId !== 0 || choice.group !== "");
+}
+
+/**
+ * Chooses a mockup group, template and output folder; "Tạo" hands the choice to the owner once it
+ * is complete. Until the seller changes a field the dialog shows `initial`, which may arrive after
+ * the dialog was first drawn (the folder's stored choice loads beside its products).
+ */
 export function MockupDialog(props: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -30,7 +42,10 @@ export function MockupDialog(props: {
 }) {
   const { open, initial } = props;
   const [templates, setTemplates] = useState<MockupTemplate[] | null>(null);
-  const [choice, setChoice] = useState<MockupChoice>(initial);
+  const [edited, setEdited] = useState<MockupChoice | null>(null);
+  const choice = edited ?? initial;
+  const change = (part: Partial<MockupChoice>) =>
+    setEdited((before) => ({ ...(before ?? initial), ...part }));
 
   useEffect(() => {
     if (!open || templates !== null) return;
@@ -47,7 +62,7 @@ export function MockupDialog(props: {
   const pickFolder = async () => {
     try {
       const picked = await dialog.open({ directory: true, multiple: false });
-      if (typeof picked === "string") setChoice((c) => ({ ...c, folder: picked }));
+      if (typeof picked === "string") change({ folder: picked });
     } catch (error) {
       logFailure("plugin:dialog|open", error);
     }
@@ -62,7 +77,7 @@ export function MockupDialog(props: {
           placeholder={T.mockupGroupPlaceholder}
           value={choice.group || undefined}
           options={groupNames(list).map((g) => ({ value: g, label: g }))}
-          onChange={(group) => setChoice((c) => ({ ...c, group }))}
+          onChange={(group) => change({ group })}
         />
       </div>
       <div className="field">
@@ -75,7 +90,7 @@ export function MockupDialog(props: {
             value: String(t.id),
             label: `[${t.group_name}] ${t.name}`,
           }))}
-          onChange={(id) => setChoice((c) => ({ ...c, mockupId: Number(id) }))}
+          onChange={(id) => change({ mockupId: Number(id) })}
         />
       </div>
       <div className="field">
@@ -99,7 +114,11 @@ export function MockupDialog(props: {
         </label>
       </fieldset>
       <div className="buttons">
-        <Button variant="primary" disabled={props.running} onClick={() => props.onCreate(choice)}>
+        <Button
+          variant="primary"
+          disabled={props.running || !choiceComplete(choice)}
+          onClick={() => props.onCreate(choice)}
+        >
           {props.running ? T.mockupRunning : T.mockupCreate}
         </Button>
       </div>

@@ -38,7 +38,10 @@ export const detailTexts = {
   mockupStarted: "Đang tiến hành tạo ảnh!",
   mockupDone: "Tạo mockup thanh cong",
   mockupFailed: "Lỗi khi tạo mockup",
-  mockupFailedWhat: "Không tạo được ảnh mockup cho design này.",
+  mockupFailedWhat: "Không tạo được ảnh mockup cho design này; các ảnh cũ vẫn được giữ.",
+  mockupFolderFailedWhat: "Không tạo được ảnh mockup nào; các ảnh cũ vẫn được giữ.",
+  mockupPartly: (made: number, total: number) => `Đã tạo mockup cho ${made}/${total} design`,
+  mockupPartlyWhat: "Các design còn lại không có ảnh mockup mới; ảnh cũ của chúng vẫn được giữ.",
 
   aiButton: "Tạo thông tin bằng AI",
   aiKeyTitle: "Thiếu cài đặt AI API Key",
