@@ -74,7 +74,7 @@ kestrune::Result<std::optional<Setting>> stored_row(db::Connection& c) {
 }
 
 // What a key column is set to: a given text in its protected form; no text (absent, null or
-// empty) as the Part's NULL or "" unless the stored key cannot be read, which then stays.
+// empty) as NULL or "" unless the stored key cannot be read, which then stays as stored.
 kestrune::Result<db::Value> new_key_value(const KeyColumn& column, const std::string* stored,
                                           Reading::State state, const UpdateSettingArgs& args,
                                           bool may_make_key) {
