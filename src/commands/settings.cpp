@@ -4,8 +4,8 @@
 
 namespace kestrune::commands::settings {
 
-kestrune::Result<std::optional<models::Setting>> get_setting(db::Connection& c) {
-  auto row = services::settings_service::get_detail(c);
+kestrune::Result<std::optional<models::SettingRead>> get_setting(db::Connection& c) {
+  auto row = services::settings_service::read_for_screen(c);
   if (!row) return kestrune::fail("Error retrieving settings: " + row.error());
   return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The settings read, which names its failure.
+// The settings read of the screens, which names its failure and tells whether the keys can be
+// used in this process.
 
 #include <optional>
 
@@ -9,6 +10,6 @@
 
 namespace kestrune::commands::settings {
 
-kestrune::Result<std::optional<models::Setting>> get_setting(db::Connection& c);
+kestrune::Result<std::optional<models::SettingRead>> get_setting(db::Connection& c);
 
 }  // namespace kestrune::commands::settings

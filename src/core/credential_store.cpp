@@ -2,6 +2,9 @@
 
 #include <libsecret/secret.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "core/module.hpp"
 
 namespace kestrune::credential_store {
@@ -14,13 +17,17 @@ struct Library {
   decltype(&secret_password_store_sync) store = nullptr;
   decltype(&secret_password_clear_sync) clear = nullptr;
   decltype(&secret_password_free) free = nullptr;
+  decltype(&g_bus_get_sync) bus_get = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
 };
 
 bool bind_calls(void* library, Library& calls) {
   return kestrune::bind_symbol(library, "secret_password_lookup_sync", calls.lookup) &&
          kestrune::bind_symbol(library, "secret_password_store_sync", calls.store) &&
          kestrune::bind_symbol(library, "secret_password_clear_sync", calls.clear) &&
-         kestrune::bind_symbol(library, "secret_password_free", calls.free);
+         kestrune::bind_symbol(library, "secret_password_free", calls.free) &&
+         kestrune::bind_symbol(library, "g_bus_get_sync", calls.bus_get) &&
+         kestrune::bind_symbol(library, "g_object_unref", calls.object_unref);
 }
 
 // Never closed: the library keeps its connection to the session's service.
@@ -65,7 +72,37 @@ Error take(GError* error) {
   return Error{"credential store: " + message};
 }
 
+// libsecret's file keyring, chosen by its own variable, needs no message bus; otherwise the store
+// is a service on the session bus, and without that bus there is no store to ask.
+bool session_has_bus(const Library& calls) {
+  const char* backend = std::getenv("SECRET_BACKEND");
+  if (backend && std::string_view(backend) == "file") return true;
+  GError* error = nullptr;
+  GDBusConnection* bus = calls.bus_get(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (error) g_error_free(error);
+  if (!bus) return false;
+  calls.object_unref(bus);
+  return true;
+}
+
 }  // namespace
+
+Lookup lookup(const std::string& name, Owner owner) {
+  using Outcome = Lookup::Outcome;
+  auto calls = library();
+  if (!calls) return {Outcome::no_store, {}, calls.error()};
+  GError* error = nullptr;
+  const Keyring& k = keyring(owner);
+  gchar* secret = (*calls)->lookup(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
+  if (error) {
+    auto failure = take(error).message;
+    return {session_has_bus(**calls) ? Outcome::failed : Outcome::no_store, {}, failure};
+  }
+  if (!secret) return {};
+  Lookup found{Outcome::found, secret, {}};
+  (*calls)->free(secret);
+  return found;
+}
 
 Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
   auto calls = library();

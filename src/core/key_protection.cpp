@@ -101,56 +101,115 @@ kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
 }
 
 // What the credential store holds after the new key was handed to it is the key, even if that is
-// not the one just made. Nothing when the store cannot keep it.
-std::optional<MasterKey> store_new_key() {
+// not the one just made.
+kestrune::Result<MasterKey> store_new_key() {
   auto key = random_key();
-  if (!key || !kestrune::credential_store::set(kCredentialName, encode_key(*key)))
-    return std::nullopt;
+  if (!key) return key;
+  if (auto stored = kestrune::credential_store::set(kCredentialName, encode_key(*key)); !stored)
+    return stored;
   auto stored = kestrune::credential_store::get(kCredentialName);
-  if (!stored || !*stored) return std::nullopt;
-  return decode_key(**stored);
+  if (!stored) return stored;
+  if (!*stored) return Error{"the credential store did not keep the settings key"};
+  if (auto kept = decode_key(**stored)) return *kept;
+  return Error{"the settings key in the credential store is damaged"};
 }
 
-// The key in the credential store, else the key file, else a new key in the store (or, when
-// no store keeps it, in a new key file).
-kestrune::Result<MasterKey> load_master_key() {
-  auto dir = kestrune::app_data_dir();
-  if (!dir) return dir;
-  auto lock = lock_master_key(*dir);
-  if (!lock) return lock;
-  auto stored = kestrune::credential_store::get(kCredentialName);
-  if (stored && *stored) {
-    if (auto key = decode_key(**stored)) return *key;
+// Where a master key was looked for: the key, or where a new one would be kept.
+struct Search {
+  std::optional<MasterKey> key;
+  bool no_store = false;      // the session has no credential store at all
+  std::string store_failure;  // why, when it has none
+};
+
+// The key in the credential store, else the key file. Nothing when neither holds one; a store
+// that failed, with no key file, is an error: the key may well be in it.
+kestrune::Result<Search> find_master_key(const std::filesystem::path& dir) {
+  using Outcome = kestrune::credential_store::Lookup::Outcome;
+  auto stored = kestrune::credential_store::lookup(kCredentialName);
+  if (stored.outcome == Outcome::found) {
+    if (auto key = decode_key(stored.secret)) return Search{*key, false, {}};
   }
-  if (std::filesystem::exists(*dir / kKeyFileName)) return key_from_file(*dir);
-  if (stored) {
-    if (auto key = store_new_key()) return *key;
-  }
-  std::cerr << "[Settings] warning: no credential store answered; the key that protects the "
-               "settings is kept in a private file in the application data directory"
+  auto file = read_key_file(dir / kKeyFileName);
+  if (!file) return file;
+  if (*file) return Search{**file, false, {}};
+  if (stored.outcome == Outcome::failed) return Error{stored.failure};
+  return Search{std::nullopt, stored.outcome == Outcome::no_store, stored.failure};
+}
+
+// Why the key that the stored keys depend on was not found.
+std::string missing_key(const Search& search) {
+  if (search.no_store)
+    return "the key that protects the stored AI keys is kept in a credential store that this "
+           "session cannot reach (" +
+           search.store_failure + ")";
+  return "the key that protects the stored AI keys is not in the credential store";
+}
+
+// A new key in the credential store or, only where the session has no store at all, in a new
+// key file. A store that is there but failing gets no file beside it: later launches, finding
+// the store again, would not look at the file.
+kestrune::Result<MasterKey> make_master_key(const std::filesystem::path& dir,
+                                            const Search& search) {
+  if (!search.no_store) return store_new_key();
+  std::cerr << "[Settings] warning: there is no credential store in this session; the key that "
+               "protects the settings is kept in a private file in the application data "
+               "directory"
             << std::endl;
-  return key_from_file(*dir);
+  return key_from_file(dir);
 }
 
-// One master key per process, looked up at most once even when two first saves meet.
-kestrune::Result<MasterKey> master_key() {
+// What a caller needs of the master key.
+enum class Need {
+  existing,           // the key that protects what is stored
+  existing_or_new,    // that, else a new key for a first save
+  existing_or_known,  // that, else only whether a first save could make one
+};
+
+// One master key per process, looked up (and made, where the need allows) at most once even when
+// two first saves meet, while holding the lock that every process takes for it. Nothing when
+// none is kept and only `existing_or_known` was asked.
+kestrune::Result<std::optional<MasterKey>> master_key_for(Need need) {
   static std::mutex mutex;
   static std::optional<MasterKey> cached;
   std::lock_guard lock(mutex);
-  if (cached) return *cached;
-  auto key = load_master_key();
-  if (key) cached = *key;
-  return key;
+  if (cached) return cached;
+  auto dir = kestrune::app_data_dir();
+  if (!dir) return dir;
+  auto held = lock_master_key(*dir);
+  if (!held) return held;
+  auto search = find_master_key(*dir);
+  if (!search) return search;
+  if (search->key) {
+    cached = search->key;
+    return cached;
+  }
+  if (need == Need::existing) return Error{missing_key(*search)};
+  if (need == Need::existing_or_known) return std::optional<MasterKey>{};
+  auto made = make_master_key(*dir, *search);
+  if (!made) return made;
+  cached = *made;
+  return cached;
+}
+
+kestrune::Result<MasterKey> master_key(bool may_make) {
+  auto key = master_key_for(may_make ? Need::existing_or_new : Need::existing);
+  if (!key) return key;
+  return **key;
 }
 
 }  // namespace
 
-kestrune::Result<std::string> protect(const std::string& column, const std::string& clear) {
+bool is_protected(const std::string& stored) {
+  return stored.starts_with(kTag);
+}
+
+kestrune::Result<std::string> protect(const std::string& column, const std::string& clear,
+                                      bool may_make_key) {
   if (clear.empty()) return std::string();
   auto crypto = kestrune::libcrypto::calls();
   if (!crypto) return crypto;
   const auto& c = **crypto;
-  auto key = master_key();
+  auto key = master_key(may_make_key);
   if (!key) return key;
   std::vector<unsigned char> out(kNonceSize + clear.size() + kMacSize);
   if (c.rand_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
@@ -173,23 +232,24 @@ kestrune::Result<std::string> protect(const std::string& column, const std::stri
                     std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
-std::string reveal(const std::string& column, const std::string& stored) {
-  if (stored.rfind(kTag, 0) != 0) return stored;
-  auto fail = [&] {
+Reading reveal(const std::string& column, const std::string& stored) {
+  if (!is_protected(stored)) return {Reading::State::clear, stored};
+  auto lost = [&](const char* why) {
     std::cerr << "[Settings] warning: the stored " << column
               << " cannot be read (its protection key is missing); it reads as empty" << std::endl;
-    return std::string();
+    return Reading{Reading::State::lost, why};
+  };
+  auto unavailable = [&](const std::string& why) {
+    std::cerr << "[Settings] warning: the stored " << column << " cannot be read now: " << why
+              << std::endl;
+    return Reading{Reading::State::unavailable, why};
   };
   auto bytes = kestrune::base64_decode(stored.substr(std::char_traits<char>::length(kTag)));
-  if (!bytes || bytes->size() < kNonceSize + kMacSize) return fail();
-  auto key = master_key();
-  if (!key) return fail();
-  // The key came from the credential store or its file without libcrypto; deciphering needs it.
+  if (!bytes || bytes->size() < kNonceSize + kMacSize) return lost("the stored value is damaged");
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) {
-    std::cerr << "[Settings] warning: " << crypto.error() << std::endl;
-    return fail();
-  }
+  if (!crypto) return unavailable(crypto.error());
+  auto key = master_key(false);
+  if (!key) return unavailable(key.error());
   const auto& c = **crypto;
   size_t body_size = bytes->size() - kNonceSize - kMacSize;
   std::string clear(body_size, '\0');
@@ -207,7 +267,16 @@ std::string reveal(const std::string& column, const std::string& stored) {
             c.decrypt_update(ctx.get(), out, &len, body, static_cast<int>(body_size)) &&
             c.cipher_ctx_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kMacSize, body + body_size) &&
             c.decrypt_final_ex(ctx.get(), out + len, &len) > 0;
-  return ok ? clear : fail();
+  if (!ok) return lost("it was protected under another key");
+  return {Reading::State::clear, std::move(clear)};
+}
+
+std::optional<std::string> why_keys_cannot_be_saved(bool may_make_key) {
+  auto crypto = kestrune::libcrypto::calls();
+  if (!crypto) return crypto.error();
+  auto key = master_key_for(may_make_key ? Need::existing_or_known : Need::existing);
+  if (!key) return key.error();
+  return std::nullopt;
 }
 
 }  // namespace kestrune::key_protection

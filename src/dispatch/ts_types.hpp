@@ -137,6 +137,19 @@ struct TsType<models::ProductWithImages> {
   }
 };
 
+// The settings row followed by the state of its keys.
+template <>
+struct TsType<models::SettingRead> {
+  static std::string describe(Records& records) {
+    std::string setting = type_of<models::Setting>(records);
+    std::string keys =
+        "  keys_unavailable: " + type_of<models::KeysUnavailable>(records) + " | null;\n";
+    records.declarations.try_emplace(
+        "SettingRead", "export interface SettingRead extends " + setting + " {\n" + keys + "}\n");
+    return "SettingRead";
+  }
+};
+
 template <class T>
 struct TsType<std::optional<T>> {
   static std::string describe(Records& records) {

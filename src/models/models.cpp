@@ -29,6 +29,12 @@ void visit_in_answer_order(const Product& p, Visit&& visit) {
 
 }  // namespace
 
+json SettingRead::to_json() const {
+  json out = models::to_json(setting);
+  out["keys_unavailable"] = keys_unavailable ? models::to_json(*keys_unavailable) : json();
+  return out;
+}
+
 json ProductWithImages::to_json() const {
   json out = json::object();
   auto& members = out.get_ref<json::object_t&>();

@@ -126,6 +126,27 @@ struct Setting {
   }
 };
 
+// Why the AI keys cannot be read or saved in this process, and which stored keys (by column)
+// cannot be read.
+struct KeysUnavailable {
+  string reason{};
+  std::vector<string> keys{};
+
+  static constexpr auto fields() {
+    using K = KeysUnavailable;
+    return std::make_tuple(field("reason", &K::reason), field("keys", &K::keys));
+  }
+};
+
+// The settings row as the settings screens read it: the row's own fields, then whether its keys
+// can be used in this process (null when they can).
+struct SettingRead {
+  Setting setting;
+  optional<KeysUnavailable> keys_unavailable;
+
+  json to_json() const;
+};
+
 struct AiPrompt {
   int32_t id{};
   optional<string> prompt{}, output_json_format{}, additional_info{};

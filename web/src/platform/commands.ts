@@ -96,6 +96,11 @@ export interface ImportProcess {
   number_of_upload_product: number;
 }
 
+export interface KeysUnavailable {
+  reason: string;
+  keys: string[];
+}
+
 export interface MerchGenData {
   title: string;
   bullet_1: string;
@@ -200,6 +205,10 @@ export interface Setting {
   multilogin_url: string;
   gemini_api_key: string | null;
   deepseek_api_key: string | null;
+}
+
+export interface SettingRead extends Setting {
+  keys_unavailable: KeysUnavailable | null;
 }
 
 export interface StartProfile {
@@ -555,7 +564,7 @@ export interface Commands {
   };
   get_setting: {
     args: Record<string, never>;
-    answer: Setting | null;
+    answer: SettingRead | null;
   };
   update_setting: {
     args: {

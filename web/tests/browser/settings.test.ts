@@ -1,14 +1,22 @@
 // Settings screen and Merch upload templates against kestrune-testhost.
-import { existsSync, readFileSync } from "node:fs";
-import { describe, expect, it } from "vitest";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chromiumMissing } from "./support/chromium";
+import { chromiumMissing, launchChromium, type Browser } from "./support/chromium";
 import {
+  HIDE_LIBCRYPTO,
+  invoke as invokeOn,
+  openAppPage,
   recordCommands,
   scriptCommands,
+  signIn,
+  startTestHost,
   testHostMissing,
   type ScriptedAnswer,
   type SentCommand,
+  type TestHost,
 } from "./support/testhost";
 import { useAppSession } from "./support/session";
 import { eventually } from "./support/wait";
@@ -294,3 +302,111 @@ describe.skipIf(missing !== null)("settings screen against the test host", () =>
 function pick(record: Setting, keys: string[]): Setting {
   return Object.fromEntries(keys.map((k) => [k, record[k] ?? null]));
 }
+
+describe.skipIf(missing !== null || !existsSync(HIDE_LIBCRYPTO))(
+  "settings screen in a launch that cannot read the keys",
+  () => {
+    let browser: Browser | undefined;
+    beforeAll(async () => {
+      browser = await launchChromium();
+    });
+    afterAll(async () => {
+      await browser?.close();
+    });
+    const context = () => present(browser, "the browser").context;
+
+    const KEYS: Setting = {
+      open_api_key: "sk-open",
+      gemini_api_key: "g-key",
+      deepseek_api_key: "ds-key",
+      anthropic_api_key: "sk-ant",
+      perperplexity_api_key: "pplx",
+    };
+    const KEY_LABELS = [
+      "Open API Key",
+      "Gemini API Key",
+      "Claude API Key",
+      "perplexity API Key",
+      "Deepseek API Key",
+    ];
+
+    /** A test host on `dir`, whose file keyring lies there too, for the length of `use`. */
+    async function launch<T>(
+      dir: string,
+      env: Record<string, string>,
+      during: (host: TestHost) => Promise<T>,
+    ): Promise<T> {
+      const host = await startTestHost({
+        dir,
+        env: {
+          DBUS_SESSION_BUS_ADDRESS: "disabled:",
+          SECRET_BACKEND: "file",
+          SECRET_FILE_TEST_PATH: join(dir, "keyring"),
+          SECRET_FILE_TEST_PASSWORD: "test-password",
+          ...env,
+        },
+      });
+      try {
+        await signIn(context(), host);
+        return await during(host);
+      } finally {
+        await host.stop();
+      }
+    }
+
+    it.each<[string, Record<string, string>]>([
+      ["a failing credential store", { SECRET_FILE_TEST_PASSWORD: "" }],
+      ["libcrypto hidden", { LD_PRELOAD: HIDE_LIBCRYPTO }],
+    ])(
+      "says so, locks the key fields, and a keystroke costs no key of the next launch (%s)",
+      async (_, failing) => {
+        const dir = mkdtempSync(join(tmpdir(), "kestrune-keys-"));
+        try {
+          await launch(dir, {}, (host) =>
+            invokeOn(context().request, host, "update_setting", {
+              ...KEYS,
+              flux_pro_api_key: null,
+              gpm_url: "before",
+              genlogin_url: "",
+              gologin_url: "",
+              multilogin_url: "",
+            }),
+          );
+
+          await launch(dir, failing, async (host) => {
+            const page = await openAppPage(context(), host, "/setting");
+            const sent = recordCommands(page);
+            await page
+              .getByRole("alert")
+              .filter({ hasText: "Không thể đọc hoặc lưu API Key" })
+              .waitFor();
+            for (const label of KEY_LABELS)
+              await eventually(() => page.getByLabel(label).isDisabled()).toBe(true);
+
+            await page.getByRole("tab", { name: "Antidetect" }).click();
+            const gpm = page.getByLabel("GPM", { exact: true });
+            await eventually(() => gpm.inputValue()).toBe("before");
+            await gpm.press("End");
+            await gpm.pressSequentially("!");
+            await eventually(() =>
+              invokeOn<Setting>(context().request, host, "get_setting").then((s) => s.gpm_url),
+            ).toBe("before!");
+            const updates = sent.filter((c) => c.cmd === "update_setting").map((c) => c.args);
+            expect(updates).toHaveLength(1);
+            expect(Object.keys(updates[0] ?? {}).filter((key) => key in KEYS)).toEqual([]);
+            await page.close();
+          });
+
+          const next = await launch(dir, {}, (host) =>
+            invokeOn<Setting>(context().request, host, "get_setting"),
+          );
+          expect(pick(next, Object.keys(KEYS))).toEqual(KEYS);
+          expect(next.keys_unavailable).toBeNull();
+          expect(existsSync(join(dir, "data", "kestrune", ".settings-master-key"))).toBe(false);
+        } finally {
+          rmSync(dir, { recursive: true, force: true });
+        }
+      },
+    );
+  },
+);

@@ -19,6 +19,7 @@ import { settingsTexts as T } from "./texts";
 import "./settings.css";
 import { Button } from "../../widgets/Button";
 import { loggedAs } from "../../state/failures";
+import type { KeysUnavailable } from "../../platform";
 
 type Tab = "aiKey" | "antidetect" | "merch";
 
@@ -44,13 +45,16 @@ const ADDRESS_FIELDS: { field: keyof AntidetectUrls; label: string }[] = [
 /**
  * The settings state with every change stored at once. Fields stay disabled until the row
  * has been read: a change typed earlier would send empty texts for every other setting.
- * Changes are sent one after another, so the last one typed is the one that stays.
+ * Changes are sent one after another, so the last one typed is the one that stays. Keys that
+ * this launch of the back end cannot read arrive empty: they are never sent, so a change of
+ * another setting cannot store the empty text over them.
  */
 function useStoredSettings() {
   const { state, dispatch } = useSettingContext();
   const latest = useRef(state);
   const sending = useRef<Promise<unknown>>(Promise.resolve());
   const [loaded, setLoaded] = useState(false);
+  const [keysUnavailable, setKeysUnavailable] = useState<KeysUnavailable | null>(null);
   const setting = useCommand("get_setting");
 
   const apply = (action: SettingAction) => {
@@ -64,17 +68,21 @@ function useStoredSettings() {
     if (!answer) return;
     latest.current = settingReducer(latest.current, loadData(answer));
     dispatch(loadData(answer));
+    setKeysUnavailable(answer.keys_unavailable ?? null);
     setLoaded(true);
   }, [answer, dispatch]);
 
   const change = (action: SettingAction) => {
     const next = apply(action);
+    const unreadable = keysUnavailable?.keys ?? [];
     sending.current = sending.current.then(() =>
-      settingsService.updateSetting(next).then(undefined, loggedAs("update_setting failed")),
+      settingsService
+        .updateSetting(next, unreadable)
+        .then(undefined, loggedAs("update_setting failed")),
     );
   };
 
-  return { state, loaded, change };
+  return { state, loaded, keysUnavailable, change };
 }
 
 function SettingField({
@@ -114,7 +122,7 @@ function MerchTab() {
 
 export function SettingsScreen() {
   const [tab, setTab] = useState<Tab>("aiKey");
-  const { state, loaded, change } = useStoredSettings();
+  const { state, loaded, keysUnavailable, change } = useStoredSettings();
 
   return (
     <Screen name="settings" heading={T.heading}>
@@ -134,6 +142,15 @@ export function SettingsScreen() {
           ))}
         </nav>
         <div className="settings-panel" role="tabpanel">
+          {tab === "aiKey" && keysUnavailable && (
+            <div className="settings-notice" role="alert">
+              <p>{T.keysUnavailable}</p>
+              <p>
+                {T.keysUnavailableReason}
+                {keysUnavailable.reason}
+              </p>
+            </div>
+          )}
           {tab === "aiKey" &&
             AI_KEY_FIELDS.map(({ field, label }) => (
               <SettingField
@@ -142,7 +159,7 @@ export function SettingsScreen() {
                 label={label}
                 value={state.aiKey[field]}
                 masked
-                disabled={!loaded}
+                disabled={!loaded || keysUnavailable !== null}
                 onChange={(value) => change(changeAIKey({ [field]: value }))}
               />
             ))}

@@ -1,5 +1,5 @@
 // The settings and Merch template commands, under the names the settings screens use.
-import { invoke } from "../../platform";
+import { invoke, type CommandArgs } from "../../platform";
 import type { SettingState } from "../../state/settings";
 
 export type { MerchUploadSetting } from "../../platform";
@@ -10,10 +10,13 @@ export interface MerchTemplateFields {
   light_design_setting: string;
 }
 
-/** All ten arguments of `update_setting`; the back end writes every column on every call. */
-export function updateSettingArgs(state: SettingState) {
+/**
+ * The arguments of `update_setting`: all ten, except the keys named in `unreadable`, which this
+ * launch could not read and so has no value of to send.
+ */
+export function updateSettingArgs(state: SettingState, unreadable: readonly string[] = []) {
   const { aiKey, antidetect } = state;
-  return {
+  const all: CommandArgs<"update_setting"> = {
     open_api_key: aiKey.openaiApiKey,
     anthropic_api_key: aiKey.anthropicApiKey,
     gemini_api_key: aiKey.geminiApiKey,
@@ -26,11 +29,14 @@ export function updateSettingArgs(state: SettingState) {
     gologin_url: antidetect.goLoginUrl ?? "",
     multilogin_url: antidetect.multiLoginUrl ?? "",
   };
+  const sent = Object.entries(all).filter(([key]) => !unreadable.includes(key));
+  return Object.fromEntries(sent) as CommandArgs<"update_setting">;
 }
 
 export const settingsService = {
   getSetting: () => invoke("get_setting"),
-  updateSetting: (state: SettingState) => invoke("update_setting", updateSettingArgs(state)),
+  updateSetting: (state: SettingState, unreadable: readonly string[] = []) =>
+    invoke("update_setting", updateSettingArgs(state, unreadable)),
   queryMerchSetting: () => invoke("query_merch_upload_settings"),
   getMerchSetting: (id: number) =>
     invoke("get_merch_upload_setting", { merch_upload_setting_id: id }),

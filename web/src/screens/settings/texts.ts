@@ -10,6 +10,9 @@ export const settingsTexts = {
   deepseekKey: "Deepseek API Key",
   gpmUrl: "GPM",
   genloginUrl: "Genlogin",
+  keysUnavailable:
+    "Không thể đọc hoặc lưu API Key trong lần mở ứng dụng này. Các key đã lưu vẫn được giữ nguyên; các ô API Key tạm khóa để không ghi đè lên chúng. Hãy mở khóa kho mật khẩu (keyring) của hệ thống rồi mở lại ứng dụng.",
+  keysUnavailableReason: "Lý do: ",
 
   merchListHeading: "Merch Setting",
   addTemplate: "Thêm mới",

@@ -10,6 +10,8 @@ const repoRoot = resolve(fileURLToPath(new URL("../../../..", import.meta.url)))
 export const BUILD_BIN = process.env.KESTRUNE_BUILD_BIN ?? join(repoRoot, "build", "bin");
 export const TESTHOST = join(BUILD_BIN, "kestrune-testhost");
 export const UPLOAD_STAND_IN = join(BUILD_BIN, "kestrune-upload");
+/** Preloaded into a host (LD_PRELOAD), makes it run as where libcrypto cannot be loaded. */
+export const HIDE_LIBCRYPTO = join(BUILD_BIN, "kestrune-test-hide-libcrypto.so");
 export const UPLOAD_PORT = 59978;
 
 /** Why the test-host suite cannot run here, or null when it can. */
@@ -69,6 +71,11 @@ export interface TestHost {
 export interface TestHostOptions {
   /** Extra environment, such as the KESTRUNE_*_BASE addresses of stand-in peers. */
   env?: Record<string, string>;
+  /**
+   * The directory of an earlier launch to start on again, with its database and application
+   * data; it is left in place when the host stops. A fresh one, removed at stop, by default.
+   */
+  dir?: string;
 }
 
 /** The session cookie that opening the address with the token sets. */
@@ -81,10 +88,12 @@ async function sessionCookie(url: string, token: string): Promise<string> {
 
 /** The test host on a fresh database and application data directory. */
 export async function startTestHost(options: TestHostOptions = {}): Promise<TestHost> {
-  const dir = mkdtempSync(join(tmpdir(), "kestrune-testhost-"));
+  const dir = options.dir ?? mkdtempSync(join(tmpdir(), "kestrune-testhost-"));
   const dataHome = join(dir, "data");
-  mkdirSync(dataHome);
+  mkdirSync(dataHome, { recursive: true });
   const infoFile = join(dir, "info.json");
+  // An earlier launch's file names a host that is gone.
+  rmSync(infoFile, { force: true });
   const databaseFile = join(dir, "kestrune.sqlite");
   const cacheHome = join(dir, "cache");
   const child = spawn(TESTHOST, ["--info-file", infoFile], {
@@ -123,7 +132,7 @@ export async function startTestHost(options: TestHostOptions = {}): Promise<Test
     databaseFile,
     async stop() {
       await stop(child);
-      rmSync(dir, { recursive: true, force: true });
+      if (!options.dir) rmSync(dir, { recursive: true, force: true });
     },
   };
 }
