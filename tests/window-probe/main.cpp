@@ -3,11 +3,16 @@
 // scripts, then asks that page to write a file through the bridge and prints the answer as
 // "<path> <answer>". After the given paths it opens the app's page and does the same, so a
 // working bridge shows beside every refusal. Files land in the data directory given first.
+// With "--script FILE" after the data directory, each given path runs that file's script
+// instead (the body of an async function, whose answer is printed), and the app's page is not
+// opened after them: a test drives the app's own screens that way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +40,8 @@ constexpr const char* kWriteThroughBridge = R"(
 
 struct Probe {
   WebKitWebView* view = nullptr;
-  std::vector<std::string> paths;  // the last one is the app's page
+  std::vector<std::string> paths;  // the last one is the app's page, unless a script runs
+  std::string script;              // run instead of the write, when given
   size_t step = 0;
   bool waiting_for_load = false;
 };
@@ -64,6 +70,11 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
 
 gboolean try_the_bridge(gpointer data) {
   auto& probe = *static_cast<Probe*>(data);
+  if (!probe.script.empty()) {
+    webkit_web_view_call_async_javascript_function(probe.view, probe.script.c_str(), -1, nullptr,
+                                                   nullptr, nullptr, nullptr, on_answer, &probe);
+    return G_SOURCE_REMOVE;
+  }
   std::string name = "step-" + std::to_string(probe.step) + ".txt";
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
@@ -94,8 +105,22 @@ void open_step(Probe& probe) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || !gtk_init_check(&argc, &argv)) {
-    std::cerr << "usage: window-probe DATA_DIR [PATH...] (needs a display)" << std::endl;
+    std::cerr << "usage: window-probe DATA_DIR [--script FILE] [PATH...] (needs a display)"
+              << std::endl;
     return 2;
+  }
+  Probe probe;
+  int first_path = 2;
+  if (argc > 3 && std::string(argv[2]) == "--script") {
+    std::ifstream in(argv[3]);
+    std::stringstream text;
+    text << in.rdbuf();
+    probe.script = text.str();
+    if (probe.script.empty()) {
+      std::cerr << "window-probe: no script in " << argv[3] << std::endl;
+      return 2;
+    }
+    first_path = 4;
   }
   std::filesystem::path data_dir = argv[1];
   shell::SettingsStore store(data_dir / shell::kSettingsFileName);
@@ -105,10 +130,9 @@ int main(int argc, char** argv) {
   shell::ShellServices services{&store, &secrets, &dialogs, &runner, data_dir, {}};
   shell::desktop::Window window(services);
 
-  Probe probe;
   probe.view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window.gtk_window())));
-  for (int i = 2; i < argc; ++i) probe.paths.push_back(argv[i]);
-  probe.paths.push_back(kAppPage);
+  for (int i = first_path; i < argc; ++i) probe.paths.push_back(argv[i]);
+  if (probe.script.empty()) probe.paths.push_back(kAppPage);
   g_signal_connect(probe.view, "load-changed", G_CALLBACK(on_load_changed), &probe);
   g_timeout_add_seconds(
       60, [](gpointer) -> gboolean { std::_Exit(3); }, nullptr);
