@@ -142,6 +142,31 @@ TEST_F(Thumbnails, LargeImagesAnswerAThumbnailOfTheSizeAskedWithTheirOwnSize) {
   EXPECT_EQ(cache_entries(cache()).size(), std::size(cases));
 }
 
+// A photo stored on its side with a tag that says so is shown upright, as the file itself is.
+TEST_F(Thumbnails, APhotoTaggedAsTurnedIsShownUpright) {
+  write_design(file("stored.jpg"), 1200, 400, {200, 30, 30}, {20, 40, 200});
+  VipsImage* stored = vips_image_new_from_file(file("stored.jpg").c_str(), nullptr);
+  ASSERT_TRUE(stored) << vips_error_buffer();
+  VipsHandle image(stored);
+  VipsImage* copied = nullptr;
+  ASSERT_EQ(vips_copy(image.get(), &copied, nullptr), 0);
+  VipsHandle tagged(copied);
+  vips_image_set_int(tagged.get(), VIPS_META_ORIENTATION, 6);  // turned a quarter clockwise
+  ASSERT_EQ(vips_image_write_to_file(tagged.get(), file("turned.jpg").c_str(), nullptr), 0)
+      << vips_error_buffer();
+
+  auto served = ask(file("turned.jpg"), "size=100");
+  ASSERT_EQ(served.status, 200);
+  EXPECT_EQ(size_of(served.body, file("answer.bin")), (std::pair<uint32_t, uint32_t>{100, 300}));
+  std::ofstream(file("answer.bin"), std::ios::binary) << served.body;
+  auto decoded = imaging::image_core::decode_rgba8(file("answer.bin"));
+  ASSERT_TRUE(decoded) << decoded.error();
+  // The stored left half (red) is the upper half once turned.
+  const unsigned char* top = decoded->data.get() + (10 * 100 + 50) * 4;
+  EXPECT_GT(top[0], 150);
+  EXPECT_LT(top[2], 100);
+}
+
 // A thumbnail is worth making only of an image larger than asked, and only a size asked in
 // whole pixels counts; anything else answers the file as it is, and caches nothing.
 TEST_F(Thumbnails, SmallImagesAndOtherQueriesAnswerTheFileItself) {
@@ -352,13 +377,15 @@ TEST_F(Thumbnails, OnlyThisUsersOwnBoundedCacheFilesAreAnswered) {
     }
     auto served = answer.get();
     EXPECT_EQ(served.status, 200) << c.what;
-    EXPECT_EQ(served.body, own.body) << c.what;
+    // Compared whole but not printed: a planted file may be tens of megabytes.
+    EXPECT_TRUE(served.body == own.body)
+        << c.what << ": answered " << served.body.size() << " bytes, not its own thumbnail";
     EXPECT_EQ(header(served, "X-Source-Size"), "800x960") << c.what;
     struct stat kept {};
     ASSERT_EQ(::lstat(entry.c_str(), &kept), 0) << c.what;
     EXPECT_TRUE(S_ISREG(kept.st_mode) && kept.st_uid == ::geteuid() && (kept.st_mode & 077) == 0)
         << c.what;
-    EXPECT_EQ(read_all(entry), own.body) << c.what;
+    EXPECT_TRUE(read_all(entry) == own.body) << c.what << ": its own thumbnail is not kept";
   }
   EXPECT_EQ(read_all(stand_in), stand_in_bytes);
 }
