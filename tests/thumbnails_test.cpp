@@ -261,6 +261,10 @@ TEST_F(Thumbnails, AChangedDesignGetsANewThumbnail) {
   auto before = ask(design, "size=40");
   ASSERT_EQ(before.status, 200);
   auto old_entries = cache_entries(cache());
+  // Whatever keeps an answer asks again, and the answer's tag stays while the file does.
+  EXPECT_EQ(header(before, "Cache-Control"), "no-cache");
+  EXPECT_FALSE(header(before, "ETag").empty());
+  EXPECT_EQ(header(ask(design, "size=40"), "ETag"), header(before, "ETag"));
 
   struct Change {
     std::string what;
@@ -306,6 +310,7 @@ TEST_F(Thumbnails, AChangedDesignGetsANewThumbnail) {
     auto after = ask(design, "size=40");
     ASSERT_EQ(after.status, 200) << change.what;
     EXPECT_NE(after.body, before.body) << change.what;
+    EXPECT_NE(header(after, "ETag"), header(before, "ETag")) << change.what;
     std::ofstream(file("answer.bin"), std::ios::binary) << after.body;
     auto decoded = imaging::image_core::decode_rgba8(file("answer.bin"));
     ASSERT_TRUE(decoded) << decoded.error();
