@@ -281,9 +281,16 @@ TEST(EmbeddedUi, LocalFilesAreImagesByTheirFirstBytesOnly) {
       EXPECT_EQ(served.mime, c.mime) << c.name;
       EXPECT_EQ(served.body, c.bytes) << c.name;
     }
-    EXPECT_EQ(served.headers, (shell::HeaderList{{"Content-Security-Policy", "sandbox"},
-                                                 {"X-Content-Type-Options", "nosniff"}}))
-        << c.name;
+    // A served file also tells how it may be kept, by a tag of the file as it is now.
+    shell::HeaderList expected = {{"Content-Security-Policy", "sandbox"},
+                                  {"X-Content-Type-Options", "nosniff"}};
+    if (!c.mime.empty()) expected.insert(expected.begin(), {"Cache-Control", "no-cache"});
+    auto headers = served.headers;
+    auto tag = std::ranges::find(headers, std::string("ETag"),
+                                 [](const auto& header) { return header.first; });
+    EXPECT_EQ(tag != headers.end() && !tag->second.empty(), !c.mime.empty()) << c.name;
+    if (tag != headers.end()) headers.erase(tag);
+    EXPECT_EQ(headers, expected) << c.name;
   }
 
   fs::create_directory(dir.path() / "folder");

@@ -416,15 +416,15 @@ ImageHandle box_thumbnail(ImageHandle image, int width, int height, std::string&
   return resized;
 }
 
-// The library's own thumbnail of a large image holds about 90 MB and spreads over several
-// threads by itself: two at a time keep the program's peak near 200 MB and still use the
-// machine, however many the caller makes at once.
-class LibraryThumbnailSlot {
+// Images other than 8-bit PNG designs may take their whole decoded size while they load (a
+// WebP frame is decoded at once, a progressive JPEG keeps every coefficient): two at a time keep
+// the program's peak near 200 MB, however many the caller makes at once.
+class WholeDecodeSlot {
  public:
-  LibraryThumbnailSlot() { slots().acquire(); }
-  ~LibraryThumbnailSlot() { slots().release(); }
-  LibraryThumbnailSlot(const LibraryThumbnailSlot&) = delete;
-  LibraryThumbnailSlot& operator=(const LibraryThumbnailSlot&) = delete;
+  WholeDecodeSlot() { slots().acquire(); }
+  ~WholeDecodeSlot() { slots().release(); }
+  WholeDecodeSlot(const WholeDecodeSlot&) = delete;
+  WholeDecodeSlot& operator=(const WholeDecodeSlot&) = delete;
 
  private:
   static std::counting_semaphore<2>& slots() {
@@ -433,20 +433,73 @@ class LibraryThumbnailSlot {
   }
 };
 
-ImageHandle library_thumbnail(int fd, int width, int height, std::string& failure) {
-  LibraryThumbnailSlot slot;
+// The JPEG decoder can scale by 1/2, 1/4 or 1/8 while it decodes; at least a factor of two is
+// left for the block means, so the result keeps their quality.
+int jpeg_shrink_for(double shrink) {
+  if (shrink >= 16) return 8;
+  if (shrink >= 8) return 4;
+  if (shrink >= 4) return 2;
+  return 1;
+}
+
+// The JPEG read from `fd` again, scaled down by `factor` while it decodes, with the same checks
+// as the first opening.
+ImageHandle open_jpeg_shrunk(int fd, int factor, std::string& failure) {
   if (!rewound(fd)) {
     failure = "cannot read the file from its start";
     return nullptr;
   }
   SourceHandle source(vips_source_new_from_descriptor(fd));
   VipsImage* raw = nullptr;
-  if (!source || vips_thumbnail_source(source.get(), &raw, width, "height", height, "size",
-                                       VIPS_SIZE_DOWN, nullptr) != 0) {
+  if (!source || vips_jpegload_source(source.get(), &raw, "access", VIPS_ACCESS_SEQUENTIAL,
+                                      "fail_on", VIPS_FAIL_ON_TRUNCATED, "shrink", factor,
+                                      "autorotate", FALSE, nullptr) != 0) {
     failure = library_error();
     return nullptr;
   }
   return ImageHandle(raw);
+}
+
+// What the block sums take: 8-bit samples in at most four bands (colours, then alpha).
+bool summable(const VipsImage* image) {
+  return image->BandFmt == VIPS_FORMAT_UCHAR && image->Coding == VIPS_CODING_NONE &&
+         image->Bands >= 1 && image->Bands <= 4;
+}
+
+// The small image turned upright as the file's orientation tag says, as a web view shows the
+// file itself.
+ImageHandle upright(ImageHandle small, int orientation) {
+  if (!small || orientation <= 1 || orientation > 8) return small;
+  vips_image_set_int(small.get(), VIPS_META_ORIENTATION, orientation);
+  return run_step(small,
+                  [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); });
+}
+
+// Any other image: its pixels are pulled through the colour conversion and summed into blocks
+// on the calling thread, as a decode for the commands computes them, so that a part the decoder
+// fails on fails the thumbnail instead of leaving black or transparent pixels in it.
+ImageHandle decoded_thumbnail(int fd, ImageHandle opened, const char* loader, int width, int height,
+                              std::string& failure) {
+  WholeDecodeSlot slot;
+  const int orientation = vips_image_get_orientation(opened.get());
+  const double shrink = std::min(double(opened->Xsize) / width, double(opened->Ysize) / height);
+  const int factor = std::strcmp(loader, "jpegload_source") == 0 ? jpeg_shrink_for(shrink) : 1;
+  if (factor > 1) {
+    opened.reset();
+    opened = open_jpeg_shrunk(fd, factor, failure);
+    if (!opened) return nullptr;
+  }
+  ImageHandle display = to_display_8bit(std::move(opened));
+  if (!display) {
+    failure = library_error();
+    return nullptr;
+  }
+  if (!summable(display.get())) {
+    failure = "no thumbnail is made of an image in this colour layout";
+    return nullptr;
+  }
+  // The box is in the file's own grid of pixels, which the result is turned from.
+  return upright(box_thumbnail(std::move(display), width, height, failure), orientation);
 }
 
 int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
@@ -472,8 +525,7 @@ int thumbnail_png(int fd, uint32_t min_side, const KestruneDecodeLimits* limits,
   if (streams_through_box_sums(opened.get(), loader, box_width, box_height)) {
     made = box_thumbnail(std::move(opened), box_width, box_height, failure);
   } else {
-    opened.reset();
-    made = library_thumbnail(fd, box_width, box_height, failure);
+    made = decoded_thumbnail(fd, std::move(opened), loader, box_width, box_height, failure);
   }
   if (!made) return failed(failure, error);
   ImageHandle image = to_display_8bit(std::move(made));

@@ -104,6 +104,22 @@ ServedFile sealed(ServedFile file) {
   return file;
 }
 
+// A local file's answer changes with the file, so whatever keeps one asks again each time and
+// can tell by its tag whether the file is still the one it holds: the tag is made of what
+// changes when the file is written or replaced (the change time also when a copy puts the old
+// modification time back).
+ServedFile versioned(ServedFile file, const struct stat& info) {
+  const auto time = [](const struct timespec& t) {
+    return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+  };
+  file.headers.emplace_back("Cache-Control", "no-cache");
+  file.headers.emplace_back("ETag", "\"" + std::to_string(info.st_dev) + "-" +
+                                        std::to_string(info.st_ino) + "-" +
+                                        std::to_string(info.st_size) + "-" + time(info.st_mtim) +
+                                        "-" + time(info.st_ctim) + "\"");
+  return file;
+}
+
 // The image type that a file's first bytes announce, or empty for anything else.
 std::string image_type_of(std::string_view head) {
   if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
@@ -151,7 +167,7 @@ ServedFile serve_local_file(const std::string& path, std::optional<uint32_t> min
       ServedFile file{200, "image/png", std::move(thumbnail->png), false, {}};
       file.headers.emplace_back(kSourceSizeHeader, std::to_string(thumbnail->source_width) + "x" +
                                                        std::to_string(thumbnail->source_height));
-      return sealed(std::move(file));
+      return sealed(versioned(std::move(file), info));
     }
     // The file itself, read on after its first bytes.
     if (::lseek(fd.get(), static_cast<off_t>(head.size()), SEEK_SET) < 0)
@@ -160,7 +176,7 @@ ServedFile serve_local_file(const std::string& path, std::optional<uint32_t> min
   head.reserve(static_cast<size_t>(info.st_size) + 1);
   auto body = read_rest(fd.get(), std::move(head));
   if (!body) return sealed(not_found());
-  return sealed(ServedFile{200, std::move(type), std::move(*body), false, {}});
+  return sealed(versioned(ServedFile{200, std::move(type), std::move(*body), false, {}}, info));
 }
 
 ServedFile serve_app_path(std::string_view raw_path, bool keep_gzip, std::string_view query) {

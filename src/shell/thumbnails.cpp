@@ -163,38 +163,55 @@ std::optional<Thumbnail> read_cached(std::string png) {
   return Thumbnail{std::move(png), *width, *height};
 }
 
-std::optional<std::string> read_whole(int fd) {
+// The whole file, when it holds at most `limit` bytes.
+std::optional<std::string> read_at_most(int fd, size_t limit) {
   std::string body;
   char buffer[65536];
-  for (;;) {
+  while (body.size() <= limit) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) return body;
     if (n < 0 && errno != EINTR) return {};
     if (n > 0) body.append(buffer, static_cast<size_t>(n));
   }
+  return {};
 }
 
 // The entry's name: a digest of everything that tells this file's content and the size asked,
 // so a file written again (or replaced by another under its name) is never answered from an
-// entry made before. Nothing when libcrypto cannot be loaded: thumbnails are then made afresh.
+// entry made before. The change time is in it because a copy that keeps its times (cp -p,
+// touch -r) writes over the file at the same size with the old modification time, and only
+// the change time, which no program can set back, still tells. Nothing when libcrypto cannot
+// be loaded: thumbnails are then made afresh.
 std::optional<std::string> entry_name(const std::string& path, const struct stat& info,
                                       uint32_t min_side) {
   auto crypto = kestrune::libcrypto::calls();
   if (!crypto) return std::nullopt;
-  std::string key = path + '\0' + std::to_string(min_side) + '\0' +
-                    std::to_string(info.st_mtim.tv_sec) + '.' +
-                    std::to_string(info.st_mtim.tv_nsec) + '\0' + std::to_string(info.st_size) +
-                    '\0' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
+  std::string key =
+      path + '\0' + std::to_string(min_side) + '\0' + std::to_string(info.st_mtim.tv_sec) + '.' +
+      std::to_string(info.st_mtim.tv_nsec) + '\0' + std::to_string(info.st_ctim.tv_sec) + '.' +
+      std::to_string(info.st_ctim.tv_nsec) + '\0' + std::to_string(info.st_size) + '\0' +
+      std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   (*crypto)->digest(key.data(), key.size(), digest, &length, (*crypto)->sha256(), nullptr);
   return kestrune::hex_text(digest, length) + ".png";
 }
 
+// Whether an open cache file may be answered: a regular file of this user that no one else
+// can write and that is no larger than an entry this code keeps. Anything else under an
+// entry's name was put there by someone or something else.
+bool trusted_entry(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && info.st_size >= 0 &&
+         static_cast<uintmax_t>(info.st_size) <= kMaxEntryBytes;
+}
+
 std::optional<Thumbnail> cached(const fs::path& entry) {
-  UniqueFd fd(::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) return {};
-  auto bytes = read_whole(fd.get());
+  // Non-blocking, so that a FIFO under an entry's name cannot hold the request.
+  UniqueFd fd(::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !trusted_entry(info)) return {};
+  auto bytes = read_at_most(fd.get(), kMaxEntryBytes);
   if (!bytes) return {};
   // Its time is its last use: the size limit drops the entries used longest ago first.
   ::futimens(fd.get(), nullptr);
@@ -207,15 +224,16 @@ void clean_now_and_then(const fs::path& dir) {
     clean_cache(dir, std::chrono::duration_cast<std::chrono::seconds>(kMaxAge), kMaxCacheBytes);
 }
 
-void store(const fs::path& dir, const fs::path& entry, const Thumbnail& thumbnail) {
+void store(const fs::path& dir, const fs::path& entry, const std::string& png) {
+  // Such an entry would never be answered.
+  if (png.size() > kMaxEntryBytes) return;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
     kestrune::print_line("Cannot keep thumbnails in " + dir.string() + ": " + ec.message());
     return;
   }
-  if (auto written = kestrune::write_file_atomically(entry, with_source_size(thumbnail), 0600);
-      !written) {
+  if (auto written = kestrune::write_file_atomically(entry, png, 0600); !written) {
     kestrune::print_line("Cannot keep a thumbnail in " + dir.string() + ": " + written.error());
     return;
   }
@@ -261,8 +279,8 @@ std::optional<Thumbnail> thumbnail_for(int fd, const std::string& path, const st
   if (!made || !*made) return {};
   Thumbnail thumbnail{std::move((*made)->png), (*made)->source_width, (*made)->source_height};
   if (entry) {
-    store(*dir, *entry, thumbnail);
     thumbnail.png = with_source_size(thumbnail);
+    store(*dir, *entry, thumbnail.png);
   }
   return thumbnail;
 }

@@ -19,6 +19,9 @@ namespace kestrune::shell::thumbnails {
 // Sizes outside this range are not thumbnail requests.
 inline constexpr uint32_t kMaxSide = 8192;
 
+// The largest cache entry kept or answered.
+inline constexpr uintmax_t kMaxEntryBytes = 64ull * 1024 * 1024;
+
 // The cache is trimmed to these after a new entry, at most every kCleanEvery new entries.
 inline constexpr std::chrono::hours kMaxAge{24 * 30};
 inline constexpr uintmax_t kMaxCacheBytes = 512ull * 1024 * 1024;

@@ -1,6 +1,7 @@
 // The desktop program from start to exit, under a private X server.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,8 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#include "core/base64.hpp"
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
+#include "imaging/image_core.hpp"
 #include "process/support.hpp"
 #include "shell/assets.hpp"
 #include "support/temp_db.hpp"
@@ -242,8 +245,6 @@ TEST(DesktopWindow, LocalFilePagesCannotReachTheBridge) {
   // The app's own page, opened last, is answered.
   EXPECT_NE(answers[files.size()].find("\"ok\":true"), std::string::npos) << answers[files.size()];
   EXPECT_TRUE(fs::exists(data / ("step-" + std::to_string(files.size()) + ".txt")));
-}
-
 // A right click offers the web view's menu nowhere but in a text field, and there only its
 // editing actions, labelled in Vietnamese where the system's GTK catalogue has them.
 TEST(DesktopWindow, RightClicksOfferOnlyATextFieldsEditingMenu) {
@@ -280,6 +281,117 @@ TEST(DesktopWindow, RightClicksOfferOnlyATextFieldsEditingMenu) {
   if (fs::exists("/usr/share/locale/vi/LC_MESSAGES/gtk30.mo")) {
     EXPECT_NE(labels[kPaste], "_Paste") << menus[0];
   }
+}
+
+}
+
+// A flat `width` x `height` PNG of one colour, as the program's own encoder writes it.
+std::string flat_png(uint32_t width, uint32_t height, std::array<uint8_t, 3> rgb) {
+  imaging::image_core::Pixels like;
+  like.bands = 3;
+  like.interpretation = 22;  // the image library's sRGB
+  auto pixels = imaging::image_core::allocate_like(like, width, height);
+  EXPECT_TRUE(pixels) << pixels.error();
+  if (!pixels) return {};
+  for (size_t i = 0; i < pixels->sample_count(); ++i) pixels->data.get()[i] = rgb[i % 3];
+  auto png = imaging::image_core::encode_png(*pixels);
+  EXPECT_TRUE(png) << png.error();
+  return png ? *png : std::string();
+}
+
+// Run in the product's screen: the design shown, its design file written again through the
+// bridge, the screen left and opened again, and the design shown then. Each read waits until
+// the picture is the one wanted or the page's deadline has passed, and answers what it saw as
+// "<width>x<height> <r>,<g>,<b>".
+constexpr const char* kRewriteScript = R"(
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const until = Date.now() + 25000;
+async function shown() {
+  const image = document.querySelector(".design-preview img");
+  if (!image) return "none";
+  try {
+    await image.decode();
+  } catch (e) {
+    return "not drawn";
+  }
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext("2d");
+  context.drawImage(image, 0, 0);
+  const d = context.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+  return `${image.naturalWidth}x${image.naturalHeight} ${d[0]},${d[1]},${d[2]}`;
+}
+async function shownOnceItIs(wanted) {
+  let seen = await shown();
+  while (seen !== wanted && Date.now() < until) {
+    await sleep(100);
+    seen = await shown();
+  }
+  return seen;
+}
+function open(path) {
+  history.pushState(null, "", path);
+  dispatchEvent(new PopStateEvent("popstate"));
+}
+const product = location.pathname;
+const before = await shownOnceItIs(FIRST);
+const written = await window.webkit.messageHandlers.kestrune.postMessage(
+    {cmd: "plugin:fs|write_file", args: {name: "design.png", data_base64: SECOND_PNG}});
+open("/products");
+while (document.querySelector(".design-preview img") && Date.now() < until) await sleep(50);
+open(product);
+const after = await shownOnceItIs(SECOND);
+return [before, after, typeof written === "string" ? written : JSON.stringify(written)].join("\n");
+)";
+
+std::string replaced(std::string text, const std::string& name, const std::string& value) {
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+    text.replace(at, name.size(), value);
+  return text;
+}
+
+// The window keeps what its scheme answered for an address as long as the page lives, and the
+// page lives as long as the program: a design written again must still show as it is now when
+// its screen is opened again.
+TEST(DesktopWindow, ADesignWrittenAgainShowsAsItIsNowWhenItsScreenOpensAgain) {
+  Display display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir dir;
+  auto data = dir.path() / "data";
+  fs::create_directory(data);
+  const auto design = data / "design.png";
+  { std::ofstream(design, std::ios::binary) << flat_png(600, 600, {0xd0, 0x21, 0x2a}); }
+  const auto database = dir.path() / "kestrune.sqlite";
+  ::setenv("DATABASE_URL", database.c_str(), 1);
+  {
+    auto c = db::establish_connection();
+    ASSERT_TRUE(c) << c.error();
+    ASSERT_TRUE(db::run_pending_migrations(*c, db::embedded_migrations()));
+    ASSERT_TRUE(c->exec("INSERT INTO products (id, title, link, design_color) VALUES (7, 'Tee', '" +
+                        design.string() + "', '#000000')"));
+  }
+  const std::string first = "280x280 208,33,42";
+  const std::string second = "280x420 30,66,159";
+  auto script =
+      replaced(replaced(replaced(kRewriteScript, "FIRST", "\"" + first + "\""), "SECOND_PNG",
+                        "\"" + base64_encode(flat_png(400, 600, {0x1e, 0x42, 0x9f})) + "\""),
+               "SECOND", "\"" + second + "\"");
+  std::ofstream(dir.path() / "script.js") << script;
+
+  Child probe({bin("kestrune-window-probe"), data.string(), "--script",
+               (dir.path() / "script.js").string(), "/products/7"},
+              {"DISPLAY=" + display.name(), "DATABASE_URL=" + database.string(),
+               "XDG_CACHE_HOME=" + (dir.path() / "cache").string()});
+  ASSERT_EQ(probe.wait(90s), 0) << probe.out() << probe.err();
+  // The answer's three lines, among whatever else the window prints.
+  auto printed = lines(probe.out());
+  auto answer = std::ranges::find_if(
+      printed, [](const std::string& line) { return line.starts_with("/products/7 "); });
+  ASSERT_GE(printed.end() - answer, 3) << probe.out();
+  EXPECT_EQ(answer[0], "/products/7 " + first);
+  EXPECT_EQ(answer[1], second);
+  EXPECT_NE(answer[2].find("design.png"), std::string::npos) << answer[2];
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerAtExit, DesktopRun, ::testing::Values(true, false),

@@ -10,12 +10,18 @@
 // each item, separated by tabs, and is not
 // shown; after the text field's click it prints "done". Clicks are handled in order, so a
 // place that printed nothing before "done" was offered no menu.
+//
+// With "--script FILE" after the data directory, each given path runs that file's script
+// instead (the body of an async function, whose answer is printed), and the app's page is not
+// opened after them: a test drives the app's own screens that way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +50,8 @@ constexpr const char* kWriteThroughBridge = R"(
 
 struct Probe {
   WebKitWebView* view = nullptr;
-  std::vector<std::string> paths;  // the last one is the app's page
+  std::vector<std::string> paths;  // the last one is the app's page, unless a script runs
+  std::string script;              // run instead of the write, when given
   size_t step = 0;
   bool waiting_for_load = false;
 };
@@ -73,6 +80,11 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
 
 gboolean try_the_bridge(gpointer data) {
   auto& probe = *static_cast<Probe*>(data);
+  if (!probe.script.empty()) {
+    webkit_web_view_call_async_javascript_function(probe.view, probe.script.c_str(), -1, nullptr,
+                                                   nullptr, nullptr, nullptr, on_answer, &probe);
+    return G_SOURCE_REMOVE;
+  }
   std::string name = "step-" + std::to_string(probe.step) + ".txt";
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
@@ -219,12 +231,27 @@ int right_clicks(shell::desktop::Window& window) {
 
 int main(int argc, char** argv) {
   bool clicking = argc > 1 && std::string(argv[1]) == "--right-clicks";
-  if (argc < (clicking ? 3 : 2) || !gtk_init_check(&argc, &argv)) {
-    std::cerr << "usage: window-probe [--right-clicks] DATA_DIR [PATH...] (needs a display)"
+  int data_arg = clicking ? 2 : 1;
+  if (argc <= data_arg || !gtk_init_check(&argc, &argv)) {
+    std::cerr << "usage: window-probe [--right-clicks] DATA_DIR [--script FILE] [PATH...] "
+                 "(needs a display)"
               << std::endl;
     return 2;
   }
-  std::filesystem::path data_dir = argv[clicking ? 2 : 1];
+  Probe probe;
+  int first_path = data_arg + 1;
+  if (argc > data_arg + 2 && std::string(argv[data_arg + 1]) == "--script") {
+    std::ifstream in(argv[data_arg + 2]);
+    std::stringstream text;
+    text << in.rdbuf();
+    probe.script = text.str();
+    if (probe.script.empty()) {
+      std::cerr << "window-probe: no script in " << argv[data_arg + 2] << std::endl;
+      return 2;
+    }
+    first_path = data_arg + 3;
+  }
+  std::filesystem::path data_dir = argv[data_arg];
   shell::SettingsStore store(data_dir / shell::kSettingsFileName);
   shell::MemorySecretStore secrets;
   shell::desktop::FileDialogs dialogs;
@@ -233,10 +260,9 @@ int main(int argc, char** argv) {
   shell::desktop::Window window(services);
   if (clicking) return right_clicks(window);
 
-  Probe probe;
   probe.view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window.gtk_window())));
-  for (int i = 2; i < argc; ++i) probe.paths.push_back(argv[i]);
-  probe.paths.push_back(kAppPage);
+  for (int i = first_path; i < argc; ++i) probe.paths.push_back(argv[i]);
+  if (probe.script.empty()) probe.paths.push_back(kAppPage);
   g_signal_connect(probe.view, "load-changed", G_CALLBACK(on_load_changed), &probe);
   g_timeout_add_seconds(
       60, [](gpointer) -> gboolean { std::_Exit(3); }, nullptr);

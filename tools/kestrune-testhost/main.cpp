@@ -232,10 +232,16 @@ class TestHost {
                            {"Cache-Control", "no-store"},
                            {"X-Content-Type-Options", "nosniff"}},
                           std::move(file.body)};
-    // Every answer here is already nosniff; the local-file answers add their sandbox.
-    for (auto& header : file.headers)
-      if (std::ranges::find(response.headers, header) == response.headers.end())
+    // Every answer here is already nosniff; the local-file answers add their sandbox, and say
+    // themselves how they may be kept.
+    for (auto& header : file.headers) {
+      auto same_name = std::ranges::find_if(
+          response.headers, [&](const auto& sent) { return sent.first == header.first; });
+      if (same_name == response.headers.end())
         response.headers.push_back(std::move(header));
+      else
+        same_name->second = std::move(header.second);
+    }
     if (file.gzipped) response.headers.emplace_back("Content-Encoding", "gzip");
     if (request.method == "HEAD") response.body.clear();
     return response;

@@ -133,22 +133,44 @@ export const fs = {
 };
 
 /**
- * An address the page can show for a file on the user's disk (served by the shell). With
- * `drawnSize`, the largest CSS size the image is drawn at, the shell answers a thumbnail whose
- * shorter side covers that size at the screen's pixel ratio (a print-size design decodes to
- * about 100 MB); without it, the file itself.
+ * One reading of files on the user's disk. A web view keeps every image it loaded for as long as
+ * the page lives and shows it again for the same address, whatever the file holds by then, and
+ * the window's page lives as long as the program. So a screen reads the files it shows under a
+ * reading of its own, taken when it opens (or when it reads its list again), and a design
+ * written again since the last reading shows as it is now.
  */
-export function convertFileSrc(filePath: string, drawnSize?: number): string {
-  if (drawnSize !== undefined) return thumbnailSrc(filePath, drawnSize * pixelRatio());
-  return `/__file/${encodeURIComponent(filePath)}`;
+export type FileReading = string;
+
+// Unique across pages too, since a reloaded page counts its readings from the start again.
+const pageMark = Math.random().toString(36).slice(2, 10);
+let readings = 0;
+
+export function newFileReading(): FileReading {
+  readings += 1;
+  return `${pageMark}-${readings.toString(36)}`;
+}
+
+/**
+ * An address the page can show for a file on the user's disk (served by the shell), as the file
+ * was at `reading`. With `drawnSize`, the largest CSS size the image is drawn at, the shell
+ * answers a thumbnail whose shorter side covers that size at the screen's pixel ratio (a
+ * print-size design decodes to about 100 MB); without it, the file itself.
+ */
+export function convertFileSrc(filePath: string, reading: FileReading, drawnSize?: number): string {
+  if (drawnSize !== undefined) return thumbnailSrc(filePath, reading, drawnSize * pixelRatio());
+  return `${fileAddress(filePath)}?v=${reading}`;
 }
 
 /**
  * The address of a thumbnail of a file on the user's disk whose shorter side is `minSide`
  * pixels, made by the shell; the file itself when it is no larger than that.
  */
-export function thumbnailSrc(filePath: string, minSide: number): string {
-  return `${convertFileSrc(filePath)}?size=${Math.max(1, Math.ceil(minSide))}`;
+export function thumbnailSrc(filePath: string, reading: FileReading, minSide: number): string {
+  return `${fileAddress(filePath)}?size=${Math.max(1, Math.ceil(minSide))}&v=${reading}`;
+}
+
+function fileAddress(filePath: string): string {
+  return `/__file/${encodeURIComponent(filePath)}`;
 }
 
 function pixelRatio(): number {

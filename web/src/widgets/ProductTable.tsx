@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, Link } from "react-router";
 import { convertFileSrc, invoke } from "../platform";
+import { useFileReading } from "../state/fileReading";
 import { backgroundFor } from "../listings/backgroundRule";
 import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
@@ -49,6 +50,7 @@ export function ProductTable<Row extends ProductRow>({
   // Colours chosen here show at once; they last until the owner hands in new rows.
   const [colors, setColors] = useState<Record<number, string>>({});
   useEffect(() => setColors({}), [rows]);
+  const reading = useFileReading(rows);
 
   const columns = useMemo<DataColumn<Row>[]>(() => {
     const colorOf = (row: Row) => colors[row.id] ?? row.design_color;
@@ -65,7 +67,7 @@ export function ProductTable<Row extends ProductRow>({
           >
             {row.link ? (
               <img
-                src={convertFileSrc(row.link, 36)}
+                src={convertFileSrc(row.link, reading, 36)}
                 width={36}
                 height={36}
                 loading="lazy"
@@ -146,7 +148,7 @@ export function ProductTable<Row extends ProductRow>({
         ),
       },
     ];
-  }, [colors, navigate]);
+  }, [colors, navigate, reading]);
 
   return (
     <DataTable

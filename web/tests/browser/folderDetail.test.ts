@@ -186,13 +186,19 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       [blue, [0x1e, 0x42, 0x9f], "1080x900"],
     ];
 
+    /** A thumbnail's address: the file, the size asked and the screen's reading of its files. */
+    const thumbnailOf = (link: string, side: number) =>
+      expect.stringMatching(
+        new RegExp(`^/__file/${encodeURIComponent(link)}\\?size=${side}&v=[\\w-]+$`),
+      ) as string;
+
     await setView("DISPLAY_PRODUCT_LIST");
     let [page] = await openFolder(id);
     const ratio = await page.evaluate(() => window.devicePixelRatio);
     for (const [link, rgb] of cases) {
       const cell = page.locator(`img[src^="/__file/${encodeURIComponent(link)}?"]`);
       await eventually(() => drawn(cell)).toEqual({
-        src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(36 * ratio)}`,
+        src: thumbnailOf(link, Math.ceil(36 * ratio)),
         shorterSide: Math.ceil(36 * ratio),
         rgb,
       });
@@ -204,7 +210,7 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
     for (const [link, rgb, size] of cases) {
       const card = page.locator(`.metadata-card[data-product-id="${idOf(link)}"]`);
       await eventually(() => drawn(card.locator(".card-design img"))).toEqual({
-        src: `/__file/${encodeURIComponent(link)}?size=${Math.ceil(220 * ratio)}`,
+        src: thumbnailOf(link, Math.ceil(220 * ratio)),
         shorterSide: Math.ceil(220 * ratio),
         rgb,
       });

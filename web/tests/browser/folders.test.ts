@@ -1,7 +1,7 @@
 // Home dashboard, folder list and import screen against kestrune-testhost: data seeded and
 // read back through the host's commands, pickers answered through the host's dialog queue.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -521,7 +521,51 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
       ["transparent", "#2e9e4f"],
     ]);
     // Each colour was read from a thumbnail of at least 64,000 pixels, not from the file.
-    expect(fromThumbnails.asked).toContain("?size=253");
+    expect(fromThumbnails.asked).toContainEqual(expect.stringMatching(/^\?size=253&v=/));
+  });
+
+  it("shows and measures a design written again between two choices of its folder as it is now", async () => {
+    const dir = join(files, "rewritten");
+    mkdirSync(dir, { recursive: true });
+    const design = join(dir, "tee.png");
+    const DARK: [number, number, number] = [0x14, 0x14, 0x14];
+    writeFileSync(design, pngImage(1500, 1800, DARK));
+    const page = await openPage("/import");
+    const cell = page.locator('[data-preview-item="tee"]');
+    /** The middle pixel of the preview as drawn, once its image has loaded. */
+    const shown = () =>
+      cell.locator("img").evaluate(async (e: HTMLImageElement) => {
+        await e.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = e.naturalWidth;
+        canvas.height = e.naturalHeight;
+        const context = canvas.getContext("2d");
+        context?.drawImage(e, 0, 0);
+        const middle = context?.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+        return middle ? [middle[0], middle[1], middle[2]] : [];
+      });
+    const measure = async () => {
+      await page.getByRole("button", { name: /^Lấy màu Dominant/ }).click();
+      await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();
+    };
+
+    await pickSource(page, dir);
+    await eventually(shown).toEqual(DARK);
+    await measure();
+    await eventually(() => cell.getAttribute("data-color")).toBe("#141414");
+
+    // The seller exports the design again under its name, with the old file's times kept.
+    const { atime, mtime } = statSync(design);
+    writeFileSync(design, pngImage(1500, 1800, WHITE));
+    utimesSync(design, atime, mtime);
+
+    await page.getByRole("button", { name: "Quay lại" }).click();
+    await page.locator("h1", { hasText: "Tạo folder" }).waitFor();
+    await pickSource(page, dir);
+    await eventually(shown).toEqual(WHITE);
+    await measure();
+    await eventually(() => cell.getAttribute("data-color")).toBe("#ffffff");
+    await page.close();
   });
 
   it("resizes the designs one after another and stops at the first failure", async () => {

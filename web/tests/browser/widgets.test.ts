@@ -275,8 +275,8 @@ describe.skipIf(missing !== null)("frame and widgets over a fake transport", () 
     );
     // A 36-pixel cell asks the shell for a thumbnail of its own size, never the whole file.
     const ratio = await page.evaluate(() => window.devicePixelRatio);
-    await eventually(() => page.locator("img").first().getAttribute("src")).toBe(
-      `/__file/%2Ftmp%2Fa.png?size=${Math.ceil(36 * ratio)}`,
+    await eventually(() => page.locator("img").first().getAttribute("src")).toMatch(
+      new RegExp(`^/__file/%2Ftmp%2Fa\\.png\\?size=${Math.ceil(36 * ratio)}&v=[\\w-]+$`),
     );
     await eventually(() => page.locator(".color-swatch").first().getAttribute("data-color")).toBe(
       "",

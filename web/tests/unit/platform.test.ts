@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   CommandFailure,
   convertFileSrc,
+  newFileReading,
   FakeTransport,
   invoke,
   invokeNamed,
@@ -46,10 +47,18 @@ describe("command client", () => {
     ]);
   });
 
-  it("addresses local files through the page's own origin", () => {
-    expect(convertFileSrc("/home/u/Designs/áo #1.png")).toBe(
-      "/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png",
+  it("addresses local files through the page's own origin, as read at one reading", () => {
+    expect(convertFileSrc("/home/u/Designs/áo #1.png", "r1")).toBe(
+      "/__file/%2Fhome%2Fu%2FDesigns%2F%C3%A1o%20%231.png?v=r1",
     );
+  });
+
+  it("gives each reading addresses of its own, so a file read again is loaded again", () => {
+    const [first, second] = [newFileReading(), newFileReading()];
+    expect(first).not.toBe(second);
+    expect(convertFileSrc("/d/a.png", first, 36)).not.toBe(convertFileSrc("/d/a.png", second, 36));
+    expect(convertFileSrc("/d/a.png", first)).not.toBe(convertFileSrc("/d/a.png", second));
+    expect(convertFileSrc("/d/a.png", first, 36)).toBe(convertFileSrc("/d/a.png", first, 36));
   });
 
   it.each([
@@ -60,7 +69,9 @@ describe("command client", () => {
     [40, 0, 40], // no ratio known: one pixel per CSS pixel
   ])("asks for a thumbnail covering %i CSS pixels at ratio %d", (drawn, ratio, asked) => {
     vi.stubGlobal("window", { devicePixelRatio: ratio });
-    expect(convertFileSrc("/d/a?b.png", drawn)).toBe(`/__file/%2Fd%2Fa%3Fb.png?size=${asked}`);
+    expect(convertFileSrc("/d/a?b.png", "r2", drawn)).toBe(
+      `/__file/%2Fd%2Fa%3Fb.png?size=${asked}&v=r2`,
+    );
     vi.unstubAllGlobals();
   });
 });

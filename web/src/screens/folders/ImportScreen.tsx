@@ -1,6 +1,13 @@
 import { useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
-import { convertFileSrc, dialog, invoke, type DesignFiles } from "../../platform";
+import {
+  convertFileSrc,
+  dialog,
+  invoke,
+  newFileReading,
+  type DesignFiles,
+  type FileReading,
+} from "../../platform";
 import { failureToast, toast } from "../../state/toastStore";
 import { backgroundFor } from "../../listings/backgroundRule";
 import { ColorPicker } from "../../widgets/ColorPicker";
@@ -70,6 +77,7 @@ function PreviewPager({
 
 function PreviewCell(props: {
   item: ImportItem;
+  reading: FileReading;
   onRemove: () => void;
   onColor: (color: string) => void;
 }) {
@@ -83,7 +91,7 @@ function PreviewCell(props: {
         style={{ background: color === "" ? "transparent" : backgroundFor(color) }}
       >
         {image !== undefined && (
-          <img src={convertFileSrc(image, 209)} height={209} loading="lazy" alt="" />
+          <img src={convertFileSrc(image, props.reading, 209)} height={209} loading="lazy" alt="" />
         )}
         <Button
           variant="plain"
@@ -103,9 +111,11 @@ function PreviewCell(props: {
 function PreviewGrid({
   items,
   setItems,
+  reading,
 }: {
   items: ImportItem[];
   setItems: (items: ImportItem[]) => void;
+  reading: FileReading;
 }) {
   const [page, setPage] = useState(1);
   const last = previewPageCount(items.length);
@@ -120,6 +130,7 @@ function PreviewGrid({
           <PreviewCell
             key={`${start + i}:${item.images[0] ?? item.title}`}
             item={item}
+            reading={reading}
             onRemove={() => setItems(items.filter((_, j) => j !== start + i))}
             onColor={(color) =>
               setItems(items.map((it, j) => (j === start + i ? { ...it, color } : it)))
@@ -219,8 +230,12 @@ function Toolbar({
   const readColors = async () => {
     setReading(true);
     setProgress(0);
+    // Colours are read from the designs as they are now, not as the preview last showed them.
+    const reading = newFileReading();
     const read = (item: ImportItem) =>
-      item.images[0] === undefined ? Promise.resolve(null) : readDesignColor(item.images[0]);
+      item.images[0] === undefined
+        ? Promise.resolve(null)
+        : readDesignColor(item.images[0], reading);
     const next = await readColorsInBatches(items, read, setProgress);
     setItems(next);
     setProgress(100);
@@ -268,8 +283,8 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
   const [kind, setKind] = useState<Kind>("Design");
   const [source, setSource] = useState<Source>("Folder");
   const [name, setName] = useState("");
-  // Each new choice starts the preview again on its first page.
-  const [scan, setScan] = useState(0);
+  // Each new choice starts the preview again on its first page, and reads the files anew.
+  const [scan, setScan] = useState(newFileReading);
   const folderNote = folder?.note ?? "";
 
   const choose = async () => {
@@ -282,7 +297,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
     }
     if (typeof picked !== "string") return;
     setPath(picked);
-    setScan((n) => n + 1);
+    setScan(newFileReading());
     try {
       if (source === "Folder") {
         setItems(
@@ -377,7 +392,7 @@ export function ImportScreen({ addToFolder }: { addToFolder: boolean }) {
           </Button>
         </div>
         <Toolbar items={items} setItems={setItems} />
-        <PreviewGrid key={scan} items={items} setItems={setItems} />
+        <PreviewGrid key={scan} items={items} setItems={setItems} reading={scan} />
       </section>
       <section className="import-form" hidden={path !== ""}>
         <h1 className="screen-heading">{header}</h1>

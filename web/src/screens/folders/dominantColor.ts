@@ -4,7 +4,7 @@
 // its pixels and its area the share of opaque pixels in it. Fully transparent pixels carry no
 // colour and are left out.
 
-import { thumbnailSrc } from "../../platform";
+import { thumbnailSrc, type FileReading } from "../../platform";
 
 export const MAX_SAMPLE_PIXELS = 64_000;
 /**
@@ -125,8 +125,8 @@ export async function readDominantColor(src: string): Promise<string | null> {
 }
 
 /** A design file's dominant colour, read from a thumbnail the shell makes of it. */
-export function readDesignColor(filePath: string): Promise<string | null> {
-  return readDominantColor(thumbnailSrc(filePath, SAMPLE_SIDE));
+export function readDesignColor(filePath: string, reading: FileReading): Promise<string | null> {
+  return readDominantColor(thumbnailSrc(filePath, reading, SAMPLE_SIDE));
 }
 
 export const COLOR_BATCH_SIZE = 100;

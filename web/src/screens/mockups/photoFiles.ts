@@ -1,6 +1,6 @@
 // Template photos: read from the user's disk through the shell's local-file display and
 // copied into the application data directory, where the renderer reads them.
-import { convertFileSrc, fs, path } from "../../platform";
+import { convertFileSrc, fs, newFileReading, path } from "../../platform";
 import { baseName, extensionOf } from "./cropList";
 import { loggedAs } from "../../state/failures";
 
@@ -17,7 +17,7 @@ function dataDir(): Promise<string> {
 
 /** The file at `filePath` as data named after its last part, or an error when it cannot be read. */
 export async function readPhoto(filePath: string): Promise<File> {
-  const res = await fetch(convertFileSrc(filePath));
+  const res = await fetch(convertFileSrc(filePath, newFileReading()));
   if (!res.ok) throw new Error(`cannot read ${filePath}: HTTP ${res.status}`);
   const blob = await res.blob();
   return new File([blob], baseName(filePath), { type: blob.type || "image/png" });

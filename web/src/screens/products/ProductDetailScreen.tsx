@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { convertFileSrc } from "../../platform";
+import { useFileReading } from "../../state/fileReading";
 import { backgroundFor } from "../../listings/backgroundRule";
 import { Screen } from "../../widgets/Screen";
 import { MarketTab, MERCH_TAB, REDBUBBLE_TAB, TEEPUBLIC_TAB } from "./MarketTabs";
@@ -34,6 +35,7 @@ function InfoSection() {
   const { id, productDetail, setProductDetail, title, setTitle, description, setDescription } =
     useProductDetail();
   const color = productDetail?.design_color ?? "";
+  const reading = useFileReading(productDetail?.link);
   return (
     <div className="info-section">
       <Field id="info-title" label={T.infoTitle}>
@@ -62,7 +64,10 @@ function InfoSection() {
             <span className="field-label">{T.design}</span>
             <div className="design-preview" style={{ background: backgroundFor(color) }}>
               {productDetail?.link ? (
-                <img src={convertFileSrc(productDetail.link, DESIGN_PREVIEW_HEIGHT)} alt="" />
+                <img
+                  src={convertFileSrc(productDetail.link, reading, DESIGN_PREVIEW_HEIGHT)}
+                  alt=""
+                />
               ) : null}
             </div>
           </div>

@@ -2,6 +2,7 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import type { ReactNode } from "react";
 import { convertFileSrc } from "../../platform";
+import { useFileReading } from "../../state/fileReading";
 import {
   AIPromptProvider,
   type AIPromptState,
@@ -102,6 +103,7 @@ export function DesignPreview({
   link: string | null | undefined;
   color: string | null | undefined;
 }) {
+  const reading = useFileReading(link);
   return (
     <div className="field">
       <span className="field-label">{T.design}</span>
@@ -110,7 +112,7 @@ export function DesignPreview({
         data-background={backgroundFor(color ?? "")}
         style={{ background: backgroundFor(color ?? "") }}
       >
-        {link ? <img src={convertFileSrc(link, DESIGN_PREVIEW_HEIGHT)} alt="" /> : null}
+        {link ? <img src={convertFileSrc(link, reading, DESIGN_PREVIEW_HEIGHT)} alt="" /> : null}
       </div>
     </div>
   );

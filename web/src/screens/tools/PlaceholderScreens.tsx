@@ -2,6 +2,7 @@
 import { useEffect, useEffectEvent, useState } from "react";
 import { useNavigate } from "react-router";
 import { convertFileSrc } from "../../platform";
+import { useFileReading } from "../../state/fileReading";
 import { Screen } from "../../widgets/Screen";
 import { HeadingWithHistory, chooseFolders } from "./toolParts";
 import { toolService } from "./toolService";
@@ -62,6 +63,7 @@ export function DesignsScreen() {
   const [to, setTo] = useState("");
   const [start, setStart] = useState(0);
   const [designs, setDesigns] = useState<DesignRow[]>([]);
+  const reading = useFileReading(designs);
 
   const search = () => {
     toolService
@@ -143,7 +145,7 @@ export function DesignsScreen() {
           {designs.map((d) => (
             <figure key={d.id} className="design-card">
               {d.link !== null && (
-                <img src={convertFileSrc(d.link, 96)} width={96} loading="lazy" alt="" />
+                <img src={convertFileSrc(d.link, reading, 96)} width={96} loading="lazy" alt="" />
               )}
               <figcaption>{d.title}</figcaption>
             </figure>

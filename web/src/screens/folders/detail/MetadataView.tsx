@@ -9,6 +9,7 @@ import {
 } from "react";
 import { Link, useSearchParams } from "react-router";
 import { convertFileSrc, invoke, invokeNamed, sourceSize } from "../../../platform";
+import { useFileReading } from "../../../state/fileReading";
 import { toast } from "../../../state/toastStore";
 import { backgroundFor } from "../../../listings/backgroundRule";
 import { ColorPicker } from "../../../widgets/ColorPicker";
@@ -372,12 +373,14 @@ function CardImages({
 }) {
   const { row } = useCard();
   const [selected, setSelected] = useState(0);
+  // Mockups made again are written over the same paths, and come back as a new list.
+  const reading = useFileReading(images);
   const background = backgroundFor(color);
   if (!images) {
     return (
       <Link to={`/products/${row.id}`} className="card-design" style={{ background }}>
         <img
-          src={convertFileSrc(row.link, DESIGN_HEIGHT)}
+          src={convertFileSrc(row.link, reading, DESIGN_HEIGHT)}
           alt={row.name}
           onLoad={(e) => void sourceSize(e.currentTarget).then(([w, h]) => onSize(w, h))}
         />
@@ -403,7 +406,7 @@ function CardImages({
           {Icon.chevronLeft}
         </Button>
         <img
-          src={convertFileSrc(paths[index] ?? "", DESIGN_HEIGHT)}
+          src={convertFileSrc(paths[index] ?? "", reading, DESIGN_HEIGHT)}
           alt={row.name}
           onLoad={(e) => void sourceSize(e.currentTarget).then(([w, h]) => onSize(w, h))}
         />
@@ -419,7 +422,7 @@ function CardImages({
       <div className="thumbnails">
         {paths.slice(0, THUMBNAILS).map((p, i) => (
           <Button key={`${p}-${i}`} variant="plain" className="thumbnail" onClick={() => show(i)}>
-            <img src={convertFileSrc(p, THUMBNAIL_HEIGHT)} alt="" height={40} />
+            <img src={convertFileSrc(p, reading, THUMBNAIL_HEIGHT)} alt="" height={40} />
           </Button>
         ))}
         {paths.length > THUMBNAILS && (
