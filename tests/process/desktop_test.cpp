@@ -245,6 +245,8 @@ TEST(DesktopWindow, LocalFilePagesCannotReachTheBridge) {
   // The app's own page, opened last, is answered.
   EXPECT_NE(answers[files.size()].find("\"ok\":true"), std::string::npos) << answers[files.size()];
   EXPECT_TRUE(fs::exists(data / ("step-" + std::to_string(files.size()) + ".txt")));
+}
+
 // A right click offers the web view's menu nowhere but in a text field, and there only its
 // editing actions, labelled in Vietnamese where the system's GTK catalogue has them.
 TEST(DesktopWindow, RightClicksOfferOnlyATextFieldsEditingMenu) {
@@ -281,8 +283,6 @@ TEST(DesktopWindow, RightClicksOfferOnlyATextFieldsEditingMenu) {
   if (fs::exists("/usr/share/locale/vi/LC_MESSAGES/gtk30.mo")) {
     EXPECT_NE(labels[kPaste], "_Paste") << menus[0];
   }
-}
-
 }
 
 // A flat `width` x `height` PNG of one colour, as the program's own encoder writes it.
