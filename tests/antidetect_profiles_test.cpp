@@ -256,7 +256,7 @@ TEST_F(Profiles, SyncWritesEachListedProfileOnceByItsIdText) {
                  {"id":"u-2","name":"H","browser_type":"c","profile_path":"/p"}]})"});
   manager.on("GET", "/profiles", {200, R"({"docs":[{"id":-3,"name":"O"}]})"});
   for (const auto& [name, answer] : {std::pair{"gpm", R"({"listed":2,"stored":2})"},
-                                      std::pair{"omnilogin", R"({"listed":1,"stored":1})"}}) {
+                                     std::pair{"omnilogin", R"({"listed":1,"stored":1})"}}) {
     auto synced = invoke("sync_antidetect_profiles", {{"antidetect_name", name}}, manager.base());
     ASSERT_EQ(synced.exit_code, 0) << synced.err;
     EXPECT_EQ(answer_of(synced), std::string(answer) + "\n");

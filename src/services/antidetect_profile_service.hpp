@@ -78,8 +78,8 @@ struct SyncedProfiles {
 // is deleted. Answers what it read and stored; nothing when no manager was asked (an unknown
 // name) or none answered; fails with the reason when the answer is not a profile list, so the
 // interface never reports a sync that stored nothing as done.
-kestrune::Result<std::optional<SyncedProfiles>> sync(db::Connection& c,
-                                                      const models::SyncAntidetectProfilesArgs& args);
+kestrune::Result<std::optional<SyncedProfiles>> sync(
+    db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
 
 // The address whose answer `sync` stores for the named manager, at the base in use; nothing for
 // a name `sync` does not know.

@@ -219,7 +219,7 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
       args["clone_url"] = "";
     }
     auto r = invoke("upload_import_process_to_" + c.command, args);
-    const std::string tally = json{{"tried", 3}, {"uploaded", 2}, {"reason", c.message}}.dump();
+    const std::string tally = R"({"tried":3,"uploaded":2,"reason":)" + json(c.message).dump() + "}";
     EXPECT_EQ(r.answer, c.answer.empty() ? tally : c.answer);
     EXPECT_EQ(requests().size(), c.sent);
     EXPECT_EQ(scalar("SELECT count(*) FROM products WHERE " + c.command + "_uploaded"),
@@ -233,8 +233,9 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
 
 TEST_F(BatchUpload, ARunWhoseEveryUploadTheServerRefusedSaysItUploadedNone) {
   add_merch_products({"'#FFFFFF'", "'#FFFFFF'", "'#FFFFFF'"});
-  exec("INSERT INTO teepublic_product_metadata (product_id, title) VALUES (1, 't'), (2, 't'), "
-       "(3, 't')");
+  exec(
+      "INSERT INTO teepublic_product_metadata (product_id, title) VALUES (1, 't'), (2, 't'), "
+      "(3, 't')");
   script({{{"path", "/api/v1/upload_teepublic"}, {"status", 500}, {"body", "down"}}});
   auto r = invoke("upload_import_process_to_teepublic", run_args(5));
   ASSERT_EQ(r.exit_code, 0) << r.answer;

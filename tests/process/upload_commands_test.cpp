@@ -214,7 +214,9 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
       EXPECT_FALSE((r.exit_code == 0));
       EXPECT_EQ(r.answer.rfind(c.error, 0), 0u) << r.answer;
       // An empty answer body adds nothing after the status.
-      if (c.answer.contains("body") && c.answer["body"] == "") EXPECT_EQ(r.answer, c.error);
+      if (c.answer.contains("body") && c.answer["body"] == "") {
+        EXPECT_EQ(r.answer, c.error);
+      }
     } else {
       EXPECT_TRUE((r.exit_code == 0)) << r.answer;
       EXPECT_EQ(r.answer, "null");

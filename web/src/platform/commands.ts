@@ -65,6 +65,12 @@ export interface FolderFiles {
   images: string[];
 }
 
+export interface GeneratedListings {
+  needed: number;
+  answered: number;
+  written: number;
+}
+
 export interface Image {
   id: number;
   product_id: number;
@@ -188,6 +194,12 @@ export interface RedbubbleProductMetadata {
   color: string | null;
 }
 
+export interface RunTally {
+  tried: number;
+  uploaded: number;
+  reason: string | null;
+}
+
 export interface Setting {
   id: number;
   open_api_key: string | null;
@@ -205,6 +217,11 @@ export interface Setting {
 export interface StartProfile {
   port: string;
   driver_path: string | null;
+}
+
+export interface SyncedProfiles {
+  listed: number;
+  stored: number;
 }
 
 export interface TeepublicGenData {
@@ -835,7 +852,7 @@ export interface Commands {
       ai_prompt_id: number;
       additional_info: string;
     };
-    answer: null;
+    answer: GeneratedListings;
   };
   query_antidetect_profiles: {
     args: {
@@ -854,7 +871,7 @@ export interface Commands {
     args: {
       antidetect_name: string;
     };
-    answer: null;
+    answer: SyncedProfiles | null;
   };
   start_antidetect_profile: {
     args: {
@@ -961,7 +978,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_teepublic: {
     args: {
@@ -972,7 +989,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_redbubble: {
     args: {
@@ -983,7 +1000,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_tiktokshop: {
     args: {
@@ -994,7 +1011,7 @@ export interface Commands {
       driver_path: string;
       clone_url: string;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_merch: {
     args: {
