@@ -25,7 +25,7 @@ const PROFILE_NAME_MIN_WIDTH = 140;
 const SYNCS: { manager: ManagerName; label: string; done: string }[] = [
   { manager: "genlogin", label: T.genlogin, done: T.syncedGenlogin },
   { manager: "gpm", label: T.gpm, done: T.syncedGpm },
-  { manager: "omnilogin", label: T.omni, done: T.syncedOmnilogin },
+  { manager: "omnilogin", label: T.omnilogin, done: T.syncedOmnilogin },
 ];
 
 const PROFILES_ICON = svg(

@@ -4,6 +4,7 @@ export const profilesTexts = {
   genlogin: "Genlogin",
   gpm: "GPM",
   omni: "Omni",
+  omnilogin: "Omnilogin",
   columnId: "ID",
   columnName: "Profile Name",
   columnManager: "Antidetect Name",
