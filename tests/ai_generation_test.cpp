@@ -234,7 +234,7 @@ TEST_F(Generation, TeepublicBatchFillsOnlyRowsWithoutATitle) {
                               R"("description":"d"})"));
   auto r = batch("teepublic", fake.base(), 2);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(answer_of(r).is_null());
+  EXPECT_EQ(answer_of(r), (json{{"needed", 2}, {"answered", 2}, {"written", 2}}));
   EXPECT_EQ(fake.received().size(), 2u);
   EXPECT_NE(r.out.find("teepublic\na note\n2\n"), std::string::npos) << r.out;
   const std::string trace = "teepublic_metadata.clone().is_some(): ";
@@ -288,9 +288,13 @@ TEST_F(Generation, MerchBatchAddsRowsOnlyForProductsWithout) {
                                       "2|12|'T'|'B1'|'B2'|'Br'|'S'|'/designs/fox.png'|0|0|''",
                                       "3|11|'T'|'B1'|'B2'|'Br'|'S'|NULL|0|0|''"}));
 
+  EXPECT_EQ(answer_of(r), (json{{"needed", 2}, {"answered", 2}, {"written", 2}}));
+
+  // Every product has its row now: nothing is needed, and the AI service is not asked.
   fake.forget();
   auto again = batch("merch", fake.base());
   ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(answer_of(again), (json{{"needed", 0}, {"answered", 0}, {"written", 0}}));
   EXPECT_TRUE(fake.received().empty());
 }
 
@@ -307,10 +311,12 @@ TEST_F(Generation, TiktokShopAndRedbubbleBatchesRewriteEveryRowAndPassOverFailed
   fake.answer(200, chat_reply(R"({"title":"T","category":"C","brand":"B",)"
                               R"("product_description_generator":"P","description":"D",)"
                               R"("tags":[]})"));
-  for (const char* platform : {"tiktokshop", "redbubble"}) {
+  // The refused insert is counted as answered but not written.
+  for (const auto& [platform, written] : {std::pair{"tiktokshop", 3}, std::pair{"redbubble", 2}}) {
     auto r = batch(platform, fake.base());
     ASSERT_EQ(r.exit_code, 0) << platform << r.err;
-    EXPECT_TRUE(answer_of(r).is_null()) << platform;
+    EXPECT_EQ(answer_of(r), (json{{"needed", 3}, {"answered", 3}, {"written", written}}))
+        << platform;
   }
   EXPECT_EQ(fake.received().size(), 6u);
   EXPECT_EQ(column("SELECT id || '|' || product_id || '|' || title || '|' || brand || '|' || "
@@ -342,7 +348,9 @@ TEST_F(Generation, AFailedExchangeWritesNothingAndNamesTheProduct) {
       SCOPED_TRACE(std::string(platform) + " at " + base);
       auto r = batch(platform, base);
       ASSERT_EQ(r.exit_code, 0) << r.err;
-      EXPECT_TRUE(answer_of(r).is_null());
+      // Product 12 has its Merch row; every other product needed texts and got none.
+      const int needed = std::string(platform) == "merch" ? 2 : 3;
+      EXPECT_EQ(answer_of(r), (json{{"needed", needed}, {"answered", 0}, {"written", 0}}));
       for (int id : {10, 11})
         EXPECT_NE(
             r.out.find("No listing texts were generated for product " + std::to_string(id) + "\n"),
@@ -358,6 +366,7 @@ TEST_F(Generation, PlaceholdersAreNeverStored) {
   for (const char* platform : {"merch", "tiktokshop", "teepublic", "redbubble"}) {
     auto r = batch(platform, fake.base(), 12345);
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(answer_of(r), (json{{"needed", 3}, {"answered", 0}, {"written", 0}}));
     size_t printed = 0;
     for (auto at = r.out.find("Cannot find AI prompt\n"); at != std::string::npos;
          at = r.out.find("Cannot find AI prompt\n", at + 1))
@@ -382,7 +391,8 @@ TEST_F(Generation, OtherPlatformsAndEmptyProcessesOnlyPrintTheirThreeLines) {
                             {"ai_prompt_id", 3},
                             {"additional_info", "info"}});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), k.platform + "\ninfo\n3\n");
-    EXPECT_TRUE(answer.resolved && answer.value.is_null()) << answer.error();
+    EXPECT_TRUE(answer.resolved) << answer.error();
+    EXPECT_EQ(answer.value, (json{{"needed", 0}, {"answered", 0}, {"written", 0}}));
   }
   EXPECT_TRUE(all_metadata_rows().empty());
 

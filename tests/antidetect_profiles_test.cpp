@@ -242,7 +242,9 @@ TEST_F(Profiles, SyncWritesEachListedProfileOnceByItsIdText) {
                  "pagination":{"next":2}}})"});
   auto r = invoke("sync_antidetect_profiles", {{"antidetect_name", "genlogin"}}, manager.base());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(answer_of(r), "null\n");
+  // Four listed; the two without an id land on one row, written twice.
+  EXPECT_EQ(answer_of(r), R"({"listed":4,"stored":4})"
+                          "\n");
   EXPECT_EQ(manager.requests(), (std::vector<std::string>{"GET /backend/profiles?limit=1000"}));
   EXPECT_EQ(rows(), (std::vector<std::string>{"7|A|genlogin|running|5", "0|B2|genlogin|running|0",
                                               "-3|C|genlogin|off|0"}));
@@ -253,17 +255,20 @@ TEST_F(Profiles, SyncWritesEachListedProfileOnceByItsIdText) {
                  {"id":"0","name":"G","browser_type":"c","profile_path":"/p"},
                  {"id":"u-2","name":"H","browser_type":"c","profile_path":"/p"}]})"});
   manager.on("GET", "/profiles", {200, R"({"docs":[{"id":-3,"name":"O"}]})"});
-  for (const char* name : {"gpm", "omnilogin"})
-    ASSERT_EQ(
-        invoke("sync_antidetect_profiles", {{"antidetect_name", name}}, manager.base()).exit_code,
-        0);
+  for (const auto& [name, answer] : {std::pair{"gpm", R"({"listed":2,"stored":2})"},
+                                     std::pair{"omnilogin", R"({"listed":1,"stored":1})"}}) {
+    auto synced = invoke("sync_antidetect_profiles", {{"antidetect_name", name}}, manager.base());
+    ASSERT_EQ(synced.exit_code, 0) << synced.err;
+    EXPECT_EQ(answer_of(synced), std::string(answer) + "\n");
+  }
   EXPECT_EQ(rows(), (std::vector<std::string>{"7|A|genlogin|running|5", "0|G|gpm|off|0",
                                               "-3|O|omnilogin|off|0", "u-2|H|gpm|off|0"}));
 }
 
-TEST_F(Profiles, AnUnreadableListWritesNothingAndAnUnknownManagerIsNotAsked) {
+TEST_F(Profiles, AnUnreadableListWritesNothingAndSaysWhyAndAnUnknownManagerIsNotAsked) {
   struct Case {
     std::string manager, path, body;
+    int status = 200;
   } unreadable[] = {
       {"genlogin", "/backend/profiles",
        R"({"success":true,"code":"","message":"","data":{"items":[{"id":"7","profile_data":{"name":"A"},"status":2}],"pagination":null}})"},
@@ -278,18 +283,23 @@ TEST_F(Profiles, AnUnreadableListWritesNothingAndAnUnknownManagerIsNotAsked) {
       {"gpm", "/api/v3/profiles",
        R"({"success":true,"message":"","data":[{"id":"1","name":"G","profile_path":"/p"}]})"},
       {"omnilogin", "/profiles", "<html>busy</html>"},
+      {"gpm", "/api/v3/profiles", "<html>Internal Server Error</html>", 500},
   };
   for (const auto& c : unreadable) {
     SCOPED_TRACE(c.body);
     FakeManager manager;
-    manager.on("GET", c.path, {200, c.body});
+    manager.on("GET", c.path, {c.status, c.body});
     auto r = invoke("sync_antidetect_profiles", {{"antidetect_name", c.manager}}, manager.base());
-    EXPECT_EQ(answer_of(r), "null\n");
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string why =
+        "the profile list could not be read (HTTP " + std::to_string(c.status) + "): ";
+    EXPECT_EQ(r.err.rfind(why, 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), why.size() + 1) << r.err;
     EXPECT_EQ(manager.requests().size(), 1u);
     EXPECT_TRUE(rows().empty());
     // The request address (printed by two of the managers), then one error line.
     auto lines = r.out.substr(r.out.find("\n", r.out.find("[Peers] OmniLogin")) + 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.manager == "genlogin" ? 2 : 3)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.manager == "genlogin" ? 1 : 2)
         << lines;
   }
   FakeManager manager;
@@ -316,10 +326,25 @@ TEST_F(Profiles, TwoSyncsAtOnceCreateEachProfileOnce) {
   };
   auto first = std::async(std::launch::async, sync);
   auto second = std::async(std::launch::async, sync);
-  EXPECT_EQ(answer_of(first.get()), "null\n");
-  EXPECT_EQ(answer_of(second.get()), "null\n");
+  EXPECT_EQ(answer_of(first.get()), R"({"listed":150,"stored":150})"
+                                    "\n");
+  EXPECT_EQ(answer_of(second.get()), R"({"listed":150,"stored":150})"
+                                     "\n");
   EXPECT_EQ(scalar("SELECT count(*) FROM antidetect_profiles"), "150");
   EXPECT_EQ(scalar("SELECT count(DISTINCT antidetect_profile_id) FROM antidetect_profiles"), "150");
+}
+
+TEST_F(Profiles, ASyncTellsHowManyListedProfilesItCouldNotStore) {
+  FakeManager manager;
+  manager.on("GET", "/profiles", {200, R"({"docs":[{"id":1,"name":"O"}]})"});
+  auto other_writer = connect();
+  ASSERT_TRUE(other_writer.exec("BEGIN EXCLUSIVE"));
+  auto r = invoke("sync_antidetect_profiles", {{"antidetect_name", "omnilogin"}}, manager.base());
+  ASSERT_TRUE(other_writer.exec("ROLLBACK"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(answer_of(r), R"({"listed":1,"stored":0})"
+                          "\n");
+  EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(Profiles, AManagerThatNeverAnswersIsGivenUpOn) {

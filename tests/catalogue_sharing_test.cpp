@@ -174,5 +174,6 @@ TEST_F(SharedCatalogue, UnreadableFolderLinksAnswerNoProducts) {
                                                                         {"platform", "merch"},
                                                                         {"ai_prompt_id", 1},
                                                                         {"additional_info", ""}});
-  EXPECT_TRUE(generated.resolved && generated.value.is_null()) << generated.value.dump();
+  ASSERT_TRUE(generated.resolved) << generated.error();
+  EXPECT_EQ(generated.value, (json{{"needed", 0}, {"answered", 0}, {"written", 0}}));
 }

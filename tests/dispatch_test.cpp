@@ -260,15 +260,10 @@ TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
       {"get_tiktokshop_metadata_by_import_progress_id", folder, json::array()},
       {"get_merch_metadata", product, nullptr},
       {"delete_products", ids, nullptr},
-      {"update_products", json{{"product_ids", {1}}, {"new_title", "T"}}, nullptr},
-      {"update_product_title", json{{"product_id", 1}, {"new_title", "T"}}, nullptr},
-      {"update_products_design_color", json{{"product_ids", {1}}, {"design_color", "#FFFFFF"}},
-       nullptr},
       {"create_product_tags", json{{"product_id", 1}, {"tags", {"a"}}}, nullptr},
       {"create_product_categories", json{{"product_id", 1}, {"categories", {"a"}}}, nullptr},
       {"delete_product_tag", json{{"product_tag_id", 1}}, nullptr},
       {"delete_import_processes", folder, nullptr},
-      {"update_import_progress", json{{"import_process_id", 1}, {"title", "T"}}, nullptr},
       {"delete_product_import_process", json{{"import_process_id", 1}, {"product_id", 1}}, nullptr},
       {"toggle_merch_uploaded", json{{"product_id", 1}, {"merch_uploaded", true}}, nullptr},
       {"toggle_tiktokshop_uploaded", json{{"product_id", 1}, {"teepublic_uploaded", true}},
@@ -292,6 +287,15 @@ TEST_F(Dispatch, FailurePoliciesOfTheRowsWhenTheDatabaseCannotBeOpened) {
       {"update_redbubble_metadata", json{{"product_id", 1}, {"tags", ""}}, nullptr,
        "Error updating redbubble metadata: "},
       {"get_setting", json::object(), nullptr, "Error retrieving settings: "},
+      // Saves the screens send as the seller types: a write that did not happen is told.
+      {"update_products", json{{"product_ids", {1}}, {"new_title", "T"}}, nullptr,
+       "Error updating products: "},
+      {"update_product_title", json{{"product_id", 1}, {"new_title", "T"}}, nullptr,
+       "Error updating products: "},
+      {"update_products_design_color", json{{"product_ids", {1}}, {"design_color", "#FFFFFF"}},
+       nullptr, "Error updating products: "},
+      {"update_import_progress", json{{"import_process_id", 1}, {"title", "T"}}, nullptr,
+       "Error updating import progress title: "},
   };
   for (const auto& c : cases) {
     auto answered = call(c.command, c.args);

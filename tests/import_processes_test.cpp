@@ -91,17 +91,14 @@ TEST_F(ImportProcesses, UnknownFolderAnswersNullZeroOrRecordNotFound) {
   EXPECT_TRUE(count.resolved);
   EXPECT_EQ(count.value, 0);
 
-  for (const char* command : {"update_import_progress", "delete_import_processes"}) {
-    auto write = call(command, R"({"import_process_id": 999, "title": "x"})");
-    EXPECT_TRUE(write.resolved) << command;
-    EXPECT_TRUE(write.value.is_null()) << command;
-  }
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM import_processes"), "3");
-
-  auto catalogue = connect();
-  auto renamed = ips::update(catalogue, {.import_process_id = 999, .title = "x"});
-  ASSERT_FALSE(renamed);
+  auto deleted = call("delete_import_processes", R"({"import_process_id": 999})");
+  EXPECT_TRUE(deleted.resolved);
+  EXPECT_TRUE(deleted.value.is_null());
+  // A rename that stored nothing says so, for the screen to tell the seller.
+  auto renamed = call("update_import_progress", R"({"import_process_id": 999, "title": "x"})");
+  EXPECT_FALSE(renamed.resolved);
   EXPECT_EQ(renamed.error(), "Error updating import progress title: Record not found");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM import_processes"), "3");
 }
 
 TEST_F(ImportProcesses, RenameStoresTheTitleExactly) {

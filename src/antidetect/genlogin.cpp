@@ -131,7 +131,7 @@ std::string Genlogin::list_url() const {
   return base_ + "?limit=1000";
 }
 
-std::vector<ProfileEntry> Genlogin::get_profiles() const {
+ListAnswer Genlogin::get_profiles() const {
   return fetch_profiles(list_url(), read_list);
 }
 

@@ -22,9 +22,9 @@ class Genlogin {
   std::optional<StartProfile> start(int64_t id) const;
   // Prints "ok to stop" or "failed to stip" once an answer arrives.
   void stop(int64_t id) const;
-  // The first 1000 profiles; empty when the manager cannot be reached or read (the reason is
-  // printed).
-  std::vector<ProfileEntry> get_profiles() const;
+  // The first 1000 profiles; nothing when the manager cannot be reached, why when its answer
+  // cannot be read (the reason is also printed).
+  ListAnswer get_profiles() const;
   // The address `get_profiles` reads.
   std::string list_url() const;
 

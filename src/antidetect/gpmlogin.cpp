@@ -75,7 +75,7 @@ std::string GPMLogin::list_url() const {
   return base_ + "/api/v3/profiles";
 }
 
-std::vector<ProfileEntry> GPMLogin::get_profiles() const {
+ListAnswer GPMLogin::get_profiles() const {
   auto url = list_url();
   kestrune::print_line(url);
   return fetch_profiles(url, read_list);

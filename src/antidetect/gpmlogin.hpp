@@ -19,8 +19,9 @@ class GPMLogin {
   std::optional<antidetect::StartProfile> start(const std::string& id) const;
   // The answer, if any, is not looked at.
   void close(const std::string& id) const;
-  // Prints the request address first; empty when the manager cannot be reached or read.
-  std::vector<ProfileEntry> get_profiles() const;
+  // Prints the request address first; nothing when the manager cannot be reached, why when its
+  // answer cannot be read.
+  ListAnswer get_profiles() const;
   // The address `get_profiles` reads.
   std::string list_url() const;
 

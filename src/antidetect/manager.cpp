@@ -31,15 +31,16 @@ std::optional<antidetect::StartProfile> start_reading_any_status(const std::stri
   return std::move(*started);
 }
 
-std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read) {
+ListAnswer fetch_profiles(const std::string& url, ListReader read) {
   auto answer = send("GET", url, kRequestTimeout);
-  if (!answer) return {};
+  if (!answer) return std::nullopt;
   auto entries = read(answer->body);
   if (!entries) {
     kestrune::print_line(entries.error());
-    return {};
+    return kestrune::fail("the profile list could not be read (HTTP " +
+                          std::to_string(answer->status) + "): " + entries.error());
   }
-  return std::move(*entries);
+  return entries;
 }
 
 }  // namespace kestrune::antidetect

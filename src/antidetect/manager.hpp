@@ -58,8 +58,12 @@ using ListReader = kestrune::Result<std::vector<ProfileEntry>> (*)(const std::st
 // and "error, " with the reason when it is not a start record.
 std::optional<StartProfile> start_reading_any_status(const std::string& url, StartReader read);
 
-// A list request; the answer is read whatever its status. Nothing when no answer arrives; the
-// reason printed on one line when the answer cannot be read.
-std::vector<ProfileEntry> fetch_profiles(const std::string& url, ListReader read);
+// What one list request gave: nothing when no answer arrived at all, else the listed entries or
+// why the answer is not a list (its HTTP status, then the reader's text).
+using ListAnswer = std::optional<kestrune::Result<std::vector<ProfileEntry>>>;
+
+// A list request; the answer is read whatever its status. The reader's text is printed on one
+// line when the answer cannot be read.
+ListAnswer fetch_profiles(const std::string& url, ListReader read);
 
 }  // namespace kestrune::antidetect

@@ -63,7 +63,7 @@ std::string Omnilogin::list_url() const {
   return base_ + "/profiles";
 }
 
-std::vector<ProfileEntry> Omnilogin::get_profiles() const {
+ListAnswer Omnilogin::get_profiles() const {
   auto url = list_url();
   kestrune::print_line(url);
   return fetch_profiles(url, read_list);

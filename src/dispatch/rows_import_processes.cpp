@@ -19,7 +19,7 @@ std::vector<CommandRow> import_processes_commands() {
       sync<&import_processes::count_products_by_import_progress_id>(
           "count_products_by_import_progress_id"),
       sync<always_null<&import_processes::delete_import_processes>>("delete_import_processes"),
-      sync<always_null<&process::update>>("update_import_progress"),
+      sync<null_or_failure<&process::update>>("update_import_progress"),
       sync<null_on_failure<&process::delete_product_import_progress>>(
           "delete_product_import_process"),
   };

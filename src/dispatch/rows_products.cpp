@@ -30,9 +30,9 @@ std::vector<CommandRow> products_commands() {
       sync<empty_on_failure<&tags::get_product_tags>>("get_product_tags"),
       sync<empty_on_failure<&categories::get_product_categories>>("get_product_categories"),
       sync<null_on_failure<&services::delete_products_service::delete_products>>("delete_products"),
-      sync<null_on_failure<&products::update_products>>("update_products"),
-      sync<null_on_failure<&products::update_product_title>>("update_product_title"),
-      sync<null_on_failure<&services::update_product_service::update_design_color_with_metadata>>(
+      sync<&products::update_products>("update_products"),
+      sync<&products::update_product_title>("update_product_title"),
+      sync<&services::update_product_service::update_design_color_with_metadata>(
           "update_products_design_color"),
       sync<null_on_failure<&tags::create>>("create_product_tags"),
       sync<null_on_failure<&categories::create>>("create_product_categories"),

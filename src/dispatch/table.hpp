@@ -160,6 +160,7 @@ Runner make_record_runner(std::string name) {
 //   empty_on_failure  the list answers; a failure answers []
 //   zero_on_failure   the number answers; a failure answers 0
 //   always_null       the call answers null whatever the handler returned
+//   null_or_failure   null on success, the failure's text otherwise (the value is not answered)
 enum class Fallback { null, empty, zero };
 
 template <class T>
@@ -203,6 +204,12 @@ struct Adapted<F> {
     }
   }
 
+  static kestrune::Status null_or_failure(A... args) {
+    auto result = F(std::forward<A>(args)...);
+    if (!result) return std::move(result).take_error();
+    return {};
+  }
+
   static void answering_null(A... args) {
     auto result = F(std::forward<A>(args)...);
     if constexpr (requires { kestrune::best_effort(result, ""); }) {
@@ -219,6 +226,8 @@ template <auto F>
 inline constexpr auto zero_on_failure = &Adapted<F>::template value_or_fallback<Fallback::zero>;
 template <auto F>
 inline constexpr auto always_null = &Adapted<F>::answering_null;
+template <auto F>
+inline constexpr auto null_or_failure = &Adapted<F>::null_or_failure;
 
 // What the handler answers: its result as `to_outcome` writes it (a void handler answers null).
 template <auto F>

@@ -47,22 +47,31 @@ enum class Outcome { uploaded, not_uploaded, refused, unreachable };
 
 struct Answer {
   Outcome outcome = Outcome::not_uploaded;
-  std::string message;  // the server's text when it refused the upload
+  std::string message;  // why the product was not uploaded: the server's text when it refused
 };
 
 Answer read_answer(const kestrune::Result<net::http::Response>& sent, bool tell_bad_status) {
   if (!sent) {
-    return {upload::is_unreachable(sent.error()) ? Outcome::unreachable : Outcome::not_uploaded,
-            {}};
+    if (upload::is_unreachable(sent.error())) return {Outcome::unreachable, {}};
+    return {Outcome::not_uploaded, sent.error()};
   }
   if (sent->status < 200 || sent->status > 299) {
     if (tell_bad_status) std::cout << "faied call" << std::flush;
-    return {};
+    return {Outcome::not_uploaded, "Upload server answered HTTP " + std::to_string(sent->status)};
   }
   auto body = upload::read_upload_response(sent->body);
-  if (!body) return {};
+  if (!body) return {Outcome::not_uploaded, "Upload server answer unreadable: " + body.error()};
   if (body->success) return {Outcome::uploaded, {}};
   return {Outcome::refused, std::move(body->message)};
+}
+
+// Counts one product the server was asked to take.
+void count(RunTally& tally, const Answer& answer) {
+  ++tally.tried;
+  if (answer.outcome == Outcome::uploaded)
+    ++tally.uploaded;
+  else
+    tally.reason = answer.message;
 }
 
 // How a run ends on the server's messages. The flag is the run's uploading mark on the import
@@ -109,11 +118,12 @@ std::string debug_address(const Run& run) {
   return "localhost:" + run.port;
 }
 
-kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& endings) {
+kestrune::Result<RunTally> normal_end(db::Connection& c, const Run& run, const Endings& endings,
+                                      RunTally tally) {
   kestrune::print_line("end loop");
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
-  return {};
+  return tally;
 }
 
 // The loop every counted run shares: the items are sent one at a time until `wanted` have gone
@@ -122,13 +132,15 @@ kestrune::Status normal_end(db::Connection& c, const Run& run, const Endings& en
 template <class Items, class Send>
 std::optional<kestrune::Status> send_until(db::Connection& c, const Run& run,
                                            const Endings& endings, const Items& items,
-                                           int32_t wanted, Mark mark, Send&& send) {
+                                           int32_t wanted, Mark mark, RunTally& tally,
+                                           Send&& send) {
   int32_t successes = 0;
   for (const auto& item : items) {
     if (successes == wanted) break;
     std::optional<std::pair<int32_t, Answer>> sent = send(item);
     if (!sent) continue;
     const auto& [product_id, answer] = *sent;
+    if (answer.outcome != Outcome::unreachable) count(tally, answer);
     if (answer.outcome == Outcome::uploaded) {
       ++successes;
       mark_uploaded(c, mark, product_id);
@@ -158,9 +170,9 @@ struct Marketplace {
 };
 
 template <class Listing>
-kestrune::Status run_marketplace(db::Connection& c, const Run& run,
-                                 int32_t number_of_upload_product,
-                                 const Marketplace<Listing>& market) {
+kestrune::Result<RunTally> run_marketplace(db::Connection& c, const Run& run,
+                                           int32_t number_of_upload_product,
+                                           const Marketplace<Listing>& market) {
   const int32_t id = run.import_process_id;
   kestrune::best_effort(market.record_profile(c, id, run.antidetect_profile_id),
                         "bookkeeping of the run: a failed write does not stop the uploads");
@@ -176,8 +188,9 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
                         "a mark that cannot be cleared stays set until the next exit clears it");
                   }};
 
+  RunTally tally;
   auto end = send_until(
-      c, run, endings, *products, number_of_upload_product, market.mark,
+      c, run, endings, *products, number_of_upload_product, market.mark, tally,
       [&](const auto& item) -> std::optional<std::pair<int32_t, Answer>> {
         const Product& product = item.product;
         auto listing = market.listing(c, product.id);
@@ -187,10 +200,10 @@ kestrune::Status run_marketplace(db::Connection& c, const Run& run,
         if (!(*listing)->title) return std::nullopt;
         return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
       });
-  if (end) return *end;
+  if (end) return std::move(*end);
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
-  return {};
+  return tally;
 }
 
 // Inside each quoted path only what would end or break the quoted text is escaped.
@@ -222,7 +235,7 @@ std::string images_list(const std::vector<std::string>& paths) {
   return out + "]";
 }
 
-kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs& args) {
+kestrune::Result<RunTally> to_merch(db::Connection& c, const models::MerchBatchUploadArgs& args) {
   const Run& run = args;
   const int32_t merch_upload_setting_id = args.merch_upload_setting_id;
   const int32_t number_of_upload_product = args.number_of_upload_product;
@@ -252,8 +265,9 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
                   }};
 
   std::string previous_class;
+  RunTally tally;
   auto end = send_until(
-      c, run, endings, *products, number_of_upload_product, &marks::mark_uploaded_to_merch,
+      c, run, endings, *products, number_of_upload_product, &marks::mark_uploaded_to_merch, tally,
       [&](const Product& product) -> std::optional<std::pair<int32_t, Answer>> {
         kestrune::print_line(std::to_string(product.id));
         auto metadata = services::listings::get_detail<services::listings::Merch>(c, product.id);
@@ -278,11 +292,11 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchBatchUploadArgs&
         if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
         return std::pair{product.id, std::move(answer)};
       });
-  if (end) return *end;
-  return normal_end(c, run, endings);
+  if (end) return std::move(*end);
+  return normal_end(c, run, endings, std::move(tally));
 }
 
-kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& args) {
+kestrune::Result<RunTally> to_teepublic(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::TeepublicProductMetadata;
   const Run& run = args;
   return run_marketplace<Listing>(
@@ -299,7 +313,7 @@ kestrune::Status to_teepublic(db::Connection& c, const models::BatchUploadArgs& 
        kBrowserFailure});
 }
 
-kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& args) {
+kestrune::Result<RunTally> to_redbubble(db::Connection& c, const models::BatchUploadArgs& args) {
   using Listing = models::RedbubbleProductMetadata;
   const Run& run = args;
   return run_marketplace<Listing>(
@@ -317,7 +331,8 @@ kestrune::Status to_redbubble(db::Connection& c, const models::BatchUploadArgs& 
        {}});
 }
 
-kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchUploadArgs& args) {
+kestrune::Result<RunTally> to_tiktokshop(db::Connection& c,
+                                         const models::TiktokshopBatchUploadArgs& args) {
   const Run& run = args;
   const std::string& clone_url = args.clone_url;
   kestrune::best_effort(processes::update_tiktokshop_uploaded_antidetect_profile_id(
@@ -327,6 +342,7 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
   if (!products) return fail(kNoProducts + products.error());
   Endings endings{{kDayLimit}, kTiktokshopBrowserFailure};
 
+  RunTally tally;
   for (const auto& entry : *products) {
     const Product& product = entry.product;
     auto metadata = services::listings::get_detail<services::listings::TiktokShop>(c, product.id);
@@ -351,13 +367,14 @@ kestrune::Status to_tiktokshop(db::Connection& c, const models::TiktokshopBatchU
                                            images_list(others), "", clone_url,
                                            listing.product_description_generator, run.driver_path});
     auto answer = read_answer(sent, false);
+    if (answer.outcome != Outcome::unreachable) count(tally, answer);
     if (answer.outcome == Outcome::uploaded) {
       mark_uploaded(c, &marks::mark_uploaded_to_tiktokshop, product.id);
       continue;
     }
-    if (auto end = ending(c, answer, run, endings)) return *end;
+    if (auto end = ending(c, answer, run, endings)) return std::move(*end);
   }
-  return normal_end(c, run, endings);
+  return normal_end(c, run, endings, std::move(tally));
 }
 
 }  // namespace kestrune::publishing::batch_upload

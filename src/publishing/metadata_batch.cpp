@@ -24,29 +24,30 @@ std::string joined(const std::vector<std::string>& tags) {
   return text;
 }
 
+// How far one product got.
+enum class Step { skipped, unanswered, unwritten, written };
+
 // Stores the generated texts with `write`, but only texts worth storing. Placeholders (a
 // missing prompt or product) and a failed or empty exchange store nothing: they would replace
 // good texts with empty ones, block a later generation, or be published as they are. Only a
-// missing settings row is an error, and it ends the run.
+// missing settings row is an error, and it ends the run; a row that cannot be written keeps
+// what it had, and the run goes on with the next product.
 template <class Gen, class Write>
-kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, int32_t product_id,
-                                 Write write) {
+kestrune::Result<Step> store_generated(kestrune::Result<Generation<Gen>> generation,
+                                       int32_t product_id, Write write) {
   if (!generation) return generation;
-  if (!generation->answer) return {};
+  if (!generation->answer) return Step::unanswered;
   if (!generation->has_listing_text()) {
     print_line("No listing texts were generated for product " + std::to_string(product_id));
-    return {};
+    return Step::unanswered;
   }
-  kestrune::best_effort(write(generation->record),
-                        "a product whose row cannot be written keeps what it had, and the run "
-                        "goes on with the next one");
-  return {};
+  return write(generation->record) ? Step::written : Step::unwritten;
 }
 
-kestrune::Status merch_product(db::Connection& c, const models::Product& product,
-                               int32_t prompt_id) {
+kestrune::Result<Step> merch_product(db::Connection& c, const models::Product& product,
+                                     int32_t prompt_id) {
   auto existing = listings::get_detail<listings::Merch>(c, product.id);
-  if (existing && *existing) return {};
+  if (existing && *existing) return Step::skipped;
   return store_generated(
       listings::auto_generate_with_answer<listings::Merch>(c, product.id, prompt_id), product.id,
       [&](const models::MerchGenData& t) {
@@ -62,8 +63,8 @@ kestrune::Status merch_product(db::Connection& c, const models::Product& product
       });
 }
 
-kestrune::Status tiktokshop_product(db::Connection& c, const models::Product& product,
-                                    int32_t prompt_id) {
+kestrune::Result<Step> tiktokshop_product(db::Connection& c, const models::Product& product,
+                                          int32_t prompt_id) {
   auto existing = listings::get_detail<listings::TiktokShop>(c, product.id);
   auto write = existing && *existing ? &listings::update<listings::TiktokShop>
                                      : &listings::create<listings::TiktokShop>;
@@ -83,15 +84,15 @@ bool has_title(const std::optional<models::TeepublicProductMetadata>& row) {
   return row && row->title && !row->title->empty();
 }
 
-kestrune::Status teepublic_product(db::Connection& c, const models::Product& product,
-                                   int32_t prompt_id) {
+kestrune::Result<Step> teepublic_product(db::Connection& c, const models::Product& product,
+                                         int32_t prompt_id) {
   auto existing = listings::get_detail<listings::Teepublic>(c, product.id);
   bool has_row = false;
   if (existing) {
     has_row = existing->has_value();
     print_line(std::string("teepublic_metadata.clone().is_some(): ") +
                (has_row ? "true" : "false"));
-    if (has_title(*existing)) return {};
+    if (has_title(*existing)) return Step::skipped;
   }
   auto write =
       has_row ? &listings::update<listings::Teepublic> : &listings::create<listings::Teepublic>;
@@ -107,8 +108,8 @@ kestrune::Status teepublic_product(db::Connection& c, const models::Product& pro
       });
 }
 
-kestrune::Status redbubble_product(db::Connection& c, const models::Product& product,
-                                   int32_t prompt_id) {
+kestrune::Result<Step> redbubble_product(db::Connection& c, const models::Product& product,
+                                         int32_t prompt_id) {
   auto existing = listings::get_detail<listings::Redbubble>(c, product.id);
   bool has_row = existing && *existing;
   return store_generated(
@@ -128,8 +129,8 @@ kestrune::Status redbubble_product(db::Connection& c, const models::Product& pro
       });
 }
 
-using ProductStep = kestrune::Status (*)(db::Connection&, const models::Product&,
-                                         int32_t prompt_id);
+using ProductStep = kestrune::Result<Step> (*)(db::Connection&, const models::Product&,
+                                               int32_t prompt_id);
 
 constexpr std::pair<std::string_view, ProductStep> kPlatforms[] = {
     {"merch", merch_product},
@@ -145,23 +146,33 @@ ProductStep step_for(std::string_view platform) {
   return nullptr;
 }
 
+void count(GeneratedListings& tally, Step step) {
+  if (step == Step::skipped) return;
+  ++tally.needed;
+  if (step == Step::unanswered) return;
+  ++tally.answered;
+  if (step == Step::written) ++tally.written;
+}
+
 }  // namespace
 
-kestrune::Status generate_for_import_process(db::Connection& c,
-                                             const models::GenImportProcessMetadataArgs& args) {
+kestrune::Result<GeneratedListings> generate_for_import_process(
+    db::Connection& c, const models::GenImportProcessMetadataArgs& args) {
   print_line(args.platform);
   print_line(args.additional_info);
   print_line(std::to_string(args.ai_prompt_id));
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return kestrune::fail("Error retrieving product: " + products.error());
+  GeneratedListings tally;
   ProductStep step = step_for(args.platform);
-  if (!step) return {};
+  if (!step) return tally;
   for (const auto& item : *products) {
     auto done = step(c, item.product, args.ai_prompt_id);
     if (!done) return done;
+    count(tally, *done);
   }
-  return {};
+  return tally;
 }
 
 }  // namespace kestrune::publishing::metadata_batch

@@ -6,6 +6,7 @@
 
 #include "core/console.hpp"
 #include "core/json_text.hpp"
+#include "core/text.hpp"
 #include "models/args/publishing.hpp"
 #include "net/upload_server.hpp"
 #include "services/antidetect_profile_service.hpp"
@@ -32,6 +33,32 @@ bool is_success(long status) {
   return status >= 200 && status <= 299;
 }
 
+// The answer's failure for a step that ended the upload before anything was sent.
+kestrune::Status not_sent(std::string why) {
+  return kestrune::fail(std::move(why));
+}
+
+// How much of an error page the interface is shown; the rest says nothing more to the seller.
+constexpr size_t kShownBodyBytes = 300;
+
+// At most `limit` bytes of `text`, never ending inside a UTF-8 sequence, blanks trimmed.
+std::string shown_part(std::string_view text, size_t limit) {
+  if (text.size() > limit) {
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+  }
+  return kestrune::trim_white_space(text);
+}
+
+// A status outside 2xx, with the start of the server's text when it sent one.
+std::string bad_status(const net::http::Response& answer) {
+  std::string text = "Upload server answered HTTP " + std::to_string(answer.status);
+  std::string body = shown_part(answer.body, kShownBodyBytes);
+  if (!body.empty()) text += ": " + body;
+  return text;
+}
+
 // The server's message when the body is a JSON object whose `success` is false.
 std::optional<std::string> refusal(std::string_view body) {
   auto parsed = kestrune::parse_json(body, kestrune::RepeatedMembers::last_wins);
@@ -46,26 +73,30 @@ std::optional<std::string> refusal(std::string_view body) {
   return message->get<std::string>();
 }
 
-// The product's listing, or nothing after printing `missing`.
+constexpr const char* kNoProfile = "cannot find antidetect profile";
+constexpr const char* kNotStarted = "cannot start antidetect profile";
+
+// The product's listing, or the failure `missing` after printing it.
 template <class R>
-std::optional<R> listing(kestrune::Result<std::optional<R>> row, std::string_view missing) {
+kestrune::Result<R> listing(kestrune::Result<std::optional<R>> row, const std::string& missing) {
   if (!row || !*row) {
     say(missing);
-    return std::nullopt;
+    return not_sent(missing);
   }
   return std::move(**row);
 }
 
-// The row of the profile; a missing row ends the call silently.
-std::optional<models::AntidetectProfile> profile_row(db::Connection& c,
-                                                     const std::string& antidetect_profile_id) {
+// The row of the profile; a missing row is not printed.
+kestrune::Result<models::AntidetectProfile> profile_row(db::Connection& c,
+                                                        const std::string& antidetect_profile_id) {
   auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row) {
     say(row.error());
     say("error find antidetect profile");
-    return std::nullopt;
+    return not_sent(kNoProfile);
   }
-  return std::move(*row);
+  if (!*row) return not_sent(kNoProfile);
+  return std::move(**row);
 }
 
 std::optional<profiles::StartProfile> start(db::Connection& c,
@@ -77,8 +108,8 @@ std::string debug_address(const profiles::StartProfile& started) {
   return "localhost:" + started.port;
 }
 
-// Marks and stops after the server's answer; only a request that got no answer at all is
-// failed for that reason, and it leaves the profile running.
+// Marks and stops after the server's answer. Only an accepted upload answers success: a request
+// that got no answer, a status outside 2xx and a refusal in the body each answer why.
 kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Response>& sent,
                         int32_t product_id, Mark mark, const std::string& antidetect_profile_id,
                         StopAfter stop) {
@@ -94,6 +125,7 @@ kestrune::Status finish(db::Connection& c, const kestrune::Result<net::http::Res
   }
   if (stop == StopAfter::any_answer || (stop == StopAfter::success && success))
     profiles::stop(c, antidetect_profile_id);
+  if (!success) return kestrune::fail(bad_status(*sent));
   if (refused) return kestrune::fail(std::move(*refused));
   return {};
 }
@@ -106,19 +138,19 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
   const std::string& bg_color = args.bg_color;
   auto setting = services::merch_upload_setting_service::get_detail(
       c, {.merch_upload_setting_id = args.merch_upload_setting_id});
-  if (!setting || !*setting) return {};
+  if (!setting || !*setting) return not_sent("cannot find merch upload setting");
   auto metadata = listing(services::listings::get_detail<services::listings::Merch>(c, product_id),
                           "cannot find merch metadata");
-  if (!metadata) return {};
+  if (!metadata) return metadata;
   auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row || !*row) {
-    say("cannot find antidetect profile");
-    return {};
+    say(kNoProfile);
+    return not_sent(kNoProfile);
   }
   const auto& profile = **row;
   auto started = start(c, profile);
   say("founded antidetect profile");
-  if (!started) return {};
+  if (!started) return not_sent(kNotStarted);
   say("started antidetect profile");
   const bool dark = bg_color == "Dark";
   say(dark ? "true" : "false");
@@ -140,11 +172,11 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
   auto metadata =
       listing(services::listings::get_detail<services::listings::Teepublic>(c, product_id),
               "cannot find teepublic metadata");
-  if (!metadata) return {};
+  if (!metadata) return metadata;
   auto profile = profile_row(c, antidetect_profile_id);
-  if (!profile) return {};
+  if (!profile) return profile;
   auto started = start(c, *profile);
-  if (!started) return {};
+  if (!started) return not_sent(kNotStarted);
   auto sent = upload::upload_teepublic({profile->antidetect_name, debug_address(*started),
                                         metadata->title, metadata->description, metadata->main_tag,
                                         metadata->supporting_tags, args.bg_color, args.design_url,
@@ -159,11 +191,11 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
   auto metadata =
       listing(services::listings::get_detail<services::listings::Redbubble>(c, product_id),
               "cannot find redbubble metadata");
-  if (!metadata) return {};
+  if (!metadata) return metadata;
   auto profile = profile_row(c, antidetect_profile_id);
-  if (!profile) return {};
+  if (!profile) return profile;
   auto started = start(c, *profile);
-  if (!started) return {};
+  if (!started) return not_sent(kNotStarted);
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{
       profile->antidetect_name, debug_address(*started), metadata->title, metadata->description,
       metadata->tags, args.design_url, started->driver_path});

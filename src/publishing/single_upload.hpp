@@ -1,9 +1,12 @@
 #pragma once
 // One product sent to one marketplace through the upload server, in a browser profile the call
 // looks up and starts itself. The product is marked uploaded only when the server took it: an
-// answer with a success status whose body is not {"success": false, ...}. A refusal is answered
-// as the server's message, so the interface can show it and the product stays in later runs.
-// Lines printed on the way trace the steps; a failure before the request ends the call quietly.
+// answer with a success status whose body is not {"success": false, ...}. The call answers null
+// only for that upload; every other ending answers why, so the interface tells this upload's
+// outcome and never one read from a mark an earlier upload left: the step that ended it before
+// anything was sent ("cannot find merch metadata", "cannot start antidetect profile", ...), the
+// server's status with the start of its text, or its refusal message. Lines printed on the way
+// trace the steps as before.
 
 #include <cstdint>
 #include <string>

@@ -85,11 +85,11 @@ antidetect::gpmlogin::GPMLogin gpm_client() {
   return antidetect::gpmlogin::GPMLogin(net::base(net::Peer::gpmlogin));
 }
 
-std::vector<antidetect::ProfileEntry> list_of(const std::string& antidetect_name) {
+antidetect::ListAnswer list_of(const std::string& antidetect_name) {
   if (antidetect_name == kGenlogin) return antidetect::genlogin::Genlogin().get_profiles();
   if (antidetect_name == kGpm) return gpm_client().get_profiles();
   if (antidetect_name == kOmnilogin) return antidetect::omnilogin::Omnilogin().get_profiles();
-  return {};
+  return std::nullopt;
 }
 
 void report_lookup_failure() {
@@ -97,19 +97,26 @@ void report_lookup_failure() {
 }
 
 // The lookup and the write share one immediate transaction, so two syncs running at once
-// cannot both find no row and both insert one. A failed write leaves nothing behind.
-void write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
-  if (!c.open()) return report_lookup_failure();
+// cannot both find no row and both insert one. A failed write leaves nothing behind. True when
+// the entry is stored.
+bool write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
+  auto lookup_failed = [] {
+    report_lookup_failure();
+    return false;
+  };
+  if (!c.open()) return lookup_failed();
   auto tx = db::Transaction::begin(c);
-  if (!tx) return report_lookup_failure();
+  if (!tx) return lookup_failed();
   auto row = find_by_profile_id(c, entry.antidetect_profile_id);
-  if (!row) return report_lookup_failure();
+  if (!row) return lookup_failed();
   auto written = *row ? update_on(c, (*row)->id, entry.name, entry.antidetect_name, entry.status)
                       : create_on(c, entry.antidetect_profile_id, entry.name, entry.antidetect_name,
                                   entry.status);
   // A write that failed is rolled back as the transaction ends; a commit that failed is reported
   // as a failed lookup is.
-  if (written && !tx->commit()) report_lookup_failure();
+  if (!written) return false;
+  if (!tx->commit()) return lookup_failed();
+  return true;
 }
 
 }  // namespace
@@ -190,8 +197,17 @@ std::optional<std::string> profile_list_url(const std::string& antidetect_name) 
   return std::nullopt;
 }
 
-void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
-  for (const auto& entry : list_of(args.antidetect_name)) write_entry(c, entry);
+kestrune::Result<std::optional<SyncedProfiles>> sync(
+    db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
+  auto answer = list_of(args.antidetect_name);
+  if (!answer) return std::optional<SyncedProfiles>{};
+  if (!*answer) return std::move(*answer);
+  SyncedProfiles synced;
+  for (const auto& entry : **answer) {
+    ++synced.listed;
+    if (write_entry(c, entry)) ++synced.stored;
+  }
+  return std::optional{synced};
 }
 
 }  // namespace kestrune::services::antidetect_profile_service

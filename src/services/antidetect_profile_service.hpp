@@ -61,10 +61,25 @@ void stop(db::Connection& c, const std::string& antidetect_profile_id);
 // Stops the profile, so that one already running is closed, then starts it.
 std::optional<StartProfile> restart(db::Connection& c, const models::AntidetectProfileIdArgs& args);
 
+// What a sync read and stored: the profiles the manager listed and the rows written for them.
+struct SyncedProfiles {
+  int32_t listed = 0;
+  int32_t stored = 0;
+
+  static constexpr auto fields() {
+    using S = SyncedProfiles;
+    return std::make_tuple(models::field("listed", &S::listed),
+                           models::field("stored", &S::stored));
+  }
+};
+
 // Reads the named manager's profile list once and writes each profile into the table: a new row
 // for an unknown profile id, else the row's name, manager name and status are updated. Nothing
-// is deleted; an unknown manager name sends and writes nothing.
-void sync(db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
+// is deleted. Answers what it read and stored; nothing when no manager was asked (an unknown
+// name) or none answered; fails with the reason when the answer is not a profile list, so the
+// interface never reports a sync that stored nothing as done.
+kestrune::Result<std::optional<SyncedProfiles>> sync(
+    db::Connection& c, const models::SyncAntidetectProfilesArgs& args);
 
 // The address whose answer `sync` stores for the named manager, at the base in use; nothing for
 // a name `sync` does not know.

@@ -108,7 +108,7 @@ TEST_F(BatchUpload, MerchSendsEachProductWithItsClassTemplateTextAndResetThenClo
   add_merch_products({"'#FFFFFF'", "'#000000'", "'#000000'"});
   auto r = invoke("upload_import_process_to_merch", merch_args(5));
   ASSERT_EQ(r.exit_code, 0) << r.answer;
-  EXPECT_EQ(r.answer, "null");
+  EXPECT_EQ(r.answer, R"({"tried":3,"uploaded":3,"reason":null})");
   auto light = scalar("SELECT light_design_setting FROM merch_upload_settings WHERE id = 1");
   auto dark = scalar("SELECT dark_design_setting FROM merch_upload_settings WHERE id = 1");
   struct Sent {
@@ -162,7 +162,8 @@ TEST_F(BatchUpload, ATemplateSavedByTheInterfaceSendsItsDarkTextWithDarkDesigns)
   ASSERT_EQ(created.exit_code, 0) << created.answer;
   EXPECT_EQ(created.answer,
             R"({"id":6,"name":"T","light_design_setting":"B","dark_design_setting":"A"})");
-  ASSERT_EQ(invoke("upload_import_process_to_merch", merch_args(1, 6)).answer, "null");
+  ASSERT_EQ(invoke("upload_import_process_to_merch", merch_args(1, 6)).answer,
+            R"({"tried":1,"uploaded":1,"reason":null})");
   auto log = requests();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0]["params"]["bg_color"], "Dark");
@@ -170,7 +171,8 @@ TEST_F(BatchUpload, ATemplateSavedByTheInterfaceSendsItsDarkTextWithDarkDesigns)
 }
 
 TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
-  // The second product's answer is scripted; the others are listed.
+  // The second product's answer is scripted; the others are listed. A run that goes on to its
+  // end (answer "") answers that it uploaded two of the three it sent, and why not the third.
   const std::string account = "Account đạt giới hạn";
   const std::string profile = "Lỗi kết nối với Antidetect Profile";
   struct Case {
@@ -181,17 +183,17 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
   } cases[] = {
       {"merch", "Upload reached design limit", account, 2, 1, true},
       {"merch", "Upload reached limit per day", account, 2, 1, true},
-      {"merch", "Upload reached design limit ", "null", 3, 2, true},
-      {"merch", "upload reached limit per day", "null", 3, 2, true},
+      {"merch", "Upload reached design limit ", "", 3, 2, true},
+      {"merch", "upload reached limit per day", "", 3, 2, true},
       {"merch", "Failed to launch browser after retries", profile, 2, 1, false},
       {"teepublic", "Upload reached limit per day", account, 2, 1, true},
-      {"teepublic", "Upload reached design limit", "null", 3, 2, true},
+      {"teepublic", "Upload reached design limit", "", 3, 2, true},
       {"teepublic", "Failed to launch browser after retries", profile, 2, 1, false},
       {"redbubble", "Upload reached limit per day", account, 2, 1, true},
-      {"redbubble", "Failed to launch browser after retries", "null", 3, 2, true},
+      {"redbubble", "Failed to launch browser after retries", "", 3, 2, true},
       {"tiktokshop", "Upload reached limit per day", account, 2, 1, true},
       {"tiktokshop", "Failed browser", profile, 2, 1, false},
-      {"tiktokshop", "Failed to launch browser after retries", "null", 3, 2, true},
+      {"tiktokshop", "Failed to launch browser after retries", "", 3, 2, true},
   };
   add_merch_products({"'#FFFFFF'", "'#FFFFFF'", "'#FFFFFF'"});
   exec(R"sql(
@@ -217,7 +219,8 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
       args["clone_url"] = "";
     }
     auto r = invoke("upload_import_process_to_" + c.command, args);
-    EXPECT_EQ(r.answer, c.answer);
+    const std::string tally = R"({"tried":3,"uploaded":2,"reason":)" + json(c.message).dump() + "}";
+    EXPECT_EQ(r.answer, c.answer.empty() ? tally : c.answer);
     EXPECT_EQ(requests().size(), c.sent);
     EXPECT_EQ(scalar("SELECT count(*) FROM products WHERE " + c.command + "_uploaded"),
               std::to_string(c.marked));
@@ -228,13 +231,29 @@ TEST_F(BatchUpload, EachRunEndsOnlyOnItsOwnMessages) {
   }
 }
 
+TEST_F(BatchUpload, ARunWhoseEveryUploadTheServerRefusedSaysItUploadedNone) {
+  add_merch_products({"'#FFFFFF'", "'#FFFFFF'", "'#FFFFFF'"});
+  exec(
+      "INSERT INTO teepublic_product_metadata (product_id, title) VALUES (1, 't'), (2, 't'), "
+      "(3, 't')");
+  script({{{"path", "/api/v1/upload_teepublic"}, {"status", 500}, {"body", "down"}}});
+  auto r = invoke("upload_import_process_to_teepublic", run_args(5));
+  ASSERT_EQ(r.exit_code, 0) << r.answer;
+  EXPECT_EQ(r.answer, R"({"tried":3,"uploaded":0,"reason":"Upload server answered HTTP 500"})");
+  EXPECT_EQ(requests().size(), 3u);
+  EXPECT_EQ(scalar("SELECT count(*) FROM products WHERE teepublic_uploaded"), "0");
+  EXPECT_EQ(scalar("SELECT uploading_teepublic FROM import_processes"), "0");
+  EXPECT_TRUE(closed());
+}
+
 TEST_F(BatchUpload, ANumberOfZeroSendsNothing) {
   add_merch_products({"'#FFFFFF'"});
   for (const char* command : {"merch", "teepublic", "redbubble"}) {
     SCOPED_TRACE(command);
     exec("UPDATE products SET link = '/d/1.png'");
     auto args = std::string(command) == "merch" ? merch_args(0) : run_args(0);
-    EXPECT_EQ(invoke(std::string("upload_import_process_to_") + command, args).answer, "null");
+    EXPECT_EQ(invoke(std::string("upload_import_process_to_") + command, args).answer,
+              R"({"tried":0,"uploaded":0,"reason":null})");
     EXPECT_EQ(scalar("SELECT number_of_upload_product FROM import_processes"), "0");
   }
   EXPECT_TRUE(requests().empty());
@@ -267,7 +286,7 @@ TEST_F(BatchUpload, TeepublicAndRedbubbleSendOnlyListedLinkedTitledProductsNotYe
     SCOPED_TRACE(c.command);
     process_tests::http("DELETE", process_tests::kUploadServerBase + "/__control/log");
     auto r = invoke("upload_import_process_to_" + c.command, run_args(5));
-    ASSERT_EQ(r.answer, "null");
+    ASSERT_EQ(r.answer, R"({"tried":1,"uploaded":1,"reason":null})");
     auto log = requests();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["query"], c.query);
@@ -299,7 +318,7 @@ TEST_F(BatchUpload, TiktokshopSendsTheOtherImagesOfADesignQuotedAsAList) {
                                                           {"antidetect_profile_id", "u-1"},
                                                           {"driver_path", "/drv"},
                                                           {"clone_url", "https://c/1"}});
-  ASSERT_EQ(r.answer, "null");
+  ASSERT_EQ(r.answer, R"({"tried":3,"uploaded":3,"reason":null})");
   auto log = requests();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0]["params"]["images"], "[]");
@@ -388,7 +407,7 @@ TEST_F(BatchUpload, MerchTellsWhichProductsItPassesOver) {
       "DELETE FROM merch_product_metadata WHERE product_id = 1; INSERT INTO "
       "merch_product_metadata (product_id, title) VALUES (2, NULL)");
   auto r = invoke("upload_import_process_to_merch", merch_args(5));
-  EXPECT_EQ(r.answer, "null");
+  EXPECT_EQ(r.answer, R"({"tried":0,"uploaded":0,"reason":null})");
   EXPECT_TRUE(requests().empty());
   // The profile, the template id, then each product; 2's newest row has no title.
   EXPECT_NE(r.out.find("u-1\n1\n2\nnil title\n1\nno merch_metadata\nend loop\n"), std::string::npos)

@@ -159,7 +159,12 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
        "Upload refused",
        "merch_uploaded",
        1},
-      {"upload_merch", merch_args("Light"), {{"status", 500}}, "", "merch_uploaded", 0},
+      {"upload_merch",
+       merch_args("Light"),
+       {{"status", 500}, {"body", "Out of disk"}},
+       "Upload server answered HTTP 500: Out of disk",
+       "merch_uploaded",
+       0},
       {"upload_merch",
        merch_args("Light"),
        {{"drop", true}},
@@ -173,7 +178,12 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
        "Upload reached limit per day",
        "teepublic_uploaded",
        2},
-      {"upload_teepublic", teepublic_args(), {{"status", 500}}, "", "teepublic_uploaded", 2},
+      {"upload_teepublic",
+       teepublic_args(),
+       {{"status", 500}},
+       "Upload server answered HTTP 500",
+       "teepublic_uploaded",
+       2},
       {"upload_redbubble", redbubble_args(), nullptr, "", "redbubble_uploaded", 0},
       {"upload_redbubble",
        redbubble_args(),
@@ -181,7 +191,12 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
        "Upload reached limit per day",
        "redbubble_uploaded",
        0},
-      {"upload_redbubble", redbubble_args(), {{"status", 500}}, "", "redbubble_uploaded", 0},
+      {"upload_redbubble",
+       redbubble_args(),
+       {{"status", 503}, {"body", ""}},
+       "Upload server answered HTTP 503",
+       "redbubble_uploaded",
+       0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.answer.dump());
@@ -198,6 +213,10 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
     if (*c.error) {
       EXPECT_FALSE((r.exit_code == 0));
       EXPECT_EQ(r.answer.rfind(c.error, 0), 0u) << r.answer;
+      // An empty answer body adds nothing after the status.
+      if (c.answer.contains("body") && c.answer["body"] == "") {
+        EXPECT_EQ(r.answer, c.error);
+      }
     } else {
       EXPECT_TRUE((r.exit_code == 0)) << r.answer;
       EXPECT_EQ(r.answer, "null");
@@ -220,7 +239,7 @@ TEST_F(UploadCommands, TheServersAnswerDecidesTheMarkTheStopAndTheAnswer) {
                                            {"driver_path", "/drv"}}));
 }
 
-TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequest) {
+TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequestAndSayWhy) {
   start_server();
   struct Case {
     const char* command;
@@ -228,20 +247,24 @@ TEST_F(UploadCommands, LookupsThatFindNothingEndBeforeAnyRequest) {
     bool starts;
     const char* printed;  // "" when nothing of the command's own is printed
     int closes;
+    const char* answer;
   } cases[] = {
-      {"upload_merch", merch_args("Dark", 999), true, "", 0},
-      {"upload_merch", merch_args("Dark"), false, "founded antidetect profile\n", 0},
+      {"upload_merch", merch_args("Dark", 999), true, "", 0, "cannot find merch upload setting"},
+      {"upload_merch", merch_args("Dark"), false, "founded antidetect profile\n", 0,
+       "cannot start antidetect profile"},
       // The profile is closed before the listing is looked for.
-      {"upload_teepublic", teepublic_args(2), true, "cannot find teepublic metadata\n", 1},
-      {"upload_redbubble", redbubble_args("nobody"), true, "", 0},
+      {"upload_teepublic", teepublic_args(2), true, "cannot find teepublic metadata\n", 1,
+       "cannot find teepublic metadata"},
+      {"upload_redbubble", redbubble_args("nobody"), true, "", 0, "cannot find antidetect profile"},
+      {"upload_redbubble", redbubble_args(), false, "", 0, "cannot start antidetect profile"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     manager_.forget();
     *starts_ = c.starts;
     auto r = invoke(c.command, c.args);
-    EXPECT_TRUE((r.exit_code == 0)) << r.answer;
-    EXPECT_EQ(r.answer, "null");
+    EXPECT_FALSE((r.exit_code == 0));
+    EXPECT_EQ(r.answer, c.answer);
     EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("started antidetect profile"), std::string::npos) << r.out;
     EXPECT_EQ(requests_to_manager(process_tests::kCloseProfileU1), c.closes);

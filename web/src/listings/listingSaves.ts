@@ -2,7 +2,7 @@
 // still unanswered waits for it, then updates the record the create made instead of creating
 // a second one.
 import { invokeNamed, type Args } from "../platform";
-import { logFailure } from "../state/failures";
+import { reportFailure, SAVE_FAILED } from "../state/failures";
 import type { ListingCommands } from "./listings";
 
 /** The id a save answered with, or 0 when the answer names none. */
@@ -50,7 +50,8 @@ export class ListingSaveQueue {
       if (id !== 0) this.recordId = id;
       onSaved?.(id);
     } catch (error) {
-      logFailure(this.label ?? cmd, error);
+      // The fields keep what was typed; the seller is told that the catalogue still holds the old.
+      reportFailure(this.label ?? cmd, error, SAVE_FAILED);
     }
   }
 }

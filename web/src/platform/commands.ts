@@ -65,6 +65,12 @@ export interface FolderFiles {
   images: string[];
 }
 
+export interface GeneratedListings {
+  needed: number;
+  answered: number;
+  written: number;
+}
+
 export interface Image {
   id: number;
   product_id: number;
@@ -193,6 +199,12 @@ export interface RedbubbleProductMetadata {
   color: string | null;
 }
 
+export interface RunTally {
+  tried: number;
+  uploaded: number;
+  reason: string | null;
+}
+
 export interface Setting {
   id: number;
   open_api_key: string | null;
@@ -214,6 +226,11 @@ export interface SettingRead extends Setting {
 export interface StartProfile {
   port: string;
   driver_path: string | null;
+}
+
+export interface SyncedProfiles {
+  listed: number;
+  stored: number;
 }
 
 export interface TeepublicGenData {
@@ -844,7 +861,7 @@ export interface Commands {
       ai_prompt_id: number;
       additional_info: string;
     };
-    answer: null;
+    answer: GeneratedListings;
   };
   query_antidetect_profiles: {
     args: {
@@ -863,7 +880,7 @@ export interface Commands {
     args: {
       antidetect_name: string;
     };
-    answer: null;
+    answer: SyncedProfiles | null;
   };
   start_antidetect_profile: {
     args: {
@@ -970,7 +987,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_teepublic: {
     args: {
@@ -981,7 +998,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_redbubble: {
     args: {
@@ -992,7 +1009,7 @@ export interface Commands {
       driver_path: string;
       number_of_upload_product: number;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_import_process_to_tiktokshop: {
     args: {
@@ -1003,7 +1020,7 @@ export interface Commands {
       driver_path: string;
       clone_url: string;
     };
-    answer: null;
+    answer: RunTally;
   };
   upload_merch: {
     args: {

@@ -1,6 +1,7 @@
 // Where a failed command goes: the log, and a toast where the screen tells the seller about it.
 import { useCallback, useState } from "react";
 import { failureToast } from "./toastStore";
+import { stateTexts } from "./texts";
 
 /** How a screen tells the seller of a failure: its own title, then what did not happen. */
 export interface FailureNotice {
@@ -9,6 +10,12 @@ export interface FailureNotice {
 }
 
 export type Outcome<T> = { ok: true; value: T } | { ok: false };
+
+/** A save that did not reach the catalogue; what the seller typed stays on screen. */
+export const SAVE_FAILED: FailureNotice = {
+  title: stateTexts.saveFailed,
+  what: stateTexts.saveFailedWhat,
+};
 
 /** Logs a failure under `label`, with any details that tell the cases apart before the cause. */
 export function logFailure(label: string, ...details: unknown[]): void {
@@ -20,6 +27,12 @@ export const loggedAs =
   (label: string, ...details: unknown[]) =>
   (error: unknown): void =>
     logFailure(label, ...details, error);
+
+/** A rejection handler for a save: logs under `label` and tells the seller it was not saved. */
+export const unsavedAs =
+  (label: string) =>
+  (error: unknown): void =>
+    reportFailure(label, error, SAVE_FAILED);
 
 /** Logs a failure and, when the screen names a notice, shows it with the cause. */
 export function reportFailure(label: string, error: unknown, notice?: FailureNotice): void {

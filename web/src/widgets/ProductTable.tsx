@@ -7,7 +7,7 @@ import { ColorPicker } from "./ColorPicker";
 import { DataTable, type DataColumn } from "./DataTable";
 import { widgetTexts as T } from "./texts";
 import { Button } from "./Button";
-import { loggedAs } from "../state/failures";
+import { unsavedAs } from "../state/failures";
 
 /** The product fields the table reads; the rows may carry any others. */
 export interface ProductRow {
@@ -133,7 +133,7 @@ export function ProductTable<Row extends ProductRow>({
                   invoke("update_products_design_color", {
                     product_ids: [row.id],
                     design_color: chosen,
-                  }).catch(loggedAs("update_products_design_color"));
+                  }).catch(unsavedAs("update_products_design_color"));
                 }}
               />
             </div>

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromiumMissing } from "./support/chromium";
+import { lockCatalogue } from "./support/catalogue";
 import { absentManagerBase } from "./support/managers";
 import { pngImage } from "./support/png";
 import { openAppPage, recordCommands, scriptCommands, testHostMissing } from "./support/testhost";
@@ -119,6 +120,26 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
     await expect(
       invoke<unknown[]>("get_merch_metadata_by_import_progress_id", { import_process_id: id }),
     ).resolves.toEqual([]);
+    await page.close();
+  });
+
+  it("a bulk AI run over a folder whose products all have listings says there was nothing to generate", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const [id, product] = await seedFolder("Bulk listed");
+    await invoke("create_merch_metadata", { product_id: product.id, title_value: "Hand written" });
+    const page = await open(`/import_processes/${id}`);
+    await page.getByTestId("product-count").filter({ hasText: "1" }).waitFor();
+    await page.getByRole("button", { name: "Tạo thông tin bằng AI", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Tạo thông tin bằng AI" });
+    await dialog.getByRole("button", { name: "Tạo thông tin bằng AI" }).click();
+    await eventually(() => shownToasts(page)).toContain("Không có sản phẩm nào cần tạo thông tin");
+    // An absence: the finished run gets time to blame the AI, which it must not.
+    await sleep(300);
+    expect(await shownToasts(page)).not.toContain("Không tạo được thông tin nào");
+    const rows = await invoke<{ title: string }[]>("get_merch_metadata_by_import_progress_id", {
+      import_process_id: id,
+    });
+    expect(rows.map((r) => r.title)).toEqual(["Hand written"]);
     await page.close();
   });
 
@@ -274,6 +295,83 @@ describe.skipIf(missing !== null)("screens tell true outcomes against the test h
     // An absence: a third prompt from the double click would have been stored by now.
     await sleep(300);
     await expect(named()).resolves.toBe(2);
+    await page.close();
+  });
+
+  /** Runs `edit` while another program holds the catalogue's write lock. */
+  async function whileLocked(edit: () => Promise<void>) {
+    const lock = await lockCatalogue(session.host.databaseFile);
+    try {
+      await edit();
+    } finally {
+      await lock.release();
+    }
+  }
+
+  const SAVE_FAILED = "Chưa lưu được thay đổi";
+
+  it("a new prompt the locked catalogue refuses is told, stays typed and can be saved again", async () => {
+    const name = "Refused prompt";
+    const page = await open("/ai_prompts/new");
+    const field = page.locator("#prompt-name");
+    await field.fill(name);
+    const create = page.getByRole("button", { name: "Tạo", exact: true });
+    await whileLocked(async () => {
+      await create.click();
+      await eventually(() => shownToasts(page)).toContain(SAVE_FAILED);
+      await page.locator(".toast-cause", { hasText: "database is locked" }).waitFor();
+    });
+    await create.and(page.locator(":enabled")).waitFor();
+    expect(await field.inputValue()).toBe(name);
+    const named = async () =>
+      (await invoke<{ name: string }[]>("query_ai_prompts")).filter((p) => p.name === name).length;
+    await expect(named()).resolves.toBe(0);
+    await create.click();
+    await eventually(named).toBe(1);
+    await page.close();
+  });
+
+  it("a folder name the locked catalogue refuses is told and stays in the open dialog", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const [id] = await seedFolder("Old name");
+    const page = await open(`/import_processes/${id}`);
+    await page.locator(".detail-title", { hasText: "Old name" }).waitFor();
+    await page.getByRole("button", { name: "Tên Folder", exact: true }).click();
+    const field = page.locator("#folder-name");
+    await field.fill("New name");
+    await whileLocked(async () => {
+      await page.getByRole("button", { name: "Lưu", exact: true }).click();
+      await eventually(() => shownToasts(page)).toContain(SAVE_FAILED);
+    });
+    expect(await field.inputValue()).toBe("New name");
+    const stored = await invoke<{ note: string }>("get_import_process", { import_process_id: id });
+    expect(stored.note).toBe("Old name");
+    await page.close();
+  });
+
+  it("a Merch listing edit the locked catalogue refuses is told and stays on screen", async () => {
+    const [, product] = await seedFolder("Locked listing");
+    await invoke("create_merch_metadata", { product_id: product.id, title_value: "Old title" });
+    const page = await open(`/products/${product.id}`);
+    const field = page.getByPlaceholder("Nhập title");
+    await eventually(() => field.inputValue()).toBe("Old title");
+    await whileLocked(async () => {
+      await field.fill("New title");
+      await eventually(() => shownToasts(page)).toContain(SAVE_FAILED);
+    });
+    expect(await field.inputValue()).toBe("New title");
+    const row = await invoke<{ title: string }>("get_merch_metadata", { product_id: product.id });
+    expect(row.title).toBe("Old title");
+    await page.close();
+  });
+
+  it("Bật on a profile whose manager is gone says it did not start and gives the button back", async () => {
+    const page = await open("/antidetect_profiles");
+    const row = page.locator("[data-row]", { hasText: "Shop A" });
+    await row.getByRole("button", { name: "Bật", exact: true }).click();
+    await eventually(() => shownToasts(page)).toContain("Không thể khởi động profile!");
+    await row.getByRole("button", { name: "Bật", exact: true }).waitFor();
+    await eventually(() => row.getByRole("button", { name: "Đang bật" }).count()).toBe(0);
     await page.close();
   });
 

@@ -1,6 +1,7 @@
-// The sync toasts of the profiles screen against kestrune-testhost: a toast tells that the sync
-// reached the manager the back end asks, whatever the settings' addresses say and whenever the
-// manager stopped. GenLogin and OmniLogin are absent; GPM is a stand-in started per case.
+// The sync toasts of the profiles screen against kestrune-testhost: a toast tells what the sync
+// read from the manager the back end asks and stored, whatever the settings' addresses say and
+// whenever the manager stopped. GenLogin and OmniLogin are absent; GPM is a stand-in started per
+// case.
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
@@ -94,6 +95,26 @@ describe.skipIf(missing !== null)("profile sync toasts against the test host", (
     await gpmStatus(page).and(page.locator(":enabled")).waitFor();
 
     expect(await toastsAfterSync(page)).not.toContain(GPM_DONE);
+    await expect(profileNames()).resolves.not.toContain("From GPM");
+    await page.close();
+  });
+
+  it("tells that the GPM sync failed when the manager answers its list with HTTP 500", async () => {
+    await session.invoke("delete_antidetect_profile", { antidetect_profile_id: "gpm-1" });
+    const gpm = await startGpmStandIn([{ id: "gpm-1", name: "From GPM" }], {
+      base: gpmBase,
+      listFails: 500,
+    });
+    running.push(gpm);
+    await setGpmAddress(gpm.base);
+    const page = await openScreen();
+    await gpmStatus(page).and(page.locator(":enabled")).waitFor();
+
+    await syncAndSettle(page);
+    await eventually(() => shownToasts(page)).toContain("Đồng bộ GPM Profiles không thành công");
+    await page.locator(".toast-cause", { hasText: "HTTP 500" }).waitFor();
+    expect(gpm.requests()).toContain("GET /api/v3/profiles");
+    expect(await shownToasts(page)).not.toContain(GPM_DONE);
     await expect(profileNames()).resolves.not.toContain("From GPM");
     await page.close();
   });

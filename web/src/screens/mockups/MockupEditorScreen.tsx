@@ -23,7 +23,7 @@ import "./mockups.css";
 import { Button } from "../../widgets/Button";
 import { onEnter } from "../../widgets/enterKey";
 import { PENCIL_OUTLINE } from "../../widgets/icons";
-import { logFailure, loggedAs } from "../../state/failures";
+import { logFailure, loggedAs, reportFailure, SAVE_FAILED } from "../../state/failures";
 
 /** The stored photos that can still be read, in list order; the others are logged and left out. */
 async function readablePhotos(paths: string[]): Promise<(File | null)[]> {
@@ -184,7 +184,7 @@ function MockupEditor({ templateId }: { templateId: number | null }) {
       if (stored) console.info("update_mockup", answer);
       else void navigate("/mockup_settings");
     } catch (error) {
-      logFailure(stored ? "update_mockup" : "create_mockup_setting", error);
+      reportFailure(stored ? "update_mockup" : "create_mockup_setting", error, SAVE_FAILED);
     }
   };
 

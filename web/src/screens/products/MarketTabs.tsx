@@ -17,7 +17,7 @@ import {
   type SaveArgs,
   type SaveKey,
 } from "../../listings/listings";
-import { loggedAs } from "../../state/failures";
+import { unsavedAs } from "../../state/failures";
 import { productService as S, type MetadataRow } from "./productService";
 import {
   AiDialog,
@@ -399,7 +399,7 @@ export function MarketTab<M extends TabMarket>({
               }
               change({ color });
               if (colour.followsProduct)
-                S.updateDesignColor(id, color).catch(loggedAs("update_products_design_color"));
+                S.updateDesignColor(id, color).catch(unsavedAs("update_products_design_color"));
             }}
           />
         </div>

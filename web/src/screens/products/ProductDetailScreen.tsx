@@ -10,7 +10,7 @@ import { productService } from "./productService";
 import { ColorField, DESIGN_PREVIEW_HEIGHT, Field } from "./tabParts";
 import { productsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
-import { loggedAs } from "../../state/failures";
+import { unsavedAs } from "../../state/failures";
 import { useCommand } from "../../state/useCommand";
 
 type Section = "market" | "info";
@@ -45,7 +45,7 @@ function InfoSection() {
           value={title}
           onChange={(e) => {
             setTitle(e.target.value);
-            productService.updateTitle(id, e.target.value).catch(loggedAs("update_products"));
+            productService.updateTitle(id, e.target.value).catch(unsavedAs("update_products"));
           }}
         />
       </Field>
@@ -79,7 +79,7 @@ function InfoSection() {
               setProductDetail((p) => (p ? { ...p, design_color: chosen } : p));
               productService
                 .updateDesignColor(id, chosen)
-                .catch(loggedAs("update_products_design_color"));
+                .catch(unsavedAs("update_products_design_color"));
             }}
           />
         </>

@@ -59,8 +59,6 @@ export const productsTexts = {
   uploadDone: "Upload sản phẩm thành công!",
   uploadFailed: "Upload sản phẩm không thành công",
   uploadFailedWhat: "Sản phẩm chưa được đăng lên thị trường.",
-  uploadNotDone:
-    "Sản phẩm chưa được đăng: không khởi động được Antidetect Profile, hoặc thiếu thông tin đăng hay cài đặt upload.",
   generate: "Tạo thông tin bằng AI",
   moreAi: "Thêm",
   choosePrompt: "Chọn AI Prompt",

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { attempt, logFailure, useBusyAttempt } from "../../state/failures";
+import { logFailure, useBusyAttempt } from "../../state/failures";
 import { toast } from "../../state/toastStore";
-import { invoke, invokeNamed, type Args } from "../../platform";
+import { invokeNamed, type Args } from "../../platform";
 import { productsTexts as T } from "./texts";
 import { isAutoSaveOn, readStoreText, StoreKey, type StoreKeyName } from "../../platform/storeKeys";
 import type { AIPromptState, PromptTexts } from "../../listings/AIPromptContext";
@@ -170,19 +170,14 @@ export function useMarketTab(
     void readStore();
   };
 
-  // The upload answers null also when it never reached the marketplace (no profile, no listing
-  // row, a profile that did not start), so success is read from the product's uploaded mark.
+  // The upload answers null only when the server took this product; every other ending is a
+  // failure that says why, so a mark left by an earlier upload is never read as this outcome.
   const upload = async (args: Args) => {
     const sent = await runUpload(config.label, () => invokeNamed(schema.commands.upload, args), {
       title: T.uploadFailed,
       what: T.uploadFailedWhat,
     });
-    if (!sent.ok) return;
-    const product = await attempt("get_product", () =>
-      invoke("get_product", { product_id: productId }),
-    );
-    if (product.ok && product.value?.[schema.flag] === true) toast({ title: T.uploadDone });
-    else toast({ title: T.uploadFailed, description: T.uploadNotDone });
+    if (sent.ok) toast({ title: T.uploadDone });
   };
 
   return {

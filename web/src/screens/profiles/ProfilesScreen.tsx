@@ -16,16 +16,16 @@ import { createdAtDate } from "./createdAt";
 import { profilesTexts as T } from "./texts";
 import "./profiles.css";
 import { Button } from "../../widgets/Button";
-import { logFailure, loggedAs } from "../../state/failures";
+import { loggedAs, reportFailure } from "../../state/failures";
 
 const SYNC_TOAST_MS = 1000;
 /** A profile name never gets narrower than this; a narrower window scrolls the table instead. */
 const PROFILE_NAME_MIN_WIDTH = 140;
 
-const SYNCS: { manager: ManagerName; done: string }[] = [
-  { manager: "genlogin", done: T.syncedGenlogin },
-  { manager: "gpm", done: T.syncedGpm },
-  { manager: "omnilogin", done: T.syncedOmnilogin },
+const SYNCS: { manager: ManagerName; label: string; done: string }[] = [
+  { manager: "genlogin", label: T.genlogin, done: T.syncedGenlogin },
+  { manager: "gpm", label: T.gpm, done: T.syncedGpm },
+  { manager: "omnilogin", label: T.omnilogin, done: T.syncedOmnilogin },
 ];
 
 const PROFILES_ICON = svg(
@@ -50,30 +50,6 @@ function useReachable(url: string | null | undefined): boolean {
     };
   }, [url]);
   return reachable;
-}
-
-/**
- * Whether the sync of `manager` can have read anything: a probe of the very address the sync
- * reads, made as it starts. The settings' addresses only feed the status buttons; the sync
- * itself always asks the manager's own port.
- */
-function syncReaches(manager: ManagerName): Promise<boolean> {
-  return antidetectService
-    .syncedListUrl(manager)
-    .then(
-      (url) => (url ? antidetectService.ping(url) : false),
-      (error: unknown) => {
-        logFailure("plugin:antidetect|profile_list_url", manager, error);
-        return false;
-      },
-    )
-    .then(
-      (answer) => answer,
-      (error: unknown) => {
-        logFailure("ping", manager, error);
-        return false;
-      },
-    );
 }
 
 function ManagerStatus({ label, reachable }: { label: string; reachable: boolean }) {
@@ -125,31 +101,54 @@ export function ProfilesScreen() {
   // Syncs whose toast has been decided, shown on the page for tools that watch it.
   const [syncsSettled, setSyncsSettled] = useState(0);
 
-  // The sync answers null whether or not the manager was there, so its toast waits for a probe
-  // of the address the sync reads; a manager that did not answer gets no toast.
+  // Each toast follows what that sync read and stored: a manager that did not answer gets none,
+  // one whose list could not be read or stored says so, and only a list stored whole is a success.
   const sync = () => {
-    for (const { manager, done } of SYNCS) {
-      const answered = syncReaches(manager);
-      const synced = antidetectService.syncAntidetectProfile(manager);
-      synced.then(() => refetchList(), loggedAs("sync_antidetect_profiles", manager));
-      Promise.all([synced, answered])
+    for (const { manager, label, done } of SYNCS) {
+      antidetectService
+        .syncAntidetectProfile(manager)
         .then(
-          ([, running]) => running && toast({ title: done, duration: SYNC_TOAST_MS }),
-          () => undefined,
+          (synced) => {
+            refetchList();
+            if (synced === null) return;
+            if (synced.stored === synced.listed) {
+              toast({ title: done, duration: SYNC_TOAST_MS });
+              return;
+            }
+            toast({
+              title: T.syncFailed(label),
+              description: T.syncPartly(synced.stored, synced.listed),
+            });
+          },
+          (error: unknown) =>
+            reportFailure("sync_antidetect_profiles", error, {
+              title: T.syncFailed(label),
+              what: T.syncUnread,
+            }),
         )
         .finally(() => setSyncsSettled((n) => n + 1));
     }
   };
 
   const columns = useMemo<DataColumn<AntidetectProfile>[]>(() => {
+    // A started profile keeps "Đang bật"; one that did not start gives the button back and says so.
     const start = (row: AntidetectProfile) => {
       setStarting((ids) => new Set(ids).add(row.id));
-      antidetectService
-        .startAntiDetectProfile(row.antidetect_profile_id)
-        .then(
-          (answer) => console.info("start_antidetect_profile", answer),
-          loggedAs("start_antidetect_profile"),
-        );
+      const notStarted = (error: unknown) => {
+        setStarting((ids) => {
+          const rest = new Set(ids);
+          rest.delete(row.id);
+          return rest;
+        });
+        reportFailure("start_antidetect_profile", error, {
+          title: T.startFailed,
+          what: T.startFailedWhat,
+        });
+      };
+      antidetectService.startAntiDetectProfile(row.antidetect_profile_id).then((answer) => {
+        console.info("start_antidetect_profile", answer);
+        if (answer === null) notStarted("");
+      }, notStarted);
     };
     const remove = (row: AntidetectProfile) => {
       antidetectService

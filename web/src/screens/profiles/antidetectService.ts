@@ -1,5 +1,5 @@
 // The browser-profile commands, under the names the profiles screen uses.
-import { antidetect, invoke } from "../../platform";
+import { invoke } from "../../platform";
 
 export type { AntidetectProfile } from "../../platform";
 
@@ -21,6 +21,4 @@ export const antidetectService = {
     invoke("delete_antidetect_profile", { antidetect_profile_id: antidetectProfileId }),
   // Anything but true from the back end counts as unreachable.
   ping: (url: string) => invoke("ping", { url }),
-  /** The manager's profile list as the sync reads it, at the address the back end uses. */
-  syncedListUrl: (manager: ManagerName) => antidetect.profileListUrl(manager),
 };

@@ -16,7 +16,7 @@ import { aiPromptService, type PromptFields } from "./promptService";
 import { promptsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { onEnter } from "../../widgets/enterKey";
-import { logFailure, loggedAs, useBusyAttempt } from "../../state/failures";
+import { loggedAs, reportFailure, SAVE_FAILED, useBusyAttempt } from "../../state/failures";
 import { SPINNER } from "../../widgets/icons";
 
 /** The fields of a test answer that the marketplace's view shows; missing ones show empty. */
@@ -202,7 +202,7 @@ function PromptEditor() {
         toast({ title: T.created });
       }
     } catch (error) {
-      logFailure(editing ? "update_ai_prompt" : "create_ai_prompt", error);
+      reportFailure(editing ? "update_ai_prompt" : "create_ai_prompt", error, SAVE_FAILED);
     } finally {
       saving.current = false;
       setBusy(false);

@@ -29,11 +29,12 @@ export async function absentManagerBase(): Promise<string> {
 /**
  * A running GPM Login with `profiles`, on `base` when given (an address from
  * `absentManagerBase`, so the host can be pointed at it before it runs); a started profile
- * answers `debugPort` as its remote-debugging address.
+ * answers `debugPort` as its remote-debugging address. With `listFails` its profile list answers
+ * that status with an error page instead.
  */
 export async function startGpmStandIn(
   profiles: ManagerProfile[],
-  options: { base?: string; debugPort?: number } = {},
+  options: { base?: string; debugPort?: number; listFails?: number } = {},
 ): Promise<ManagerStandIn> {
   const debugPort = options.debugPort ?? 9222;
   const received: string[] = [];
@@ -45,6 +46,11 @@ export async function startGpmStandIn(
       res.writeHead(200, { "Content-Type": "application/json" });
       res.end(JSON.stringify(body));
     };
+    if (path === "/api/v3/profiles" && options.listFails !== undefined) {
+      res.writeHead(options.listFails, { "Content-Type": "text/html" });
+      res.end("<html><body>Internal Server Error</body></html>");
+      return;
+    }
     if (path === "/api/v3/profiles") {
       reply({
         success: true,

@@ -216,9 +216,21 @@ export interface StandInRequest {
   body: string;
 }
 
+/** One scripted answer of the stand-in upload server (tools/kestrune-upload/README.md). */
+export interface StandInRule {
+  path: string;
+  method?: "GET" | "POST";
+  status?: number;
+  body?: unknown;
+  content_type?: string;
+  times?: number;
+}
+
 export interface StandIn {
   /** Makes the stand-in answer GET /api/v1/connect with this status and body from now on. */
   scriptConnect(status: number, body: string): Promise<void>;
+  /** Puts the rule in front of the stand-in's others, so it answers from now on. */
+  script(rule: StandInRule): Promise<void>;
   /** The API requests it received so far, oldest first. */
   requests(): Promise<StandInRequest[]>;
   stop(): Promise<void>;
@@ -235,15 +247,18 @@ export async function startStandIn(): Promise<StandIn> {
     (await portOpen(UPLOAD_PORT)) ? true : undefined,
   );
   const base = `http://127.0.0.1:${UPLOAD_PORT}`;
+  const script = async (rule: StandInRule) => {
+    const res = await fetch(`${base}/__control/answers`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(rule),
+    });
+    if (!res.ok) throw new Error(`scripting the stand-in failed: HTTP ${res.status}`);
+  };
   return {
-    async scriptConnect(status, body) {
-      const res = await fetch(`${base}/__control/answers`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ method: "GET", path: "/api/v1/connect", status, body }),
-      });
-      if (!res.ok) throw new Error(`scripting the stand-in failed: HTTP ${res.status}`);
-    },
+    scriptConnect: (status, body) =>
+      script({ method: "GET", path: "/api/v1/connect", status, body }),
+    script,
     async requests() {
       const res = await fetch(`${base}/__control/log`);
       if (!res.ok) throw new Error(`reading the stand-in's log failed: HTTP ${res.status}`);

@@ -34,7 +34,8 @@ export interface AutoUploadPanelProps {
 
 const services: RunServices = {
   invoke: (cmd, args) => invokeNamed(cmd, args),
-  toast: (title, description) => void toast({ title, description }),
+  toast: (title, description, cause) =>
+    void toast({ title, description, ...(cause ? { cause } : {}) }),
   log: (...parts) => console.log(...parts),
   wait: (ms) => new Promise((done) => setTimeout(done, ms)),
 };

@@ -4,7 +4,7 @@ import { invoke, invokeNamed, store, type ProductWithImages } from "../../../pla
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
 import { loadData, useSettingContext } from "../../../state/settings";
 import { toast } from "../../../state/toastStore";
-import { attempt, loggedAs, useBusyAttempt } from "../../../state/failures";
+import { attempt, loggedAs, SAVE_FAILED, useBusyAttempt } from "../../../state/failures";
 import { useCommand, useRecord } from "../../../state/useCommand";
 import { useUploadServerStatus } from "../../../state/uploadServer";
 import { Modal } from "../../../widgets/Modal";
@@ -18,7 +18,6 @@ import { Icon } from "../../../widgets/icons";
 import { IconButton } from "../../../widgets/IconButton";
 import { ImportProcessProvider, useImportProcess } from "./ImportProcessContext";
 import { buildRows, isMetadataDisplay, LISTING_KINDS, type StoredRecord } from "./listings";
-import { LISTINGS, type ListingMarket, type ListingSchema } from "../../../listings/listings";
 import { MetadataToolbar } from "./MetadataToolbar";
 import { MetadataView } from "./MetadataView";
 import { MockupDialog, type MockupChoice } from "./MockupDialog";
@@ -36,30 +35,6 @@ const VIEW_OPTIONS: { value: ProductListDisplay; label: string }[] = [
 
 const WATERMARK_GROUP_SIZE = 3;
 
-/** The folder's stored listings of a marketplace by product id, as text to compare. */
-async function storedListings(
-  market: ListingSchema,
-  importProcessId: number,
-): Promise<Map<number, string> | null> {
-  const read = await attempt(market.commands.readByFolder, () =>
-    invokeNamed(market.commands.readByFolder, { import_process_id: importProcessId }),
-  );
-  if (!read.ok || !Array.isArray(read.value)) return null;
-  const rows = new Map<number, string>();
-  for (const record of read.value as StoredRecord[]) {
-    if (typeof record.product_id !== "number") continue;
-    const texts = market.fields.map((f) => record[f.record] ?? null);
-    rows.set(record.product_id, (rows.get(record.product_id) ?? "") + JSON.stringify(texts));
-  }
-  return rows;
-}
-
-/** Products whose listing is new or holds other texts than before. */
-function writtenListings(before: Map<number, string>, after: Map<number, string>): number {
-  let written = 0;
-  for (const [productId, texts] of after) if (before.get(productId) !== texts) written += 1;
-  return written;
-}
 const RESIZE_MAX_WIDTH = 4500;
 
 /** The folder's products with their images as stored now, or null when they cannot be read. */
@@ -110,10 +85,14 @@ function RenameButton({ note }: { note: string }) {
   const [open, setOpen] = useState(false);
   const [title, setTitle] = useState(note);
   useEffect(() => setTitle(note), [note]);
+  // A failed rename keeps the dialog open with the typed name, so it can be saved again.
   const save = async () => {
-    await attempt("update_import_progress", () =>
-      invoke("update_import_progress", { import_process_id: importProcessId, title }),
+    const renamed = await attempt(
+      "update_import_progress",
+      () => invoke("update_import_progress", { import_process_id: importProcessId, title }),
+      SAVE_FAILED,
     );
+    if (!renamed.ok) return;
     setOpen(false);
     await loadImportProcess();
   };
@@ -291,32 +270,39 @@ function FolderDetail() {
       toast({ title: T.mockupPartly(made, after.length), description: T.mockupPartlyWhat });
   };
 
+  // The run answers how many products needed texts, how many the AI answered and how many rows
+  // were written, so the toast tells which of these fell short.
   const generate = async (request: BulkAiRequest) => {
     setGeneratingMetadata(true);
-    // The run answers null whether or not the AI wrote anything, so what it wrote is told by
-    // the folder's listings of that marketplace before and after it.
-    const market = LISTINGS[request.platform as ListingMarket] as ListingSchema | undefined;
-    const before = market ? await storedListings(market, importProcessId) : null;
-    const generated = await attempt("gen_metadata_for_product_import_process", () =>
-      invoke("gen_metadata_for_product_import_process", {
-        import_process_id: importProcessId,
-        platform: request.platform,
-        ai_prompt_id: request.aiPromptId,
-        additional_info: request.additionalInfo,
-      }),
+    const generated = await attempt(
+      "gen_metadata_for_product_import_process",
+      () =>
+        invoke("gen_metadata_for_product_import_process", {
+          import_process_id: importProcessId,
+          platform: request.platform,
+          ai_prompt_id: request.aiPromptId,
+          additional_info: request.additionalInfo,
+        }),
+      { title: T.aiFailed, what: T.aiFailedWhat },
     );
     setGeneratingMetadata(false);
     if (!generated.ok) return;
-    const after = market ? await storedListings(market, importProcessId) : null;
     const counted = await attempt("count_teepublic_metadata_by_product_ids", () =>
       invoke("count_teepublic_metadata_by_product_ids", {
         product_ids: state.products.map((p) => p.id),
       }),
     );
     if (!counted.ok) return;
-    const written = before && after ? writtenListings(before, after) : 0;
-    if (written > 0) toast({ title: T.aiDone, description: T.aiWritten(written), duration: 2000 });
-    else toast({ title: T.aiNoneWritten, description: T.aiNoneWrittenWhat });
+    const { needed, answered, written } = generated.value;
+    if (needed === 0) toast({ title: T.aiNothingNeeded, description: T.aiNothingNeededWhat });
+    else if (answered === 0) toast({ title: T.aiNoneWritten, description: T.aiNoneWrittenWhat });
+    else if (written === 0) toast({ title: T.aiNoneStored, description: T.aiNoneStoredWhat });
+    else
+      toast({
+        title: T.aiDone,
+        description: T.aiWritten(written) + (written < needed ? T.aiLeftOut(needed - written) : ""),
+        duration: 2000,
+      });
   };
 
   const deleteFolder = async () => {

@@ -28,7 +28,7 @@ import { HeldAnswerNotice } from "../../../widgets/HeldAnswerNotice";
 import { useGeneratedAnswers, type GeneratedAnswers } from "../../../widgets/generatedAnswers";
 import { detailTexts as T } from "./texts";
 import { Button } from "../../../widgets/Button";
-import { attempt, logFailure, loggedAs, useBusyAttempt } from "../../../state/failures";
+import { attempt, logFailure, loggedAs, unsavedAs, useBusyAttempt } from "../../../state/failures";
 
 export const TITLE_QUIET_MS = 300;
 export const LISTING_QUIET_MS = 500;
@@ -351,7 +351,7 @@ function DesignName() {
           title.schedule(() => {
             changeRow(productId, { name: text });
             invoke("update_product_title", { product_id: productId, new_title: text }).catch(
-              loggedAs("update_product_title"),
+              unsavedAs("update_product_title"),
             );
           });
         }}
@@ -513,7 +513,7 @@ function CardTools({
             invoke("update_products_design_color", {
               product_ids: [row.id],
               design_color: c,
-            }).catch(loggedAs("update_products_design_color"));
+            }).catch(unsavedAs("update_products_design_color"));
           }}
         />
       )}

@@ -60,6 +60,15 @@ export const detailTexts = {
   aiNoneWritten: "Không tạo được thông tin nào",
   aiNoneWrittenWhat:
     "AI không trả về nội dung cho sản phẩm nào, nên chưa có thông tin nào được ghi. Hãy kiểm tra API Key và AI Prompt rồi thử lại.",
+  aiNothingNeeded: "Không có sản phẩm nào cần tạo thông tin",
+  aiNothingNeededWhat:
+    "Mọi sản phẩm của folder đã có thông tin cho thị trường này, nên AI không được gọi và không có gì thay đổi.",
+  aiNoneStored: "Chưa lưu được thông tin nào",
+  aiNoneStoredWhat:
+    "AI đã trả về nội dung nhưng không lưu được vào dữ liệu, nên thông tin cũ vẫn giữ nguyên. Hãy thử lại.",
+  aiLeftOut: (count: number) => ` ${count} sản phẩm chưa có thông tin mới.`,
+  aiFailed: "Tạo thông tin bằng AI không thành công",
+  aiFailedWhat: "Quá trình tạo thông tin đã dừng; các sản phẩm đã ghi trước đó vẫn được giữ.",
   mockupNotCreated: "Không có ảnh mockup mới nào được tạo; các ảnh cũ vẫn được giữ.",
 
   autoUpload: "Autoupload ",
@@ -74,6 +83,12 @@ export const detailTexts = {
   accountLimit: "Tài khoản đạt giới hạn đăng sản phẩm hằng ngày!",
   browserFailed: "Lỗi kết nối với Antidetect Profile",
   runFailed: "Tải lên thất bại sau nhiều lần thử.",
+  runShort: (uploaded: number, tried: number) =>
+    uploaded === 0
+      ? `Không đăng được sản phẩm nào (0/${tried})`
+      : `Chỉ đăng được ${uploaded}/${tried} sản phẩm`,
+  runShortWhat:
+    "Máy chủ upload không nhận các sản phẩm còn lại; chúng vẫn ở trạng thái chưa upload và sẽ được gửi lại ở lần chạy sau.",
 
   sortBy: "Sắp xếp theo",
   choose: "Chọn",

@@ -28,7 +28,7 @@ export interface RunSettings {
 
 export interface RunServices {
   invoke: (cmd: CommandName, args: Args) => Promise<unknown>;
-  toast: (title: string, description?: string) => void;
+  toast: (title: string, description?: string, cause?: string) => void;
   log: (...parts: unknown[]) => void;
   wait: (ms: number) => Promise<void>;
 }
@@ -55,6 +55,29 @@ export async function startProfile(
   return null;
 }
 
+/** What a run that went to its end answers: the products it sent and how many were taken. */
+interface RunTally {
+  tried: number;
+  uploaded: number;
+  reason: string | null;
+}
+
+const isTally = (answer: unknown): answer is RunTally =>
+  typeof answer === "object" &&
+  answer !== null &&
+  typeof (answer as RunTally).tried === "number" &&
+  typeof (answer as RunTally).uploaded === "number";
+
+/** A run that uploaded fewer products than it sent says how many; a whole run stays silent. */
+function tellShortRun(services: RunServices, answer: unknown): void {
+  if (!isTally(answer) || answer.uploaded >= answer.tried) return;
+  services.toast(
+    T.runShort(answer.uploaded, answer.tried),
+    T.runShortWhat,
+    answer.reason ?? undefined,
+  );
+}
+
 /** Sends the batch until it answers, ends for a known reason, or has failed four times. */
 export async function runBatchWithRetries(
   services: RunServices,
@@ -73,7 +96,7 @@ export async function runBatchWithRetries(
   };
   for (let retries = 0; ;) {
     try {
-      await services.invoke(BATCH_COMMANDS[run.market], args);
+      tellShortRun(services, await services.invoke(BATCH_COMMANDS[run.market], args));
       return;
     } catch (error) {
       const stop =
