@@ -43,9 +43,19 @@ describe.skipIf(missing !== null)("screenshots at 1280 × 800", () => {
       [0xe0, 0x24, 0x24],
       [0x1e, 0x42, 0x9f],
     ];
+    // Square, portrait and landscape designs, so a picture drawn out of proportion shows.
+    const sizes: [number, number][] = [
+      [120, 120],
+      [100, 120],
+      [160, 80],
+    ];
     const design_params = Array.from({ length: 30 }, (_, i) => {
       const path = join(files, `design-${i}.png`);
-      writeFileSync(path, pngImage(120, 120, present(colours[i % colours.length], "a colour")));
+      const [width, height] = present(sizes[i % sizes.length], "a size");
+      writeFileSync(
+        path,
+        pngImage(width, height, present(colours[i % colours.length], "a colour")),
+      );
       const title =
         i === 0 ? `Retro sunset ${"supercalifragilistic".repeat(4)} tee` : `Design number ${i + 1}`;
       return { images: [path], title, color: ["#ffffff", "#000000", "#e02424", "#1e429f"][i % 4] };
