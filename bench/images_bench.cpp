@@ -61,11 +61,14 @@ Run run(const std::vector<std::string>& argv) {
           WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
-// A design: a transparent sheet with a shaded, lightly grained round motif and bands of
-// lettering-like strokes, the kind of artwork the shops print. Without grain (`flat`) it stands
-// for flat vector artwork.
-imaging::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed,
-                                   bool flat = false) {
+// How a design's ink is drawn: flat vector colour, lightly grained, or rough (heavy grain,
+// worn-through specks and a smaller motif in a wider transparent surround, as distressed
+// prints are made).
+enum class Ink { flat, textured, rough };
+
+// A design: a transparent sheet with a shaded round motif and bands of lettering-like strokes,
+// the kind of artwork the shops print.
+imaging::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t seed, Ink ink) {
   imaging::image_core::Pixels like;
   like.bands = 4;
   like.has_alpha = true;
@@ -74,16 +77,19 @@ imaging::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t see
   if (!pixels) std::exit(1);
   std::mt19937 random(seed);
   unsigned char* p = pixels->data.get();
-  double cx = width / 2.0, cy = height * 0.42, r = width * 0.4;
+  const bool rough = ink == Ink::rough;
+  const int grain_span = ink == Ink::flat ? 1 : rough ? 21 : 9;
+  double cx = width / 2.0, cy = height * 0.42, r = width * (rough ? 0.2 : 0.4);
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x, p += 4) {
       double dx = (x - cx) / r, dy = (y - cy) / r, d = dx * dx + dy * dy;
       bool stroke = y > height * 0.85 && y < height * 0.95 && (x / (width / 40 + 1)) % 3 != 0;
-      if (d > 1.0 && !stroke) {
+      bool worn = rough && random() % 64 == 0;
+      if ((d > 1.0 && !stroke) || worn) {
         std::memset(p, 0, 4);
         continue;
       }
-      int grain = flat ? 0 : int(random() % 9) - 4;
+      int grain = int(random() % grain_span) - grain_span / 2;
       p[0] = static_cast<unsigned char>(std::clamp(int(200 - 120 * d) + grain, 0, 255));
       p[1] = static_cast<unsigned char>(std::clamp(int(60 + 150 * dy * dy) + grain, 0, 255));
       p[2] = static_cast<unsigned char>(std::clamp(int(90 + seed % 60 + 80 * dx) + grain, 0, 255));
@@ -93,7 +99,7 @@ imaging::image_core::Pixels design(uint32_t width, uint32_t height, uint32_t see
 }
 
 void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t height,
-                  bool flat = false) {
+                  Ink ink = Ink::textured) {
   fs::create_directories(folder);
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < std::thread::hardware_concurrency(); ++t)
@@ -101,7 +107,7 @@ void make_designs(const fs::path& folder, int count, uint32_t width, uint32_t he
       for (int i = int(t); i < count; i += int(std::thread::hardware_concurrency())) {
         auto path = folder / ("design-" + std::to_string(i) + ".png");
         if (fs::exists(path)) continue;
-        if (!imaging::image_core::write_png(path, design(width, height, uint32_t(i), flat)))
+        if (!imaging::image_core::write_png(path, design(width, height, uint32_t(i), ink)))
           std::exit(1);
       }
     });
@@ -219,10 +225,13 @@ void compare_duplicates(const fs::path& work, int count, const std::string& self
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--libvips") return libvips_resize(argv[2], argv[3]);
-  // --make textured|flat COUNT WIDTH HEIGHT FOLDER: only the input designs (bench/png_bench.py).
+  // --make textured|flat|rough COUNT WIDTH HEIGHT FOLDER: only the input designs
+  // (bench/png_bench.py).
   if (argc == 7 && std::string(argv[1]) == "--make") {
+    const std::string kind = argv[2];
+    const Ink ink = kind == "flat" ? Ink::flat : kind == "rough" ? Ink::rough : Ink::textured;
     make_designs(argv[6], std::atoi(argv[3]), uint32_t(std::atoi(argv[4])),
-                 uint32_t(std::atoi(argv[5])), std::string(argv[2]) == "flat");
+                 uint32_t(std::atoi(argv[5])), ink);
     return 0;
   }
   int small = argc > 1 ? std::atoi(argv[1]) : 100;

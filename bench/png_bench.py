@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Design resizing against ImageMagick's mogrify, in interleaved rounds.
 
-Usage: bench/png_bench.py [--rounds N] [--one-core] [--old BIN_DIR] [--sets flat,textured,large]
+Usage: bench/png_bench.py [--rounds N] [--one-core] [--old BIN_DIR] [--sets flat,textured,...]
 
 Each set is a folder of generated designs (made once by `kestrune-bench-images --make` under
-$TMPDIR/kestrune-bench-png): "flat" and "textured" 1000x1200 designs (the same artwork without
-and with grain), "large" 6000x7200 textured designs. All are resized to 4500 wide:
-`start_resize_images` through `kestrune-invoke`, `mogrify -filter Lanczos -resize 4500x`, and,
-with --old, the `kestrune-invoke` of another build (a folder holding it and its modules). Each
+$TMPDIR/kestrune-bench-png), all with transparent surroundings: "flat" and "textured" (two
+1000x1200 designs each, the same artwork without and with grain), "large" (three 6000x7200
+textured ones), "rough" (three 6000x7200 designs with heavy grain, worn-through specks and a
+smaller motif in a wider transparent surround) and "rough-small" (one such design of 4000x4800).
+"rough-small" is resized to 3000 wide, the others to 4500: `start_resize_images` through
+`kestrune-invoke`, `mogrify -filter Lanczos -resize WIDTHx`, and, with --old, the
+`kestrune-invoke` of another build (a folder holding it and its modules). Each
 round runs every contender once, in random order; the figures are medians over the rounds:
 wall time, CPU time (user + system of the process and its children) and bytes written.
 --one-core pins every contender to one processor (taskset), which also limits ImageMagick's
@@ -25,10 +28,13 @@ from timing import timed
 
 ROOT = Path(__file__).resolve().parent.parent
 BIN = ROOT / "build" / "bin"
+# name: (kind of design, how many, width, height, width resized to)
 SETS = {
-    "flat": ("flat", 2, 1000, 1200),
-    "textured": ("textured", 2, 1000, 1200),
-    "large": ("textured", 1, 6000, 7200),
+    "flat": ("flat", 2, 1000, 1200, 4500),
+    "textured": ("textured", 2, 1000, 1200, 4500),
+    "large": ("textured", 3, 6000, 7200, 4500),
+    "rough": ("rough", 3, 6000, 7200, 4500),
+    "rough-small": ("rough", 1, 4000, 4800, 3000),
 }
 
 
@@ -41,7 +47,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--one-core", action="store_true")
     parser.add_argument("--old")
-    parser.add_argument("--sets", default="flat,textured,large")
+    parser.add_argument("--sets", default=",".join(SETS))
     args = parser.parse_args()
 
     work = Path(os.environ.get("TMPDIR", "/tmp")) / "kestrune-bench-png"
@@ -50,15 +56,16 @@ def main():
     pin = ["taskset", "-c", str(sorted(os.sched_getaffinity(0))[-1])] if args.one_core else []
 
     def resize_command(bin_dir):
-        def run(source, out):
-            request = ('{"input_folder": "%s", "output_folder": "%s", "max_width": 4500}'
-                       % (source, out))
+        def run(source, out, target):
+            request = ('{"input_folder": "%s", "output_folder": "%s", "max_width": %d}'
+                       % (source, out, target))
             return pin + [str(Path(bin_dir) / "kestrune-invoke"), "start_resize_images", request]
         return run
 
-    def mogrify(source, out):
+    def mogrify(source, out, target):
         files = sorted(str(f) for f in source.iterdir() if f.suffix == ".png")
-        return pin + ["mogrify", "-path", str(out), "-filter", "Lanczos", "-resize", "4500x"] + files
+        return (pin + ["mogrify", "-path", str(out), "-filter", "Lanczos", "-resize", f"{target}x"]
+                + files)
 
     contenders = {"kestrune": resize_command(BIN), "mogrify": mogrify}
     if args.old:
@@ -68,7 +75,7 @@ def main():
     print(f"{args.rounds} rounds, {len(os.sched_getaffinity(0))} cores"
           f"{', one core each' if args.one_core else ''}, load {' '.join(load_before)}")
     for name in args.sets.split(","):
-        kind, count, width, height = SETS[name]
+        kind, count, width, height, target = SETS[name]
         source = work / f"{name}-{width}x{height}"
         subprocess.run([str(BIN / "kestrune-bench-images"), "--make", kind, str(count),
                         str(width), str(height), str(source)], check=True)
@@ -80,11 +87,11 @@ def main():
                 out = work / "out"
                 shutil.rmtree(out, ignore_errors=True)
                 out.mkdir()
-                wall, cpu = timed(contenders[contender](source, out), env)
+                wall, cpu = timed(contenders[contender](source, out, target), env)
                 figures[contender]["wall"].append(wall)
                 figures[contender]["cpu"].append(cpu)
                 figures[contender]["bytes"].append(folder_bytes(out))
-        print(f"{name}: {count} designs {width}x{height} -> 4500 wide")
+        print(f"{name}: {count} {kind} designs {width}x{height} -> {target} wide")
         median = {c: {k: statistics.median(v) for k, v in f.items()} for c, f in figures.items()}
         base = median["mogrify"]
         for contender, m in median.items():

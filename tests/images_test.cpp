@@ -2,6 +2,7 @@
 // leave behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
@@ -565,6 +566,68 @@ TEST(ResizeImages, NewFilesFollowTheFileCreationMask) {
     ASSERT_TRUE(answer.resolved) << answer.error();
     EXPECT_EQ(fs::status(out.path() / "a.png").permissions(), fs::perms(0666 & ~mask))
         << "umask " << std::oct << mask;
+  }
+}
+
+// A digest of decoded pixels (FNV-1a), to pin what a resize produces.
+uint64_t pixel_digest(const Pixels& p) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (size_t i = 0; i < p.byte_count(); ++i) h = (h ^ p.data.get()[i]) * 0x100000001b3u;
+  return h;
+}
+
+// Print designs go through one core or every core the process may use: the file written is the
+// same byte for byte, and it holds the pixels the resize has always produced. Both kinds of
+// artwork are there, since flat and grained designs are compressed differently, and both are
+// large enough to be written in several bands.
+TEST(ResizeImages, WritesTheSameFileOnOneCoreAsOnAll) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "the process may use one core only";
+  int one_core = 0;
+  while (!CPU_ISSET(one_core, &allowed)) ++one_core;
+
+  struct Case {
+    const char* name;
+    bool grain;
+    uint64_t pixels;  // digest of the decoded result
+  } cases[] = {{"flat.png", false, 3444060808889867138u},
+               {"grained.png", true, 5916571400025310598u}};
+  TempDir in, one, all;
+  for (const auto& c : cases) {
+    uint32_t noise = 12345;
+    write_image(in.path() / c.name,
+                make_pixels({600, 720, 4}, [&](uint32_t x, uint32_t y, uint32_t b) {
+                  const int dx = int(x) - 300, dy = int(y) - 330;
+                  if (dx * dx + dy * dy > 250 * 250) return 0u;
+                  if (b == 3) return 255u;
+                  noise = noise * 1103515245u + 12345u;
+                  const unsigned grain = c.grain ? (noise >> 16) % 25 : 12;
+                  return unsigned(40 + b * 60 + (x + 2 * y) % 90 + grain);
+                }));
+  }
+  auto resize = [&](const fs::path& out, bool pinned) {
+    std::vector<std::string> argv = {testing_support::bin("kestrune-invoke"), "start_resize_images",
+                                     dispatch::json{{"input_folder", in.path().string()},
+                                                    {"output_folder", out.string()},
+                                                    {"max_width", 1500}}
+                                         .dump()};
+    if (pinned) argv.insert(argv.begin(), {"/usr/bin/taskset", "-c", std::to_string(one_core)});
+    return testing_support::run_process(argv, {"DATABASE_URL=" + (out / "db.sqlite").string(),
+                                               "XDG_DATA_HOME=" + (out / "data").string()});
+  };
+  auto on_one = resize(one.path(), true);
+  ASSERT_EQ(on_one.exit_code, 0) << on_one.out << on_one.err;
+  auto on_all = resize(all.path(), false);
+  ASSERT_EQ(on_all.exit_code, 0) << on_all.out << on_all.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = slurp(all.path() / c.name);
+    EXPECT_TRUE(slurp(one.path() / c.name) == bytes) << "the files differ";
+    auto resized = read_image(all.path() / c.name);
+    ASSERT_EQ(resized.width, 1500u);
+    ASSERT_EQ(resized.height, 1800u);
+    EXPECT_EQ(pixel_digest(resized), c.pixels);
   }
 }
 

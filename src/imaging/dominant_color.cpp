@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 #include "core/console.hpp"
 #include "imaging/image_core.hpp"
@@ -17,112 +18,110 @@
 // non-empty cells, until there are 16 boxes or none can be cut. A swatch's colour is the mean of
 // the 8-bit pixels in its box (so a flat colour comes out exactly), its position the first of
 // those pixels in reading order, and its population their number.
+//
+// The histogram holds only the cells that have pixels, and each box owns a stretch of that list
+// (a cut reorders its stretch into the two halves), so the work of the cuts follows the number
+// of colours in the image, not the size of the grid.
 
 namespace kestrune::imaging::dominant_color {
 namespace {
 
 constexpr int levels = 32;  // 5 bits per channel
+constexpr size_t grid = levels * levels * levels;
 constexpr size_t max_swatches = 16;
 constexpr size_t printed_swatches = 5;
 
 struct Cell {
+  std::array<uint8_t, 3> at{};  // the cell's level per channel
   uint64_t count = 0;
   uint64_t sum[3] = {};
-  uint64_t first = std::numeric_limits<uint64_t>::max();  // pixel index in reading order
+  uint64_t first = 0;  // pixel index in reading order
 };
 
-struct Histogram {
-  std::vector<Cell> cells = std::vector<Cell>(levels * levels * levels);
-  Cell& at(int r, int g, int b) { return cells[(r * levels + g) * levels + b]; }
-  const Cell& at(int r, int g, int b) const { return cells[(r * levels + g) * levels + b]; }
-};
-
-struct Box {
-  std::array<int, 3> lo{}, hi{};  // inclusive cell ranges per channel
-  uint64_t population = 0;
-
-  bool splittable() const { return lo != hi; }
-};
-
-Histogram count_pixels(const image_core::Pixels& rgba) {
-  Histogram histogram;
+// The cells that have pixels, in the order their first pixels come.
+std::vector<Cell> count_pixels(const image_core::Pixels& rgba) {
+  std::vector<Cell> cells;
+  // Where each grid cell's entry is in `cells`, plus one; 0 for a cell not met yet.
+  std::vector<uint16_t> entry(grid, 0);
   const unsigned char* p = rgba.data.get();
   const uint64_t total = uint64_t{rgba.width} * rgba.height;
   for (uint64_t i = 0; i < total; ++i, p += 4) {
     if (p[3] == 0) continue;
-    Cell& cell = histogram.at(p[0] >> 3, p[1] >> 3, p[2] >> 3);
-    if (cell.count == 0) cell.first = i;
+    const size_t key = size_t(p[0] >> 3) << 10 | size_t(p[1] >> 3) << 5 | size_t(p[2] >> 3);
+    if (entry[key] == 0) {
+      cells.push_back(Cell{{uint8_t(p[0] >> 3), uint8_t(p[1] >> 3), uint8_t(p[2] >> 3)}, 0, {}, i});
+      entry[key] = uint16_t(cells.size());
+    }
+    Cell& cell = cells[entry[key] - 1];
     ++cell.count;
     for (int c = 0; c < 3; ++c) cell.sum[c] += p[c];
   }
-  return histogram;
+  return cells;
 }
 
-template <class Visit>
-void for_each_cell(const Box& box, Visit visit) {
-  for (int r = box.lo[0]; r <= box.hi[0]; ++r)
-    for (int g = box.lo[1]; g <= box.hi[1]; ++g)
-      for (int b = box.lo[2]; b <= box.hi[2]; ++b) visit(std::array<int, 3>{r, g, b});
-}
+// A box of the colour grid and the stretch of cells in it, [begin, end).
+struct Box {
+  std::array<int, 3> lo{}, hi{};  // inclusive cell ranges per channel
+  uint64_t population = 0;
+  size_t begin = 0, end = 0;
 
-// The box shrunk to its non-empty cells, with its population; empty when it holds no pixel.
-Box fitted(const Histogram& histogram, const Box& box) {
-  Box out{{levels, levels, levels}, {-1, -1, -1}, 0};
-  for_each_cell(box, [&](std::array<int, 3> at) {
-    const Cell& cell = histogram.at(at[0], at[1], at[2]);
-    if (cell.count == 0) return;
+  bool splittable() const { return lo != hi; }
+};
+
+// The box around the cells of the stretch, with their population.
+Box fitted(const std::vector<Cell>& cells, size_t begin, size_t end) {
+  Box out{{levels, levels, levels}, {-1, -1, -1}, 0, begin, end};
+  for (size_t k = begin; k < end; ++k) {
+    const Cell& cell = cells[k];
     out.population += cell.count;
     for (int c = 0; c < 3; ++c) {
-      out.lo[c] = std::min(out.lo[c], at[c]);
-      out.hi[c] = std::max(out.hi[c], at[c]);
+      out.lo[c] = std::min(out.lo[c], int{cell.at[c]});
+      out.hi[c] = std::max(out.hi[c], int{cell.at[c]});
     }
-  });
+  }
   return out;
 }
 
-// Cuts across the longest side at the median; both halves keep at least one non-empty cell
-// because a fitted box has pixels on its first and last slice.
-std::pair<Box, Box> split(const Histogram& histogram, const Box& box) {
+// Cuts across the longest side at the median; both halves keep at least one cell because a
+// fitted box has cells on its first and last slice.
+std::pair<Box, Box> split(std::vector<Cell>& cells, const Box& box) {
   int axis = 0;
   for (int c = 1; c < 3; ++c)
     if (box.hi[c] - box.lo[c] > box.hi[axis] - box.lo[axis]) axis = c;
-  std::vector<uint64_t> slices(levels, 0);
-  for_each_cell(box, [&](std::array<int, 3> at) {
-    slices[at[axis]] += histogram.at(at[0], at[1], at[2]).count;
-  });
+  std::array<uint64_t, levels> slices{};
+  for (size_t k = box.begin; k < box.end; ++k) slices[cells[k].at[axis]] += cells[k].count;
   int cut = box.lo[axis];
   for (uint64_t below = slices[cut]; cut + 1 < box.hi[axis] && below * 2 < box.population;)
     below += slices[++cut];
-  Box lower = box, upper = box;
-  lower.hi[axis] = cut;
-  upper.lo[axis] = cut + 1;
-  return {fitted(histogram, lower), fitted(histogram, upper)};
+  const auto middle =
+      std::partition(cells.begin() + ptrdiff_t(box.begin), cells.begin() + ptrdiff_t(box.end),
+                     [&](const Cell& cell) { return cell.at[axis] <= cut; });
+  const auto at = size_t(middle - cells.begin());
+  return {fitted(cells, box.begin, at), fitted(cells, at, box.end)};
 }
 
-std::vector<Box> median_cut(const Histogram& histogram) {
-  Box all = fitted(histogram, Box{{0, 0, 0}, {levels - 1, levels - 1, levels - 1}, 0});
-  if (all.population == 0) return {};
-  std::vector<Box> boxes{all};
+std::vector<Box> median_cut(std::vector<Cell>& cells) {
+  if (cells.empty()) return {};
+  std::vector<Box> boxes{fitted(cells, 0, cells.size())};
   while (boxes.size() < max_swatches) {
     auto target = boxes.end();
     for (auto it = boxes.begin(); it != boxes.end(); ++it)
       if (it->splittable() && (target == boxes.end() || it->population > target->population))
         target = it;
     if (target == boxes.end()) break;
-    auto [lower, upper] = split(histogram, *target);
+    auto [lower, upper] = split(cells, *target);
     *target = lower;
     boxes.push_back(upper);
   }
   return boxes;
 }
 
-Swatch swatch_of(const Histogram& histogram, const Box& box, uint32_t width) {
+Swatch swatch_of(const std::vector<Cell>& cells, const Box& box, uint32_t width) {
   uint64_t sum[3] = {}, first = std::numeric_limits<uint64_t>::max();
-  for_each_cell(box, [&](std::array<int, 3> at) {
-    const Cell& cell = histogram.at(at[0], at[1], at[2]);
-    for (int c = 0; c < 3; ++c) sum[c] += cell.sum[c];
-    first = std::min(first, cell.first);
-  });
+  for (size_t k = box.begin; k < box.end; ++k) {
+    for (int c = 0; c < 3; ++c) sum[c] += cells[k].sum[c];
+    first = std::min(first, cells[k].first);
+  }
   auto mean = [&](int c) {
     return static_cast<uint8_t>((sum[c] + box.population / 2) / box.population);
   };
@@ -145,10 +144,9 @@ std::string hex_colour(const Swatch& s) {
 kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::path& path) {
   auto rgba = image_core::decode_rgba8(path);
   if (!rgba) return kestrune::Error{"cannot load image " + path.string() + ": " + rgba.error()};
-  Histogram histogram = count_pixels(*rgba);
+  std::vector<Cell> cells = count_pixels(*rgba);
   std::vector<Swatch> swatches;
-  for (const Box& box : median_cut(histogram))
-    swatches.push_back(swatch_of(histogram, box, rgba->width));
+  for (const Box& box : median_cut(cells)) swatches.push_back(swatch_of(cells, box, rgba->width));
   std::stable_sort(swatches.begin(), swatches.end(), [](const Swatch& a, const Swatch& b) {
     if (a.population != b.population) return a.population > b.population;
     return std::pair(a.y, a.x) < std::pair(b.y, b.x);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,7 +36,8 @@ using kestrune::Status;
 constexpr size_t read_size = 64 * 1024;
 // Of a file whose size two others share, only this first part is read at first, and known by a
 // quick hash; the whole file is read only when another file of that size begins the same way.
-constexpr size_t kHeadBytes = 16 * 1024;
+// Files of one size that differ mostly differ in their first bytes already.
+constexpr size_t kHeadBytes = 4 * 1024;
 // The first stretch two files of one size are compared on.
 constexpr size_t kFirstCompare = 4 * 1024;
 
@@ -312,14 +314,28 @@ Result<Candidates> candidates(const std::vector<Listed>& files, std::vector<Iden
 
 // For each file that repeats an earlier file of the listing, the position of the first file
 // with that content (the one kept); and what each file read was when it was opened.
+// A copy whose digest matched but whose bytes did not (or that changed while it was compared)
+// is not confirmed: it stays.
 struct Copies {
   std::vector<std::optional<size_t>> kept;
   std::vector<Identity> identities;
+  std::vector<bool> confirmed;
 };
+
+// Whether the two files, still as they were when first read, hold the same bytes: what a copy
+// found by its digest is confirmed by before anything is removed.
+bool same_files(const std::filesystem::path& a_path, const Identity& a_was,
+                const std::filesystem::path& b_path, const Identity& b_was) {
+  auto a = open_file(a_path);
+  auto b = open_file(b_path);
+  if (!a || !b || !(a->identity == a_was) || !(b->identity == b_was)) return false;
+  auto equal = same_bytes(*a, a_path, *b, b_path);
+  return equal && *equal;
+}
 
 Result<Copies> find_copies(const std::vector<Listed>& files) {
   Copies copies{std::vector<std::optional<size_t>>(files.size()),
-                std::vector<Identity>(files.size())};
+                std::vector<Identity>(files.size()), std::vector<bool>(files.size(), true)};
   auto sets = candidates(files, copies.identities);
   if (!sets) return sets;
 
@@ -343,16 +359,47 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
   auto digests = hash_each(digested, [&](size_t k) { return hash_file(files[digested[k]].path); });
   if (!digests) return digests;
   std::unordered_map<std::string_view, size_t> first_with;
+  std::vector<size_t> to_confirm;
   for (size_t k = 0; k < digested.size(); ++k) {
+    copies.identities[digested[k]] = (*digests)[k].identity;
     auto [first, added] = first_with.emplace((*digests)[k].key, digested[k]);
-    if (!added) copies.kept[digested[k]] = first->second;
+    if (added) continue;
+    copies.kept[digested[k]] = first->second;
+    to_confirm.push_back(digested[k]);
   }
+  std::vector<char> equal(to_confirm.size());
+  next = 0;
+  run_workers(to_confirm.size(), [&] {
+    for (size_t k; (k = next.fetch_add(1)) < to_confirm.size();) {
+      const size_t copy = to_confirm[k], kept = *copies.kept[copy];
+      equal[k] = same_files(files[kept].path, copies.identities[kept], files[copy].path,
+                            copies.identities[copy]);
+    }
+  });
+  for (size_t k = 0; k < to_confirm.size(); ++k) copies.confirmed[to_confirm[k]] = equal[k] != 0;
   return copies;
 }
 
 bool same_identity(int fd, const Identity& expected) {
   struct stat now {};
   return ::fstat(fd, &now) == 0 && Identity::of(now) == expected;
+}
+
+// Whether the file was changed after `start`, or at a time its file system cannot tell from
+// `start`: one that keeps whole seconds (two on FAT) stamps a change made just after `start`
+// with a time before it.
+bool changed_since(const Identity& file, const timespec& start) {
+  const timespec& changed = file.changed;
+  if (changed.tv_nsec == 0) return changed.tv_sec + 2 >= start.tv_sec;
+  return changed.tv_sec > start.tv_sec ||
+         (changed.tv_sec == start.tv_sec && changed.tv_nsec >= start.tv_nsec);
+}
+
+// Whether the file the name leads to is still the one that was read.
+bool still_the_file(const std::filesystem::path& path, const Identity& was, bool follow_links) {
+  struct stat now {};
+  const int found = follow_links ? ::stat(path.c_str(), &now) : ::lstat(path.c_str(), &now);
+  return found == 0 && S_ISREG(now.st_mode) && Identity::of(now) == was;
 }
 
 // Whether `copy` still repeats `kept` byte for byte, just before it is removed: both are still
@@ -372,6 +419,27 @@ bool still_a_copy(const std::filesystem::path& kept, const Identity& kept_was,
          named.st_dev == copy_was.device && named.st_ino == copy_was.inode;
 }
 
+// Whether `copy` may be removed as a repeat of `kept`, just before it is: both names still lead
+// to the files whose bytes were compared, unchanged. Every change to a file sets its change
+// time to the time of the change, so a file whose change time is from before the run began and
+// has not moved since holds the bytes that were compared, and the comparison need not be made
+// again. A file changed during the run (or too close to its start for its file system's
+// clock) is compared byte for byte once more.
+bool still_a_copy_since(const std::filesystem::path& kept, const Identity& kept_was,
+                        const std::filesystem::path& copy, const Identity& copy_was,
+                        const timespec& start) {
+  if (!still_the_file(kept, kept_was, true) || !still_the_file(copy, copy_was, false)) return false;
+  if (changed_since(kept_was, start) || changed_since(copy_was, start))
+    return still_a_copy(kept, kept_was, copy, copy_was);
+  return true;
+}
+
+timespec coarse_clock_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
 }  // namespace
 
 Result<std::string> calculate_hash(const std::filesystem::path& path) {
@@ -385,6 +453,9 @@ void set_before_removal_hook(std::function<void(const std::filesystem::path&)> h
 }
 
 Status remove_duplicate_files(const models::InputFolderArgs& args) {
+  // From the clock file systems stamp changes with (the coarse one), taken before any file is
+  // read.
+  const timespec start = coarse_clock_now();
   auto files = list_files(args.input_folder);
   if (!files) return files;
   auto copies = find_copies(*files);
@@ -394,7 +465,8 @@ Status remove_duplicate_files(const models::InputFolderArgs& args) {
     size_t kept = *copies->kept[i];
     const auto& path = (*files)[i].path;
     if (before_removal()) before_removal()(path);
-    if (!still_a_copy((*files)[kept].path, copies->identities[kept], path, copies->identities[i])) {
+    if (!copies->confirmed[i] || !still_a_copy_since((*files)[kept].path, copies->identities[kept],
+                                                     path, copies->identities[i], start)) {
       kestrune::print_error_line("Not removed, changed since it was hashed: " +
                                  kestrune::quoted(path.string()));
       continue;

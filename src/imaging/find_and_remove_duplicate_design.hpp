@@ -20,12 +20,14 @@ kestrune::Result<std::string> calculate_hash(const std::filesystem::path& path);
 // link's target would leave the link dangling), removes each file whose content equals a file
 // earlier in the listing, printing "Removed duplicate file: " and its quoted path. A file whose
 // size no other file has is not read; two files alone in their size are compared byte for
-// byte; where three or more share a size they are hashed (first their first 64 KiB, then in
-// full where that is shared too). This finds the same copies as hashing every file, and
-// nothing is removed before every candidate was read. Just before a copy is removed, it and
-// the file kept are compared byte for byte once more and must still be the files that were
-// read (device, inode, size, modification and change time); otherwise both stay, with one
-// line on standard error naming the copy.
+// byte; where three or more share a size their first 4 KiB are hashed first, and those that
+// agree there too are compared byte for byte in small sets, or digested whole in larger ones
+// and then compared byte for byte with the file they repeat. This finds the same copies as
+// hashing every file, and nothing is removed before every candidate was read; all reading and
+// comparing is done on every core. Just before a copy is removed, it and the file kept must
+// still be the files that were compared (device, inode, size, modification and change time),
+// and a file changed since the run began is compared byte for byte once more; otherwise both
+// stay, with one line on standard error naming the copy.
 kestrune::Status remove_duplicate_files(const models::InputFolderArgs& args);
 
 // Called with each duplicate just before it is checked and removed; for tests that change a

@@ -353,73 +353,181 @@ bool leave_open(std::string& stream) {
   return true;
 }
 
-// One band of rows as an IDAT chunk: length, type, compressed rows and (once closed) checksum.
+// One band of rows as raw deflate data, the stream left open after all but the last band.
 struct Band {
-  std::string chunk;
+  std::string deflated;
+  uint32_t crc = 0;    // of the deflated bytes
   uint32_t adler = 1;  // of the filtered bytes
   size_t size = 0;     // of the filtered bytes
   bool ok = false;
 };
 
-// libdeflate's level 8: on resized designs 3 % smaller files than zlib's level 7 with a 512-place
-// match search, in three quarters of its time (level 9 takes a further third for 1.5 % less,
-// level 7 half the time for 4 % more).
-constexpr int kLevel = 8;
-// Flat artwork (areas of one colour, smooth edges) shrinks to a few percent at any level, and
-// level 8's search spends much of the writer's time on it for little: level 7 takes about half
-// of that, and its files stay well under other writers'.
-constexpr int kFlatLevel = 7;
-// A design is flat when deflate's fastest level shrinks rows sampled over its height to at
-// most this fraction (resized flat designs: about 1/70; textured ones: about 1/10).
+// Two deflate coders, chosen per image by which writes its sampled rows smaller:
+// - libdeflate's level 8: on designs enlarged from small artwork (smooth, with grain) about 3 %
+//   smaller than zlib and faster; each band starts without history, as libdeflate takes none.
+// - zlib at level 7, Z_FILTERED (short matches become literals) with a 512-place match search,
+//   each band primed with the 32 KiB of filtered rows before it: on grain that was shrunk
+//   (large designs brought down to print width) and on photographs, 1 % to 4 % smaller than
+//   libdeflate's level 8 at no more time, and on flat artwork faster than it.
+enum class Coder { libdeflate, zlib };
+
+constexpr int kLibdeflateLevel = 8;
+constexpr int kZlibLevel = 7;
+constexpr int kZlibSearch = 512;
+constexpr size_t kWindow = 32 * 1024;  // deflate's history: what a zlib band is primed with
+
+// Flat artwork (areas of one colour, smooth edges) shrinks to a few percent with any coder, and
+// libdeflate's deep search spends much of the writer's time on it for little: it goes to zlib
+// without a trial. An image is flat when deflate's fastest level shrinks the rows sampled over
+// its height to at most this fraction (resized flat designs: about 1/70; textured ones: 1/4 to
+// 1/10).
 constexpr size_t kFlatRatio = 24;
+// libdeflate is taken only where it writes the samples clearly smaller (by more than 1/200):
+// the samples are a few rows of the image, and where the two coders come that close, the whole
+// image can come out either way, and zlib's file is never larger than this writer's earlier ones.
+constexpr std::pair<size_t, size_t> kLibdeflateMargin{201, 200};
 constexpr size_t kSampleBytes = 72 * 1024;  // four rows of a 4500-pixel RGBA design
 constexpr uint32_t kSamples = 8;
+
+// Bands hold about this many filtered bytes, whatever the machine: the file's bytes depend on
+// where the bands begin, and so must follow from the image alone. Large enough that a band's
+// start without history (libdeflate) costs little, small enough that a print-size design
+// (97 MB of filtered rows) gives every core of a large machine several bands.
+constexpr size_t kBandBytes = size_t{4} << 20;
+constexpr size_t kZlibBandBytes = size_t{1} << 20;
 
 struct Compressor {
   explicit Compressor(int level) : handle(libdeflate_alloc_compressor(level)) {}
   kestrune::Unique<libdeflate_compressor, &libdeflate_free_compressor> handle;
 };
 
+// A zlib deflate stream without header or checksum (raw), set up as the zlib coder above.
+class ZlibStream {
+ public:
+  ZlibStream() { ready_ = deflateInit2(&z_, kZlibLevel, Z_DEFLATED, -15, 8, Z_FILTERED) == Z_OK; }
+  ~ZlibStream() {
+    if (ready_) deflateEnd(&z_);
+  }
+  ZlibStream(const ZlibStream&) = delete;
+  ZlibStream& operator=(const ZlibStream&) = delete;
+
+  // Deflates `data` after `history` into `out` (room for `room` bytes), closing the stream when
+  // `last`, else ending on a byte boundary with the stream left open (a sync flush). The size
+  // written, or nothing.
+  std::optional<size_t> deflate_into(std::string_view data, std::string_view history, bool last,
+                                     uint8_t* out, size_t room) {
+    // A reset takes the level's own search settings back, so the search is set after it.
+    if (!ready_ || deflateReset(&z_) != Z_OK || deflateTune(&z_, 8, 32, 128, kZlibSearch) != Z_OK)
+      return std::nullopt;
+    if (!history.empty() &&
+        deflateSetDictionary(&z_, reinterpret_cast<const Bytef*>(history.data()),
+                             uInt(history.size())) != Z_OK)
+      return std::nullopt;
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = uInt(data.size());
+    z_.next_out = out;
+    z_.avail_out = uInt(room);
+    const int result = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (result != (last ? Z_STREAM_END : Z_OK) || z_.avail_in != 0) return std::nullopt;
+    return room - z_.avail_out;
+  }
+
+  size_t bound(size_t bytes) {
+    return (ready_ ? deflateBound(&z_, uLong(bytes)) : bytes + bytes / 8 + 64) + 16;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
+// What compresses the bands of one worker, for either coder.
+struct BandCoder {
+  explicit BandCoder(Coder coder) : coder(coder), libdeflate(kLibdeflateLevel) {}
+  Coder coder;
+  Compressor libdeflate;
+  ZlibStream zlib;
+  Room scratch;
+};
+
 constexpr std::string_view zlib_header{"\x78\xda", 2};  // deflate, 32 KiB window, best class
 
-// Compresses one band's filtered `data` into `band` through `scratch`. The first band carries
-// the zlib stream's header; every band but the last leaves the stream open.
-bool compress(Band& band, std::string_view data, bool first, bool last, Compressor& compressor,
-              Room& scratch) {
-  if (!compressor.handle) return false;
-  const size_t room = libdeflate_deflate_compress_bound(compressor.handle.get(), data.size());
-  uint8_t* out = scratch.get(room);
+// The raw deflate data of one band's filtered `data`, left open unless `last`.
+std::optional<std::string> deflate_band(std::string_view data, std::string_view history, bool last,
+                                        BandCoder& coder) {
+  if (coder.coder == Coder::zlib) {
+    const size_t room = coder.zlib.bound(data.size());
+    uint8_t* out = coder.scratch.get(room);
+    auto written = coder.zlib.deflate_into(data, history, last, out, room);
+    if (!written) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(out), *written);
+  }
+  auto* compressor = coder.libdeflate.handle.get();
+  if (!compressor) return std::nullopt;
+  const size_t room = libdeflate_deflate_compress_bound(compressor, data.size());
+  uint8_t* out = coder.scratch.get(room);
   const size_t written =
-      libdeflate_deflate_compress(compressor.handle.get(), data.data(), data.size(), out, room);
-  if (written == 0) return false;
+      libdeflate_deflate_compress(compressor, data.data(), data.size(), out, room);
+  if (written == 0) return std::nullopt;
   std::string stream(reinterpret_cast<const char*>(out), written);
-  if (!last && !leave_open(stream)) return false;
-  std::string& chunk = band.chunk;
-  chunk.reserve(8 + zlib_header.size() + stream.size() + 8);
-  chunk.assign(4, '\0');
-  chunk += "IDAT";
-  if (first) chunk += zlib_header;
-  chunk += stream;
+  if (!last && !leave_open(stream)) return std::nullopt;
+  return stream;
+}
+
+// Compresses one band's filtered `data` into `band`; every band but the last leaves the stream
+// open.
+bool compress(Band& band, std::string_view data, std::string_view history, bool last,
+              BandCoder& coder) {
+  auto stream = deflate_band(data, history, last, coder);
+  if (!stream) return false;
+  band.deflated = std::move(*stream);
+  band.crc = libdeflate_crc32(0, band.deflated.data(), band.deflated.size());
   band.adler = libdeflate_adler32(1, data.data(), data.size());
   band.size = data.size();
   return true;
 }
 
-// Fills in the chunk's length and appends its checksum (over type and data).
-void close_chunk(std::string& chunk) {
-  const auto length = static_cast<uint32_t>(chunk.size() - 8);
-  for (size_t i = 0; i < 4; ++i) chunk[i] = char(length >> (24 - 8 * i));
-  put32(chunk, libdeflate_crc32(0, chunk.data() + 4, chunk.size() - 4));
+// Rows per band, from the image alone. zlib's bands are primed with the rows before them and
+// lose nothing at their start, so they are small (about 1 MiB of rows, at least 16), which
+// gives even small images bands for every core; libdeflate's start without history and are
+// larger.
+uint32_t rows_per_band(const Pixels& p, size_t row_bytes, Coder coder) {
+  const size_t rows = coder == Coder::zlib ? std::max<size_t>(16, kZlibBandBytes / row_bytes)
+                                           : kBandBytes / (row_bytes + 1);
+  return uint32_t(std::clamp<size_t>(rows, 1, p.height));
 }
 
-// Rows per band: about one band per core, since each band starts without deflate's history and
-// so compresses its first rows worse; at least 1 MiB, so that small images are not cut up for
-// little gain, and at most 16 MiB, so that a worker's buffers stay small.
-uint32_t rows_per_band(const Pixels& p, size_t row_bytes) {
-  const size_t total = row_bytes * p.height;
-  const size_t wanted =
-      std::clamp<size_t>(total / usable_cores(), size_t{1} << 20, size_t{16} << 20);
-  return uint32_t(std::clamp<size_t>(wanted / row_bytes, 1, p.height));
+// The IDAT chunks of the bands in order: as few as the format's chunk length allows, each
+// written as its head (length and type), the bands' data and its checksum, so that the bands
+// need not be joined in memory. The first chunk opens with the zlib stream's header, the last
+// ends with its checksum.
+void add_data_chunks(std::vector<Band>& bands, uint32_t adler, std::vector<std::string>& pieces) {
+  constexpr size_t max_chunk = size_t{1} << 30;
+  std::string trailer;
+  put32(trailer, adler);
+  for (size_t b = 0; b < bands.size();) {
+    const bool opening = b == 0;
+    std::string head;
+    size_t length = opening ? zlib_header.size() : 0;
+    size_t end = b;
+    while (end < bands.size() && (end == b || length + bands[end].deflated.size() <= max_chunk))
+      length += bands[end++].deflated.size();
+    const bool closing = end == bands.size();
+    if (closing) length += trailer.size();
+    put32(head, static_cast<uint32_t>(length));
+    head += "IDAT";
+    if (opening) head += zlib_header;
+    uint32_t crc = libdeflate_crc32(0, head.data() + 4, head.size() - 4);
+    pieces.push_back(std::move(head));
+    for (; b < end; ++b) {
+      crc = uint32_t(crc32_combine(crc, bands[b].crc, z_off_t(bands[b].deflated.size())));
+      pieces.push_back(std::move(bands[b].deflated));
+    }
+    std::string tail = closing ? trailer : std::string();
+    crc = libdeflate_crc32(crc, tail.data(), tail.size());
+    put32(tail, crc);
+    pieces.push_back(std::move(tail));
+  }
 }
 
 // Filters rows `y0` to `y1` (not included) into `out`, a filter byte and the row's bytes each,
@@ -436,28 +544,71 @@ void filter_rows(const Pixels& p, uint32_t y0, uint32_t y1, size_t row_bytes, si
   }
 }
 
-// The level for the whole image: groups of rows spread over its height are filtered as the
-// writer filters them and deflated at the fastest level, and a design they show to be flat
-// takes the faster level. One level for every band keeps a textured design's flat margins
-// from costing it size.
-int level_for(const Pixels& p, size_t row_bytes, size_t bpp, const uint8_t* zero_row) {
+// The coder for the whole image: groups of rows spread over its height are filtered as the
+// writer filters them and deflated at the fastest level; a flat image takes zlib, any other the
+// coder that writes the groups smaller. One coder for every band keeps a textured design's flat
+// margins from deciding for it. The groups are read on all cores; the choice does not depend on
+// how many there are.
+Coder coder_for(const Pixels& p, size_t row_bytes, size_t bpp, const uint8_t* zero_row) {
   const size_t filtered_row = row_bytes + 1;
   const auto rows = uint32_t(std::clamp<size_t>(kSampleBytes / filtered_row, 1, p.height));
-  std::vector<uint8_t> filtered(size_t{rows} * filtered_row);
-  std::vector<uint8_t> converted[2];
-  Compressor fastest(1);
-  if (!fastest.handle) return kLevel;
-  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(fastest.handle.get(), kSampleBytes));
-  size_t read = 0, written = 0;
-  for (uint32_t k = 0; k < kSamples; ++k) {
-    const uint32_t y0 = (p.height - rows) * k / (kSamples - 1);
-    filter_rows(p, y0, y0 + rows, row_bytes, bpp, zero_row, converted, filtered.data());
-    const size_t sample = std::min(filtered.size(), kSampleBytes);
-    written += libdeflate_deflate_compress(fastest.handle.get(), filtered.data(), sample,
-                                           out.data(), out.size());
-    read += sample;
+  struct Sizes {
+    size_t read = 0, fastest = 0, libdeflate = 0, zlib = 0;
+    bool ok = true;
+  };
+  std::array<Sizes, kSamples> sizes{};
+  std::atomic<uint32_t> next{0};
+  run_workers(kSamples, [&] {
+    std::vector<uint8_t> filtered(size_t{rows} * filtered_row);
+    std::vector<uint8_t> converted[2];
+    Compressor fastest(1), deep(kLibdeflateLevel);
+    ZlibStream zlib;
+    std::vector<uint8_t> out(zlib.bound(kSampleBytes) + kSampleBytes);
+    for (uint32_t k; (k = next.fetch_add(1)) < kSamples;) {
+      Sizes& s = sizes[k];
+      const uint32_t y0 = (p.height - rows) * k / (kSamples - 1);
+      filter_rows(p, y0, y0 + rows, row_bytes, bpp, zero_row, converted, filtered.data());
+      const std::string_view sample(reinterpret_cast<const char*>(filtered.data()),
+                                    std::min(filtered.size(), kSampleBytes));
+      s.read = sample.size();
+      if (!fastest.handle || !deep.handle) {
+        s.ok = false;
+        continue;
+      }
+      s.fastest = libdeflate_deflate_compress(fastest.handle.get(), sample.data(), sample.size(),
+                                              out.data(), out.size());
+      s.libdeflate = libdeflate_deflate_compress(deep.handle.get(), sample.data(), sample.size(),
+                                                 out.data(), out.size());
+      auto z = zlib.deflate_into(sample, {}, true, out.data(), out.size());
+      s.ok = z.has_value();
+      s.zlib = z.value_or(0);
+    }
+  });
+  Sizes all;
+  for (const auto& s : sizes) {
+    all.ok = all.ok && s.ok;
+    all.read += s.read, all.fastest += s.fastest;
+    all.libdeflate += s.libdeflate, all.zlib += s.zlib;
   }
-  return written * kFlatRatio <= read ? kFlatLevel : kLevel;
+  if (!all.ok) return Coder::zlib;
+  if (all.fastest * kFlatRatio <= all.read) return Coder::zlib;
+  return all.libdeflate * kLibdeflateMargin.first < all.zlib * kLibdeflateMargin.second
+             ? Coder::libdeflate
+             : Coder::zlib;
+}
+
+// The filtered rows that prime a zlib band starting at `y0`: the end of the band before, up to
+// deflate's window. Filtering depends on the raw rows only, so they come out as that band's did.
+std::string_view history_before(const Pixels& p, uint32_t y0, size_t row_bytes, size_t bpp,
+                                const uint8_t* zero_row, std::vector<uint8_t> (&converted)[2],
+                                Room& room) {
+  if (y0 == 0) return {};
+  const size_t filtered_row = row_bytes + 1;
+  const auto rows = uint32_t(std::min<size_t>(y0, (kWindow + filtered_row - 1) / filtered_row));
+  uint8_t* out = room.get(size_t{rows} * filtered_row);
+  filter_rows(p, y0 - rows, y0, row_bytes, bpp, zero_row, converted, out);
+  const size_t bytes = size_t{rows} * filtered_row, kept = std::min(bytes, kWindow);
+  return {reinterpret_cast<const char*>(out) + bytes - kept, kept};
 }
 
 }  // namespace
@@ -480,27 +631,34 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
   if (!type || p.width == 0 || p.height == 0) return std::nullopt;
   const size_t bpp = size_t{p.bands} * (p.sixteen_bit ? 2 : 1);
   const size_t row_bytes = bpp * p.width;
-  const uint32_t band_rows = rows_per_band(p, row_bytes);
+  const size_t filtered_row = row_bytes + 1;
+  const std::vector<uint8_t> zero_row(row_bytes, 0);
+  // An image of one libdeflate band has no band start to lose history at, and the trial would
+  // cost as much as the image itself.
+  const Coder coder = size_t{p.height} * filtered_row <= kBandBytes
+                          ? Coder::libdeflate
+                          : coder_for(p, row_bytes, bpp, zero_row.data());
+  const uint32_t band_rows = rows_per_band(p, row_bytes, coder);
   const uint32_t band_count = (p.height + band_rows - 1) / band_rows;
   std::vector<Band> bands(band_count);
-  const std::vector<uint8_t> zero_row(row_bytes, 0);
-  const int level = level_for(p, row_bytes, bpp, zero_row.data());
 
   // Filtering depends on the raw rows only, so a band needs nothing of the band before but its
-  // last raw row: bands never wait for each other.
-  const size_t filtered_row = row_bytes + 1;
+  // last raw rows (for zlib's history, filtered again here): bands never wait for each other.
   std::atomic<uint32_t> next{0};
   run_workers(band_count, [&] {
     std::vector<uint8_t> converted[2];  // 16-bit rows in file order
-    Room filtered, scratch;
-    Compressor compressor(level);
+    Room filtered, history_room;
+    BandCoder band_coder(coder);
     for (uint32_t b; (b = next.fetch_add(1)) < band_count;) {
       const uint32_t y0 = b * band_rows, y1 = std::min(p.height, y0 + band_rows);
       uint8_t* rows = filtered.get(size_t{y1 - y0} * filtered_row);
       filter_rows(p, y0, y1, row_bytes, bpp, zero_row.data(), converted, rows);
       std::string_view data(reinterpret_cast<const char*>(rows), size_t{y1 - y0} * filtered_row);
-      bands[b].ok = compress(bands[b], data, b == 0, b + 1 == band_count, compressor, scratch);
-      if (bands[b].ok && b + 1 < band_count) close_chunk(bands[b].chunk);
+      const std::string_view history =
+          coder == Coder::zlib
+              ? history_before(p, y0, row_bytes, bpp, zero_row.data(), converted, history_room)
+              : std::string_view{};
+      bands[b].ok = compress(bands[b], data, history, b + 1 == band_count, band_coder);
     }
   });
 
@@ -509,9 +667,6 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
     if (!band.ok) return std::nullopt;
     adler = adler32_combine(adler, band.adler, z_off_t(band.size));
   }
-  std::string& last = bands.back().chunk;
-  put32(last, static_cast<uint32_t>(adler));
-  close_chunk(last);
 
   std::string header;
   put32(header, p.width);
@@ -520,10 +675,10 @@ std::optional<Encoded> encode_pieces(const Pixels& p) {
   header += char(*type);
   header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
   Encoded png;
-  png.pieces.reserve(size_t{band_count} + 2);
+  png.pieces.reserve(size_t{band_count} + 4);
   png.pieces.emplace_back("\x89PNG\r\n\x1a\n");
   put_chunk(png.pieces.back(), "IHDR", header);
-  for (auto& band : bands) png.pieces.push_back(std::move(band.chunk));
+  add_data_chunks(bands, static_cast<uint32_t>(adler), png.pieces);
   png.pieces.emplace_back();
   put_chunk(png.pieces.back(), "IEND", {});
   return png;

@@ -1,7 +1,8 @@
 #pragma once
-// A PNG encoder that compresses bands of rows on all cores. Each band is deflated on its own into
-// an IDAT chunk of its own; all but the last end their deflate data on a byte boundary without
-// closing the stream, so that the chunks in order hold the one zlib stream the format requires.
+// A PNG encoder that compresses bands of rows on all cores. Each band is deflated on its own;
+// all but the last end their deflate data on a byte boundary without closing the stream, so that
+// the bands in order are the one zlib stream the format requires. Where the bands begin follows
+// from the image alone, so the same pixels give the same file on any machine.
 
 #include <optional>
 #include <string>
