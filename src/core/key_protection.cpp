@@ -49,7 +49,7 @@ std::optional<MasterKey> decode_key(const std::string& text) {
 
 kestrune::Result<MasterKey> random_key() {
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
+  if (!crypto) return std::move(crypto).take_error();
   MasterKey key;
   if ((*crypto)->rand_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     return Error{"no random bytes for the settings key"};
@@ -86,7 +86,7 @@ kestrune::Result<std::optional<MasterKey>> read_key_file(const std::filesystem::
 kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   auto path = dir / kKeyFileName;
   auto existing = read_key_file(path);
-  if (!existing) return existing;
+  if (!existing) return std::move(existing).take_error();
   if (*existing) return **existing;
   auto key = random_key();
   if (!key) return key;
@@ -95,7 +95,7 @@ kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   if (*created) return *key;
   // Someone else's file got there first: it is the key.
   auto winner = read_key_file(path);
-  if (!winner) return winner;
+  if (!winner) return std::move(winner).take_error();
   if (!*winner) return Error{"cannot read the settings key file"};
   return **winner;
 }
@@ -115,9 +115,9 @@ std::optional<MasterKey> store_new_key() {
 // no store keeps it, in a new key file).
 kestrune::Result<MasterKey> load_master_key() {
   auto dir = kestrune::app_data_dir();
-  if (!dir) return dir;
+  if (!dir) return std::move(dir).take_error();
   auto lock = lock_master_key(*dir);
-  if (!lock) return lock;
+  if (!lock) return std::move(lock).take_error();
   auto stored = kestrune::credential_store::get(kCredentialName);
   if (stored && *stored) {
     if (auto key = decode_key(**stored)) return *key;
@@ -148,10 +148,10 @@ kestrune::Result<MasterKey> master_key() {
 kestrune::Result<std::string> protect(const std::string& column, const std::string& clear) {
   if (clear.empty()) return std::string();
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
+  if (!crypto) return std::move(crypto).take_error();
   const auto& c = **crypto;
   auto key = master_key();
-  if (!key) return key;
+  if (!key) return std::move(key).take_error();
   std::vector<unsigned char> out(kNonceSize + clear.size() + kMacSize);
   if (c.rand_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
   kestrune::libcrypto::CipherContext ctx(c.cipher_ctx_new());

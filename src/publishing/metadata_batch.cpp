@@ -31,7 +31,7 @@ std::string joined(const std::vector<std::string>& tags) {
 template <class Gen, class Write>
 kestrune::Status store_generated(kestrune::Result<Generation<Gen>> generation, int32_t product_id,
                                  Write write) {
-  if (!generation) return generation;
+  if (!generation) return std::move(generation).take_error();
   if (!generation->answer) return {};
   if (!generation->has_listing_text()) {
     print_line("No listing texts were generated for product " + std::to_string(product_id));

@@ -57,7 +57,7 @@ class MockupRun {
   // to render, the earlier rows go all the same.
   kestrune::Status process(const models::Product& product) {
     auto earlier = earlier_images(product);
-    if (!earlier) return earlier;
+    if (!earlier) return std::move(earlier).take_error();
     if (mockup_id_ == 0) {
       const auto* chosen = pick_template(product);
       if (!chosen) return replace(*earlier);

@@ -115,13 +115,13 @@ void write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
 }  // namespace
 
 kestrune::Result<std::optional<AntidetectProfile>> get_detail(db::Connection& c, int32_t id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AntidetectProfile>().where(with_id(id)).first(c);
 }
 
 kestrune::Result<std::optional<AntidetectProfile>> get_detail_by_profile_id(
     db::Connection& c, const std::string& antidetect_profile_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return find_by_profile_id(c, antidetect_profile_id);
 }
 
@@ -141,7 +141,7 @@ kestrune::Result<AntidetectProfile> update(db::Connection& c, int32_t id, std::s
 }
 
 kestrune::Result<std::vector<AntidetectProfile>> get_all(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AntidetectProfile>().order_by_desc("created_at").all(c);
 }
 

@@ -31,14 +31,14 @@ Setting revealed(Setting row) {
 kestrune::Result<db::Value> stored_key(const char* column, const std::optional<std::string>& key) {
   if (!key) return db::Value{};
   auto protected_key = kestrune::key_protection::protect(column, *key);
-  if (!protected_key) return protected_key;
+  if (!protected_key) return std::move(protected_key).take_error();
   return db::Value{std::move(*protected_key)};
 }
 
 }  // namespace
 
 kestrune::Result<std::optional<Setting>> get_detail(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto row = models::Select<Setting>().first(c);
   if (!row) return row;
   if (!*row) return std::optional<Setting>{};
