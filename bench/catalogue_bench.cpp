@@ -9,9 +9,19 @@
 // Usage: kestrune-bench-catalogue MEASURE CATALOGUE.sqlite [UNINDEXED-COPY.sqlite]
 // The catalogue comes from bench/make_catalogue.sh; it is migrated (and indexed) on opening.
 // With an unindexed copy, the tag search's contender also runs on it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -56,11 +66,46 @@ Answer invoke(const std::string& name, json args) {
 std::string catalogue;
 std::string unindexed;
 
-// Runs the sqlite3 shell on the catalogue; false when it failed or ran out of time.
-bool sqlite_shell(const std::string& options, const std::string& sql, int limit_seconds) {
-  std::string command = "timeout " + std::to_string(limit_seconds) + " sqlite3 " + options + " '" +
-                        catalogue + "' \"" + sql + "\" > /dev/null";
-  return std::system(command.c_str()) == 0;
+// Runs the sqlite3 shell on the catalogue, started directly (no shell or time-limit program in
+// between, whose own starts would be counted against the contender), with its output thrown
+// away; false when it failed or ran out of time, in which case it is killed.
+bool sqlite_shell(const std::vector<std::string>& options, const std::string& sql,
+                  int limit_seconds) {
+  std::vector<std::string> words = {"sqlite3"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back(catalogue);
+  words.push_back(sql);
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::cerr << "cannot start sqlite3: " << std::strerror(spawned) << "\n";
+    return false;
+  }
+  // The deadline is kept by polling the process's descriptor, which wakes at its exit.
+  bool in_time = true;
+  if (int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); handle >= 0) {
+    pollfd ended{handle, POLLIN, 0};
+    int ready;
+    do {
+      ready = poll(&ended, 1, limit_seconds * 1000);
+    } while (ready < 0 && errno == EINTR);
+    close(handle);
+    if (ready == 0) {
+      in_time = false;
+      kill(pid, SIGKILL);
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return in_time && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void report(const std::string& what, double ours, const std::string& contender, double theirs,
@@ -93,7 +138,7 @@ int bench_tags() {
     bool done = true;
     double time = seconds_of([&] {
       done =
-          sqlite_shell("", std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
+          sqlite_shell({}, std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
     });
     std::swap(catalogue, unindexed);
     report("query_products tag_ids [3,7]:", ours,
@@ -103,11 +148,11 @@ int bench_tags() {
   }
   landed = seconds_of([&] {
     finished =
-        sqlite_shell("", std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
+        sqlite_shell({}, std::string(kLandedTagSearch) + " ORDER BY p.created_at DESC", kLimit);
   });
   double landed_term = seconds_of([&] {
     sqlite_shell(
-        "", std::string(kLandedTagSearch) + " AND f.title MATCH 'cat' ORDER BY p.created_at DESC",
+        {}, std::string(kLandedTagSearch) + " AND f.title MATCH 'cat' ORDER BY p.created_at DESC",
         kLimit);
   });
   report("query_products tag_ids [3,7]:", ours,
@@ -165,7 +210,7 @@ int bench_dashboard() {
   std::vector<double> ours, shell;
   std::mt19937 coin(std::random_device{}());
   for (int round = 0; round < kRounds; ++round) {
-    auto run_shell = [&] { shell.push_back(seconds_of([&] { sqlite_shell("", sql, 600); })); };
+    auto run_shell = [&] { shell.push_back(seconds_of([&] { sqlite_shell({}, sql, 600); })); };
     if (coin() % 2) run_shell();
     ours.push_back(seconds_of(run_ours));
     if (shell.size() == ours.size() - 1) run_shell();
@@ -188,7 +233,7 @@ int bench_folder() {
       "l.import_process_id = 100 ORDER BY l.product_id DESC; SELECT id, product_id, url, "
       "is_featured FROM images WHERE product_id IN (SELECT product_id FROM "
       "product_import_processes WHERE import_process_id = 100)";
-  double shell = median_seconds(21, [&] { sqlite_shell("-json", sql, 60); });
+  double shell = median_seconds(21, [&] { sqlite_shell({"-json"}, sql, 60); });
   report("get_products_by_import_process (500):", ours, "sqlite3 -json", shell);
   return 0;
 }

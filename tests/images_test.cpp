@@ -191,8 +191,9 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
 }
 
 TEST(ResizeImages, FailuresAnswerErrors) {
-  TempDir in, out;
+  TempDir in, tall, out;
   write_flat(in.path() / "a.png", 2, 1);
+  write_flat(tall.path() / "a.png", 1, 2);
   struct Case {
     const char* what;
     testing_support::Answered answer;
@@ -202,9 +203,8 @@ TEST(ResizeImages, FailuresAnswerErrors) {
        "Failed to read input folder: "},
       {"missing output folder", resize_folder(in.path(), out.path() / "none", 10),
        "Failed to save resized image: "},
-      {"zero width", resize_folder(in.path(), out.path(), 0), "Failed to save resized image: "},
       {"zero height", resize_folder(in.path(), out.path(), 1), "Failed to save resized image: "},
-      {"over the pixel limit", resize_folder(in.path(), out.path(), 1u << 15),
+      {"over the pixel limit", resize_folder(tall.path(), out.path(), 16384),
        "Failed to save resized image: "},
   };
   for (const auto& c : cases) {
@@ -657,6 +657,46 @@ TEST_F(ResizeImportProcess, ResizesEachProductsDesignAndNothingElse) {
                      {{"import_process_id", missing}, {"max_width", 20}});
     EXPECT_TRUE(none.resolved && none.value.is_null()) << none.error();
   }
+}
+
+TEST_F(ResizeImportProcess, AWidthOutsideTheRangeIsRefusedBeforeAnythingIsWritten) {
+  TempDir in, out;
+  auto design = in.path() / "wide.png";
+  write_flat(design, 100, 1);
+  const std::string before = slurp(design);
+  auto c = connect();
+  ASSERT_TRUE(c.exec(
+      "INSERT INTO products (id, title, link) VALUES (1, 'Wide', '" + design.string() + "');" +
+      "INSERT INTO import_processes (id, note, import_path) VALUES (1, 'F', '/f');" +
+      "INSERT INTO product_import_processes (import_process_id, product_id) " + "VALUES (1, 1);"));
+  for (uint32_t width : {0u, 16385u, 1u << 15, UINT32_MAX}) {
+    SCOPED_TRACE(width);
+    const std::string refusal =
+        "Refused to resize: max_width must be a whole number from 1 to "
+        "16384, not " +
+        std::to_string(width);
+    testing::internal::CaptureStderr();
+    auto into_folder = resize_folder(in.path(), out.path(), width);
+    auto in_place = call("start_resize_images_by_import_process_id",
+                         {{"import_process_id", 1}, {"max_width", width}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(into_folder.resolved);
+    EXPECT_EQ(into_folder.error(), refusal);
+    EXPECT_FALSE(in_place.resolved);
+    EXPECT_EQ(in_place.error(), refusal);
+    EXPECT_EQ(err, refusal + "\n" + refusal + "\n");
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_EQ(slurp(design), before);
+  }
+  // Both ends of the range are widths like any other.
+  auto widest = resize_folder(in.path(), out.path(), 16384);
+  ASSERT_TRUE(widest.resolved) << widest.error();
+  EXPECT_EQ(read_image(out.path() / "wide.png").width, 16384u);
+  TempDir dot;
+  write_flat(dot.path() / "dot.png", 3, 3);
+  auto narrowest = resize_folder(dot.path(), out.path(), 1);
+  ASSERT_TRUE(narrowest.resolved) << narrowest.error();
+  EXPECT_EQ(read_image(out.path() / "dot.png").width, 1u);
 }
 
 // --- duplicate removal ------------------------------------------------------------------

@@ -144,6 +144,32 @@ TEST_F(Products, CountsAnswerAllFiveKeys) {
             R"("total_tiktok_uploaded":0,"total_redbubble_uploaded":0})");
 }
 
+TEST_F(Products, ACountThatCannotBeTakenIs0AndTheOthersStand) {
+  exec(R"sql(
+    INSERT INTO products (title, merch_uploaded, teepublic_uploaded, tiktokshop_uploaded,
+                          redbubble_uploaded)
+      VALUES ('a', 1, 1, 0, 1), ('b', 1, 0, 1, 1), ('c', 0, 0, 1, 1);
+  )sql");
+  struct Case {
+    const char* column;  // lost from the catalogue
+    const char* counts;
+  } cases[] = {
+      {"teepublic_uploaded", R"({"total":3,"total_merch_uploaded":2,"total_teepublic_uploaded":0,)"
+                             R"("total_tiktok_uploaded":2,"total_redbubble_uploaded":3})"},
+      {"merch_uploaded", R"({"total":3,"total_merch_uploaded":0,"total_teepublic_uploaded":1,)"
+                         R"("total_tiktok_uploaded":2,"total_redbubble_uploaded":3})"},
+      {"tiktokshop_uploaded", R"({"total":3,"total_merch_uploaded":2,"total_teepublic_uploaded":1,)"
+                              R"("total_tiktok_uploaded":0,"total_redbubble_uploaded":3})"},
+      {"redbubble_uploaded", R"({"total":3,"total_merch_uploaded":2,"total_teepublic_uploaded":1,)"
+                             R"("total_tiktok_uploaded":2,"total_redbubble_uploaded":0})"},
+  };
+  for (const auto& c : cases) {
+    exec(std::string("ALTER TABLE products RENAME COLUMN ") + c.column + " TO lost");
+    EXPECT_EQ(call("get_all_products_count", json::object()).value.dump(), c.counts) << c.column;
+    exec(std::string("ALTER TABLE products RENAME COLUMN lost TO ") + c.column);
+  }
+}
+
 TEST_F(Products, UpdatesWriteTitlesColoursAndFlags) {
   exec(R"sql(
     INSERT INTO products (id, title, description, updated_at) VALUES

@@ -101,17 +101,22 @@ TEST_F(UploadMarks, CountsOfAFolderWithoutReadingItsProductsOrImages) {
   }
 }
 
-TEST_F(UploadMarks, AFailedCountStatementKeepsEachCommandsText) {
+TEST_F(UploadMarks, AFolderCountAnswersAsTheProductListWhenItsStatementFails) {
+  const char* commands[] = {"count_products_by_import_progress_id",
+                            "count_uploaded_merch_by_import_progress_id",
+                            "count_uploaded_teepublic_by_import_progress_id",
+                            "count_merch_metadata_by_import_progress_id",
+                            "count_teepublic_metadata_by_import_progress_id"};
+  // Without its link table no folder has a product that can be read: every count is 0.
   exec("DROP TABLE product_import_processes");
-  const std::pair<const char*, const char*> cases[] = {
-      {"count_products_by_import_progress_id", "Error retrieving product: "},
-      {"count_uploaded_merch_by_import_progress_id", "Query error: "},
-      {"count_uploaded_teepublic_by_import_progress_id", "Query error: "},
-      {"count_merch_metadata_by_import_progress_id", "Query error: "},
-  };
-  for (const auto& [command, text] : cases) {
+  for (const char* command : commands) {
     auto answer = call(command, json{{"import_process_id", 1}});
-    EXPECT_EQ(answer.error(), std::string(text) + "no such table: product_import_processes")
-        << command;
+    ASSERT_TRUE(answer.resolved) << command << ": " << answer.error();
+    EXPECT_EQ(answer.value, 0) << command;
   }
+  // A count that fails by itself still says so.
+  exec("DROP TABLE merch_product_metadata");
+  EXPECT_EQ(
+      call("count_merch_metadata_by_import_progress_id", json{{"import_process_id", 1}}).error(),
+      "Query error: no such table: merch_product_metadata");
 }

@@ -43,23 +43,25 @@ kestrune::Status check_envelope(const json& v, std::string_view record) {
 kestrune::Result<json> read_detail(const std::string& body) {
   auto v = json_reader::parse(body);
   if (!v) return v;
-  if (auto checked = check_envelope(*v, "ProfileApiResponse"); !checked) return checked;
-  if (auto checked = check_profile_item((*v)["data"]); !checked) return checked;
+  if (auto checked = check_envelope(*v, "ProfileApiResponse"); !checked)
+    return std::move(checked).take_error();
+  if (auto checked = check_profile_item((*v)["data"]); !checked)
+    return std::move(checked).take_error();
   return v;
 }
 
 kestrune::Result<StartProfile> read_start(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   if (auto checked = check_record(*v, "StartProfileApiResponse",
                                   {{"success", Kind::boolean}, {"data", Kind::any}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   const json& data = (*v)["data"];
   if (auto checked = check_record(data, "StartProfile",
                                   {{"port", Kind::text}, {"driver_path", Kind::optional_text}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   StartProfile started{data["port"].get<std::string>(), std::nullopt};
   if (auto it = data.find("driver_path"); it != data.end() && it->is_string())
     started.driver_path = it->get<std::string>();
@@ -68,16 +70,17 @@ kestrune::Result<StartProfile> read_start(const std::string& body) {
 
 kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
-  if (auto checked = check_envelope(*v, "ApiResponse"); !checked) return checked;
+  if (!v) return std::move(v).take_error();
+  if (auto checked = check_envelope(*v, "ApiResponse"); !checked)
+    return std::move(checked).take_error();
   const json& data = (*v)["data"];
   if (auto checked =
           check_record(data, "Data", {{"items", Kind::array}, {"pagination", Kind::any}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   std::vector<ProfileEntry> entries;
   for (const json& item : data["items"]) {
-    if (auto checked = check_profile_item(item); !checked) return checked;
+    if (auto checked = check_profile_item(item); !checked) return std::move(checked).take_error();
     auto id = item.find("id");
     bool has_id = id != item.end() && !id->is_null();
     entries.push_back({has_id ? std::to_string(id->get<int64_t>()) : "0",
@@ -97,10 +100,10 @@ std::string Genlogin::profile_url(int64_t id) const {
 
 kestrune::Result<std::optional<std::string>> Genlogin::get_ws_endpoint(int64_t id) const {
   auto answer = send("GET", profile_url(id), kRequestTimeout);
-  if (!answer) return answer;
+  if (!answer) return std::move(answer).take_error();
   if (!is_success(answer->status)) return std::optional<std::string>{};
   auto detail = read_detail(answer->body);
-  if (!detail) return detail;
+  if (!detail) return std::move(detail).take_error();
   const json& data = (*detail)["data"];
   auto ws = data.find("wsEndpoint");
   if (ws == data.end() || ws->is_null()) return std::optional<std::string>{};

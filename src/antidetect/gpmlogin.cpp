@@ -16,12 +16,12 @@ using json_reader::Kind;
 
 kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   if (auto checked =
           check_record(*v, "StartProfileResponse",
                        {{"success", Kind::boolean}, {"message", Kind::text}, {"data", Kind::any}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   const json& data = (*v)["data"];
   if (auto checked = check_record(data, "GPMStartProfile",
                                   {{"remote_debugging_address", Kind::text},
@@ -29,7 +29,7 @@ kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
                                    {"browser_location", Kind::text},
                                    {"driver_path", Kind::text}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   return antidetect::StartProfile{
       kestrune::erase_all(data["remote_debugging_address"].get<std::string>(), "127.0.0.1:"),
       data["driver_path"].get<std::string>()};
@@ -37,12 +37,12 @@ kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
 
 kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   if (auto checked = check_record(
           *v, "ApiResponse",
           {{"success", Kind::boolean}, {"message", Kind::text}, {"data", Kind::array}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   std::vector<ProfileEntry> entries;
   for (const json& item : (*v)["data"]) {
     if (auto checked = check_record(item, "ProfileItem",
@@ -51,7 +51,7 @@ kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
                                      {"browser_type", Kind::text},
                                      {"profile_path", Kind::text}});
         !checked)
-      return checked;
+      return std::move(checked).take_error();
     entries.push_back(
         {item["id"].get<std::string>(), item["name"].get<std::string>(), "gpm", "off"});
   }

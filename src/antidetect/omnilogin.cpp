@@ -17,12 +17,12 @@ using json_reader::Kind;
 
 kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   if (auto checked =
           check_record(*v, "StartProfileResponse",
                        {{"drive_location", Kind::text}, {"remote_debug_address", Kind::text}});
       !checked)
-    return checked;
+    return std::move(checked).take_error();
   return antidetect::StartProfile{
       kestrune::erase_all((*v)["remote_debug_address"].get<std::string>(), "localhost:"),
       (*v)["drive_location"].get<std::string>()};
@@ -30,15 +30,15 @@ kestrune::Result<antidetect::StartProfile> read_start(const std::string& body) {
 
 kestrune::Result<std::vector<ProfileEntry>> read_list(const std::string& body) {
   auto v = json_reader::parse(body);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   if (auto checked = check_record(*v, "ApiResponse", {{"docs", Kind::array}}); !checked)
-    return checked;
+    return std::move(checked).take_error();
   std::vector<ProfileEntry> entries;
   for (const json& item : (*v)["docs"]) {
     if (auto checked =
             check_record(item, "ProfileItem", {{"id", Kind::integer}, {"name", Kind::text}});
         !checked)
-      return checked;
+      return std::move(checked).take_error();
     entries.push_back({std::to_string(item["id"].get<int64_t>()), item["name"].get<std::string>(),
                        "omnilogin", "off"});
   }

@@ -16,7 +16,7 @@ using kestrune::Error;
 
 kestrune::Status setup_app_without_catalogue() {
   auto dir = kestrune::app_data_dir();
-  if (!dir) return dir;
+  if (!dir) return std::move(dir).take_error();
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return Error{"Failed to create app data directory: " + ec.message()};
@@ -40,7 +40,7 @@ kestrune::Status setup_app_without_catalogue() {
 kestrune::Status setup_app() {
   if (auto ready = setup_app_without_catalogue(); !ready) return ready;
   auto connection = db::establish_connection();
-  if (!connection) return connection;
+  if (!connection) return std::move(connection).take_error();
   auto applied = db::run_pending_migrations(*connection, db::embedded_migrations());
   if (!applied) return Error{"Failed to run migrations: " + applied.error()};
   return {};

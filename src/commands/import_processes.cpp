@@ -16,10 +16,14 @@ kestrune::Result<std::optional<models::ImportProcess>> get_import_process(
 
 kestrune::Result<int64_t> count_products_by_import_progress_id(
     db::Connection& c, const models::ImportProcessIdArgs& args) {
-  auto count =
-      services::query_products_service::count_products_by_import_process(c, args.import_process_id);
-  if (!count) return kestrune::fail("Error retrieving product: " + count.error());
-  return count;
+  namespace products = services::query_products_service;
+  auto count = products::count_products_by_import_process(c, args.import_process_id);
+  if (count) return count;
+  // The count stands for the product list, so a failed count answers as the list does: an
+  // unreadable product read is an empty list, only a failed image read is an error.
+  auto listed = products::get_products_by_import_process(c, args.import_process_id);
+  if (!listed) return kestrune::fail("Error retrieving product: " + listed.error());
+  return static_cast<int64_t>(listed->size());
 }
 
 // The import process is only marked deleted; its row stays.

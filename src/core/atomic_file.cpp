@@ -109,7 +109,7 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 Status write_file_atomically(const std::filesystem::path& target,
                              std::span<const std::string_view> pieces, mode_t mode) {
   auto temp = write_temp_file(target, pieces, mode);
-  if (!temp) return temp;
+  if (!temp) return std::move(temp).take_error();
   if (::rename(temp->path().c_str(), target.c_str()) != 0)
     return Error{"cannot replace " + target.string() + ": " + last_error()};
   temp->renamed();
@@ -119,7 +119,7 @@ Status write_file_atomically(const std::filesystem::path& target,
 Result<bool> create_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                     mode_t mode) {
   auto temp = write_temp_file(target, std::span(&bytes, 1), mode);
-  if (!temp) return temp;
+  if (!temp) return std::move(temp).take_error();
   if (::link(temp->path().c_str(), target.c_str()) == 0) return true;
   if (errno == EEXIST) return false;
   return Error{"cannot create " + target.string() + ": " + last_error()};

@@ -106,7 +106,7 @@ Lookup lookup(const std::string& name, Owner owner) {
 
 Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
   auto calls = library();
-  if (!calls) return calls;
+  if (!calls) return std::move(calls).take_error();
   GError* error = nullptr;
   const Keyring& k = keyring(owner);
   gchar* secret = (*calls)->lookup(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);
@@ -119,7 +119,7 @@ Result<std::optional<std::string>> get(const std::string& name, Owner owner) {
 
 Status set(const std::string& name, const std::string& secret, Owner owner) {
   auto calls = library();
-  if (!calls) return calls;
+  if (!calls) return std::move(calls).take_error();
   GError* error = nullptr;
   std::string label = "Kestrune: " + name;
   const Keyring& k = keyring(owner);
@@ -131,7 +131,7 @@ Status set(const std::string& name, const std::string& secret, Owner owner) {
 
 Status remove(const std::string& name, Owner owner) {
   auto calls = library();
-  if (!calls) return calls;
+  if (!calls) return std::move(calls).take_error();
   GError* error = nullptr;
   const Keyring& k = keyring(owner);
   (*calls)->clear(&k.schema, nullptr, &error, k.attribute, name.c_str(), nullptr);

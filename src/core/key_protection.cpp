@@ -49,7 +49,7 @@ std::optional<MasterKey> decode_key(const std::string& text) {
 
 kestrune::Result<MasterKey> random_key() {
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
+  if (!crypto) return std::move(crypto).take_error();
   MasterKey key;
   if ((*crypto)->rand_bytes(key.data(), static_cast<int>(key.size())) != 1) {
     return Error{"no random bytes for the settings key"};
@@ -86,7 +86,7 @@ kestrune::Result<std::optional<MasterKey>> read_key_file(const std::filesystem::
 kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   auto path = dir / kKeyFileName;
   auto existing = read_key_file(path);
-  if (!existing) return existing;
+  if (!existing) return std::move(existing).take_error();
   if (*existing) return **existing;
   auto key = random_key();
   if (!key) return key;
@@ -95,7 +95,7 @@ kestrune::Result<MasterKey> key_from_file(const std::filesystem::path& dir) {
   if (*created) return *key;
   // Someone else's file got there first: it is the key.
   auto winner = read_key_file(path);
-  if (!winner) return winner;
+  if (!winner) return std::move(winner).take_error();
   if (!*winner) return Error{"cannot read the settings key file"};
   return **winner;
 }
@@ -106,9 +106,9 @@ kestrune::Result<MasterKey> store_new_key() {
   auto key = random_key();
   if (!key) return key;
   if (auto stored = kestrune::credential_store::set(kCredentialName, encode_key(*key)); !stored)
-    return stored;
+    return std::move(stored).take_error();
   auto stored = kestrune::credential_store::get(kCredentialName);
-  if (!stored) return stored;
+  if (!stored) return std::move(stored).take_error();
   if (!*stored) return Error{"the credential store did not keep the settings key"};
   if (auto kept = decode_key(**stored)) return *kept;
   return Error{"the settings key in the credential store is damaged"};
@@ -130,7 +130,7 @@ kestrune::Result<Search> find_master_key(const std::filesystem::path& dir) {
     if (auto key = decode_key(stored.secret)) return Search{*key, false, {}};
   }
   auto file = read_key_file(dir / kKeyFileName);
-  if (!file) return file;
+  if (!file) return std::move(file).take_error();
   if (*file) return Search{**file, false, {}};
   if (stored.outcome == Outcome::failed) return Error{stored.failure};
   return Search{std::nullopt, stored.outcome == Outcome::no_store, stored.failure};
@@ -174,11 +174,11 @@ kestrune::Result<std::optional<MasterKey>> master_key_for(Need need) {
   std::lock_guard lock(mutex);
   if (cached) return cached;
   auto dir = kestrune::app_data_dir();
-  if (!dir) return dir;
+  if (!dir) return std::move(dir).take_error();
   auto held = lock_master_key(*dir);
-  if (!held) return held;
+  if (!held) return std::move(held).take_error();
   auto search = find_master_key(*dir);
-  if (!search) return search;
+  if (!search) return std::move(search).take_error();
   if (search->key) {
     cached = search->key;
     return cached;
@@ -186,14 +186,14 @@ kestrune::Result<std::optional<MasterKey>> master_key_for(Need need) {
   if (need == Need::existing) return Error{missing_key(*search)};
   if (need == Need::existing_or_known) return std::optional<MasterKey>{};
   auto made = make_master_key(*dir, *search);
-  if (!made) return made;
+  if (!made) return std::move(made).take_error();
   cached = *made;
   return cached;
 }
 
 kestrune::Result<MasterKey> master_key(bool may_make) {
   auto key = master_key_for(may_make ? Need::existing_or_new : Need::existing);
-  if (!key) return key;
+  if (!key) return std::move(key).take_error();
   return **key;
 }
 
@@ -207,10 +207,10 @@ kestrune::Result<std::string> protect(const std::string& column, const std::stri
                                       bool may_make_key) {
   if (clear.empty()) return std::string();
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
+  if (!crypto) return std::move(crypto).take_error();
   const auto& c = **crypto;
   auto key = master_key(may_make_key);
-  if (!key) return key;
+  if (!key) return std::move(key).take_error();
   std::vector<unsigned char> out(kNonceSize + clear.size() + kMacSize);
   if (c.rand_bytes(out.data(), kNonceSize) != 1) return Error{"no random bytes for a nonce"};
   kestrune::libcrypto::CipherContext ctx(c.cipher_ctx_new());

@@ -25,12 +25,10 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  // A failure, and only a failure: a step's failed result of another kind passes on as
+  // `return std::move(step).take_error();`. There is deliberately no conversion from a result
+  // of another kind, which would compile for a success and turn it into a failure.
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
-  // A failure of another kind of result passes on as this one's, so that a caller can answer
-  // `return opened;` for a step that failed. Only a failed result may be passed on.
-  template <class U>
-  requires(!std::is_same_v<U, T>) Result(Result<U>&& failed)
-      : Result(std::move(failed).take_error()) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -44,7 +42,11 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const std::string& error() const { return std::get<1>(state_).message; }
-  Error take_error() && { return std::get<1>(std::move(state_)); }
+  // The failure, to pass on; only for a result known to have failed.
+  Error take_error() && {
+    assert(!ok() && "only a failure can be taken");
+    return std::get<1>(std::move(state_));
+  }
 
  private:
   std::variant<T, Error> state_;
@@ -54,11 +56,8 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
+  // A failure, and only a failure, as above.
   Result(Error error) : error_(std::move(error)), failed_(true) {}
-  // A failed result of any kind passes on as a failed status.
-  template <class U>
-  requires(!std::is_void_v<U>) Result(Result<U>&& failed)
-      : Result(std::move(failed).take_error()) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

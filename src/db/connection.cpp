@@ -8,7 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/text.hpp"
@@ -38,6 +41,61 @@ std::optional<FileIdentity> identity_of(sqlite3* handle) {
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
+// The statements kept with each open connection, by handle.
+class KeptStatements {
+ public:
+  std::optional<sqlite3_stmt*> find(sqlite3* handle, std::string_view sql) {
+    std::lock_guard lock(mutex_);
+    auto it = by_handle_.find(handle);
+    if (it == by_handle_.end()) return std::nullopt;
+    for (const auto& [text, stmt] : it->second) {
+      if (text == sql) return sqlite3_stmt_busy(stmt) ? nullptr : stmt;
+    }
+    return std::nullopt;
+  }
+
+  void add(sqlite3* handle, std::string_view sql, sqlite3_stmt* stmt) {
+    std::lock_guard lock(mutex_);
+    by_handle_[handle].emplace_back(std::string(sql), stmt);
+  }
+
+  // Whether every statement still prepared on the handle is a kept one at rest.
+  bool only_kept_at_rest(sqlite3* handle) {
+    std::lock_guard lock(mutex_);
+    auto it = by_handle_.find(handle);
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt;
+         stmt = sqlite3_next_stmt(handle, stmt)) {
+      if (it == by_handle_.end() || sqlite3_stmt_busy(stmt)) return false;
+      const auto& kept = it->second;
+      if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.second == stmt; }))
+        return false;
+    }
+    return true;
+  }
+
+  void finalize(sqlite3* handle) {
+    std::vector<std::pair<std::string, sqlite3_stmt*>> finalizing;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = by_handle_.find(handle);
+      if (it == by_handle_.end()) return;
+      finalizing.swap(it->second);
+      by_handle_.erase(it);
+    }
+    for (const auto& k : finalizing) sqlite3_finalize(k.second);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<sqlite3*, std::vector<std::pair<std::string, sqlite3_stmt*>>> by_handle_;
+};
+
+KeptStatements& kept_statements() {
+  // Never destroyed, like the kept connections that use it.
+  static KeptStatements& kept = *std::make_unique<KeptStatements>().release();
+  return kept;
+}
+
 struct KeptConnection {
   std::thread::id thread;
   std::string url;
@@ -61,7 +119,7 @@ class KeptConnections {
     }
     auto identity = identity_of(found->handle);
     if (identity && *identity == found->file) return found->handle;
-    sqlite3_close_v2(found->handle);
+    close_handle(found->handle);
     return nullptr;
   }
 
@@ -84,7 +142,7 @@ class KeptConnections {
         }
       }
     }
-    if (closing) sqlite3_close_v2(closing);
+    if (closing) close_handle(closing);
   }
 
   void close_all() {
@@ -94,7 +152,7 @@ class KeptConnections {
       closed_ = true;
       closing.swap(kept_);
     }
-    for (const auto& k : closing) sqlite3_close_v2(k.handle);
+    for (const auto& k : closing) close_handle(k.handle);
   }
 
   // A thread that ends closes its idle connection.
@@ -108,15 +166,16 @@ class KeptConnections {
       closing = it->handle;
       kept_.erase(it);
     }
-    sqlite3_close_v2(closing);
+    close_handle(closing);
   }
 
  private:
-  // No transaction left open (one is rolled back first) and no statement left unfinalized.
+  // No transaction left open (one is rolled back first) and no statement left but the kept
+  // ones, at rest.
   static bool is_idle(sqlite3* handle) {
     if (!sqlite3_get_autocommit(handle))
       sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    return sqlite3_get_autocommit(handle) && !sqlite3_next_stmt(handle, nullptr);
+    return sqlite3_get_autocommit(handle) && kept_statements().only_kept_at_rest(handle);
   }
 
   std::mutex mutex_;
@@ -140,6 +199,20 @@ void close_kept_at_thread_end() {
 }
 
 }  // namespace
+
+void close_handle(sqlite3* handle) {
+  if (!handle) return;
+  kept_statements().finalize(handle);
+  sqlite3_close_v2(handle);
+}
+
+std::optional<sqlite3_stmt*> kept_statement(sqlite3* handle, std::string_view sql) {
+  return kept_statements().find(handle, sql);
+}
+
+void keep_statement(sqlite3* handle, std::string_view sql, sqlite3_stmt* stmt) {
+  kept_statements().add(handle, sql, stmt);
+}
 
 sqlite3* take_kept_connection(const std::string& url) {
   return kept_connections().take(url);
@@ -194,7 +267,7 @@ Status Connection::open() {
 
 Result<Connection> establish_connection() {
   Connection connection(configured_location());
-  if (auto opened = connection.open(); !opened) return opened;
+  if (auto opened = connection.open(); !opened) return std::move(opened).take_error();
   return connection;
 }
 

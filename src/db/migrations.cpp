@@ -9,11 +9,11 @@ namespace {
 
 Result<std::set<std::string>> recorded_versions(Connection& connection) {
   auto stmt = connection.prepare(std::string("SELECT `version` FROM `") + kMigrationsTable + "`");
-  if (!stmt) return stmt;
+  if (!stmt) return std::move(stmt).take_error();
   std::set<std::string> versions;
   for (;;) {
     auto row = stmt->step();
-    if (!row) return row;
+    if (!row) return std::move(row).take_error();
     if (!*row) return versions;
     versions.insert(stmt->column_text(0));
   }
@@ -63,9 +63,9 @@ bool all_recorded(Connection& connection, const std::vector<const Migration*>& o
 // now stays in its old mode until a later launch.
 Status use_write_ahead_log(Connection& connection) {
   auto mode = connection.prepare("PRAGMA journal_mode");
-  if (!mode) return mode;
+  if (!mode) return std::move(mode).take_error();
   auto row = mode->step();
-  if (!row) return row;
+  if (!row) return std::move(row).take_error();
   if (*row && mode->column_text_view(0) == "wal") return mode->run();
   if (auto done = mode->run(); !done) return done;
   return connection.run("PRAGMA journal_mode = WAL");
@@ -98,7 +98,7 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
   std::optional<Transaction> tx;
   auto begin = [&]() -> Status {
     auto begun = Transaction::begin(connection);
-    if (!begun) return begun;
+    if (!begun) return std::move(begun).take_error();
     tx.emplace(std::move(*begun));
     return {};
   };
@@ -107,13 +107,13 @@ Result<std::vector<std::string>> run_pending_migrations(Connection& connection,
     tx.reset();
     return st;
   };
-  if (auto st = begin(); !st) return st;
+  if (auto st = begin(); !st) return std::move(st).take_error();
   auto created = connection.exec(std::string("CREATE TABLE IF NOT EXISTS `") + kMigrationsTable +
                                  "` (`version` VARCHAR(50) PRIMARY KEY NOT NULL, "
                                  "`run_on` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)");
-  if (!created) return created;
+  if (!created) return std::move(created).take_error();
   auto recorded = recorded_versions(connection);
-  if (!recorded) return recorded;
+  if (!recorded) return std::move(recorded).take_error();
 
   std::vector<std::string> applied;
   for (const auto* m : ordered) {

@@ -9,12 +9,18 @@
 namespace kestrune::db {
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const {
-  sqlite3_finalize(s);
+  if (kept) {
+    // Ends its read at once, so that a kept statement never holds the connection's snapshot.
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  } else {
+    sqlite3_finalize(s);
+  }
 }
 
 void Connection::Close::operator()(sqlite3* d) const {
   if (url.empty()) {
-    sqlite3_close_v2(d);
+    close_handle(d);
   } else {
     keep_or_close(url, d);
   }
@@ -68,7 +74,7 @@ Result<bool> Statement::step() {
 Status Statement::run() {
   for (;;) {
     auto more = step();
-    if (!more) return more;
+    if (!more) return std::move(more).take_error();
     if (!*more) return {};
   }
 }
@@ -118,13 +124,13 @@ Result<Statement*> StatementCache::get(const std::string& sql) {
     }
   }
   auto prepared = connection_.prepare(sql);
-  if (!prepared) return prepared;
+  if (!prepared) return std::move(prepared).take_error();
   statements_.emplace_back(sql, std::make_unique<Statement>(std::move(*prepared)));
   return statements_.back().second.get();
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
-  if (auto opened = open(); !opened) return opened;
+  if (auto opened = open(); !opened) return std::move(opened).take_error();
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {
@@ -132,6 +138,24 @@ Result<Statement> Connection::prepare(std::string_view sql) {
     return Error{last_error_text()};
   }
   return Statement(db_.get(), stmt);
+}
+
+Result<Statement> Connection::prepare_kept(std::string_view sql) {
+  if (auto opened = open(); !opened) return std::move(opened).take_error();
+  auto kept = kept_statement(db_.get(), sql);
+  if (kept && *kept) return Statement(db_.get(), *kept, Statement::Kept{});
+  // Only a connection that can be kept keeps statements, one per text; a second use of the text
+  // while the first is running gets a statement of its own.
+  if (kept || db_.get_deleter().url.empty()) return prepare(sql);
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return Error{last_error_text()};
+  }
+  keep_statement(db_.get(), sql, stmt);
+  return Statement(db_.get(), stmt, Statement::Kept{});
 }
 
 Status Connection::exec(const std::string& sql) {
@@ -146,13 +170,13 @@ Status Connection::exec(const std::string& sql) {
 
 Status Connection::run(std::string_view sql, const std::vector<Value>& values) {
   auto stmt = prepare(sql);
-  if (!stmt) return stmt;
+  if (!stmt) return std::move(stmt).take_error();
   if (auto st = stmt->bind_all(values); !st) return st;
   return stmt->run();
 }
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-  if (auto st = connection.exec("BEGIN IMMEDIATE"); !st) return st;
+  if (auto st = connection.exec("BEGIN IMMEDIATE"); !st) return std::move(st).take_error();
   return Transaction(connection);
 }
 

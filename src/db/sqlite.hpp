@@ -28,7 +28,12 @@ using Value = std::variant<std::monostate, int64_t, std::string>;
 
 class Statement {
  public:
-  Statement(sqlite3* owner, sqlite3_stmt* handle) : db_(owner), stmt_(handle) {}
+  Statement(sqlite3* owner, sqlite3_stmt* handle) : db_(owner), stmt_(handle, Finalize{false}) {}
+  // A statement kept with its connection (see `Connection::prepare_kept`): dropping it resets it
+  // for the next use instead of finalizing it.
+  struct Kept {};
+  Statement(sqlite3* owner, sqlite3_stmt* handle, Kept)
+      : db_(owner), stmt_(handle, Finalize{true}) {}
 
   Status bind(int index, const Value& value);
   Status bind_all(const std::vector<Value>& values);
@@ -52,6 +57,7 @@ class Statement {
 
  private:
   struct Finalize {
+    bool kept = false;
     void operator()(sqlite3_stmt* s) const;
   };
   Error last_error() const;
@@ -80,6 +86,10 @@ class Connection {
 
   // Each of these opens the connection first.
   Result<Statement> prepare(std::string_view sql);
+  // The same, for a statement that this connection keeps and hands out again to every later
+  // command of the thread that asks for the same text (see connection.hpp), so that it is
+  // prepared once per connection. One that is in use already is prepared afresh.
+  Result<Statement> prepare_kept(std::string_view sql);
   // Runs a batch of statements (no values bound), as a migration's text.
   Status exec(const std::string& sql);
   // Prepares, binds and runs one statement that returns no rows.

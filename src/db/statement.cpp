@@ -41,15 +41,25 @@ std::string where_clause(const Condition& condition) {
 Result<int64_t> read_int64(Connection& c, const std::string& sql,
                            const std::vector<Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return stmt;
-  if (auto st = stmt->bind_all(values); !st) return st;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
   auto row = stmt->step();
-  if (!row) return row;
+  if (!row) return std::move(row).take_error();
   if (!*row) return int64_t{0};
   const int64_t value = stmt->column_int64(0);
   // An insert with RETURNING commits at its last step, whose failure means nothing was stored.
-  if (auto done = stmt->run(); !done) return done;
+  if (auto done = stmt->run(); !done) return std::move(done).take_error();
   return value;
+}
+
+Result<int64_t> read_kept_count(Connection& c, const std::string& sql,
+                                const std::vector<Value>& values) {
+  auto stmt = c.prepare_kept(sql);
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
+  auto row = stmt->step();
+  if (!row) return std::move(row).take_error();
+  return *row ? stmt->column_int64(0) : int64_t{0};
 }
 
 Result<int64_t> count_all(Connection& c, std::string_view table) {
@@ -63,6 +73,16 @@ Result<int64_t> count_where(Connection& c, std::string_view table, const Conditi
                     "SELECT COUNT(" + qualified(table, "id") + ") FROM " + quote(table) +
                         where_clause(condition) + " LIMIT ?",
                     values);
+}
+
+Result<int64_t> kept_count_where(Connection& c, std::string_view table,
+                                 const Condition& condition) {
+  auto values = condition.values;
+  values.emplace_back(int64_t{1});
+  return read_kept_count(c,
+                         "SELECT COUNT(" + qualified(table, "id") + ") FROM " + quote(table) +
+                             where_clause(condition) + " LIMIT ?",
+                         values);
 }
 
 Status delete_where(Connection& c, std::string_view table, const Condition& condition) {

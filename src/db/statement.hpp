@@ -40,11 +40,17 @@ std::string where_clause(const Condition& condition);
 // Runs a statement to its end and reads one 64-bit integer from its first row (0 when there is
 // none).
 Result<int64_t> read_int64(Connection& c, const std::string& sql, const std::vector<Value>& values);
+// The same for a count that screens ask for over and over: its statement is kept with the
+// connection (`Connection::prepare_kept`).
+Result<int64_t> read_kept_count(Connection& c, const std::string& sql,
+                                const std::vector<Value>& values);
 
 // SELECT COUNT(*) FROM `table`
 Result<int64_t> count_all(Connection& c, std::string_view table);
 // SELECT COUNT(`table`.`id`) FROM `table` WHERE (...) LIMIT ?
 Result<int64_t> count_where(Connection& c, std::string_view table, const Condition& condition);
+// The same, with its statement kept with the connection.
+Result<int64_t> kept_count_where(Connection& c, std::string_view table, const Condition& condition);
 
 // DELETE FROM `table` WHERE (...); matching nothing is not an error.
 Status delete_where(Connection& c, std::string_view table, const Condition& condition);

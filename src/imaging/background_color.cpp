@@ -52,7 +52,7 @@ kestrune::Result<Rgb> hex_to_rgb(std::string_view color) {
 
 kestrune::Result<std::string> get_background_color(std::string_view color) {
   auto rgb = hex_to_rgb(color);
-  if (!rgb) return rgb;
+  if (!rgb) return std::move(rgb).take_error();
   double r = (*rgb)[0] / 255.0;
   double g = (*rgb)[1] / 255.0;
   double b = (*rgb)[2] / 255.0;

@@ -156,7 +156,7 @@ kestrune::Result<std::vector<Swatch>> extract_palette(const std::filesystem::pat
 
 kestrune::Status print_dominant_colors(const models::ImagePathArgs& args) {
   auto palette = extract_palette(args.image_path);
-  if (!palette) return palette;
+  if (!palette) return std::move(palette).take_error();
   // The report goes out in one piece.
   std::string report = "Extracted " + std::to_string(palette->size()) + " swatches";
   size_t shown = std::min(palette->size(), printed_swatches);

@@ -149,9 +149,9 @@ Error unreadable(const std::filesystem::path& path) {
 // The SHA-256 digest of every byte of the file, in hexadecimal.
 Result<Known> hash_file(const std::filesystem::path& path) {
   auto file = open_file(path);
-  if (!file) return file;
+  if (!file) return std::move(file).take_error();
   auto crypto = kestrune::libcrypto::calls();
-  if (!crypto) return crypto;
+  if (!crypto) return std::move(crypto).take_error();
   const auto& c = **crypto;
   kestrune::libcrypto::DigestContext ctx(c.md_ctx_new());
   if (!ctx || c.digest_init_ex(ctx.get(), c.sha256(), nullptr) != 1)
@@ -174,7 +174,7 @@ Result<Known> hash_file(const std::filesystem::path& path) {
 // there cannot be copies; files that agree are read whole before anything is decided.
 Result<Known> hash_head(const std::filesystem::path& path) {
   auto file = open_file(path);
-  if (!file) return file;
+  if (!file) return std::move(file).take_error();
   unsigned char* const buffer = read_blocks();
   ssize_t n = read_block(file->fd.get(), buffer, kHeadBytes, 0);
   if (n < 0) return unreadable(path);
@@ -196,7 +196,7 @@ Result<std::vector<Known>> hash_each(const std::vector<size_t>& which, Hash hash
   std::vector<Known> out;
   out.reserve(which.size());
   for (auto& digest : digests) {
-    if (!*digest) return std::move(*digest);
+    if (!*digest) return std::move(*digest).take_error();
     out.push_back(std::move(digest->value()));
   }
   return out;
@@ -235,7 +235,7 @@ Result<Sorted> sort_by_content(const std::vector<Listed>& files, const std::vect
   open.reserve(set.size());
   for (size_t i : set) {
     auto file = open_file(files[i].path);
-    if (!file) return file;
+    if (!file) return std::move(file).take_error();
     open.push_back(std::move(*file));
   }
   Sorted sorted{std::vector<std::optional<size_t>>(set.size()), {}};
@@ -243,7 +243,7 @@ Result<Sorted> sort_by_content(const std::vector<Listed>& files, const std::vect
   for (size_t k = 0; k < set.size(); ++k) {
     for (size_t f : firsts) {
       auto equal = same_bytes(open[f], files[set[f]].path, open[k], files[set[k]].path);
-      if (!equal) return equal;
+      if (!equal) return std::move(equal).take_error();
       if (*equal) {
         sorted.kept[k] = set[f];
         break;
@@ -292,7 +292,7 @@ Result<Candidates> candidates(const std::vector<Listed>& files, std::vector<Iden
   std::sort(in_larger_groups.begin(), in_larger_groups.end());
   auto heads = hash_each(in_larger_groups,
                          [&](size_t k) { return hash_head(files[in_larger_groups[k]].path); });
-  if (!heads) return heads;
+  if (!heads) return std::move(heads).take_error();
   std::unordered_map<std::string, size_t> set_of_head;
   std::vector<std::vector<size_t>> alike;
   for (size_t k = 0; k < in_larger_groups.size(); ++k) {
@@ -337,7 +337,7 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
   Copies copies{std::vector<std::optional<size_t>>(files.size()),
                 std::vector<Identity>(files.size()), std::vector<bool>(files.size(), true)};
   auto sets = candidates(files, copies.identities);
-  if (!sets) return sets;
+  if (!sets) return std::move(sets).take_error();
 
   const auto& compared = sets->compared;
   std::vector<std::optional<Result<Sorted>>> sorted(compared.size());
@@ -348,7 +348,7 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
   });
   for (size_t k = 0; k < compared.size(); ++k) {
     auto& set = *sorted[k];
-    if (!set) return std::move(set);
+    if (!set) return std::move(set).take_error();
     for (size_t j = 0; j < compared[k].size(); ++j) {
       copies.identities[compared[k][j]] = set->identities[j];
       copies.kept[compared[k][j]] = set->kept[j];
@@ -357,7 +357,7 @@ Result<Copies> find_copies(const std::vector<Listed>& files) {
 
   const auto& digested = sets->digested;
   auto digests = hash_each(digested, [&](size_t k) { return hash_file(files[digested[k]].path); });
-  if (!digests) return digests;
+  if (!digests) return std::move(digests).take_error();
   std::unordered_map<std::string_view, size_t> first_with;
   std::vector<size_t> to_confirm;
   for (size_t k = 0; k < digested.size(); ++k) {
@@ -444,7 +444,7 @@ timespec coarse_clock_now() {
 
 Result<std::string> calculate_hash(const std::filesystem::path& path) {
   auto hashed = hash_file(path);
-  if (!hashed) return hashed;
+  if (!hashed) return std::move(hashed).take_error();
   return std::move(hashed->key);
 }
 
@@ -457,9 +457,9 @@ Status remove_duplicate_files(const models::InputFolderArgs& args) {
   // read.
   const timespec start = coarse_clock_now();
   auto files = list_files(args.input_folder);
-  if (!files) return files;
+  if (!files) return std::move(files).take_error();
   auto copies = find_copies(*files);
-  if (!copies) return copies;
+  if (!copies) return std::move(copies).take_error();
   for (size_t i = 0; i < files->size(); ++i) {
     if (!copies->kept[i]) continue;
     size_t kept = *copies->kept[i];

@@ -57,9 +57,9 @@ Error library_failure(const KestruneImageLibrary& library, char* text) {
 // from it, and the content is decoded only by the module's trusted loaders.
 Result<Pixels> open_image(const std::filesystem::path& path, KestruneDecodeLayout layout) {
   auto library = image_library();
-  if (!library) return library;
+  if (!library) return std::move(library).take_error();
   auto file = kestrune::open_regular_file(path);
-  if (!file) return file;
+  if (!file) return std::move(file).take_error();
   KestruneRawPixels raw{};
   char* error = nullptr;
   const KestruneDecodeLimits limits{max_pixels, max_bands, max_sample_bytes};
@@ -125,7 +125,7 @@ Result<std::string> encode_png(const Pixels& pixels) {
   if (auto encoded = png_writer::encode(pixels)) return std::move(*encoded);
   // Colour layouts our own encoder does not write are converted by the library.
   auto library = image_library();
-  if (!library) return library;
+  if (!library) return std::move(library).take_error();
   const KestruneRawPixels raw{pixels.width,       pixels.height,      pixels.bands,
                               pixels.sixteen_bit, pixels.has_alpha,   pixels.interpretation,
                               pixels.data.get(),  pixels.byte_count()};
@@ -146,13 +146,13 @@ kestrune::Status write_png(const std::filesystem::path& target, const Pixels& pi
     return kestrune::write_file_atomically(real, views, mode_of(real));
   }
   auto encoded = encode_png(pixels);
-  if (!encoded) return encoded;
+  if (!encoded) return std::move(encoded).take_error();
   return kestrune::write_file_atomically(real, *encoded, mode_of(real));
 }
 
 Result<std::optional<Thumbnail>> make_thumbnail(int fd, uint32_t min_side) {
   auto library = image_library();
-  if (!library) return library;
+  if (!library) return std::move(library).take_error();
   unsigned char* png = nullptr;
   size_t length = 0;
   Thumbnail thumbnail;

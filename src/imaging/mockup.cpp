@@ -95,7 +95,7 @@ class DesignOnce {
 kestrune::Status render_box(image_core::Pixels& canvas, DesignOnce& design, const CropList& box,
                             const fs::path& output) {
   auto pixels = design.get();
-  if (!pixels) return pixels;
+  if (!pixels) return std::move(pixels).take_error();
   print_out("Processing with angle: " + std::to_string(box.angle));
   if (auto composed = compose_box(canvas, **pixels, box); !composed) return composed;
   if (auto saved = image_core::write_png(output, canvas); !saved) {
@@ -174,7 +174,7 @@ Result<std::string> create_mockup_for_product(db::Connection& c, const models::P
   auto files = read_or_empty(models::read_file_list(mockup.mockup_files));
   if (!product.title) return kestrune::fail("Error creating folder: the product has no title");
   auto folder = make_run_folder(output_folder, folder_name(*product.title));
-  if (!folder) return folder;
+  if (!folder) return std::move(folder).take_error();
 
   print_out("len '" + std::to_string(boxes.size()) + "'.");
   DesignOnce design(link);

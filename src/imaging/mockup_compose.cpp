@@ -294,7 +294,7 @@ Status compose_box(Pixels& canvas, const Pixels& design, const CropList& box) {
   if (auto fits = check_pixel_limit(side, side); !fits) return fits;
   auto image = resize_into(design, target);
   if (image && box.angle != 0) image = turn(*image, target, side, box.angle);
-  if (!image) return image;
+  if (!image) return std::move(image).take_error();
   paste_over(canvas, *image, truncate_to_count(target.x), truncate_to_count(target.y));
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "core/console.hpp"
 #include "imaging/image_core.hpp"
@@ -35,6 +36,19 @@ Status resize_to(const std::filesystem::path& input, uint32_t target_width,
   return {};
 }
 
+static_assert(uint64_t{kWidestWidth} * kWidestWidth == image_core::max_pixels);
+
+// Refuses a width outside the accepted range, with a line on standard error like every other
+// resizing failure, so that a run with a mistyped width starts nothing.
+Status check_width(uint32_t width) {
+  if (width >= kNarrowestWidth && width <= kWidestWidth) return {};
+  std::string why = "Refused to resize: max_width must be a whole number from " +
+                    std::to_string(kNarrowestWidth) + " to " + std::to_string(kWidestWidth) +
+                    ", not " + std::to_string(width);
+  kestrune::print_error_line(why);
+  return Error{std::move(why)};
+}
+
 }  // namespace
 
 uint32_t scaled_height(uint32_t width, uint32_t height, uint32_t target_width) {
@@ -55,6 +69,7 @@ Status resize_image_and_save(const std::filesystem::path& path, uint32_t target_
 }
 
 Status resize_folder(const models::StartResizeImagesArgs& args) {
+  if (auto width = check_width(args.max_width); !width) return width;
   const std::filesystem::path output_folder = args.output_folder;
   std::error_code ec;
   std::filesystem::directory_iterator entries(std::filesystem::path(args.input_folder), ec);
@@ -71,6 +86,7 @@ Status resize_folder(const models::StartResizeImagesArgs& args) {
 
 Status resize_import_process(db::Connection& c,
                              const models::StartResizeImagesByImportProcessIdArgs& args) {
+  if (auto width = check_width(args.max_width); !width) return width;
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};

@@ -86,14 +86,14 @@ kestrune::Result<std::optional<Record>> CsvReader::next() {
   if (at_end()) return std::optional<Record>{};
   record_line_ = line_;
   auto record = parse_record();
-  if (!record) return record;
-  if (auto checked = check_record(*record); !checked) return checked;
+  if (!record) return std::move(record).take_error();
+  if (auto checked = check_record(*record); !checked) return std::move(checked).take_error();
   return std::optional<Record>{std::move(*record)};
 }
 
 kestrune::Result<CsvFile> CsvFile::open(const std::string& path) {
   auto fd = kestrune::open_regular_file(path);
-  if (!fd) return fd;
+  if (!fd) return std::move(fd).take_error();
   std::FILE* file = fdopen(fd->get(), "rb");
   if (!file) return Error{std::strerror(errno)};
   fd->release();

@@ -103,14 +103,14 @@ kestrune::Status scan(const std::string& root, const std::string& dir, Groups& g
 // Reads the designs of a CSV list; the error is why a record cannot be read.
 kestrune::Result<std::vector<models::DesignFiles>> read_designs(csv_reader::CsvFile& file) {
   auto text = file.read();
-  if (!text) return text;
+  if (!text) return std::move(text).take_error();
   auto& reader = *text;
   auto header = reader.next();
-  if (!header) return header;
+  if (!header) return std::move(header).take_error();
   std::vector<models::DesignFiles> designs;
   for (;;) {
     auto record = reader.next();
-    if (!record) return record;
+    if (!record) return std::move(record).take_error();
     if (!*record) return designs;
     const auto& fields = **record;
     if (fields.size() < 3) {

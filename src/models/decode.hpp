@@ -184,7 +184,7 @@ Decoded<T> decode_key(const json& args, const std::string& key) {
 template <class T>
 kestrune::Result<T> decode_json_text(std::string_view text) {
   auto parsed = kestrune::parse_json(text);
-  if (!parsed) return parsed;
+  if (!parsed) return std::move(parsed).take_error();
   auto decoded = ArgDecoder<T>::decode(*parsed);
   if (auto* value = std::get_if<T>(&decoded)) return std::move(*value);
   return kestrune::Error{std::get<Invalid>(std::move(decoded)).detail};

@@ -95,7 +95,7 @@ struct Codec<std::optional<T>> {
   static kestrune::Result<std::optional<T>> read(const db::Statement& s, int column) {
     if (s.is_null(column)) return std::optional<T>{};
     auto value = Codec<T>::read(s, column);
-    if (!value) return value;
+    if (!value) return std::move(value).take_error();
     return std::optional<T>(std::move(*value));
   }
   static json to_json(const std::optional<T>& v) { return v ? Codec<T>::to_json(*v) : json(); }
@@ -182,7 +182,7 @@ kestrune::Result<Record> read_row(const db::Statement& s, const ColumnIndexes<Re
 template <class Record>
 kestrune::Result<Record> read_row(const db::Statement& s) {
   auto columns = column_indexes<Record>(s);
-  if (!columns) return columns;
+  if (!columns) return std::move(columns).take_error();
   return read_row<Record>(s, *columns);
 }
 

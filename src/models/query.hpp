@@ -41,17 +41,17 @@ class RowReader {
     auto more = statement_.step();
     if (!more || !*more || columns_) return more;
     auto found = column_indexes<R>(statement_);
-    if (!found) return found;
+    if (!found) return std::move(found).take_error();
     columns_ = *found;
     return true;
   }
   // The next row as a record; nullopt after the last.
   Result<std::optional<R>> next() {
     auto more = step();
-    if (!more) return more;
+    if (!more) return std::move(more).take_error();
     if (!*more) return std::optional<R>{};
     auto row = read_row<R>(statement_, *columns_);
-    if (!row) return row;
+    if (!row) return std::move(row).take_error();
     return std::optional<R>(std::move(*row));
   }
   // The columns of the row `step` reached.
@@ -69,7 +69,7 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
   RowReader<R> rows(stmt);
   for (;;) {
     auto row = rows.next();
-    if (!row) return row;
+    if (!row) return std::move(row).take_error();
     if (!*row) return out;
     make_room_for_one_more(out);
     out.push_back(std::move(**row));
@@ -81,7 +81,7 @@ Result<std::vector<R>> read_rows(db::Statement& stmt) {
 inline Status write_column(JsonWriter& w, const db::Statement& s, int column, const char*,
                            int32_t*) {
   auto v = Codec<int32_t>::read(s, column);
-  if (!v) return v;
+  if (!v) return std::move(v).take_error();
   w.number(*v);
   return {};
 }
@@ -177,8 +177,8 @@ template <class R>
 Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const std::string& sql,
                                              const std::vector<db::Value>& values) {
   auto stmt = connection.prepare(sql);
-  if (!stmt) return stmt;
-  if (auto st = stmt->bind_all(values); !st) return st;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
   return stream_rows<R>(std::move(connection), std::move(*stmt));
 }
 
@@ -188,11 +188,11 @@ Result<StreamedListOf<R>> fetch_all_streamed(db::Connection connection, const st
 template <class R>
 Result<std::optional<R>> read_first(db::Statement& stmt) {
   auto more = stmt.step();
-  if (!more) return more;
+  if (!more) return std::move(more).take_error();
   if (!*more) return std::optional<R>{};
   auto row = read_row<R>(stmt);
-  if (!row) return row;
-  if (auto done = stmt.run(); !done) return done;
+  if (!row) return std::move(row).take_error();
+  if (auto done = stmt.run(); !done) return std::move(done).take_error();
   return std::optional<R>(std::move(*row));
 }
 
@@ -200,8 +200,8 @@ template <class R>
 Result<std::vector<R>> fetch_all(db::Connection& c, const std::string& sql,
                                  const std::vector<db::Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return stmt;
-  if (auto st = stmt->bind_all(values); !st) return st;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
   return read_rows<R>(*stmt);
 }
 
@@ -209,8 +209,8 @@ template <class R>
 Result<std::optional<R>> fetch_optional(db::Connection& c, const std::string& sql,
                                         const std::vector<db::Value>& values) {
   auto stmt = c.prepare(sql);
-  if (!stmt) return stmt;
-  if (auto st = stmt->bind_all(values); !st) return st;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = stmt->bind_all(values); !st) return std::move(st).take_error();
   return read_first<R>(*stmt);
 }
 
@@ -219,7 +219,7 @@ template <class R>
 Result<R> fetch_required(db::Connection& c, const std::string& sql,
                          const std::vector<db::Value>& values) {
   auto row = fetch_optional<R>(c, sql, values);
-  if (!row) return row;
+  if (!row) return std::move(row).take_error();
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);
 }
@@ -299,7 +299,7 @@ template <class N>
 Status insert(db::StatementCache& cache, const N& record) {
   auto [sql, values] = insert_statement(record);
   auto stmt = cache.get(sql);
-  if (!stmt) return stmt;
+  if (!stmt) return std::move(stmt).take_error();
   if (auto st = (*stmt)->bind_all(values); !st) return st;
   return (*stmt)->run();
 }
@@ -308,10 +308,10 @@ template <class Row, class N>
 Result<Row> insert_returning(db::StatementCache& cache, const N& record) {
   auto [sql, values] = insert_statement(record);
   auto stmt = cache.get(sql + " RETURNING " + select_list<Row>());
-  if (!stmt) return stmt;
-  if (auto st = (*stmt)->bind_all(values); !st) return st;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto st = (*stmt)->bind_all(values); !st) return std::move(st).take_error();
   auto row = read_first<Row>(**stmt);
-  if (!row) return row;
+  if (!row) return std::move(row).take_error();
   if (!*row) return Error{db::kRecordNotFound};
   return std::move(**row);
 }

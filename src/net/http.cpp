@@ -76,9 +76,9 @@ kestrune::Status check_header(std::string_view name, std::string_view value) {
 kestrune::Result<Response> send(const Request& request) {
   if (!is_token(request.method)) return Error{"invalid request method"};
   for (const auto& [name, value] : request.headers)
-    if (auto refused = check_header(name, value); !refused) return refused;
+    if (auto refused = check_header(name, value); !refused) return std::move(refused).take_error();
   auto transfer = http_transfer();
-  if (!transfer) return transfer;
+  if (!transfer) return std::move(transfer).take_error();
   std::string certificates = is_loopback_https(request.url) ? extra_loopback_certificates() : "";
   return (*transfer)(request, certificates);
 }

@@ -189,7 +189,7 @@ kestrune::Status set_content(curl_mimepart* field, const FormPart& part, BuiltFo
     return {};
   }
   auto file = Base64File::open(part.base64_of_file);
-  if (!file) return file;
+  if (!file) return std::move(file).take_error();
   built.files.push_back(std::move(*file));
   Base64File* source = built.files.back().get();
   if (curl_mime_data_cb(field, source->encoded_size(), Base64File::read, nullptr, nullptr,
@@ -205,7 +205,8 @@ kestrune::Result<BuiltForm> build_form(CURL* h, const std::vector<FormPart>& par
   for (const auto& part : parts) {
     curl_mimepart* field = curl_mime_addpart(built.form.get());
     if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK) return failed;
-    if (auto content = set_content(field, part, built); !content) return content;
+    if (auto content = set_content(field, part, built); !content)
+      return std::move(content).take_error();
     if (!part.file_name.empty() && curl_mime_filename(field, part.file_name.c_str()) != CURLE_OK)
       return failed;
     if (!part.content_type.empty() && curl_mime_type(field, part.content_type.c_str()) != CURLE_OK)
@@ -239,7 +240,7 @@ kestrune::Result<Response> transfer(const Request& request, const std::string& c
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto headers = header_list(request);
-  if (!headers) return headers;
+  if (!headers) return std::move(headers).take_error();
 
   Handle curl(curl_easy_init());
   if (!curl) return Error{"cannot create an HTTP handle"};
@@ -278,7 +279,7 @@ kestrune::Result<Response> transfer(const Request& request, const std::string& c
   BuiltForm form;
   if (!request.form.empty()) {
     auto built = build_form(h, request.form);
-    if (!built) return built;
+    if (!built) return std::move(built).take_error();
     form = std::move(*built);
     curl_easy_setopt(h, CURLOPT_MIMEPOST, form.form.get());
   }

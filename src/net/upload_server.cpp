@@ -140,7 +140,7 @@ kestrune::Result<http::Response> remove_watermark(const Text& design_url) {
 
 kestrune::Result<UploadResponse> read_upload_response(std::string_view body) {
   auto parsed = kestrune::parse_json(body, kestrune::RepeatedMembers::last_wins);
-  if (!parsed) return parsed;
+  if (!parsed) return std::move(parsed).take_error();
   const auto& v = *parsed;
   if (!v.is_object()) return kestrune::fail("the upload answer is not a JSON object");
   auto success = v.find("success");

@@ -200,7 +200,7 @@ kestrune::Result<RunTally> run_marketplace(db::Connection& c, const Run& run,
         if (!(*listing)->title) return std::nullopt;
         return std::pair{product.id, read_answer(market.send(**listing, product, bg_color), false)};
       });
-  if (end) return std::move(*end);
+  if (end) return std::move(*end).take_error();
   endings.clear_flag();
   profiles::stop(c, run.antidetect_profile_id);
   return tally;
@@ -292,7 +292,7 @@ kestrune::Result<RunTally> to_merch(db::Connection& c, const models::MerchBatchU
         if (answer.outcome == Outcome::refused) kestrune::print_line(answer.message);
         return std::pair{product.id, std::move(answer)};
       });
-  if (end) return std::move(*end);
+  if (end) return std::move(*end).take_error();
   return normal_end(c, run, endings, std::move(tally));
 }
 
@@ -372,7 +372,7 @@ kestrune::Result<RunTally> to_tiktokshop(db::Connection& c,
       mark_uploaded(c, &marks::mark_uploaded_to_tiktokshop, product.id);
       continue;
     }
-    if (auto end = ending(c, answer, run, endings)) return std::move(*end);
+    if (auto end = ending(c, answer, run, endings)) return std::move(*end).take_error();
   }
   return normal_end(c, run, endings, std::move(tally));
 }

@@ -328,7 +328,7 @@ std::string reformat_str(std::string_view text) {
 kestrune::Status write_to_xlsx(const std::vector<MerchResponse>& rows,
                                const std::filesystem::path& path) {
   auto calls = workbook_calls();
-  if (!calls) return calls;
+  if (!calls) return std::move(calls).take_error();
   const WorkbookCalls& xlsx = **calls;
   // Nothing reaches `path` before the workbook is closed; freeing it instead abandons the file.
   kestrune::Unique<lxw_workbook, &free_workbook> workbook(xlsx.new_workbook(path.c_str()));
@@ -352,7 +352,7 @@ kestrune::Status write_merch_workbook(const models::CreateMerchExcelArgs& args) 
   const std::string& key = args.copilot_key;
   const std::string input = input_folder + "/" + std::string(kInputFileName);
   auto reader = open_design_list(input);
-  if (!reader) return reader;
+  if (!reader) return std::move(reader).take_error();
   // Refused here, before any request, rather than once per row as a transport error.
   if (net::http::has_control_character(key))
     return Error{"copilot_key holds a control character and cannot be sent"};
@@ -360,7 +360,7 @@ kestrune::Status write_merch_workbook(const models::CreateMerchExcelArgs& args) 
   std::vector<MerchResponse> rows;
   for (;;) {
     auto design = next_design(*reader, input);
-    if (!design) return design;
+    if (!design) return std::move(design).take_error();
     if (!*design) break;
     if (!design_file_exists((*design)->file_path)) continue;
     if (auto row = ask_for_listing(std::move(**design), key)) rows.push_back(*row);

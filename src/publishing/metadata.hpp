@@ -18,9 +18,20 @@ namespace kestrune::publishing::metadata {
 kestrune::Result<std::vector<int32_t>> product_ids_of_import_process(db::Connection& c,
                                                                      int32_t import_process_id);
 
-// A count over the import process's products: "Error retrieving product: " followed by the
-// database error when the database cannot be opened, "Query error: " when the count fails.
-kestrune::Result<int64_t> process_count(services::query_products_service::ProcessCount count);
+// A count over the import process's products taken the long way, when its single statement
+// failed: `count_ids` counts among the ids of the product list, so that every failure answers
+// as that list does. An unreadable product list is an empty one (a catalogue without its link
+// table counts 0); a failed image read is "Error retrieving product: " and a failed count
+// "Query error: ", each followed by the database error.
+template <class CountIds>
+kestrune::Result<int64_t> count_through_product_list(db::Connection& c, int32_t import_process_id,
+                                                     CountIds count_ids) {
+  auto ids = product_ids_of_import_process(c, import_process_id);
+  if (!ids) return kestrune::fail("Error retrieving product: " + ids.error());
+  kestrune::Result<int64_t> counted = count_ids(*ids);
+  if (!counted) return kestrune::fail("Query error: " + counted.error());
+  return counted;
+}
 
 // The kind's rows of the import process's products. Rows come in ascending row id, not in
 // product order; a product with several rows gives all of them. The error is that of whichever
@@ -29,7 +40,7 @@ template <class K>
 kestrune::Result<std::vector<typename K::Row>> rows_of_import_process(
     db::Connection& c, const models::MetadataImportProcessArgs& args) {
   auto ids = product_ids_of_import_process(c, args.import_process_id);
-  if (!ids) return ids;
+  if (!ids) return std::move(ids).take_error();
   return services::listings::get_details<K>(c, *ids);
 }
 
@@ -38,15 +49,22 @@ kestrune::Result<std::vector<typename K::Row>> rows_of_import_process(
 template <class K>
 kestrune::Result<int64_t> count_with_rows_of_import_process(
     db::Connection& c, const models::MetadataImportProcessArgs& args) {
-  return process_count(
-      services::listings::count_with_rows_in_process<K>(c, args.import_process_id));
+  auto counted = services::listings::count_with_rows_in_process<K>(c, args.import_process_id);
+  if (counted && *counted) return std::move(*counted).value();
+  return count_through_product_list(c, args.import_process_id, [&](const auto& ids) {
+    return services::listings::count_with_rows<K>(c, ids);
+  });
 }
 
 // How many products of the import process carry the kind's uploaded flag, in one statement.
 template <class K>
 kestrune::Result<int64_t> count_uploaded_of_import_process(db::Connection& c,
                                                            const models::UploadedCountArgs& args) {
-  return process_count(services::listings::count_uploaded_in_process<K>(c, args.import_process_id));
+  auto counted = services::listings::count_uploaded_in_process<K>(c, args.import_process_id);
+  if (counted && *counted) return std::move(*counted).value();
+  return count_through_product_list(c, args.import_process_id, [&](const auto& ids) {
+    return services::listings::count_uploaded<K>(c, ids);
+  });
 }
 
 }  // namespace kestrune::publishing::metadata

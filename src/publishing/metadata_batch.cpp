@@ -35,7 +35,7 @@ enum class Step { skipped, unanswered, unwritten, written };
 template <class Gen, class Write>
 kestrune::Result<Step> store_generated(kestrune::Result<Generation<Gen>> generation,
                                        int32_t product_id, Write write) {
-  if (!generation) return generation;
+  if (!generation) return std::move(generation).take_error();
   if (!generation->answer) return Step::unanswered;
   if (!generation->has_listing_text()) {
     print_line("No listing texts were generated for product " + std::to_string(product_id));
@@ -169,7 +169,7 @@ kestrune::Result<GeneratedListings> generate_for_import_process(
   if (!step) return tally;
   for (const auto& item : *products) {
     auto done = step(c, item.product, args.ai_prompt_id);
-    if (!done) return done;
+    if (!done) return std::move(done).take_error();
     count(tally, *done);
   }
   return tally;

@@ -96,7 +96,7 @@ class MockupRun {
   // they were.
   kestrune::Result<Processed> process(const models::Product& product) {
     auto earlier = earlier_images(product);
-    if (!earlier) return earlier;
+    if (!earlier) return std::move(earlier).take_error();
     if (mockup_id_ == 0) {
       const auto* chosen = pick_template(product);
       if (!chosen) return unrendered(product, no_template_for(product));
@@ -180,11 +180,12 @@ class MockupRun {
 kestrune::Result<MockupRun> start_run(db::Connection& c, int32_t mockup_id,
                                       const std::string& output_path,
                                       const std::string& group_name) {
-  if (auto chosen = check_output_folder(output_path); !chosen) return chosen;
+  if (auto chosen = check_output_folder(output_path); !chosen)
+    return std::move(chosen).take_error();
   auto templates = build_template_map(c, group_name);
   if (auto renderable = check_something_to_render(c, mockup_id, group_name, templates);
       !renderable) {
-    return renderable;
+    return std::move(renderable).take_error();
   }
   return MockupRun(c, mockup_id, output_path, group_name, std::move(templates));
 }
@@ -206,7 +207,7 @@ std::string joined_reasons(const std::vector<std::string>& reasons) {
 kestrune::Status create_product_mockup(db::Connection& c,
                                        const models::CreateProductMockupArgs& args) {
   auto run = start_run(c, args.mockup_id, args.output_path, args.mockup_group_name);
-  if (!run) return run;
+  if (!run) return std::move(run).take_error();
   auto product = services::query_products_service::get_detail(c, args.product_id);
   if (!product) {
     kestrune::print_line("Error create mockup");
@@ -216,7 +217,7 @@ kestrune::Status create_product_mockup(db::Connection& c,
     return kestrune::fail("Product " + std::to_string(args.product_id) + " not found");
   }
   auto processed = run->process(**product);
-  if (!processed) return processed;
+  if (!processed) return std::move(processed).take_error();
   if (processed->no_template) {
     return kestrune::fail("No mockup was made: " + *processed->no_template + earlier_images_stay);
   }
@@ -226,14 +227,14 @@ kestrune::Status create_product_mockup(db::Connection& c,
 kestrune::Status create_mockup_images_for_import_process(
     db::Connection& c, const models::CreateMockupImagesForImportProcessArgs& args) {
   auto run = start_run(c, args.mockup_id, args.output_path, args.group);
-  if (!run) return run;
+  if (!run) return std::move(run).take_error();
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
   std::vector<std::string> unrendered;
   for (const auto& entry : *products) {
     auto processed = run->process(entry.product);
-    if (!processed) return processed;
+    if (!processed) return std::move(processed).take_error();
     if (processed->no_template) unrendered.push_back(*processed->no_template);
   }
   if (unrendered.empty() || unrendered.size() < products->size()) return {};

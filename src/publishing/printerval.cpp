@@ -113,7 +113,7 @@ kestrune::Status upload_design() {
   auto settings = settings_from_environment();
   if (!settings) {
     kestrune::print_error_line("Printerval: " + settings.error() + ", nothing was sent");
-    return settings;
+    return std::move(settings).take_error();
   }
   // Only a regular file: a folder reads as nothing and a pipe could keep the task waiting. A
   // file that cannot be opened fails the request before anything is sent.
@@ -121,7 +121,7 @@ kestrune::Status upload_design() {
   if (!std::filesystem::is_regular_file(settings->printerval_design_file, ec))
     return Error{"cannot read the design file"};
   auto reply = net::http::send(design_request(*settings));
-  if (!reply) return reply;
+  if (!reply) return std::move(reply).take_error();
   if (reply->status >= 200 && reply->status <= 299) {
     kestrune::print_line("Success: " + reply->body);
   } else {

@@ -34,7 +34,7 @@ bool is_success(long status) {
 }
 
 // The answer's failure for a step that ended the upload before anything was sent.
-kestrune::Status not_sent(std::string why) {
+kestrune::Error not_sent(std::string why) {
   return kestrune::fail(std::move(why));
 }
 
@@ -141,7 +141,7 @@ kestrune::Status to_merch(db::Connection& c, const models::MerchUploadArgs& args
   if (!setting || !*setting) return not_sent("cannot find merch upload setting");
   auto metadata = listing(services::listings::get_detail<services::listings::Merch>(c, product_id),
                           "cannot find merch metadata");
-  if (!metadata) return metadata;
+  if (!metadata) return std::move(metadata).take_error();
   auto row = profiles::get_detail_by_profile_id(c, antidetect_profile_id);
   if (!row || !*row) {
     say(kNoProfile);
@@ -172,9 +172,9 @@ kestrune::Status to_teepublic(db::Connection& c, const models::TeepublicUploadAr
   auto metadata =
       listing(services::listings::get_detail<services::listings::Teepublic>(c, product_id),
               "cannot find teepublic metadata");
-  if (!metadata) return metadata;
+  if (!metadata) return std::move(metadata).take_error();
   auto profile = profile_row(c, antidetect_profile_id);
-  if (!profile) return profile;
+  if (!profile) return std::move(profile).take_error();
   auto started = start(c, *profile);
   if (!started) return not_sent(kNotStarted);
   auto sent = upload::upload_teepublic({profile->antidetect_name, debug_address(*started),
@@ -191,9 +191,9 @@ kestrune::Status to_redbubble(db::Connection& c, const models::SingleUploadArgs&
   auto metadata =
       listing(services::listings::get_detail<services::listings::Redbubble>(c, product_id),
               "cannot find redbubble metadata");
-  if (!metadata) return metadata;
+  if (!metadata) return std::move(metadata).take_error();
   auto profile = profile_row(c, antidetect_profile_id);
-  if (!profile) return profile;
+  if (!profile) return std::move(profile).take_error();
   auto started = start(c, *profile);
   if (!started) return not_sent(kNotStarted);
   auto sent = upload::upload_redbubble(upload::RedbubbleSingleUpload{

@@ -26,12 +26,12 @@ db::Condition with_id(int32_t id) {
 
 kestrune::Result<std::optional<AiPrompt>> get_detail(db::Connection& c,
                                                      const models::AiPromptIdArgs& args) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AiPrompt>().where(with_id(args.prompt_id)).first(c);
 }
 
 kestrune::Result<std::vector<AiPrompt>> get_all(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AiPrompt>().order_by_desc("created_at").all(c);
 }
 

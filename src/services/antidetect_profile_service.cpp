@@ -122,13 +122,13 @@ bool write_entry(db::Connection& c, const antidetect::ProfileEntry& entry) {
 }  // namespace
 
 kestrune::Result<std::optional<AntidetectProfile>> get_detail(db::Connection& c, int32_t id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AntidetectProfile>().where(with_id(id)).first(c);
 }
 
 kestrune::Result<std::optional<AntidetectProfile>> get_detail_by_profile_id(
     db::Connection& c, const std::string& antidetect_profile_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return find_by_profile_id(c, antidetect_profile_id);
 }
 
@@ -148,7 +148,7 @@ kestrune::Result<AntidetectProfile> update(db::Connection& c, int32_t id, std::s
 }
 
 kestrune::Result<std::vector<AntidetectProfile>> get_all(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<AntidetectProfile>().order_by_desc("created_at").all(c);
 }
 
@@ -201,7 +201,7 @@ kestrune::Result<std::optional<SyncedProfiles>> sync(
     db::Connection& c, const models::SyncAntidetectProfilesArgs& args) {
   auto answer = list_of(args.antidetect_name);
   if (!answer) return std::optional<SyncedProfiles>{};
-  if (!*answer) return std::move(*answer);
+  if (!*answer) return std::move(*answer).take_error();
   SyncedProfiles synced;
   for (const auto& entry : **answer) {
     ++synced.listed;

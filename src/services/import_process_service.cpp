@@ -158,7 +158,7 @@ kestrune::Result<ImportProcess> update_tiktokshop_uploaded_antidetect_profile_id
 
 kestrune::Status update_upload_count(db::Connection& c, int32_t import_process_id) {
   auto process = query_import_processes_service::get_detail(c, import_process_id);
-  if (!process) return process;
+  if (!process) return std::move(process).take_error();
   if (!*process) {
     return kestrune::fail("No import process has the id " + std::to_string(import_process_id));
   }

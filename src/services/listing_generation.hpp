@@ -88,7 +88,7 @@ template <class Gen>
 kestrune::Result<Generation<Gen>> generate(db::Connection& c, const Member<Gen>& member,
                                            int32_t product_id, int32_t prompt_id) {
   auto answer = ask_generator(c, product_id, prompt_id);
-  if (!answer) return answer;
+  if (!answer) return std::move(answer).take_error();
   if (!*answer) return Generation<Gen>{member.placeholder, std::nullopt};
   if (member.prints_answer) print_answer(**answer);
   Gen record = record_from_answer<Gen>(**answer);
@@ -100,7 +100,7 @@ template <class Gen>
 kestrune::Result<Gen> generate_record(db::Connection& c, const Member<Gen>& member,
                                       int32_t product_id, int32_t prompt_id) {
   auto generation = generate(c, member, product_id, prompt_id);
-  if (!generation) return generation;
+  if (!generation) return std::move(generation).take_error();
   return std::move(generation->record);
 }
 

@@ -21,7 +21,7 @@ inline db::Condition of_product(const char* table, int32_t product_id) {
 // One row of the product: the newest (highest id) or the first in scan order (lowest id).
 template <class R>
 kestrune::Result<std::optional<R>> product_row(db::Connection& c, int32_t product_id, bool newest) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   models::Select<R> select;
   select.where(of_product(R::table, product_id));
   if (newest) select.order_by_desc("id");
@@ -56,7 +56,7 @@ kestrune::Result<R> update_product_rows(db::Connection& c, int32_t product_id, d
 template <class R>
 kestrune::Result<std::vector<R>> rows_of_products(db::Connection& c,
                                                   const std::vector<int32_t>& product_ids) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<R>()
       .where(db::in(R::table, "product_id", product_ids))
       .order_by_asc("id")
@@ -67,7 +67,7 @@ kestrune::Result<std::vector<R>> rows_of_products(db::Connection& c,
 template <class R>
 kestrune::Result<int64_t> count_products_with_rows(db::Connection& c,
                                                    const std::vector<int32_t>& product_ids) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::in(R::table, "product_id", product_ids);
   auto values = condition.values;
   values.emplace_back(int64_t{1});
@@ -82,7 +82,7 @@ kestrune::Result<int64_t> count_products_with_rows(db::Connection& c,
 inline kestrune::Result<int64_t> count_uploaded(db::Connection& c,
                                                 const std::vector<int32_t>& product_ids,
                                                 const char* uploaded_column) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   const char* products = models::Product::table;
   return db::count_where(
       c, products,
@@ -102,7 +102,7 @@ inline db::Condition product_of_process(const char* table, const char* column,
 template <class R>
 query_products_service::ProcessCount count_process_products_with_rows(db::Connection& c,
                                                                       int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = product_of_process(R::table, "product_id", import_process_id);
   return db::read_int64(c,
                         "SELECT COUNT(DISTINCT " + db::qualified(R::table, "product_id") +
@@ -110,14 +110,15 @@ query_products_service::ProcessCount count_process_products_with_rows(db::Connec
                         condition.values);
 }
 
-// How many products of the import process carry the given uploaded flag.
+// How many products of the import process carry the given uploaded flag; the statement is kept
+// with the connection, since the home screen asks it for every folder card.
 inline query_products_service::ProcessCount count_process_products_uploaded(
     db::Connection& c, int32_t import_process_id, const char* uploaded_column) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   const char* products = models::Product::table;
-  return db::count_where(c, products,
-                         db::eq(products, uploaded_column, int64_t{1}) &&
-                             product_of_process(products, "id", import_process_id));
+  return db::kept_count_where(c, products,
+                              db::eq(products, uploaded_column, int64_t{1}) &&
+                                  product_of_process(products, "id", import_process_id));
 }
 
 }  // namespace kestrune::services::metadata_rows

@@ -39,22 +39,22 @@ void insert_link(db::Connection& c, const LinkTables& t, int32_t product_id, int
 
 kestrune::Result<LinkPairs> links_of(db::Connection& c, const LinkTables& t, int32_t product_id) {
   LinkPairs out;
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::eq(t.links, "product_id", product_id);
   auto stmt =
       c.prepare("SELECT " + db::qualified(t.links, "id") + ", " + db::qualified(t.names, "name") +
                 " FROM (" + db::quote(t.links) + " INNER JOIN " + db::quote(t.names) + " ON (" +
                 db::qualified(t.links, t.name_key) + " = " + db::qualified(t.names, "id") + "))" +
                 db::where_clause(condition));
-  if (!stmt) return stmt;
-  if (auto bound = stmt->bind_all(condition.values); !bound) return bound;
+  if (!stmt) return std::move(stmt).take_error();
+  if (auto bound = stmt->bind_all(condition.values); !bound) return std::move(bound).take_error();
   for (;;) {
     auto row = stmt->step();
-    if (!row) return row;
+    if (!row) return std::move(row).take_error();
     if (!*row) return out;
     if (stmt->is_null(0)) return kestrune::fail("Unexpected null for non-null column `id`");
     auto id = models::Codec<int32_t>::read(*stmt, 0);
-    if (!id) return id;
+    if (!id) return std::move(id).take_error();
     std::optional<std::string> name;
     if (!stmt->is_null(1)) name = stmt->column_text(1);
     out.emplace_back(*id, std::move(name));
@@ -65,10 +65,10 @@ kestrune::Status attach(db::Connection& c, const LinkTables& t, int32_t product_
                         const std::vector<std::string>& names) {
   if (auto opened = c.open(); !opened) return opened;
   auto tx = db::Transaction::begin(c);
-  if (!tx) return tx;
+  if (!tx) return std::move(tx).take_error();
   for (const auto& name : names) {
     auto found = find_name(c, t, name);
-    if (!found) return found;  // rolls everything back
+    if (!found) return std::move(found).take_error();  // rolls everything back
     int64_t id = *found != 0 ? *found : insert_name(c, t, name);
     insert_link(c, t, product_id, id);
   }

@@ -9,7 +9,7 @@ namespace kestrune::services::product_images_service {
 
 kestrune::Result<std::vector<models::Image>> get_product_images(db::Connection& c,
                                                                 const models::ProductIdArgs& args) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<models::Image>()
       .where(db::eq("images", "product_id", args.product_id))
       .all(c);
@@ -30,7 +30,7 @@ kestrune::Status delete_all(db::Connection& c, const std::vector<int32_t>& image
   if (image_ids.empty()) return {};
   if (auto opened = c.open(); !opened) return opened;
   auto tx = db::Transaction::begin(c);
-  if (!tx) return tx;
+  if (!tx) return std::move(tx).take_error();
   for (int32_t id : image_ids) {
     auto deleted =
         db::delete_where(c, models::Image::table, db::eq(models::Image::table, "id", int64_t{id}));

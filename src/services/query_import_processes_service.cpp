@@ -25,23 +25,23 @@ std::string list_sql() {
 
 kestrune::Result<std::vector<std::pair<models::ImportProcess, int64_t>>> get_all(
     db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto stmt = c.prepare(list_sql());
-  if (!stmt) return stmt;
+  if (!stmt) return std::move(stmt).take_error();
   std::vector<std::pair<models::ImportProcess, int64_t>> out;
   for (;;) {
     auto more = stmt->step();
-    if (!more) return more;
+    if (!more) return std::move(more).take_error();
     if (!*more) return out;
     auto row = models::read_row<models::ImportProcess>(*stmt);
-    if (!row) return row;
+    if (!row) return std::move(row).take_error();
     out.emplace_back(std::move(*row), stmt->column_int64(stmt->column_count() - 1));
   }
 }
 
 kestrune::Result<std::optional<models::ImportProcess>> get_detail(db::Connection& c,
                                                                   int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<models::ImportProcess>()
       .where(db::eq(models::ImportProcess::table, "id", int64_t{import_process_id}))
       .first(c);

@@ -75,7 +75,7 @@ struct WalkFailure {
 kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection& c,
                                                                  int32_t import_process_id,
                                                                  Keep keep) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto rows = keep == Keep::connection ? std::make_unique<ProcessRows>(std::move(c))
                                        : std::make_unique<ProcessRows>(c);
   auto condition = linked_to(import_process_id);
@@ -84,8 +84,8 @@ kestrune::Result<std::unique_ptr<ProcessRows>> open_process_rows(db::Connection&
   }
   if (!rows->products) return rows;
   auto images = rows->connection->prepare(images_of_process_sql());
-  if (!images) return images;
-  if (auto st = images->bind(1, int64_t{import_process_id}); !st) return st;
+  if (!images) return std::move(images).take_error();
+  if (auto st = images->bind(1, int64_t{import_process_id}); !st) return std::move(st).take_error();
   rows->images.emplace(std::move(*images));
   return rows;
 }
@@ -139,7 +139,7 @@ std::string products_joined_with_links() {
 kestrune::Result<models::StreamedListOf<models::Product>> query_products(
     db::Connection& c, const models::QueryProductsArgs& args) {
   kestrune::print_line(args.search_term);
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   std::vector<db::Value> values;
   std::string sql = args.tag_ids.empty() ? search_from_products() : search_from_tag_links();
   sql += " WHERE `p`.`created_at` >= ?";
@@ -165,39 +165,69 @@ kestrune::Result<models::StreamedListOf<models::Product>> query_products(
   return models::fetch_all_streamed<Product>(std::move(c), sql, values);
 }
 
-// The five counts in one pass over the products; a flag counts where it equals true as bound.
-models::ProductsCount get_all_products_count(db::Connection& c) {
+namespace {
+
+const char* const kUploadedFlags[] = {"teepublic_uploaded", "merch_uploaded", "tiktokshop_uploaded",
+                                      "redbubble_uploaded"};
+
+// `total` and the four uploaded counts from the values read in the order of kUploadedFlags.
+models::ProductsCount counts_of(const int64_t (&values)[5]) {
   models::ProductsCount counts;
-  if (!c.open()) return counts;
-  const char* flags[] = {"teepublic_uploaded", "merch_uploaded", "tiktokshop_uploaded",
-                         "redbubble_uploaded"};
+  counts.total = values[0];
+  counts.total_teepublic_uploaded = values[1];
+  counts.total_merch_uploaded = values[2];
+  counts.total_tiktok_uploaded = values[3];
+  counts.total_redbubble_uploaded = values[4];
+  return counts;
+}
+
+// The five counts in one pass over the products; a flag counts where it equals true as bound.
+std::optional<models::ProductsCount> counts_in_one_pass(db::Connection& c) {
   std::string sql = "SELECT COUNT(*)";
-  for (const char* flag : flags) {
+  for (const char* flag : kUploadedFlags) {
     sql += ", COUNT(CASE WHEN " + db::qualified(Product::table, flag) + " = ?1 THEN " +
            db::qualified(Product::table, "id") + " END)";
   }
   sql += " FROM " + db::quote(Product::table);
   auto stmt = c.prepare(sql);
-  if (!stmt || !stmt->bind(1, models::bind_value(true))) return counts;
+  if (!stmt || !stmt->bind(1, models::bind_value(true))) return std::nullopt;
   auto row = stmt->step();
-  if (!row || !*row) return counts;
-  counts.total = stmt->column_int64(0);
-  counts.total_teepublic_uploaded = stmt->column_int64(1);
-  counts.total_merch_uploaded = stmt->column_int64(2);
-  counts.total_tiktok_uploaded = stmt->column_int64(3);
-  counts.total_redbubble_uploaded = stmt->column_int64(4);
-  return counts;
+  if (!row || !*row) return std::nullopt;
+  int64_t values[5];
+  for (int i = 0; i < 5; ++i) values[i] = stmt->column_int64(i);
+  return counts_of(values);
+}
+
+// Each count by a statement of its own, a failed one giving 0: when the single pass fails, a
+// catalogue damaged in one place (a flag column lost, say) still answers the counts it can.
+models::ProductsCount counts_one_by_one(db::Connection& c) {
+  int64_t values[5] = {};
+  if (auto total = db::count_all(c, Product::table)) values[0] = *total;
+  for (int i = 0; i < 4; ++i) {
+    auto flagged = db::count_where(
+        c, Product::table, db::eq(Product::table, kUploadedFlags[i], models::bind_value(true)));
+    if (flagged) values[i + 1] = *flagged;
+  }
+  return counts_of(values);
+}
+
+}  // namespace
+
+models::ProductsCount get_all_products_count(db::Connection& c) {
+  if (!c.open()) return {};
+  if (auto counts = counts_in_one_pass(c)) return *counts;
+  return counts_one_by_one(c);
 }
 
 kestrune::Result<std::optional<Product>> get_detail(db::Connection& c, int32_t product_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<Product>().where(db::eq("products", "id", product_id)).first(c);
 }
 
 kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
     db::Connection& c, int32_t import_process_id) {
   auto rows = open_process_rows(c, import_process_id, Keep::nothing);
-  if (!rows) return rows;
+  if (!rows) return std::move(rows).take_error();
   std::vector<ProductWithImages> out;
   auto failure = walk_process_rows(**rows, [&](ProductWithImages&& item) {
     out.push_back(std::move(item));
@@ -211,7 +241,7 @@ kestrune::Result<std::vector<ProductWithImages>> get_products_by_import_process(
 kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_import_process(
     db::Connection& c, int32_t import_process_id) {
   auto opened = open_process_rows(c, import_process_id, Keep::connection);
-  if (!opened) return opened;
+  if (!opened) return std::move(opened).take_error();
   std::shared_ptr<ProcessRows> rows = std::move(*opened);
   return models::StreamedListOf<ProductWithImages>(
       models::StreamedList([rows](models::JsonWriter& w) -> std::optional<models::ListFailure> {
@@ -239,16 +269,16 @@ kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_i
 
 kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
                                                            int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = linked_to(import_process_id);
-  return db::read_int64(
+  return db::read_kept_count(
       c, "SELECT COUNT(*)" + products_joined_with_links() + db::where_clause(condition),
       condition.values);
 }
 
 kestrune::Result<std::vector<Product>> get_products_by_import_process_not_upload_merch(
     db::Connection& c, int32_t import_process_id) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   auto condition = db::eq("products", "merch_uploaded", models::bind_value(false)) &&
                    linked_to(import_process_id);
   return models::fetch_all<Product>(c, products_of_process_sql(condition), condition.values);

@@ -26,7 +26,8 @@ using ProductWithImages = models::ProductWithImages;
 kestrune::Result<models::StreamedListOf<models::Product>> query_products(
     db::Connection& c, const models::QueryProductsArgs& args);
 
-// The five counts in one statement; when it fails every count is 0.
+// The five counts in one statement; when it fails, each by a statement of its own, a failed one
+// giving 0.
 models::ProductsCount get_all_products_count(db::Connection& c);
 
 kestrune::Result<std::optional<models::Product>> get_detail(db::Connection& c, int32_t product_id);
@@ -43,7 +44,8 @@ kestrune::Result<models::StreamedListOf<ProductWithImages>> stream_products_by_i
     db::Connection& c, int32_t import_process_id);
 
 // How many products `get_products_by_import_process` answers (a product linked twice counts
-// twice), in one COUNT statement that reads no product or image rows.
+// twice), in one COUNT statement that reads no product or image rows and is kept with the
+// connection, since the home screen asks it for every folder card.
 kestrune::Result<int64_t> count_products_by_import_process(db::Connection& c,
                                                            int32_t import_process_id);
 

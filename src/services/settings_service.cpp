@@ -69,7 +69,7 @@ RevealedRow reveal_row(Setting stored) {
 }
 
 kestrune::Result<std::optional<Setting>> stored_row(db::Connection& c) {
-  if (auto opened = c.open(); !opened) return opened;
+  if (auto opened = c.open(); !opened) return std::move(opened).take_error();
   return models::Select<Setting>().first(c);
 }
 
@@ -81,7 +81,7 @@ kestrune::Result<db::Value> new_key_value(const KeyColumn& column, const std::st
   const auto& given = args.*column.given;
   if (given && !given->empty()) {
     auto protected_key = kestrune::key_protection::protect(column.name, *given, may_make_key);
-    if (!protected_key) return protected_key;
+    if (!protected_key) return std::move(protected_key).take_error();
     return db::Value{std::move(*protected_key)};
   }
   if (stored && state != Reading::State::clear) return db::Value{*stored};
@@ -100,7 +100,7 @@ kestrune::Result<std::optional<Setting>> get_detail(db::Connection& c) {
 
 kestrune::Result<std::optional<models::SettingRead>> read_for_screen(db::Connection& c) {
   auto row = stored_row(c);
-  if (!row) return row;
+  if (!row) return std::move(row).take_error();
   if (!*row) return std::optional<models::SettingRead>{};
   auto revealed = reveal_row(std::move(**row));
   models::SettingRead read{std::move(revealed.row), std::nullopt};

@@ -61,7 +61,7 @@ kestrune::Result<std::filesystem::path> write_app_file(const std::filesystem::pa
   if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     return Error{"not a regular file: " + target.string()};
   auto written = kestrune::write_file_atomically(target, bytes);
-  if (!written) return written;
+  if (!written) return std::move(written).take_error();
   return target;
 }
 

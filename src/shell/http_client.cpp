@@ -32,7 +32,7 @@ kestrune::Result<FetchResponse> fetch(const FetchRequest& request) {
   auto limit = std::chrono::milliseconds(request.timeout_ms > 0 ? request.timeout_ms : 1L);
   auto sent = net::http::send({request.method, request.url, request.headers,
                                request.method == "POST" ? request.body : "", limit});
-  if (!sent) return sent;
+  if (!sent) return std::move(sent).take_error();
   return FetchResponse{sent->status, std::move(sent->body)};
 }
 

@@ -21,37 +21,60 @@ namespace fs = std::filesystem;
 
 class TestHost : public ::testing::Test {
  protected:
-  void start(std::vector<std::string> extra_args = {}) {
-    info_ = dir_.path() / "info.json";
-    std::vector<std::string> argv = {bin("kestrune-testhost"), "--info-file", info_.string()};
+  // One test host on the fixture's data directory: one window of the program.
+  struct Window {
+    std::unique_ptr<Child> host;
+    std::string url, token, port;
+  };
+
+  Window open_window(const fs::path& info, std::vector<std::string> extra_args = {}) {
+    std::vector<std::string> argv = {bin("kestrune-testhost"), "--info-file", info.string()};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
-    host_ = std::make_unique<Child>(
+    Window window;
+    window.host = std::make_unique<Child>(
         argv, std::vector<std::string>{"XDG_DATA_HOME=" + data_.string(), "DATABASE_URL="});
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream in(info_);
-      json info = json::parse(in, nullptr, false);
-      if (info.is_object()) {
-        url_ = info["url"];
-        token_ = info["token"];
-        port_ = url_.substr(std::string("http://127.0.0.1:").size());
-        port_.pop_back();
-        return;
+      std::ifstream in(info);
+      json written = json::parse(in, nullptr, false);
+      if (written.is_object()) {
+        window.url = written["url"];
+        window.token = written["token"];
+        window.port = window.url.substr(std::string("http://127.0.0.1:").size());
+        window.port.pop_back();
+        return window;
       }
       std::this_thread::sleep_for(20ms);
     }
-    FAIL() << "no info file; stderr: " << host_->err();
+    ADD_FAILURE() << "no info file; stderr: " << window.host->err();
+    return window;
   }
 
-  std::string login() {
-    auto answer = http("GET", url_ + "?token=" + token_);
+  void start(std::vector<std::string> extra_args = {}) {
+    info_ = dir_.path() / "info.json";
+    auto window = open_window(info_, std::move(extra_args));
+    host_ = std::move(window.host);
+    url_ = window.url;
+    token_ = window.token;
+    port_ = window.port;
+  }
+
+  std::string login() { return login_at(url_, token_); }
+
+  static std::string login_at(const std::string& url, const std::string& token) {
+    auto answer = http("GET", url + "?token=" + token);
     EXPECT_EQ(answer.status, 302);
     auto cookie = answer.headers["set-cookie"];
     return "Cookie: " + cookie.substr(0, cookie.find(';'));
   }
 
   json invoke(const std::string& cookie, const json& request, long timeout_ms = 5000) {
-    auto answer = http("POST", url_ + "__invoke", {cookie, "Content-Type: application/json"},
+    return invoke_at(url_, cookie, request, timeout_ms);
+  }
+
+  static json invoke_at(const std::string& url, const std::string& cookie, const json& request,
+                        long timeout_ms = 5000) {
+    auto answer = http("POST", url + "__invoke", {cookie, "Content-Type: application/json"},
                        request.dump(), timeout_ms);
     EXPECT_EQ(answer.status, 200) << answer.body;
     return json::parse(answer.body, nullptr, false);
@@ -261,6 +284,61 @@ TEST_F(TestHost, CarriesTheBridgeAndAnswersDialogsFromTheQueue) {
 }
 
 // The test host shows local files as the window does: images only, in a sandbox.
+// Each window writes back only the keys it changed, so a preference set in one window survives
+// the other window's saves, even when both save at the same moment.
+TEST_F(TestHost, TwoWindowsSavingThePageStoreKeepEachOthersKeys) {
+  auto first = open_window(dir_.path() / "first.json");
+  auto second = open_window(dir_.path() / "second.json");
+  ASSERT_FALSE(first.url.empty() || second.url.empty());
+  const std::string cookies[] = {login_at(first.url, first.token),
+                                 login_at(second.url, second.token)};
+  const std::string urls[] = {first.url, second.url};
+  auto store = [&](int window, const std::string& op, json args = json::object()) {
+    return invoke_at(urls[window], cookies[window],
+                     {{"cmd", "plugin:store|" + op}, {"args", std::move(args)}});
+  };
+  auto file = [&] {
+    std::ifstream in(data_ / "kestrune" / ".settings.json");
+    return json::parse(in, nullptr, false);
+  };
+
+  // Both windows have read the store before either saves.
+  EXPECT_EQ(store(0, "entries")["value"], json::object());
+  EXPECT_EQ(store(1, "entries")["value"], json::object());
+  store(0, "set", {{"key", "folderDisplay"}, {"value", "id-asc"}});
+  store(0, "set", {{"key", "scratch"}, {"value", 1}});
+  store(0, "save");
+  store(1, "set", {{"key", "aiPromptAutoSave"}, {"value", "true"}});
+  store(1, "delete", {{"key", "scratch"}});
+  store(1, "save");
+  EXPECT_EQ(file(), json::parse(R"({"folderDisplay":"id-asc","aiPromptAutoSave":"true"})"));
+  // The first window still holds "scratch" in memory; its next save does not bring it back.
+  store(0, "set", {{"key", "folderDisplay"}, {"value", "note-asc"}});
+  store(0, "save");
+  EXPECT_EQ(file(), json::parse(R"({"folderDisplay":"note-asc","aiPromptAutoSave":"true"})"));
+  EXPECT_EQ(store(0, "get", {{"key", "aiPromptAutoSave"}})["value"], "true");
+
+  // Saves of both windows at once: every key each window set is in the file.
+  constexpr int kKeys = 40;
+  auto save_keys = [&](int window) {
+    for (int i = 0; i < kKeys; ++i) {
+      store(window, "set",
+            {{"key", "w" + std::to_string(window) + "-" + std::to_string(i)}, {"value", i}});
+      store(window, "save");
+    }
+  };
+  auto other = std::async(std::launch::async, save_keys, 1);
+  save_keys(0);
+  other.get();
+  const json saved = file();
+  EXPECT_EQ(saved.size(), 2u + 2 * kKeys);
+  for (int window : {0, 1})
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "w" + std::to_string(window) + "-" + std::to_string(i);
+      EXPECT_EQ(saved.value(key, json()), i) << key;
+    }
+}
+
 TEST_F(TestHost, ServesLocalFilesAsSandboxedImagesOnly) {
   start();
   std::string cookie = login();

@@ -262,7 +262,7 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await page.close();
     });
 
-    it("asks for a folder first, and leaves the busy state when the back end rejects an empty width", async () => {
+    it("asks for a folder first, and leaves the busy state when the back end refuses the run", async () => {
       const page = await openPage("/image_resize");
       const sent = recordCommands(page);
       const resize = page.getByRole("button", { name: "Resize" });
@@ -271,23 +271,56 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       expect(jobs(sent)).toEqual([]);
 
       const input = folderWith({ "wide.png": pngImage(200, 100, RED) });
+      const output = join(files, "missing-output");
       await queuePicks([input]);
       await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
       await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
         input,
       );
-      await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("");
+      await queuePicks([output]);
+      await page.getByRole("button", { name: "Chọn folder: Output folder" }).click();
+      await eventually(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(
+        output,
+      );
       await resize.click();
       await page.locator(".toast-title", { hasText: "Có lỗi xảy ra. Vui lòng thử lại!" }).waitFor();
       // What failed in Vietnamese, then the back end's own words.
       await eventually(() => page.locator(".toast-description").textContent()).toBe(
         "Không resize được ảnh trong folder.",
       );
-      await eventually(() => page.locator(".toast-cause").textContent()).toContain("max_width");
+      await eventually(() => page.locator(".toast-cause").textContent()).toContain(
+        "Failed to save resized image",
+      );
       await eventually(() => resize.isEnabled()).toBe(true);
-      expect(jobs(sent).map((c) => c.args.max_width)).toEqual([null]);
+      expect(jobs(sent).map((c) => c.args.output_folder)).toEqual([output]);
       await eventually(() => log(page)).toBe("Đang resize...");
       expect(pngWidth(join(input, "wide.png"))).toBe(200);
+      await page.close();
+    });
+
+    it("refuses a width that is not a whole number of pixels in range, and starts nothing", async () => {
+      const input = folderWith({ "wide.png": pngImage(200, 100, RED) });
+      const page = await openPage("/image_resize");
+      const sent = recordCommands(page);
+      await queuePicks([input]);
+      await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        input,
+      );
+      const width = page.getByLabel("Kích thước chiều rộng của ảnh (px)");
+      // Typed key by key, as a seller types: "12ab" must not become 12.
+      for (const typed of ["12ab", "", "4500.5", "12e3", "-4500", "0", "16385", "99999999999"]) {
+        await width.fill("");
+        await width.pressSequentially(typed);
+        await page.getByRole("button", { name: "Resize" }).click();
+        await eventually(() => log(page)).toBe(
+          `Chiều rộng "${typed}" không hợp lệ: hãy nhập số nguyên từ 1 đến 16384 px. Chưa resize ảnh nào.`,
+        );
+      }
+      // The refusal is told before anything could be sent, so nothing was.
+      expect(jobs(sent)).toEqual([]);
+      expect(pngWidth(join(input, "wide.png"))).toBe(200);
+      await eventually(() => page.getByRole("button", { name: "Resize" }).isEnabled()).toBe(true);
       await page.close();
     });
   });

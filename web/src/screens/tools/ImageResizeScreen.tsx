@@ -5,6 +5,18 @@ import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 
 const START_WIDTH = "4500";
+// The widths the back end accepts for a run (the widest is the side of the largest square
+// design it reads back).
+const NARROWEST_WIDTH = 1;
+const WIDEST_WIDTH = 16384;
+
+/** The width typed, when it is a whole number of pixels in the accepted range; null otherwise. */
+function typedWidth(text: string): number | null {
+  const digits = text.trim();
+  if (!/^[0-9]+$/.test(digits)) return null;
+  const width = Number(digits);
+  return width >= NARROWEST_WIDTH && width <= WIDEST_WIDTH ? width : null;
+}
 
 export function ImageResizeScreen() {
   const [inputs, setInputs] = useState<string[]>([]);
@@ -25,8 +37,12 @@ export function ImageResizeScreen() {
       return;
     }
     const output = outputs[0] ?? input;
-    // An empty or malformed width goes out as null, which the back end rejects.
-    const maxWidth = Number.parseInt(width, 10);
+    // A slip of the keyboard must not rewrite a whole folder: only a whole width in range runs.
+    const maxWidth = typedWidth(width);
+    if (maxWidth === null) {
+      setLog(T.resizeBadWidth(width, NARROWEST_WIDTH, WIDEST_WIDTH));
+      return;
+    }
     run(
       "start_resize_images",
       T.resizing,
@@ -59,7 +75,10 @@ export function ImageResizeScreen() {
           <label htmlFor="resize-width">{T.widthLabel}</label>
           <input
             id="resize-width"
-            type="number"
+            // A text field, so that what was typed is checked whole: a number field would drop
+            // or hide the letters of "12ab" and hand over 12.
+            type="text"
+            inputMode="numeric"
             placeholder={T.widthPlaceholder}
             value={width}
             onChange={(e) => setWidth(e.target.value)}

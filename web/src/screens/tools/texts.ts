@@ -44,6 +44,8 @@ export const toolsTexts = {
   resize: "Resize",
   resizing: "Đang resize...",
   resizeNeedsFolder: "Thêm Input Folder trước khi tiến hành resize!!!",
+  resizeBadWidth: (typed: string, narrowest: number, widest: number) =>
+    `Chiều rộng "${typed}" không hợp lệ: hãy nhập số nguyên từ ${narrowest} đến ${widest} px. Chưa resize ảnh nào.`,
   resizeDone: "Resize ảnh thành công! Folder ",
 
   // Duplicate remover
