@@ -1,5 +1,6 @@
 #include "publishing/mockup_runs.hpp"
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/console.hpp"
+#include "core/job_progress.hpp"
 #include "core/text.hpp"
 #include "imaging/background_color.hpp"
 #include "imaging/mockup.hpp"
@@ -56,6 +58,7 @@ class MockupRun {
   // in one step; a render that fails leaves the product's images as they were. With no template
   // to render, the earlier rows go all the same.
   kestrune::Status process(const models::Product& product) {
+    rendered_ = false;
     auto earlier = earlier_images(product);
     if (!earlier) return earlier;
     if (mockup_id_ == 0) {
@@ -64,14 +67,19 @@ class MockupRun {
       auto result =
           imaging::mockup::create_mockup_for_product(c_, product, *chosen, output_path_, photos_);
       kestrune::print_line(result ? result.value() : result.error());
+      rendered_ = result.ok();
       return result ? replace(*earlier) : keep(*earlier);
     }
     auto fixed = services::mockups_service::get_detail(c_, {.mockup_id = mockup_id_});
     if (!fixed || !*fixed) return replace(*earlier);
     auto result =
         imaging::mockup::create_mockup_for_product(c_, product, **fixed, output_path_, photos_);
+    rendered_ = result.ok();
     return result ? replace(*earlier) : keep(*earlier);
   }
+
+  // Whether the last product processed got a mockup.
+  bool rendered() const { return rendered_; }
 
  private:
   // The ids of every image row but the design's own, announced as they are chosen. Nothing is
@@ -118,7 +126,15 @@ class MockupRun {
   TemplateMap templates_;
   std::mt19937_64 random_;
   imaging::mockup::TemplatePhotos photos_;  // decoded once for all products of the run
+  bool rendered_ = false;
 };
+
+// The name a product goes by while its turn comes: its design file's, else its id.
+std::string name_of(const models::Product& product) {
+  if (product.link && !product.link->empty())
+    return std::filesystem::path(*product.link).filename().string();
+  return "#" + std::to_string(product.id);
+}
 
 }  // namespace
 
@@ -142,8 +158,19 @@ kestrune::Status create_mockup_images_for_import_process(
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
+  // A product without a mockup at the end (no template of its class, or a failed render)
+  // counts as failed.
+  job_progress::Tracker progress;
+  progress.found(products->size());
   for (const auto& entry : *products) {
-    if (auto done = run.process(entry.product); !done) return done;
+    progress.working_on(name_of(entry.product));
+    auto done = run.process(entry.product);
+    if (done && run.rendered()) {
+      progress.succeeded();
+    } else {
+      progress.failed();
+    }
+    if (!done) return done;
   }
   return {};
 }
