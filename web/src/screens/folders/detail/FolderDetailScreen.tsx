@@ -1,6 +1,12 @@
 import { useEffect, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { invoke, invokeNamed, store } from "../../../platform";
+import {
+  invoke,
+  invokeNamed,
+  invokeWithProgress,
+  store,
+  type JobProgress,
+} from "../../../platform";
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
 import { loadData, useSettingContext } from "../../../state/settings";
 import { toast } from "../../../state/toastStore";
@@ -168,6 +174,8 @@ function FolderDetail() {
   const [watermarkBusy, runWatermark] = useBusyAttempt();
   const [resizeBusy, runResize] = useBusyAttempt();
   const [mockupBusy, runMockup] = useBusyAttempt();
+  const resizeJob = useJobProgress();
+  const mockupJob = useJobProgress();
   const [mockupOpen, setMockupOpen] = useState(false);
   const record = state.importProcess;
 
@@ -236,17 +244,22 @@ function FolderDetail() {
     );
   };
 
-  const resize = () =>
-    runResize("start_resize_images_by_import_process_id", () =>
-      invoke("start_resize_images_by_import_process_id", {
-        import_process_id: importProcessId,
-        max_width: RESIZE_MAX_WIDTH,
-      }),
+  const resize = async () => {
+    const track = resizeJob.start();
+    const resized = await runResize("start_resize_images_by_import_process_id", () =>
+      invokeWithProgress(
+        "start_resize_images_by_import_process_id",
+        { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH },
+        track,
+      ),
     );
+    if (resized.ok) resizeJob.tellCounts(T.resizeEnded);
+  };
 
   const createMockups = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
+    const track = mockupJob.start();
     const created = await runMockup("create_mockup_images_for_import_process", () => {
       invoke("update_mockup_setting_to_import_process", {
         import_process_id: importProcessId,
@@ -254,14 +267,21 @@ function FolderDetail() {
         mockup_id: choice.mockupId,
         output_folder: choice.folder,
       }).catch(loggedAs("update_mockup_setting_to_import_process"));
-      return invoke("create_mockup_images_for_import_process", {
-        import_process_id: importProcessId,
-        group: choice.group,
-        mockup_id: choice.mockupId,
-        output_path: choice.folder,
-      });
+      return invokeWithProgress(
+        "create_mockup_images_for_import_process",
+        {
+          import_process_id: importProcessId,
+          group: choice.group,
+          mockup_id: choice.mockupId,
+          output_path: choice.folder,
+        },
+        track,
+      );
     });
-    if (created.ok) await loadProducts();
+    if (created.ok) {
+      mockupJob.tellCounts(T.mockupEnded);
+      await loadProducts();
+    }
   };
 
   const generate = async (request: BulkAiRequest) => {
@@ -378,6 +398,7 @@ function FolderDetail() {
           label={T.mockupTooltip}
           icon={Icon.shirt}
           busy={mockupBusy}
+          progress={mockupJob.text}
           onClick={() => setMockupOpen(true)}
         />
         <IconButton
@@ -390,6 +411,7 @@ function FolderDetail() {
           label={T.resizeTooltip}
           icon={Icon.resize}
           busy={resizeBusy}
+          progress={resizeJob.text}
           onClick={() => void resize()}
         />
         <BulkAiButton busy={state.generatingMetadata} onCreate={(r) => void generate(r)} />
@@ -426,6 +448,30 @@ function FolderDetail() {
 }
 
 /** "/import_processes/:id": a fresh folder state for each folder id. */
+/**
+ * How far a job of the screen has come, as "done/found" for its button, and its last report,
+ * whose counts are told when the job ends.
+ */
+function useJobProgress() {
+  const [progress, setProgress] = useState<JobProgress | null>(null);
+  const last = useRef<JobProgress | null>(null);
+  const start = () => {
+    last.current = null;
+    setProgress(null);
+    return (report: JobProgress) => {
+      last.current = report;
+      setProgress(report);
+    };
+  };
+  const tellCounts = (title: string) => {
+    const report = last.current;
+    if (report?.finished)
+      toast({ title, description: T.jobCounts(report.succeeded, report.failed) });
+  };
+  const text = progress ? `${progress.done}/${progress.found}` : undefined;
+  return { text, start, tellCounts };
+}
+
 export function FolderDetailScreen() {
   const { id } = useParams();
   const importProcessId = Number.parseInt(id ?? "", 10) || 0;
