@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   auto secrets = shell::make_system_secret_store();
   shell::desktop::FileDialogs dialogs;
   shell::SystemRunner runner(server, shell::glib_child_waiter());
-  shell::ShellServices services{&store, secrets.get(), &dialogs, &runner, *data_dir, {}};
+  shell::ShellServices services{&store, secrets.get(), &dialogs, &runner, *data_dir, {}, {}};
 
   shell::desktop::Window window(services);
   dialogs.set_parent(window.gtk_window());

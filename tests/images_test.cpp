@@ -17,6 +17,7 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "core/text.hpp"
 #include "imaging/find_and_remove_duplicate_design.hpp"
@@ -188,6 +189,62 @@ TEST(ResizeImages, FolderTakesOnlyLowerCasePngFilesAndGoesOnPastBadOnes) {
     EXPECT_NE(err.find("Error processing image " + (in.path() / bad).string() + ": "),
               std::string::npos)
         << bad << " in " << err;
+}
+
+// A listener hears the count of files found, then each file as its turn comes with the count
+// done before it, then one last report with the counts, all before the answer.
+TEST(ResizeImages, TellsItsListenerEachFileInTurnAndEndsWithTheCountsBeforeItAnswers) {
+  struct Case {
+    const char* name;
+    bool output_exists;
+    std::vector<std::string> designs;  // "broken.png" is not an image
+    bool resolves;
+    size_t done, succeeded, failed;
+  } cases[] = {
+      {"a damaged design among good ones", true, {"a.png", "broken.png", "z.png"}, true, 3, 2, 1},
+      {"an output folder that is missing", false, {"a.png", "z.png"}, false, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir in, out;
+    for (const auto& design : c.designs) {
+      if (design == "broken.png") {
+        put(in.path() / design, "not an image");
+      } else {
+        write_flat(in.path() / design, 8, 4);
+      }
+    }
+    put(in.path() / "notes.txt", "not a design");
+    fs::path output = c.output_exists ? out.path() : out.path() / "none";
+
+    testing::internal::CaptureStderr();
+    auto tracked =
+        testing_support::call_tracked("start_resize_images", {{"input_folder", in.path().string()},
+                                                              {"output_folder", output.string()},
+                                                              {"max_width", 4}});
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(tracked.answer.resolved, c.resolves) << tracked.answer.error();
+    const auto& reports = tracked.reports;
+    ASSERT_EQ(reports.size(), c.done + 2);
+    EXPECT_EQ(tracked.reports_before_answer, reports.size());
+    EXPECT_EQ(reports.front().found, c.designs.size());
+    EXPECT_EQ(reports.front().current, "");
+    std::set<std::string> met;
+    for (size_t i = 1; i + 1 < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].done, i - 1);
+      EXPECT_EQ(reports[i].found, c.designs.size());
+      EXPECT_FALSE(reports[i].finished);
+      met.insert(reports[i].current);
+    }
+    EXPECT_EQ(met.size(), c.done);
+    for (const auto& name : met) EXPECT_NE(std::ranges::find(c.designs, name), c.designs.end());
+    const auto& last = reports.back();
+    EXPECT_TRUE(last.finished);
+    EXPECT_EQ(last.current, "");
+    EXPECT_EQ(std::tuple(last.found, last.done, last.succeeded, last.failed),
+              std::tuple(c.designs.size(), c.done, c.succeeded, c.failed));
+  }
 }
 
 TEST(ResizeImages, FailuresAnswerErrors) {

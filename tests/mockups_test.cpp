@@ -888,6 +888,37 @@ TEST_F(Mockups, EveryBoxOfEveryProductInABatchIsDrawnOnTheUntouchedPhoto) {
   }
 }
 
+// A listener hears each product's design as its turn comes, then the counts: a product whose
+// render fails counts as failed and the run goes on.
+TEST_F(Mockups, ImportProcessTellsItsListenerEachDesignInTurnAndTheCountsBeforeItAnswers) {
+  int32_t id = create_template(json::array({kBox}), json{template_});
+  add_product(1, "One", red_design(10, 10));
+  add_product(3, "Three", red_design(12, 10));
+  add_product(4, "Gone", (dir_.path() / "gone.png").string());
+  exec(
+      "INSERT INTO import_processes (id, note, import_path) VALUES (5, 'F', '/f');"
+      "INSERT INTO product_import_processes (import_process_id, product_id) VALUES "
+      "(5, 1), (5, 3), (5, 4)");
+  testing::internal::CaptureStdout();
+  auto tracked = testing_support::call_tracked("create_mockup_images_for_import_process",
+                                               json{{"import_process_id", 5},
+                                                    {"group", "G"},
+                                                    {"mockup_id", id},
+                                                    {"output_path", out_.string()}});
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(tracked.answer.resolved) << tracked.answer.error();
+  std::vector<std::string> seen;
+  for (const auto& r : tracked.reports) {
+    seen.push_back(std::to_string(r.done) + "/" + std::to_string(r.found) + " " + r.current +
+                   (r.finished ? " finished: " + std::to_string(r.succeeded) + " ok, " +
+                                     std::to_string(r.failed) + " failed"
+                               : ""));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/3 ", "0/3 gone.png", "1/3 red-12x10.png",
+                                            "2/3 red-10x10.png", "3/3  finished: 2 ok, 1 failed"}));
+  EXPECT_EQ(tracked.reports_before_answer, tracked.reports.size());
+}
+
 TEST_F(Mockups, ImportProcessRendersItsProductsHighestIdFirstAndStopsAtABrokenOne) {
   int32_t id = create_template(json::array({kBox}), json{template_});
   add_product(1, "One", red_design(10, 10));

@@ -35,7 +35,7 @@ class NoDialogs final : public shell::Dialogs {
 class Bridge : public ::testing::Test {
  protected:
   Bridge() : store_(dir_.path() / ".settings.json") {
-    services_ = {&store_, &secrets_, &dialogs_, &runner_, dir_.path(), [this] { ++shown_; }};
+    services_ = {&store_, &secrets_, &dialogs_, &runner_, dir_.path(), [this] { ++shown_; }, {}};
   }
   ordered_json call(const ordered_json& request) {
     auto reply = std::make_shared<std::promise<ordered_json>>();

@@ -110,7 +110,11 @@ void dispatch_command(const std::string& name, json args, Answer answer, db::Loc
   }
   const CommandRow& row = *found->second;
   auto task = [&row, args = std::move(args), answer = std::move(answer), where = std::move(where)] {
-    deliver(answer, row.run(args, where));
+    Outcome outcome = [&] {
+      job_progress::SinkScope listening(answer.progress);
+      return row.run(args, where);
+    }();
+    deliver(answer, std::move(outcome));
   };
   switch (row.mode) {
     case Mode::sync:

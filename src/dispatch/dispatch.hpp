@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "core/job_progress.hpp"
 #include "db/sqlite.hpp"
 #include "models/json_writer.hpp"
 
@@ -22,10 +23,14 @@ using json = nlohmann::ordered_json;
 // failure's value, and the transport cuts its answer short. Without `blocks`, or when the list
 // fails before its first block, the call answers as any other: the whole list as one written
 // value, or what its failure answers.
+//
+// A long job over a folder's files tells `progress`, when given, how far it has come while it
+// runs; its last report (finished) goes before the answer.
 struct Answer {
   std::function<void(json)> resolve;
   std::function<void(json)> reject;
   models::BlockSink blocks = nullptr;
+  job_progress::Sink progress = nullptr;
 };
 
 // Size of the blocks a streamed list is sent in.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/console.hpp"
+#include "core/job_progress.hpp"
 #include "imaging/image_core.hpp"
 #include "imaging/resampler.hpp"
 #include "models/args/images.hpp"
@@ -16,16 +18,18 @@ namespace {
 using kestrune::Error;
 using kestrune::Status;
 
+enum class Resized { written, undecodable };
+
 // Decodes, resizes and writes one image. Undecodable input is only reported.
-Status resize_to(const std::filesystem::path& input, uint32_t target_width,
-                 const std::filesystem::path& output) {
+kestrune::Result<Resized> resize_to(const std::filesystem::path& input, uint32_t target_width,
+                                    const std::filesystem::path& output) {
   kestrune::Result<image_core::Pixels> resized = Error{"not resized"};
   {  // the decoded source is released before the copy is encoded
     auto source = image_core::decode(input);
     if (!source) {
       kestrune::print_error_line("Error processing image " + input.string() + ": " +
                                  source.error());
-      return {};
+      return Resized::undecodable;
     }
     uint32_t height = scaled_height(source->width, source->height, target_width);
     resized = resampler::resize(*source, target_width, height, resampler::Kernel::lanczos3);
@@ -33,6 +37,21 @@ Status resize_to(const std::filesystem::path& input, uint32_t target_width,
   if (!resized) return Error{"Failed to save resized image: " + resized.error()};
   if (auto written = image_core::write_png(output, *resized); !written)
     return Error{"Failed to save resized image: " + written.error()};
+  return Resized::written;
+}
+
+// Resizes one file of a job and counts it: a file that does not decode counts as failed and the
+// job goes on; a failed write ends the job.
+Status resize_counted(const std::filesystem::path& input, uint32_t target_width,
+                      const std::filesystem::path& output, job_progress::Tracker& progress) {
+  progress.working_on(input.filename().string());
+  auto resized = resize_to(input, target_width, output);
+  if (!resized || *resized == Resized::undecodable) {
+    progress.failed();
+  } else {
+    progress.succeeded();
+  }
+  if (!resized) return std::move(resized).take_error();
   return {};
 }
 
@@ -49,6 +68,22 @@ Status check_width(uint32_t width) {
   return Error{std::move(why)};
 }
 
+// The folder's regular files (links followed) named "*.png" (lower case only), in listing order.
+kestrune::Result<std::vector<std::filesystem::path>> png_files(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(std::filesystem::path(folder), ec);
+  if (ec) return Error{"Failed to read input folder: " + ec.message()};
+  std::vector<std::filesystem::path> found;
+  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto& entry = *it;
+    std::error_code type_error;
+    if (!entry.is_regular_file(type_error) || entry.path().extension() != ".png") continue;
+    found.push_back(entry.path());
+  }
+  return found;
+}
+
 }  // namespace
 
 uint32_t scaled_height(uint32_t width, uint32_t height, uint32_t target_width) {
@@ -61,25 +96,30 @@ uint32_t scaled_height(uint32_t width, uint32_t height, uint32_t target_width) {
 
 Status resize_image(const std::filesystem::path& input, uint32_t target_width,
                     const std::filesystem::path& output_folder) {
-  return resize_to(input, target_width, output_folder / input.filename());
+  if (auto resized = resize_to(input, target_width, output_folder / input.filename()); !resized)
+    return std::move(resized).take_error();
+  return {};
 }
 
 Status resize_image_and_save(const std::filesystem::path& path, uint32_t target_width) {
-  return resize_to(path, target_width, path);
+  if (auto resized = resize_to(path, target_width, path); !resized)
+    return std::move(resized).take_error();
+  return {};
 }
 
 Status resize_folder(const models::StartResizeImagesArgs& args) {
   if (auto width = check_width(args.max_width); !width) return width;
+  // The folder is listed whole first, so that the job can tell how many files it has found.
+  auto files = png_files(args.input_folder);
+  if (!files) return std::move(files).take_error();
+  job_progress::Tracker progress;
+  progress.found(files->size());
   const std::filesystem::path output_folder = args.output_folder;
-  std::error_code ec;
-  std::filesystem::directory_iterator entries(std::filesystem::path(args.input_folder), ec);
-  if (ec) return Error{"Failed to read input folder: " + ec.message()};
-  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const auto& entry = *it;
-    std::error_code type_error;
-    if (!entry.is_regular_file(type_error) || entry.path().extension() != ".png") continue;
-    if (auto done = resize_image(entry.path(), args.max_width, output_folder); !done) return done;
+  for (const auto& input : *files) {
+    if (auto done =
+            resize_counted(input, args.max_width, output_folder / input.filename(), progress);
+        !done)
+      return done;
   }
   return {};
 }
@@ -90,9 +130,14 @@ Status resize_import_process(db::Connection& c,
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
+  std::vector<std::filesystem::path> designs;
   for (const auto& item : *products) {
-    if (!item.product.link) continue;
-    if (auto done = resize_image_and_save(*item.product.link, args.max_width); !done) return done;
+    if (item.product.link) designs.emplace_back(*item.product.link);
+  }
+  job_progress::Tracker progress;
+  progress.found(designs.size());
+  for (const auto& design : designs) {
+    if (auto done = resize_counted(design, args.max_width, design, progress); !done) return done;
   }
   return {};
 }

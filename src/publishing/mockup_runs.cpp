@@ -1,12 +1,14 @@
 #include "publishing/mockup_runs.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "core/console.hpp"
+#include "core/job_progress.hpp"
 #include "core/text.hpp"
 #include "imaging/background_color.hpp"
 #include "imaging/mockup.hpp"
@@ -77,6 +79,7 @@ kestrune::Status check_something_to_render(db::Connection& c, int32_t mockup_id,
 // as it was for want of a template, and why.
 struct Processed {
   std::optional<std::string> no_template;
+  bool rendered = false;  // the product got its new mockups
 };
 
 // One run's choices: the fixed template id (0 for a random one), the folder and the group.
@@ -140,7 +143,7 @@ class MockupRun {
   Processed replace(const std::vector<int32_t>& ids) {
     kestrune::best_effort(services::product_images_service::delete_all(c_, ids),
                           "earlier image rows that cannot be deleted stay beside the new ones");
-    return {};
+    return {.rendered = true};
   }
 
   static Processed keep(const std::vector<int32_t>& ids) {
@@ -190,6 +193,13 @@ kestrune::Result<MockupRun> start_run(db::Connection& c, int32_t mockup_id,
   return MockupRun(c, mockup_id, output_path, group_name, std::move(templates));
 }
 
+// The name a product goes by while its turn comes: its design file's, else its id.
+std::string name_of(const models::Product& product) {
+  if (product.link && !product.link->empty())
+    return std::filesystem::path(*product.link).filename().string();
+  return "#" + std::to_string(product.id);
+}
+
 // "a; b" of the distinct reasons, in the order first met.
 std::string joined_reasons(const std::vector<std::string>& reasons) {
   std::vector<std::string> distinct;
@@ -231,9 +241,19 @@ kestrune::Status create_mockup_images_for_import_process(
   auto products =
       services::query_products_service::get_products_by_import_process(c, args.import_process_id);
   if (!products) return {};
+  // A product without a mockup at the end (no template of its class, or a failed render)
+  // counts as failed.
+  job_progress::Tracker progress;
+  progress.found(products->size());
   std::vector<std::string> unrendered;
   for (const auto& entry : *products) {
+    progress.working_on(name_of(entry.product));
     auto processed = run->process(entry.product);
+    if (processed && processed->rendered) {
+      progress.succeeded();
+    } else {
+      progress.failed();
+    }
     if (!processed) return std::move(processed).take_error();
     if (processed->no_template) unrendered.push_back(*processed->no_template);
   }

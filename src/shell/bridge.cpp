@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/base64.hpp"
+#include "core/job_progress.hpp"
 #include "core/json_text.hpp"
 #include "dispatch/answer_text.hpp"
 #include "dispatch/dispatch.hpp"
@@ -154,6 +155,22 @@ void plugin_call(ShellServices& s, const std::string& name, const Call& call) {
   call.reject("command " + name + " not found");
 }
 
+// The progress of the call named `call`, as events to the page.
+job_progress::Sink progress_events(const ShellServices& s, const ordered_json& request) {
+  auto call = request.find("call");
+  if (!s.send_event || call == request.end() || !call->is_string()) return nullptr;
+  return [send = s.send_event, id = call->get<std::string>()](const job_progress::Report& r) {
+    send({{"event", "progress"},
+          {"call", id},
+          {"found", r.found},
+          {"done", r.done},
+          {"succeeded", r.succeeded},
+          {"failed", r.failed},
+          {"current", r.current},
+          {"finished", r.finished}});
+  };
+}
+
 }  // namespace
 
 std::string to_text(const ordered_json& value) {
@@ -184,7 +201,8 @@ void handle_request(ShellServices& services, const ordered_json& request,
     if (name.starts_with(kPluginPrefix))
       return plugin_call(services, name, {args, resolve, reject});
     dispatch::dispatch_command(name, std::move(args),
-                               dispatch::Answer{resolve, reject_value, std::move(blocks)});
+                               dispatch::Answer{resolve, reject_value, std::move(blocks),
+                                                progress_events(services, request)});
   } catch (const std::exception& e) {
     reject(e.what());
   } catch (...) {

@@ -34,6 +34,9 @@ struct ShellServices {
   Runner* runner = nullptr;
   std::filesystem::path app_data_dir;
   std::function<void()> show_window;
+  // Carries an event from the back end to the page, from any thread; unset where the transport
+  // has no way to the page but its replies.
+  std::function<void(ordered_json)> send_event;
 };
 
 inline constexpr std::string_view kPluginPrefix = "plugin:";
@@ -41,6 +44,11 @@ inline constexpr std::string_view kPluginPrefix = "plugin:";
 // Answers `request` ({"cmd", "args"}) with {"ok": true, "value"} or {"ok": false, "error"}.
 // `reply` runs exactly once, possibly later and on another thread. A command's list that is
 // written as it is read goes to `blocks` when given (see dispatch::Answer).
+//
+// A request that names its call ({"cmd", "args", "call"}, "call" a string) hears how far a long
+// job has come through `send_event`, while it runs: {"event": "progress", "call", "found",
+// "done", "succeeded", "failed", "current", "finished"}, the last with "finished" true, all
+// before the reply.
 void handle_request(ShellServices& services, const ordered_json& request,
                     std::function<void(ordered_json)> reply, models::BlockSink blocks = nullptr);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,45 @@ inline Answered call(const std::string& name, kestrune::dispatch::json args,
     return {false, "no answer within the time limit"};
   }
   return future.get();
+}
+
+// A call whose caller listens to how far its job has come: the reports in the order they came,
+// and how many of them had come when the answer did.
+struct Tracked {
+  Answered answer;
+  std::vector<kestrune::job_progress::Report> reports;
+  size_t reports_before_answer = 0;
+};
+
+inline Tracked call_tracked(const std::string& name, kestrune::dispatch::json args,
+                            std::chrono::seconds limit = std::chrono::seconds(30)) {
+  struct Shared {
+    std::mutex mutex;
+    Tracked tracked;
+    std::promise<void> answered;
+  };
+  auto shared = std::make_shared<Shared>();
+  auto answer = [shared](bool resolved, kestrune::dispatch::json v) {
+    std::lock_guard lock(shared->mutex);
+    shared->tracked.answer = {resolved, std::move(v)};
+    shared->tracked.reports_before_answer = shared->tracked.reports.size();
+    shared->answered.set_value();
+  };
+  auto done = shared->answered.get_future();
+  kestrune::dispatch::dispatch_command(
+      name, std::move(args),
+      {[answer](kestrune::dispatch::json v) { answer(true, std::move(v)); },
+       [answer](kestrune::dispatch::json v) { answer(false, std::move(v)); }, nullptr,
+       [shared](const kestrune::job_progress::Report& report) {
+         std::lock_guard lock(shared->mutex);
+         shared->tracked.reports.push_back(report);
+       }},
+      catalogue_of_calls());
+  if (done.wait_for(limit) != std::future_status::ready) {
+    return {{false, "no answer within the time limit"}, {}, 0};
+  }
+  std::lock_guard lock(shared->mutex);
+  return shared->tracked;
 }
 
 // A synchronous command's answer as a transport sends it: resolved or not, and the JSON text.

@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   shell::MemorySecretStore secrets;
   shell::desktop::FileDialogs dialogs;
   shell::RecordingRunner runner;
-  shell::ShellServices services{&store, &secrets, &dialogs, &runner, data_dir, {}};
+  shell::ShellServices services{&store, &secrets, &dialogs, &runner, data_dir, {}, {}};
   shell::desktop::Window window(services);
   if (clicking) return right_clicks(window);
 

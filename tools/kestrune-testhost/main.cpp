@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -113,6 +115,59 @@ HttpResponse json_response(const json& value) {
   return HttpResponse{200, {{"Content-Type", "application/json"}}, shell::to_text(value)};
 }
 
+// The back end's events for the page, numbered in order. The page asks for the events from the
+// number after the last it has and the answer waits until there is one (long polling), so a
+// page that asks again after a break misses none that are still kept.
+class EventLog {
+ public:
+  void add(json event) {
+    {
+      std::lock_guard lock(mutex_);
+      event["seq"] = next_++;
+      events_.push_back(std::move(event));
+      if (events_.size() > kKept) events_.pop_front();
+    }
+    added_.notify_all();
+  }
+
+  // {"next", "events"}: the kept events numbered `from` and later, after waiting up to `wait`
+  // for one when there is none yet; "next" is the number to ask from the next time.
+  json from(uint64_t from, std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    added_.wait_for(lock, wait, [&] { return next_ > from; });
+    json list = json::array();
+    for (const auto& event : events_)
+      if (event["seq"].get<uint64_t>() >= from) list.push_back(event);
+    return {{"next", next_}, {"events", std::move(list)}};
+  }
+
+ private:
+  static constexpr size_t kKept = 4096;
+  std::mutex mutex_;
+  std::condition_variable added_;
+  std::deque<json> events_;
+  uint64_t next_ = 0;
+};
+
+// A whole number given as `name=N` in a query, or `fallback`.
+uint64_t query_number(const std::string& query, const std::string& name, uint64_t fallback) {
+  std::string key = name + "=";
+  for (size_t at = 0; at <= query.size();) {
+    size_t end = query.find('&', at);
+    if (end == std::string::npos) end = query.size();
+    std::string_view pair(query.data() + at, end - at);
+    if (pair.starts_with(key)) {
+      std::string digits(pair.substr(key.size()));
+      if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
+          digits.size() < 19)
+        return std::stoull(digits);
+      return fallback;
+    }
+    at = end + 1;
+  }
+  return fallback;
+}
+
 class TestHost {
  public:
   TestHost(shell::ShellServices& services, QueuedDialogs& dialogs, shell::RecordingRunner* recorder,
@@ -124,6 +179,7 @@ class TestHost {
         session_(random_hex(32)) {}
 
   void set_port(uint16_t port) { port_ = port; }
+  EventLog& events() { return events_; }
 
   // Runs before any of the body is read: a request that is not from this host's own page in
   // this session is answered without reading what it carries.
@@ -191,6 +247,13 @@ class TestHost {
       if (request.method != "POST") return plain(405, "method not allowed");
       return invoke(request.body);
     }
+    if (request.path == "/__events") {
+      if (request.method != "GET") return plain(405, "method not allowed");
+      auto wait =
+          std::min<uint64_t>(query_number(request.query, "wait_ms", kEventWait), kEventWait);
+      return json_response(
+          events_.from(query_number(request.query, "from", 0), std::chrono::milliseconds(wait)));
+    }
     if (request.path == "/__test/dialog") {
       if (request.method != "POST") return plain(405, "method not allowed");
       auto answers = kestrune::parse_json(request.body);
@@ -247,12 +310,16 @@ class TestHost {
     return response;
   }
 
+  // The longest an events request waits for one: well inside the client's own patience.
+  static constexpr uint64_t kEventWait = 10000;
+
   shell::ShellServices& services_;
   QueuedDialogs& dialogs_;
   shell::RecordingRunner* recorder_;
   std::string token_;
   std::string session_;
   uint16_t port_ = 0;
+  EventLog events_;
 };
 
 bool write_info_file(const std::string& path, const json& info) {
@@ -292,7 +359,7 @@ int main(int argc, char** argv) {
                                     shell::thread_child_waiter());
   shell::Runner* runner = options->real_runner ? static_cast<shell::Runner*>(&system_runner)
                                                : static_cast<shell::Runner*>(&recorder);
-  shell::ShellServices services{&store, &secrets, &dialogs, runner, *data_dir, {}};
+  shell::ShellServices services{&store, &secrets, &dialogs, runner, *data_dir, {}, {}};
 
   std::string token = random_hex(32);
   TestHost host(services, dialogs, options->real_runner ? nullptr : &recorder, token);
@@ -304,6 +371,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   host.set_port((*server)->port());
+  services.send_event = [&host](json event) { host.events().add(std::move(event)); };
   std::string url = "http://127.0.0.1:" + std::to_string((*server)->port()) + "/";
   if (!write_info_file(options->info_file, {{"url", url}, {"token", token}})) {
     std::cerr << "cannot write " << options->info_file << ": " << std::strerror(errno) << std::endl;

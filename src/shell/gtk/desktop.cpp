@@ -357,6 +357,10 @@ Window::Window(ShellServices& services) : services_(services) {
   g_object_unref(manager);  // the view holds it
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  // The window lives until the process ends, so an event posted late still finds it.
+  services_.send_event = [this](ordered_json event) {
+    post_to_main_loop([this, text = to_text(event)] { deliver_event(text); });
+  };
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, "main");
@@ -390,6 +394,16 @@ void Window::on_destroy(GtkWidget*, gpointer self) {
   window->view_ = nullptr;
   kestrune::print_line("[Event] App closed");
   gtk_main_quit();
+}
+
+// The page hears the back end's events as "kestrune:event" on its window, the event as `detail`.
+// JSON text is a script expression as it stands.
+void Window::deliver_event(const std::string& json_text) {
+  if (!view_ || !page_is_ours()) return;
+  std::string script =
+      "window.dispatchEvent(new CustomEvent('kestrune:event', {detail: " + json_text + "}));";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A local file shown under the app's origin is the user's data, never the app's page.

@@ -53,6 +53,7 @@ class Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   bool page_is_ours() const;
+  void deliver_event(const std::string& json_text);
 
   ShellServices& services_;
   GtkWidget* window_ = nullptr;  // owned by GTK once shown; destroyed by closing it

@@ -1,7 +1,7 @@
 // The one door between the interface and everything outside the page: named commands and
 // the shell's own services. Screens use these functions, never a transport directly.
 import type { Commands } from "./commands";
-import { getTransport, type Args } from "./transport";
+import { getTransport, type Args, type BackendEvent, type BridgeReply } from "./transport";
 
 export {
   setTransport,
@@ -11,7 +11,15 @@ export {
   LoopbackTransport,
   DesktopTransport,
 } from "./transport";
-export type { Args, Transport, BridgeReply, BridgeRequest } from "./transport";
+export type {
+  Args,
+  Transport,
+  BridgeReply,
+  BridgeRequest,
+  BackendEvent,
+  EventListener,
+  EventSubscription,
+} from "./transport";
 
 export type * from "./commands";
 
@@ -23,10 +31,13 @@ export type CommandAnswer<K extends CommandName> = Commands[K]["answer"];
 export type CommandArgsParam<K extends CommandName> =
   Record<string, never> extends CommandArgs<K> ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
 
-async function send<T>(cmd: string, args: Args): Promise<T> {
-  const reply = await getTransport().send({ cmd, args });
-  if (reply.ok) return reply.value as T;
+function answerOf(reply: BridgeReply): unknown {
+  if (reply.ok) return reply.value;
   throw reply.error;
+}
+
+async function send<T>(cmd: string, args: Args): Promise<T> {
+  return answerOf(await getTransport().send({ cmd, args })) as T;
 }
 
 /** Runs a command of the back end's table; resolves with its answer or rejects with the error value. */
@@ -35,6 +46,62 @@ export function invoke<K extends CommandName>(
   ...[args]: CommandArgsParam<K>
 ): Promise<CommandAnswer<K>> {
   return send<CommandAnswer<K>>(cmd, args ?? {});
+}
+
+/** How far a long job over a folder's files has come, as the back end tells it. */
+export interface JobProgress {
+  found: number;
+  done: number;
+  succeeded: number;
+  failed: number;
+  /** The file at hand; empty before the first and once finished. */
+  current: string;
+  finished: boolean;
+}
+
+let callsNamed = 0;
+
+function newCallId(): string {
+  const random =
+    typeof crypto !== "undefined" && "randomUUID" in crypto
+      ? crypto.randomUUID()
+      : Math.random().toString(36).slice(2);
+  return `${random}-${++callsNamed}`;
+}
+
+function asProgress(event: BackendEvent): JobProgress {
+  const count = (key: string) => (typeof event[key] === "number" ? event[key] : 0);
+  return {
+    found: count("found"),
+    done: count("done"),
+    succeeded: count("succeeded"),
+    failed: count("failed"),
+    current: typeof event.current === "string" ? event.current : "",
+    finished: event.finished === true,
+  };
+}
+
+/**
+ * Runs a long job's command as `invoke` does, telling `onProgress` how far the job has come while
+ * it runs. When this settles, every report the back end sent has been given to `onProgress`.
+ */
+export async function invokeWithProgress<K extends CommandName>(
+  cmd: K,
+  args: CommandArgs<K>,
+  onProgress: (progress: JobProgress) => void,
+): Promise<CommandAnswer<K>> {
+  const transport = getTransport();
+  const call = newCallId();
+  const subscription = transport.listen?.((event) => {
+    if (event.event === "progress" && event.call === call) onProgress(asProgress(event));
+  });
+  let reply: BridgeReply;
+  try {
+    reply = await transport.send({ cmd, args, call });
+  } finally {
+    await subscription?.close();
+  }
+  return answerOf(reply);
 }
 
 /**

@@ -8,6 +8,8 @@ export function IconButton(props: {
   label: string;
   icon: ReactNode;
   busy?: boolean;
+  /** How far the button's job has come, shown beside the spinner while it runs. */
+  progress?: string;
   disabled?: boolean;
   className?: string;
   onClick: () => void;
@@ -23,6 +25,9 @@ export function IconButton(props: {
         onClick={props.onClick}
       >
         {props.busy ? Icon.spinner : props.icon}
+        {props.busy && props.progress !== undefined && (
+          <span className="icon-progress">{props.progress}</span>
+        )}
       </Button>
     </Tooltip>
   );

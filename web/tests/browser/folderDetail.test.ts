@@ -97,6 +97,55 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       import_process_id: id,
     });
 
+  it("shows on the resize button how far the folder has come, then how many succeeded and failed", async () => {
+    await setView("DISPLAY_PRODUCT_LIST");
+    const own = mkdtempSync(join(files, "resize-"));
+    const contents: [string, Buffer | string][] = [
+      ["a.png", pngImage(40, 30, [255, 255, 255])],
+      ["b.png", pngImage(30, 40, [0, 0, 0])],
+      ["damaged.png", "not an image"],
+    ];
+    const designs = contents.map(([name, data]) => {
+      writeFileSync(join(own, name), data);
+      return join(own, name);
+    });
+    const id = await invoke<number>("import_designs", {
+      import_name: "Resize",
+      import_path: own,
+      design_params: designs.map((path, i) => ({
+        images: [path],
+        title: `Resize ${i + 1}`,
+        color: "#ffffff",
+      })),
+      import_process_id: 0,
+    });
+    // The job's answer is held until the button has shown how far the job came, so however
+    // fast the host works, the page cannot reach the end first.
+    let release = () => {};
+    const progressShown = new Promise<null>((resolve) => (release = () => resolve(null)));
+    const [page] = await openFolder(id, "", async (p) => {
+      await recordToasts(p);
+      await p.route("**/__invoke", async (route) => {
+        const body = route.request().postDataJSON() as SentCommand | null;
+        if (body?.cmd !== "start_resize_images_by_import_process_id") return route.fallback();
+        const response = await route.fetch({ timeout: 0 });
+        await progressShown;
+        return route.fulfill({ response });
+      });
+    });
+    await page.getByTestId("product-count").filter({ hasText: "3" }).waitFor();
+    const button = page.getByRole("button", { name: "Resize ảnh", exact: true });
+    await button.click();
+    await eventually(() => button.textContent()).toMatch(/^[0-3]\/3$/);
+    release();
+    await page
+      .locator(".toast-description", { hasText: "Thành công: 2 file, lỗi: 1 file" })
+      .waitFor();
+    await eventually(() => shownToasts(page)).toContain("Resize ảnh hoàn tất");
+    await button.and(page.locator("[aria-busy=false]")).waitFor();
+    await page.close();
+  }, 60_000);
+
   it("removes watermarks in parallel groups of 3 through tooltip-named icon buttons", async () => {
     await setView("DISPLAY_PRODUCT_LIST");
     const [id, products] = await seedFolder("Seven", 7);

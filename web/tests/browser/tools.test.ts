@@ -244,7 +244,9 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("50");
       await page.getByRole("button", { name: "Resize" }).click();
 
-      await eventually(() => log(page)).toBe(`Resize ảnh thành công! Folder ${output}`);
+      await eventually(() => log(page)).toBe(
+        `Resize ảnh thành công! Folder ${output}\nThành công: 1 file, lỗi: 0 file`,
+      );
       expect(jobs(sent)).toEqual([
         {
           cmd: "start_resize_images",
@@ -259,6 +261,40 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       await eventually(() => page.getByLabel("Output folder", { exact: true }).inputValue()).toBe(
         "",
       );
+      await page.close();
+    });
+
+    it("tells how far a folder of 20 designs has come while it runs, then how many succeeded and failed", async () => {
+      const designs: Record<string, Buffer> = { "damaged.png": Buffer.from("not an image") };
+      for (let i = 1; i < 20; i++) designs[`design-${i}.png`] = pngImage(40, 20, RED);
+      const input = folderWith(designs);
+      const page = await openPage("/image_resize");
+      // The job's answer is held until the page has shown how far the job came, so however fast
+      // the host works, the page cannot reach the end first.
+      const progressShown = deferred<null>();
+      await page.route("**/__invoke", async (route) => {
+        const body = route.request().postDataJSON() as SentCommand | null;
+        if (body?.cmd !== "start_resize_images") return route.fallback();
+        const response = await route.fetch({ timeout: 0 });
+        await progressShown.promise;
+        return route.fulfill({ response });
+      });
+      await queuePicks([input]);
+      await page.getByRole("button", { name: "Chọn folder: Input folder" }).click();
+      await eventually(() => page.getByLabel("Input folder", { exact: true }).inputValue()).toBe(
+        input,
+      );
+      await page.getByLabel("Kích thước chiều rộng của ảnh (px)").fill("10");
+      const resize = page.getByRole("button", { name: "Resize" });
+      await resize.click();
+
+      await eventually(() => log(page)).toMatch(/^Đang resize\.\.\. \d+\/20 file/);
+      expect(await resize.isDisabled()).toBe(true);
+      progressShown.resolve(null);
+      await eventually(() => log(page)).toBe(
+        `Resize ảnh thành công! Folder ${input}\nThành công: 19 file, lỗi: 1 file`,
+      );
+      expect(pngWidth(join(input, "design-7.png"))).toBe(10);
       await page.close();
     });
 

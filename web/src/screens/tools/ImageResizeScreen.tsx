@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Screen } from "../../widgets/Screen";
-import { FolderField, JobControls, useToolJob } from "./toolParts";
+import { FolderField, JobControls, jobCounts, useToolJob } from "./toolParts";
 import { toolService } from "./toolService";
 import { toolsTexts as T } from "./texts";
 
@@ -46,16 +46,20 @@ export function ImageResizeScreen() {
     run(
       "start_resize_images",
       T.resizing,
-      () =>
-        toolService.startResizeImages({
-          input_folder: input,
-          output_folder: output,
-          max_width: maxWidth,
-        }),
-      () => {
+      (onProgress) =>
+        toolService.startResizeImages(
+          {
+            input_folder: input,
+            output_folder: output,
+            max_width: maxWidth,
+          },
+          onProgress,
+        ),
+      (last) => {
         setInputs([]);
         setOutputs([]);
-        setLog(`${T.resizeDone}${output}`);
+        const done = `${T.resizeDone}${output}`;
+        setLog(last?.finished ? `${done}\n${jobCounts(last)}` : done);
       },
     );
   };

@@ -13,6 +13,11 @@ export const toolsTexts = {
     create_merch_excel: "Không tạo được file Excel.",
   } as Record<string, string>,
   failedOther: "Công việc không hoàn thành.",
+  // How far a long job has come, and how it ended
+  filesDone: (done: number, found: number) => `${done}/${found} file`,
+  atFile: "Đang xử lý: ",
+  jobCounts: (succeeded: number, failed: number) =>
+    `Thành công: ${succeeded} file, lỗi: ${failed} file`,
 
   // Merch spreadsheet
   merchHeading: "Tạo File Excel Chạy Auto",

@@ -1,6 +1,6 @@
 // Pieces every tool screen is made of: folder fields, the log and the failure report.
-import { useState } from "react";
-import { dialog } from "../../platform";
+import { useRef, useState } from "react";
+import { dialog, type JobProgress } from "../../platform";
 import { toolsTexts as T } from "./texts";
 import { Button } from "../../widgets/Button";
 import { Icon } from "../../widgets/icons";
@@ -24,23 +24,53 @@ export function reportJobFailure(command: string, error: unknown): void {
   reportFailure(command, error, { title: T.failed, what: T.failedJob[command] ?? T.failedOther });
 }
 
+/** The counts a finished job ends with, as a line of the log. */
+export function jobCounts(progress: JobProgress): string {
+  return T.jobCounts(progress.succeeded, progress.failed);
+}
+
+/** `started` followed by how far the job has come: the files done of those found, and the file at hand. */
+export function progressLog(started: string, progress: JobProgress): string {
+  const head = `${started} ${T.filesDone(progress.done, progress.found)}`;
+  if (progress.finished) return `${head}\n${jobCounts(progress)}`;
+  return progress.current === "" ? head : `${head}\n${T.atFile}${progress.current}`;
+}
+
 export interface ToolJob {
   busy: boolean;
   log: string;
   setLog: (text: string) => void;
-  /** Logs `started`, stays busy until `job` answers, then calls `done`; a failure is reported. */
-  run: (command: string, started: string, job: () => Promise<unknown>, done: () => void) => void;
+  /**
+   * Logs `started`, then how far the job has come as `job` reports it through its argument; stays
+   * busy until `job` answers, then calls `done` with the job's last report (null when it sent
+   * none). A failure is reported.
+   */
+  run: (
+    command: string,
+    started: string,
+    job: (onProgress: (progress: JobProgress) => void) => Promise<unknown>,
+    done: (last: JobProgress | null) => void,
+  ) => void;
 }
 
 /** The busy flag and the log of a tool screen; each new message replaces the previous one. */
 export function useToolJob(): ToolJob {
   const [busy, setBusy] = useState(false);
   const [log, setLog] = useState("");
+  const last = useRef<JobProgress | null>(null);
   const run: ToolJob["run"] = (command, started, job, done) => {
     setLog(started);
     setBusy(true);
-    job()
-      .then(done, (error: unknown) => reportJobFailure(command, error))
+    last.current = null;
+    const onProgress = (progress: JobProgress) => {
+      last.current = progress;
+      setLog(progressLog(started, progress));
+    };
+    job(onProgress)
+      .then(
+        () => done(last.current),
+        (error: unknown) => reportJobFailure(command, error),
+      )
       .finally(() => setBusy(false));
   };
   return { busy, log, setLog, run };

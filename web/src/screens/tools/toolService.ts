@@ -1,9 +1,21 @@
 // The commands the tool screens send, one operation each; arguments pass through unchanged.
-import { invoke, invokeNamed, type CommandArgs, type CommandName } from "../../platform";
+import {
+  invoke,
+  invokeNamed,
+  invokeWithProgress,
+  type CommandArgs,
+  type CommandName,
+  type JobProgress,
+} from "../../platform";
+
+type OnProgress = (progress: JobProgress) => void;
+const ignore: OnProgress = () => {};
 
 export const toolService = {
-  startResizeImages: (args: { input_folder: string; output_folder: string; max_width: number }) =>
-    invoke("start_resize_images", { ...args }),
+  startResizeImages: (
+    args: { input_folder: string; output_folder: string; max_width: number },
+    onProgress: OnProgress = ignore,
+  ) => invokeWithProgress("start_resize_images", { ...args }, onProgress),
   removeDuplicateFiles: (args: { input_folder: string }) =>
     invoke("remove_duplicate_files", { ...args }),
   createMerchExcel: (args: { input_folder: string; copilot_key: string }) =>

@@ -179,7 +179,8 @@ export function recordCommands(page: Page): SentCommand[] {
   page.on("request", (request) => {
     if (request.method() !== "POST" || new URL(request.url()).pathname !== "/__invoke") return;
     const body = request.postDataJSON() as SentCommand | null;
-    if (body) sent.push(body);
+    // Only the command and its arguments: a long job's request also names its call.
+    if (body) sent.push({ cmd: body.cmd, args: body.args });
   });
   return sent;
 }

@@ -1,6 +1,13 @@
 import { useEffect, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { invoke, invokeNamed, store, type ProductWithImages } from "../../../platform";
+import {
+  invoke,
+  invokeNamed,
+  invokeWithProgress,
+  store,
+  type JobProgress,
+  type ProductWithImages,
+} from "../../../platform";
 import { readStoreText, StoreKey, type ProductListDisplay } from "../../../platform/storeKeys";
 import { loadData, useSettingContext } from "../../../state/settings";
 import { toast } from "../../../state/toastStore";
@@ -162,6 +169,8 @@ function FolderDetail() {
   const [watermarkBusy, runWatermark] = useBusyAttempt();
   const [resizeBusy, runResize] = useBusyAttempt();
   const [mockupBusy, runMockup] = useBusyAttempt();
+  const resizeJob = useJobProgress();
+  const mockupJob = useJobProgress();
   const [mockupOpen, setMockupOpen] = useState(false);
   const record = state.importProcess;
 
@@ -230,19 +239,24 @@ function FolderDetail() {
     );
   };
 
-  const resize = () =>
-    runResize("start_resize_images_by_import_process_id", () =>
-      invoke("start_resize_images_by_import_process_id", {
-        import_process_id: importProcessId,
-        max_width: RESIZE_MAX_WIDTH,
-      }),
+  const resize = async () => {
+    const track = resizeJob.start();
+    const resized = await runResize("start_resize_images_by_import_process_id", () =>
+      invokeWithProgress(
+        "start_resize_images_by_import_process_id",
+        { import_process_id: importProcessId, max_width: RESIZE_MAX_WIDTH },
+        track,
+      ),
     );
+    if (resized.ok) resizeJob.tellCounts(T.resizeEnded);
+  };
 
   const createMockups = async (choice: MockupChoice) => {
     setMockupOpen(false);
     toast({ title: T.mockupStarted, duration: 4000 });
     // The run answers null however many products it drew: their images before and after tell.
     const before = await folderImages(importProcessId);
+    const track = mockupJob.start();
     const created = await runMockup(
       "create_mockup_images_for_import_process",
       () => {
@@ -252,12 +266,16 @@ function FolderDetail() {
           mockup_id: choice.mockupId,
           output_folder: choice.folder,
         }).catch(loggedAs("update_mockup_setting_to_import_process"));
-        return invoke("create_mockup_images_for_import_process", {
-          import_process_id: importProcessId,
-          group: choice.group,
-          mockup_id: choice.mockupId,
-          output_path: choice.folder,
-        });
+        return invokeWithProgress(
+          "create_mockup_images_for_import_process",
+          {
+            import_process_id: importProcessId,
+            group: choice.group,
+            mockup_id: choice.mockupId,
+            output_path: choice.folder,
+          },
+          track,
+        );
       },
       { title: T.mockupFailed, what: T.mockupFolderFailedWhat },
     );
@@ -265,9 +283,11 @@ function FolderDetail() {
     await loadProducts();
     if (!before || !after || after.length === 0) return;
     const made = productsWithNewMockups(before, after);
+    // A run that drew every design ends with its counts; one that fell short says how far.
     if (made === 0) toast({ title: T.mockupFailed, description: T.mockupNotCreated });
     else if (made < after.length)
       toast({ title: T.mockupPartly(made, after.length), description: T.mockupPartlyWhat });
+    else mockupJob.tellCounts(T.mockupEnded);
   };
 
   // The run answers how many products needed texts, how many the AI answered and how many rows
@@ -391,6 +411,7 @@ function FolderDetail() {
           label={T.mockupTooltip}
           icon={Icon.shirt}
           busy={mockupBusy}
+          progress={mockupJob.text}
           onClick={() => setMockupOpen(true)}
         />
         <IconButton
@@ -403,6 +424,7 @@ function FolderDetail() {
           label={T.resizeTooltip}
           icon={Icon.resize}
           busy={resizeBusy}
+          progress={resizeJob.text}
           onClick={() => void resize()}
         />
         <BulkAiButton busy={state.generatingMetadata} onCreate={(r) => void generate(r)} />
@@ -439,6 +461,30 @@ function FolderDetail() {
 }
 
 /** "/import_processes/:id": a fresh folder state for each folder id. */
+/**
+ * How far a job of the screen has come, as "done/found" for its button, and its last report,
+ * whose counts are told when the job ends.
+ */
+function useJobProgress() {
+  const [progress, setProgress] = useState<JobProgress | null>(null);
+  const last = useRef<JobProgress | null>(null);
+  const start = () => {
+    last.current = null;
+    setProgress(null);
+    return (report: JobProgress) => {
+      last.current = report;
+      setProgress(report);
+    };
+  };
+  const tellCounts = (title: string) => {
+    const report = last.current;
+    if (report?.finished)
+      toast({ title, description: T.jobCounts(report.succeeded, report.failed) });
+  };
+  const text = progress ? `${progress.done}/${progress.found}` : undefined;
+  return { text, start, tellCounts };
+}
+
 export function FolderDetailScreen() {
   const { id } = useParams();
   const importProcessId = Number.parseInt(id ?? "", 10) || 0;

@@ -22,6 +22,10 @@ export const detailTexts = {
   mockupTooltip: "Tạo mockup",
   watermarkTooltip: "Xoá watermark",
   resizeTooltip: "Resize ảnh",
+  resizeEnded: "Resize ảnh hoàn tất",
+  mockupEnded: "Tạo mockup hoàn tất",
+  jobCounts: (succeeded: number, failed: number) =>
+    `Thành công: ${succeeded} file, lỗi: ${failed} file`,
   deleteFolder: "Xoá Import Folder",
 
   mockupTitle: "Tạo mockup",
