@@ -24,6 +24,7 @@ cat >"$work/inside.sh" <<'INSIDE'
 # Runs inside the virtual display: start the program, wait for a non-blank screen, stop it.
 set -uo pipefail
 app=$1 work=$2
+source tests/stop_program.sh
 import -window root "$work/empty.png"
 "$app" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 pid=$!
@@ -38,12 +39,7 @@ for _ in $(seq 1 60); do
     break
   fi
 done
-# The program starts the upload server as its own child; end both by their ids.
-children=$(pgrep -P "$pid" || true)
-kill "$pid" 2>/dev/null
-sleep 1
-kill -9 "$pid" $children 2>/dev/null
-wait "$pid" 2>/dev/null
+stop_program "$pid"
 exit $ok
 INSIDE
 chmod +x "$work/inside.sh"

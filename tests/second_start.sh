@@ -32,6 +32,7 @@ cat >"$work/inside.sh" <<'INSIDE'
 # children by their ids.
 set -uo pipefail
 work=$1
+source tests/stop_program.sh
 ./scripts/run.sh >"$work/stdout.txt" 2>"$work/stderr.txt" &
 pid=$!
 ok=1
@@ -40,11 +41,7 @@ for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-children=$(pgrep -P "$pid" || true)
-kill "$pid" 2>/dev/null
-sleep 1
-kill -9 "$pid" $children 2>/dev/null
-wait "$pid" 2>/dev/null
+stop_program "$pid"
 exit $ok
 INSIDE
 chmod +x "$work/inside.sh"
