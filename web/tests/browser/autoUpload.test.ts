@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromiumMissing } from "./support/chromium";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
+import { importTeepublicFolder } from "./support/folders";
 import { pngImage } from "./support/png";
 import { useAppSession } from "./support/session";
 import {
@@ -47,29 +48,13 @@ describe.skipIf(missing !== null)("auto-upload panel on the real back end", () =
   it("a TeePublic run uploads each listed design, then the tag stops pulsing, counts them and offers the quick re-run", async () => {
     const design = join(files, "design.png");
     writeFileSync(design, pngImage(8, 8, [255, 255, 255]));
-    const id = await invoke<number>("import_designs", {
-      import_name: "Run",
-      import_path: files,
-      import_process_id: 0,
-      design_params: ["Alpha", "Beta"].map((title) => ({
-        images: [design],
-        title,
-        color: "#ffffff",
-      })),
+    const [id] = await importTeepublicFolder(invoke, {
+      note: "Run",
+      files,
+      design,
+      titles: ["Alpha", "Beta"],
+      supportingTags: "cat,pet",
     });
-    const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
-      import_process_id: id,
-    });
-    for (const p of products) {
-      await invoke("create_teepublic_metadata", {
-        product_id: p.id,
-        title: `Listing ${p.id}`,
-        description: "Soft tee",
-        main_tag: "cat",
-        supporting_tags: "cat,pet",
-        color: "#ffffff",
-      });
-    }
     await invoke("sync_antidetect_profiles", { antidetect_name: "gpm" });
     await invoke("plugin:store|set", {
       key: "DISPLAY_PRODUCTS_LIST",

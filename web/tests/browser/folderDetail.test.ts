@@ -4,8 +4,10 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Locator, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
+import { drawn } from "./support/drawn";
+import { importFolder } from "./support/folders";
 import { pngImage } from "./support/png";
 import {
   recordCommands,
@@ -57,23 +59,8 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
   });
 
   /** A folder of `count` designs; answers its id and its products in the screen's order. */
-  async function seedFolder(note: string, count: number): Promise<[number, Product[]]> {
-    const design_params = Array.from({ length: count }, (_, i) => ({
-      images: [design],
-      title: `${note} ${i + 1}`,
-      color: "#ffffff",
-    }));
-    const id = await invoke<number>("import_designs", {
-      import_name: note,
-      import_path: files,
-      design_params,
-      import_process_id: 0,
-    });
-    return [
-      id,
-      await invoke<Product[]>("get_products_by_import_process", { import_process_id: id }),
-    ];
-  }
+  const seedFolder = (note: string, count: number) =>
+    importFolder<Product>(invoke, note, files, Array<string>(count).fill(design), "#ffffff");
 
   const setView = (value: string) =>
     invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });
@@ -214,22 +201,6 @@ describe.skipIf(missing !== null)("folder detail screen against the test host", 
       import_process_id: id,
     });
     const idOf = (link: string) => products.find((p) => p.link === link)?.id;
-    /** What an image element shows once drawn: its address, size and middle pixel. */
-    const drawn = (image: Locator) =>
-      image.evaluate(async (e: HTMLImageElement) => {
-        await e.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = e.naturalWidth;
-        canvas.height = e.naturalHeight;
-        const context = canvas.getContext("2d");
-        context?.drawImage(e, 0, 0);
-        const middle = context?.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
-        return {
-          src: e.getAttribute("src") ?? "",
-          shorterSide: Math.min(e.naturalWidth, e.naturalHeight),
-          rgb: middle ? [middle[0], middle[1], middle[2]] : [],
-        };
-      });
     const cases: [string, number[], string][] = [
       [red, [0xd0, 0x21, 0x2a], "900x1080"],
       [blue, [0x1e, 0x42, 0x9f], "1080x900"],

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
+import { drawn } from "./support/drawn";
 import { pngFromPixels, pngImage } from "./support/png";
 import {
   queueDialogAnswers,
@@ -533,17 +534,7 @@ describe.skipIf(missing !== null)("folder screens against the test host", () => 
     const page = await openPage("/import");
     const cell = page.locator('[data-preview-item="tee"]');
     /** The middle pixel of the preview as drawn, once its image has loaded. */
-    const shown = () =>
-      cell.locator("img").evaluate(async (e: HTMLImageElement) => {
-        await e.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = e.naturalWidth;
-        canvas.height = e.naturalHeight;
-        const context = canvas.getContext("2d");
-        context?.drawImage(e, 0, 0);
-        const middle = context?.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
-        return middle ? [middle[0], middle[1], middle[2]] : [];
-      });
+    const shown = async () => (await drawn(cell.locator("img"))).rgb;
     const measure = async () => {
       await page.getByRole("button", { name: /^Lấy màu Dominant/ }).click();
       await page.getByRole("button", { name: "Lấy màu Dominant 100%" }).waitFor();

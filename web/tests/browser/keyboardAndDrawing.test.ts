@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { chromiumMissing } from "./support/chromium";
+import { importFolder } from "./support/folders";
 import { pngImage } from "./support/png";
 import { recordCommands, testHostMissing } from "./support/testhost";
 import { useAppSession } from "./support/session";
@@ -41,20 +42,7 @@ describe.skipIf(missing !== null)("keyboard and drawing against the test host", 
       mkdirSync(join(path, ".."), { recursive: true });
       writeFileSync(path, pngImage(8, 6, [0, 0, 0]));
     }
-    const id = await invoke<number>("import_designs", {
-      import_name: note,
-      import_path: files,
-      design_params: paths.map((path, i) => ({
-        images: [path],
-        title: `${note} ${i + 1}`,
-        color: "#000000",
-      })),
-      import_process_id: 0,
-    });
-    return [
-      id,
-      await invoke<Product[]>("get_products_by_import_process", { import_process_id: id }),
-    ];
+    return importFolder<Product>(invoke, note, files, paths, "#000000");
   }
   const setView = (value: string) =>
     invoke("plugin:store|set", { key: "DISPLAY_PRODUCTS_LIST", value });

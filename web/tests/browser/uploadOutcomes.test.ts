@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromiumMissing } from "./support/chromium";
 import { absentManagerBase, startGpmStandIn, type ManagerStandIn } from "./support/managers";
+import { importTeepublicFolder } from "./support/folders";
 import { pngImage } from "./support/png";
 import { useAppSession } from "./support/session";
 import { startStandIn, testHostMissing, type StandIn } from "./support/testhost";
@@ -49,32 +50,14 @@ describe.skipIf(missing !== null)("upload outcomes against the stand-in upload s
   });
 
   /** A folder of products with TeePublic listings; answers its id and the product ids. */
-  async function seedFolder(note: string, titles: string[]): Promise<[number, number[]]> {
-    const id = await invoke<number>("import_designs", {
-      import_name: note,
-      import_path: files,
-      import_process_id: 0,
-      design_params: titles.map((title) => ({
-        images: [join(files, "design.png")],
-        title,
-        color: "#ffffff",
-      })),
+  const seedFolder = (note: string, titles: string[]) =>
+    importTeepublicFolder(invoke, {
+      note,
+      files,
+      design: join(files, "design.png"),
+      titles,
+      supportingTags: "cat, pet",
     });
-    const products = await invoke<{ id: number }[]>("get_products_by_import_process", {
-      import_process_id: id,
-    });
-    for (const p of products) {
-      await invoke("create_teepublic_metadata", {
-        product_id: p.id,
-        title: `Listing ${p.id}`,
-        description: "Soft tee",
-        main_tag: "cat",
-        supporting_tags: "cat, pet",
-        color: "#ffffff",
-      });
-    }
-    return [id, products.map((p) => p.id)];
-  }
 
   const teepublicUploaded = async (productId: number) =>
     (await invoke<{ teepublic_uploaded: boolean }>("get_product", { product_id: productId }))
