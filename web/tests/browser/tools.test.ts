@@ -329,7 +329,10 @@ describe.skipIf(missing !== null)("tool screens against the test host", () => {
       );
       await eventually(() => resize.isEnabled()).toBe(true);
       expect(jobs(sent).map((c) => c.args.output_folder)).toEqual([output]);
-      await eventually(() => log(page)).toBe("Đang resize...");
+      // The run stopped at its one design, and the log keeps how far it came.
+      await eventually(() => log(page)).toBe(
+        "Đang resize... 1/1 file\nThành công: 0 file, lỗi: 1 file",
+      );
       expect(pngWidth(join(input, "wide.png"))).toBe(200);
       await page.close();
     });
