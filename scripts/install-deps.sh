@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libre2-dev libboost-dev libxlsxwriter-dev libvips-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev zlib1g-dev libdeflate-dev libx11-dev
-  clang-format xvfb xauth imagemagick unzip
+  clang-format xvfb xauth imagemagick unzip sqlite3
   chromium nodejs npm
 )
 
